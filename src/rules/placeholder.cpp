@@ -1,0 +1,2 @@
+// The game rules library; its modules are added beside this file.
+namespace rules {}
