@@ -10,6 +10,7 @@
 
 #include "platform/input.h"
 #include "platform/json.h"
+#include "platform/random.h"
 #include "platform/tween.h"
 #include "platform/types.h"
 
@@ -91,8 +92,11 @@ public:
     // The shown width and height: the content size times the absolute scale.
     double contentWidth() const;
     double contentHeight() const;
-    // Box of the content in the parent's coordinates and on the stage.
-    Bounds localBounds() const;   // in own coordinates, before the transform
+    // Box of the content in its own coordinates, before the transform: for
+    // anchored kinds [-anchorX * w, (1 - anchorX) * w] by [-anchorY * h,
+    // (1 - anchorY) * h]; for groups the union of the children's boxes; for
+    // lines the box of their points. Renderers draw the content into it.
+    Bounds localBounds() const;
     Bounds stageBounds() const;   // axis-aligned, on the stage
 
     // --- tree ---
@@ -100,7 +104,9 @@ public:
     Stage* stage() const { return stage_; }
     bool exists() const { return !removed_; }
     bool removed() const { return removed_; }
-    // Detaches from the parent and marks the object and everything below it removed.
+    // Detaches from the parent and marks the object and everything below it
+    // removed: their listeners and `attached` entries are dropped (`vars` stay
+    // readable). Removal is final: a removed object cannot be inserted again.
     void removeSelf();
     void toFront();
     void toBack();
@@ -163,11 +169,15 @@ using ObjectPtr = std::shared_ptr<DisplayObject>;
 using WeakObject = std::weak_ptr<DisplayObject>;
 
 // True when the handle still names an object on the scene graph.
-inline bool alive(const WeakObject& w) {
+template <class T>
+bool alive(const std::weak_ptr<T>& w) {
     auto p = w.lock();
     return p && p->exists();
 }
-inline bool alive(const ObjectPtr& p) { return p && p->exists(); }
+template <class T>
+bool alive(const std::shared_ptr<T>& p) {
+    return p && p->exists();
+}
 
 struct TextOptions {
     std::string text;
@@ -196,7 +206,7 @@ public:
     const std::vector<ObjectPtr>& children() const { return children_; }
 
     // Puts the object on top of this group, taking it out of its old group
-    // while keeping it alive.
+    // while keeping it alive. A group cannot go into itself or its subtree.
     void insert(const ObjectPtr& obj);
     // Puts the object at the position (from 1; past the end means on top).
     void insertAt(int index, const ObjectPtr& obj);
@@ -223,7 +233,8 @@ public:
     std::shared_ptr<Rect> newRect(double x, double y, double w, double h);
     std::shared_ptr<RoundedRect> newRoundedRect(double x, double y, double w, double h,
                                                 double radius);
-    // A line from (x1, y1) to (x2, y2), in this group's coordinates.
+    // A line from (x1, y1) to (x2, y2); the line sits at x = y = 0, so its
+    // points (and appended ones) are in this group's coordinates until moved.
     std::shared_ptr<Line> newLine(double x1, double y1, double x2, double y2);
     std::shared_ptr<Text> newText(const TextOptions& options);
     std::shared_ptr<Emitter> newEmitter(const EmitterParams& params);
@@ -250,6 +261,7 @@ public:
     double naturalHeight() const;
     double width() const override;
     double height() const override;
+    // A failed load keeps no size, whatever is set.
     void setSize(double w, double h) override;
     const std::shared_ptr<ImageData>& data() const { return data_; }
 
@@ -282,8 +294,8 @@ private:
 
 class RoundedRect : public Rect {
 public:
-    RoundedRect(Stage* stage, double w, double h, double radius)
-        : Rect(stage, w, h, DisplayKind::RoundedRect), radius(radius) {}
+    RoundedRect(Stage* stage, double w, double h, double cornerRadius)
+        : Rect(stage, w, h, DisplayKind::RoundedRect), radius(cornerRadius) {}
     double radius;
 };
 
@@ -334,12 +346,17 @@ public:
     const std::vector<Particle>& particles() const { return particles_; }
     double width() const override { return exists() ? 1 : 0; }
     double height() const override { return exists() ? 1 : 0; }
+    // The emitter's own random source (kept apart from the game's draws, so
+    // effects never shift game results); newEmitter seeds it repeatably.
+    void seed(std::uint64_t s) { random_.seed(s); }
 
 private:
+    void emitOne();
     std::shared_ptr<const EmitterParams> params_;
     bool emitting_ = true;
     double emitAccumulator_ = 0, elapsedMs_ = 0;
     std::vector<Particle> particles_;
+    Random random_{1};
 };
 
 }  // namespace platform

@@ -15,6 +15,8 @@ public:
     struct LineOut {
         std::string text;
         double width = 0;  // points
+        double x = 0;      // left edge inside the box, after alignment
+        double y = 0;      // top edge inside the box
     };
     std::vector<LineOut> lines;
     double width = 0;       // the box width, or the widest line for one-line texts
@@ -47,6 +49,7 @@ public:
 private:
     std::string path_;
     std::map<int, void*> fonts_;
+    bool ttfStarted_ = false;  // this object holds one start of SDL_ttf
 };
 
 }  // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,6 +47,7 @@ public:
 private:
     const Files& files_;
     std::map<std::string, std::weak_ptr<ImageData>> cache_;
+    std::uint64_t loads_ = 0;  // makes every decoded copy's key unique
 };
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "platform/timer.h"
 #include "platform/tween.h"
 
+#include "platform/audio.h"
+#include "platform/device.h"
+#include "platform/http.h"
+#include "platform/native_ui.h"
+#include "platform/store.h"
+
 namespace platform {
 
 class Platform;
@@ -31,6 +38,14 @@ public:
     // End of a frame: draw and wait for the next one.
     virtual void present(Platform& p) { (void)p; }
     virtual bool quitRequested() const { return false; }
+    // Raw events of a windowed backend (the SDL backend passes a pointer to
+    // each SDL_Event) go to these hooks before the backend uses them; a hook
+    // that returns true uses the event up. Headless runs have no such events.
+    virtual int addEventHook(std::function<bool(const void* event)> hook) {
+        (void)hook;
+        return 0;
+    }
+    virtual void removeEventHook(int id) { (void)id; }
 };
 
 // Frames are stepped by the caller; nothing is drawn unless asked for.
@@ -47,13 +62,29 @@ struct PlatformConfig {
     std::uint64_t seed = 1;
     // Wall-clock Unix seconds at frame 0; 0 takes the real time at start.
     double unixBase = 0;
+
+    // --- services ---
+    // The device the game believes it runs on: "android", "ios" or "simulator".
+    std::string devicePlatform = "simulator";
+    std::string deviceModel;  // empty: a name for the platform
+    // "apple", "google", "amazon" or "none"; empty: the platform's own store.
+    std::string appStore;
+    std::string uiLanguage = "ja";
+    std::string localeCountry = "JP";
+    // A text request that has not completed by then ends with isError.
+    double httpTimeoutSeconds = 30;
+    // The device browser really opens addresses (xdg-open); off, it only records them.
+    bool browserMayOpen = false;
+    // Auto: SDL2_mixer with the SDL backend, the recording backend otherwise.
+    AudioBackendChoice audioBackend = AudioBackendChoice::Auto;
 };
 
 // The engine: one per running game, passed to the game's code, never global.
 //
-// One frame, in this order: injected or polled input, timers due, tween
-// steps and completions, per-frame listeners, completions of service
-// requests that arrived (HTTP, store), then drawing.
+// One frame, in this order: injected or polled input (system events among
+// them, in the order injected), timers due, tween steps and completions
+// (then the particle emitters), per-frame listeners, service pumps and the
+// completions of service requests that arrived (HTTP, store), then drawing.
 class Platform {
 public:
     explicit Platform(PlatformConfig config = {},
@@ -74,6 +105,15 @@ public:
     Stage& stage() { return *stage_; }
     Tweens& tweens() { return tweens_; }
     Timers& timers() { return timers_; }
+
+    Http& http() { return *http_; }
+    Audio& audio() { return *audio_; }
+    Alerts& alerts() { return *alerts_; }
+    TextFields& textFields() { return *textFields_; }
+    WebViews& webViews() { return *webViews_; }
+    Browser& browser() { return *browser_; }
+    Device& device() { return *device_; }
+    Store& store() { return *store_; }
 
     // Per-frame listeners; adding or removing one while a frame runs is safe
     // (one added during a frame is first called in the next).
@@ -104,6 +144,10 @@ public:
     void exit(int code = 0);
     bool exitRequested() const { return exitRequested_; }
 
+    // Draws the stage offscreen (SDL's software renderer, no display needed)
+    // into a PNG of the given size, letterboxed; false when it failed.
+    bool renderToPng(const std::filesystem::path& path, int width = 320, int height = 480);
+
 private:
     struct Injected {
         enum class Kind { Down, Move, Up, Cancel, System } kind;
@@ -133,6 +177,18 @@ private:
     bool exitRequested_ = false;
     int exitCode_ = 0;
     std::vector<std::filesystem::path> ownedTempDirs_;
+
+    // Services, declared last so that they are destroyed first: they hold
+    // pumps, hooks and display objects of the members above.
+    std::unique_ptr<Device> device_;
+    std::unique_ptr<Browser> browser_;
+    std::unique_ptr<Http> http_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<NativeOverlay> nativeOverlay_;
+    std::unique_ptr<Alerts> alerts_;
+    std::unique_ptr<TextFields> textFields_;
+    std::unique_ptr<WebViews> webViews_;
+    std::unique_ptr<Store> store_;
 };
 
 }  // namespace platform

@@ -22,7 +22,9 @@ class Files;
 // marked hit-testable; a group is hit where any of its children's boxes is.
 // The first listener that returns true consumes the event; what nothing
 // consumes goes to the runtime listeners. A finger with touch focus sends
-// its later phases only to the focused object.
+// its later phases only to the focused object (and, when it does not consume
+// them, to the runtime listeners); the focus ends with the finger's ended or
+// cancelled phase.
 class Stage {
 public:
     Stage(Clock& clock, Files& files, Images& images, Fonts& fonts);
@@ -62,6 +64,7 @@ private:
         double lastX, lastY;
     };
     void dispatchTouch(TouchEvent e);
+    void releaseFocusOf(int id);
     void dispatchTap(TapEvent e);
 
     Clock& clock_;

@@ -16,7 +16,10 @@ namespace platform {
 // Display objects name theirs "x", "y", "xScale", "yScale", "rotation",
 // "alpha", "width", "height", the filter parameters "filter.exposure",
 // "filter.intensity", "filter.contrast", "filter.angle", and the distortion
-// corners "path.x1" ... "path.y4".
+// corners "path.x1" ... "path.y4" (images), plus "anchorX", "anchorY" and,
+// on groups, "maskX", "maskY", "maskScaleX", "maskScaleY". "alpha" is kept
+// in [0, 1]; "width" and "height" of kinds without a settable size (groups,
+// texts, lines) act through the scale. Unknown names are skipped.
 class Tweenable {
 public:
     virtual ~Tweenable() = default;
@@ -59,6 +62,8 @@ struct TweenHandle {
 // (t - T - delay) / time, clamped to [0, 1]; at 1 it takes its end values and
 // completes in that frame. So a 10 ms tween completes on the next frame, and
 // a 0 ms one too: completion never runs inside the call that started it.
+// A to() tween reads its start values when its delay is over. A paused tween
+// misses the frames it is paused for: it resumes where it stopped.
 class Tweens {
 public:
     explicit Tweens(const class Clock& clock) : clock_(clock) {}
@@ -77,8 +82,10 @@ public:
     void resumeAll(const Tweenable* target);
     void cancelEverything();
 
+    // True from creation until the tween completes or is cancelled (paused ones too).
     bool isRunning(TweenHandle h) const;
-    std::size_t count() const { return tweens_.size(); }
+    // Tweens not yet completed or cancelled.
+    std::size_t count() const;
 
     // One frame of the loop, at the clock's current time.
     void step();
@@ -87,6 +94,7 @@ private:
     struct Tween {
         std::uint64_t id;
         std::weak_ptr<Tweenable> target;
+        std::shared_ptr<Tweenable> keep;  // plain tables are held, so that a delay always runs
         const Tweenable* raw;
         bool plain;
         std::vector<std::pair<std::string, double>> from, to;
@@ -95,7 +103,6 @@ private:
         Easing easing;
         std::function<void()> onComplete;
         bool paused = false;
-        double pausedAt = 0;
         bool dead = false;
     };
     TweenHandle add(std::shared_ptr<Tweenable> target, TweenParams params,
@@ -104,8 +111,9 @@ private:
     const Tween* find(std::uint64_t id) const;
 
     const Clock& clock_;
-    std::vector<Tween> tweens_;
+    std::vector<Tween> tweens_;  // in creation order, so ids are sorted
     std::uint64_t nextId_ = 1;
+    double lastStepMs_ = -1;
 };
 
 }  // namespace platform

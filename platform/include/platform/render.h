@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/types.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace platform {
+
+class Stage;
+class Fonts;
+
+// Where the 320 x 480 stage sits in an output of some size: scaled evenly,
+// centred, with black bars on the sides it does not fill.
+struct Letterbox {
+    double scale = 1, offsetX = 0, offsetY = 0;
+    int outputWidth = 0, outputHeight = 0;
+    static Letterbox fit(int outputWidth, int outputHeight);
+    Point toOutput(Point stagePoint) const;
+    Point toStage(Point outputPoint) const;
+};
+
+// Draws the scene graph with an SDL renderer: images (tint, alpha, rotation,
+// scale, mirroring, filters, distortion), rectangles, rounded rectangles,
+// lines, texts, masked groups and particle emitters. Textures are cached
+// between frames.
+class Renderer {
+  public:
+    Renderer(SDL_Renderer* renderer, Fonts& fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the output to black and draws the stage letterboxed into it.
+    void draw(const Stage& stage);
+    // The placement used by the last draw.
+    const Letterbox& letterbox() const;
+    // Drops every cached texture.
+    void clearCaches();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Rendering without a display: SDL's software renderer on a surface.
+class OffscreenRenderer {
+  public:
+    explicit OffscreenRenderer(Fonts& fonts, int width = 320, int height = 480);
+    ~OffscreenRenderer();
+    OffscreenRenderer(const OffscreenRenderer&) = delete;
+    OffscreenRenderer& operator=(const OffscreenRenderer&) = delete;
+
+    bool ok() const { return renderer_ != nullptr; }
+    // Draws the stage; the pixels stay in surface() until the next draw.
+    void draw(const Stage& stage);
+    // RGBA32 pixels of the output.
+    SDL_Surface* surface() const { return surface_; }
+    bool savePng(const std::filesystem::path& path) const;
+
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace platform

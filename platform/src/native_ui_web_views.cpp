@@ -1,0 +1,145 @@
+#include <algorithm>
+
+#include "platform/native_ui.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+namespace {
+// The panel lists this many of the latest navigations.
+constexpr std::size_t kShownNavigations = 12;
+}  // namespace
+
+WebViews::WebViews(Platform& platform, NativeOverlay& overlay)
+    : platform_(platform), overlay_(overlay), token_(std::make_shared<int>(0)) {}
+
+WebViews::~WebViews() {
+    for (auto& v : views_)
+        if (v.panel) v.panel->removeSelf();
+}
+
+WebViews::View* WebViews::find(WebViewHandle h) {
+    auto it = std::find_if(views_.begin(), views_.end(),
+                           [&](const View& v) { return v.info.handle == h; });
+    return it == views_.end() ? nullptr : &*it;
+}
+
+const WebViews::View* WebViews::find(WebViewHandle h) const {
+    return const_cast<WebViews*>(this)->find(h);
+}
+
+WebViewHandle WebViews::create(double x, double y, double width, double height, Listener listener) {
+    View v;
+    v.info.handle = WebViewHandle{nextId_++};
+    v.info.bounds = {x - width / 2, y - height / 2, x + width / 2, y + height / 2};
+    v.listener = std::move(listener);
+    views_.push_back(std::move(v));
+    redraw(views_.back());
+    return views_.back().info.handle;
+}
+
+void WebViews::request(WebViewHandle view, const std::string& url) {
+    if (find(view)) ask(view, url);
+}
+
+bool WebViews::navigate(WebViewHandle view, const std::string& url) {
+    if (!find(view)) return false;
+    ask(view, url);
+    return true;
+}
+
+void WebViews::ask(WebViewHandle h, const std::string& url) {
+    platform_.postCompletion([this, alive = std::weak_ptr<int>(token_), h, url] {
+        if (alive.expired()) return;
+        View* v = find(h);
+        if (!v) return;
+        bool load = true;
+        if (v->listener) {
+            Listener fn = v->listener;  // the listener may remove its view
+            load = fn(WebUrlEvent{h, url});
+            v = find(h);
+            if (!v) return;
+        }
+        v->info.navigations.push_back({url, !load});
+        if (load) v->info.url = url;
+        redraw(*v);
+    });
+}
+
+void WebViews::remove(WebViewHandle view) {
+    auto it = std::find_if(views_.begin(), views_.end(),
+                           [&](const View& v) { return v.info.handle == view; });
+    if (it == views_.end()) return;
+    if (it->panel) it->panel->removeSelf();
+    views_.erase(it);
+}
+
+bool WebViews::exists(WebViewHandle view) const {
+    return find(view) != nullptr;
+}
+
+std::vector<WebViewInfo> WebViews::open() const {
+    std::vector<WebViewInfo> out;
+    for (const auto& v : views_) out.push_back(v.info);
+    return out;
+}
+
+std::optional<WebViewInfo> WebViews::info(WebViewHandle view) const {
+    const View* v = find(view);
+    if (!v) return std::nullopt;
+    return v->info;
+}
+
+void WebViews::redraw(View& v) {
+    if (!alive(v.panel)) {
+        v.panel = overlay_.layer(NativeOverlay::Layer::WebViews)->newGroup();
+        v.panel->name = "native.webView";
+    }
+    auto& g = *v.panel;
+    g.removeAll();
+    const Bounds& b = v.info.bounds;
+    const double w = b.width(), h = b.height();
+    g.x = b.xMin + w / 2;
+    g.y = b.yMin + h / 2;
+
+    auto back = g.newRect(0, 0, w, h);
+    back->setFillColor(250, 250, 250);
+    back->strokeWidth = 1;
+    back->setStrokeColor(170, 170, 170);
+    // A native view takes every touch on it.
+    back->addTouchListener([](const TouchEvent&) { return true; });
+    back->addTapListener([](const TapEvent&) { return true; });
+
+    TextOptions o;
+    o.width = std::max(10.0, w - 16);
+    o.size = 12;
+    o.text = v.info.url.empty() ? std::string("(no page)") : v.info.url;
+    auto address = g.newText(o);
+    address->name = "native.webView.url";
+    address->anchorX = 0;
+    address->anchorY = 0;
+    address->x = -w / 2 + 8;
+    address->y = -h / 2 + 8;
+    address->setFillColor(20, 20, 20);
+
+    std::string lines;
+    const auto& nav = v.info.navigations;
+    const std::size_t from = nav.size() > kShownNavigations ? nav.size() - kShownNavigations : 0;
+    for (std::size_t i = from; i < nav.size(); ++i) {
+        if (!lines.empty()) lines += "\n";
+        lines += (nav[i].stopped ? "stopped: " : "loaded: ") + nav[i].url;
+    }
+    if (!lines.empty()) {
+        o.text = lines;
+        o.size = 10;
+        auto list = g.newText(o);
+        list->name = "native.webView.navigations";
+        list->anchorX = 0;
+        list->anchorY = 0;
+        list->x = -w / 2 + 8;
+        list->y = address->y + address->height() + 10;
+        list->setFillColor(90, 90, 90);
+    }
+}
+
+}  // namespace platform
