@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+
+#include "platform/native_ui.h"
+#include "platform/timer.h"
+
+namespace game {
+
+// `ALERT`: the open native alert, or "waiting" while a store purchase sheet
+// is up. While it holds anything the loading overlay's time-out count stays at 0.
+class AlertHold {
+  public:
+    void set(platform::AlertHandle h) {
+        handle_ = h;
+        waiting_ = false;
+    }
+    void setWaiting() {
+        handle_.reset();
+        waiting_ = true;
+    }
+    void clear() {
+        handle_.reset();
+        waiting_ = false;
+    }
+    bool any() const { return handle_.has_value() || waiting_; }
+    std::optional<platform::AlertHandle> handle() const { return handle_; }
+
+  private:
+    std::optional<platform::AlertHandle> handle_;
+    bool waiting_ = false;
+};
+
+// The shared UI globals of the frame. They live for the whole run; the
+// title's reset of the play state does not touch them.
+struct UiState {
+    AlertHold ALERT;
+    // Touch sparkles on; the battle turns them off while a turn plays out.
+    bool TOUCH_EFF = true;
+    // The one-tap lock of buttons: set while a button's tap animation runs.
+    bool tapPushFlag = false;
+    // True while a message window is open.
+    bool Message = false;
+    // The HUD timer; the header diamond count is drawn only while it is set.
+    platform::TimerHandle TimeFnc;
+    // The pending long touch that opens a unit's status card.
+    platform::TimerHandle longTouch;
+};
+
+}  // namespace game

@@ -1,0 +1,210 @@
+#include "core/server_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace game {
+namespace {
+
+using platform::Json;
+
+Json row(const char* text) {
+    return *platform::parseJson(text);
+}
+
+TEST(ServerRows, ProfileConvertsItsNumbers) {
+    const auto m = parseMasterRecord(row(R"({"id":"12","name":"ゆう","lv":"7","partyno":"2",
+        "leaderno":"10","leaderlv":"15","class":"3","modified":"1418694312","created":"1418000000"})"));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->id, "12");
+    EXPECT_EQ(m->name, "ゆう");
+    EXPECT_EQ(m->lv, 7);
+    EXPECT_EQ(m->partyno, 2);
+    EXPECT_EQ(m->leaderno, 10);
+    EXPECT_EQ(m->leaderlv, 15);
+    EXPECT_EQ(m->class_, 3);
+    EXPECT_EQ(m->modified, 1418694312);
+    EXPECT_EQ(m->created, 1418000000);
+
+    // Missing, null or broken columns take the server's defaults.
+    const auto fresh = parseMasterRecord(row(R"({"id":"5","name":null,"lv":"x","class":null})"));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(fresh->name, "");
+    EXPECT_EQ(fresh->lv, 1);
+    EXPECT_EQ(fresh->partyno, 1);
+    EXPECT_EQ(fresh->class_, 1);
+    EXPECT_EQ(fresh->leaderlv, 0);
+}
+
+TEST(ServerRows, PlayerAndArenaRows) {
+    const auto p = parsePlayerRecord(row(R"({"id":"12","power":"30","timebase":"1418694000",
+        "exp":"5","gold":"9999999","diamond":"20","unit":"50","unitindex":"1","pt":"100000",
+        "login":"0","logincount":"3","piece":"7","piecetotal":"9","device":"2","review":"0",
+        "ui":"ja","country":"JP","ver":"1.04"})"));
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->id, "12");
+    EXPECT_EQ(p->power, 30);
+    EXPECT_EQ(p->timebase, 1418694000);
+    EXPECT_EQ(p->gold, 9999999);
+    EXPECT_EQ(p->unitindex, 1);
+    EXPECT_EQ(p->pt, 100000);
+    EXPECT_EQ(p->piecetotal, 9);
+    EXPECT_EQ(p->device, 2);
+    EXPECT_EQ(p->ver, "1.04");  // texts stay texts
+    EXPECT_EQ(p->country, "JP");
+
+    const auto a = parseArenaRecord(row(R"({"id":"12","class":"1","win":"4","winpt":"120",
+        "total":"300","battleid":"3,8","affirmation":"0","interval":"1418690000"})"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->win, 4);
+    EXPECT_EQ(a->winpt, 120);
+    EXPECT_EQ(a->battleid, "3,8");
+    EXPECT_EQ(a->interval, 1418690000);
+    const auto fresh = parseArenaRecord(row(R"({"id":"12"})"));
+    EXPECT_EQ(fresh->battleid, "");
+    EXPECT_EQ(fresh->win, 0);
+}
+
+TEST(ServerRows, ValuesMayAlsoArriveAsJsonNumbers) {
+    const auto u = parseUnitRecord(row(R"({"id":3,"mid":12,"index":4,"no":10,"lv":12.0,"exp":5})"));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->lv, 12);
+    EXPECT_EQ(u->limit, 0);
+    const auto m = parseMasterRecord(row(R"({"id":12,"name":"a"})"));
+    EXPECT_EQ(m->id, "12");
+}
+
+TEST(ServerRows, NonObjectsAreNoRows) {
+    EXPECT_FALSE(parseMasterRecord(Json("NoData")));
+    EXPECT_FALSE(parsePlayerRecord(Json::array()));
+    EXPECT_FALSE(parseAccountRecord(Json()));
+    EXPECT_TRUE(unitsFromRows(Json("null")).empty());
+}
+
+TEST(ServerRows, PartiesReadFiveSlotsEach) {
+    const auto r =
+        parsePartyRecord(row(R"({"id":"12","data1":"0,2,1,3,0","data2":"","data3":null})"));
+    ASSERT_TRUE(r);
+    const PartyList parties = partiesFromRecord(*r, 3);
+    ASSERT_EQ(parties.size(), 3);
+    const PartySlots* first = parties.party(1);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->slots, (std::array<std::string, 5>{"0", "2", "1", "3", "0"}));
+    EXPECT_EQ(first->slot(PartySlots::kLeaderSlot), "1");
+    EXPECT_EQ(first->join(), "0,2,1,3,0");
+    EXPECT_EQ(parties.party(2)->join(), "0,0,0,0,0");
+    EXPECT_EQ(parties.party(3)->join(), "0,0,0,0,0");
+    EXPECT_EQ(parties.party(0), nullptr);
+    EXPECT_EQ(parties.party(4), nullptr);
+    EXPECT_EQ(first->slot(6), "0");
+
+    // A broken text still gives five slots.
+    EXPECT_EQ(PartySlots::fromText("4,5").join(), "4,5,0,0,0");
+    EXPECT_EQ(PartySlots::fromText("1,2,3,4,5,6").join(), "1,2,3,4,5");
+    EXPECT_EQ(PartySlots::fromText("1,,3,4,5").join(), "1,0,3,4,5");
+}
+
+TEST(ServerRows, UnitsAreNumbersQuestsStayTexts) {
+    const Json units =
+        row(R"([{"id":"30","mid":"12","index":"1","no":"10","lv":"12","exp":"40","limit":"1"},
+                               {"id":"31","mid":"12","index":"2","no":"15","lv":"10","exp":"0","limit":"0"}])");
+    const auto byIndex = unitsFromRows(units);
+    ASSERT_EQ(byIndex.size(), 2u);
+    EXPECT_EQ(byIndex.at("1").lv, 12);
+    EXPECT_GT(byIndex.at("1").lv, 9);  // compares as a number
+    EXPECT_EQ(byIndex.at("1").limit, 1);
+    EXPECT_EQ(byIndex.at("2").no, 15);
+
+    const auto quests = questsFromRows(row(R"([{"id":"8","mid":"12","area":"1","data":"3,2"},
+                                              {"id":"9","mid":"12","area":"1001","data":""}])"));
+    ASSERT_EQ(quests.size(), 2u);
+    EXPECT_EQ(quests.at("1").area, "1");
+    EXPECT_EQ(quests.at("1").data, "3,2");
+    EXPECT_EQ(quests.at("1001").id, "9");
+
+    const auto books =
+        booksFromRows(row(R"([{"id":"1","mid":"12","no":"10"},{"id":"2","mid":"12","no":"4"}])"));
+    EXPECT_EQ(books, (std::map<std::string, int>{{"10", 1}, {"4", 1}}));
+}
+
+TEST(ServerRows, AreasLandUnderTheirQuestKind) {
+    const Json rows = row(R"([
+        {"id":"999","data":"{\"view\":\"始まりの森\",\"img\":3,\"block\":\"2\",\"stage\":[{\"name\":\"1\"}]}","condition":null,"advflag":"1"},
+        {"id":"1000","data":"{\"view\":\"祭\",\"raidId\":\"4\"}","condition":"","advflag":"0"},
+        {"id":"1999","data":"{\"view\":\"e\",\"zoomX\":120,\"zoomY\":\"80.5\"}","condition":"{\"wday\":{\"1\":true}}","advflag":"0"},
+        {"id":"2000","data":"not json","advflag":"0"},
+        {"id":"x","data":"{}"}])");
+    const StageMasters masters = stageMastersFromRows(rows);
+    ASSERT_EQ(masters.size(), 3u);
+    const AreaRecord& forest = masters.at(1).at(999);
+    EXPECT_EQ(forest.id, "999");
+    EXPECT_EQ(forest.view, "始まりの森");
+    EXPECT_EQ(forest.img, "3");
+    EXPECT_EQ(forest.block, "2");
+    EXPECT_EQ(forest.stage.size(), 1u);
+    EXPECT_EQ(forest.condition, "");
+    EXPECT_EQ(forest.advflag, 1);
+    EXPECT_FALSE(forest.zoomX);
+    EXPECT_FALSE(forest.raidId);
+
+    EXPECT_EQ(masters.at(2).at(1000).raidId, 4);
+    const AreaRecord& evening = masters.at(2).at(1999);
+    EXPECT_EQ(evening.zoomX, 120);
+    EXPECT_EQ(evening.zoomY, 80.5);
+    EXPECT_EQ(evening.condition, R"({"wday":{"1":true}})");
+    // An area whose data cannot be read keeps its row, with no stages.
+    EXPECT_TRUE(masters.at(3).at(2000).stage.empty());
+    EXPECT_EQ(masters.at(3).at(2000).data, "not json");
+
+    EXPECT_EQ(areaQuestKind(1), 1);
+    EXPECT_EQ(areaQuestKind(999), 1);
+    EXPECT_EQ(areaQuestKind(1000), 2);
+    EXPECT_EQ(areaQuestKind(1999), 2);
+    EXPECT_EQ(areaQuestKind(2000), 3);
+}
+
+TEST(ServerRows, ApplicationRowDecodesItsServerMap) {
+    const auto withMap = parseAppMasterRecord(row(R"({"id":"1",
+        "server":"{\"friends\":\"sub\",\"mails\":\"subex\",\"bad\":3}",
+        "veriOS":"1.05","verGoogle":"1.04","urliOS":"https://store/i","urlGoogle":"",
+        "openiOS":"1","openGoogle":"0","infourl":"https://news","fileDLurl":"https://f?",
+        "tokenurl":"https://t","raidId":"4","verausp":"1.02"})"));
+    ASSERT_TRUE(withMap);
+    EXPECT_EQ(withMap->id, 1);
+    ASSERT_TRUE(withMap->server);
+    EXPECT_EQ(*withMap->server,
+              (std::map<std::string, std::string>{{"friends", "sub"}, {"mails", "subex"}}));
+    EXPECT_EQ(withMap->veriOS, "1.05");
+    EXPECT_EQ(withMap->openGoogle, "0");
+    EXPECT_EQ(withMap->raidId, "4");
+    EXPECT_EQ(withMap->storeColumn("ver", "iOS"), "1.05");
+    EXPECT_EQ(withMap->storeColumn("open", "Google"), "0");
+    EXPECT_EQ(withMap->storeColumn("ver", "ausp"), "1.02");
+    EXPECT_EQ(withMap->storeColumn("url", "amazon"), "");
+
+    EXPECT_FALSE(parseAppMasterRecord(row(R"({"id":"1"})"))->server);
+    EXPECT_FALSE(parseAppMasterRecord(row(R"({"id":"1","server":""})"))->server);
+    EXPECT_FALSE(parseAppMasterRecord(row(R"({"id":"1","server":"{oops"})"))->server);
+}
+
+TEST(ServerRows, AccountAndMailRows) {
+    const auto a = parseAccountRecord(
+        row(R"({"id":"12","oudid":"0C2B4D6E-AAAA-4BBB-8CCC-DDDDEEEEFFFF","pass":""})"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->id, 12);
+    EXPECT_EQ(a->oudid.size(), 36u);
+    EXPECT_EQ(a->pass, "");
+
+    const auto mail = parseMailRecord(row(R"({"id":"40","mid":"-1","writer":"0","title":"",
+        "data":"ようこそ","gift":"[{\"type\":\"diamond\",\"qty\":5}]","open":"0","created":"1418000000"})"));
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->mid, -1);
+    EXPECT_EQ(mail->gift, R"([{"type":"diamond","qty":5}])");
+    const auto mark = parseMailOpenRecord(row(R"({"id":"","mid":"12","mailsid":"40","flag":"1"})"));
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->id, 0);
+    EXPECT_EQ(mark->mailsid, 40);
+    EXPECT_EQ(mark->flag, 1);
+}
+
+}  // namespace
+}  // namespace game

@@ -1,0 +1,434 @@
+#include "rules/script_registry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <compare>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace game {
+namespace {
+
+struct Cell {
+    int x;
+    int y;
+    auto operator<=>(const Cell&) const = default;
+};
+
+using Cells = std::set<Cell>;
+
+// The way the battle reads a pattern: a party unit from the first character, everyone else from
+// the last; a line break starts the next row at x = -5.
+Cells readPattern(std::string_view text, bool backwards) {
+    std::string chars(text);
+    if (backwards) std::reverse(chars.begin(), chars.end());
+    Cells reached;
+    int x = -5;
+    int y = -4;
+    for (char c : chars) {
+        if (c == '\n') {
+            x = -5;
+            ++y;
+            continue;
+        }
+        if (c == '1') reached.insert({x, y});
+        ++x;
+    }
+    return reached;
+}
+
+Cells turned(const Cells& cells) {
+    Cells out;
+    for (const Cell& c : cells) out.insert({-c.x, -c.y});
+    return out;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// "0-13, 15, 16" -> 0, 1, ..., 13, 15, 16
+std::vector<int> numberList(std::string_view list) {
+    std::vector<int> out;
+    std::istringstream in{std::string(list)};
+    std::string item;
+    while (std::getline(in, item, ',')) {
+        const auto dash = item.find('-');
+        if (dash == std::string::npos) {
+            out.push_back(std::stoi(item));
+        } else {
+            const int from = std::stoi(item.substr(0, dash));
+            const int to = std::stoi(item.substr(dash + 1));
+            for (int n = from; n <= to; ++n) out.push_back(n);
+        }
+    }
+    return out;
+}
+
+// Reached cells written by rows: "+1: -1..1 | 0: -1, 1" (+k rows ahead, then column offsets).
+Cells parseNotation(const std::string& notation) {
+    Cells cells;
+    if (notation == "none") return cells;
+    std::size_t pos = 0;
+    while (pos < notation.size()) {
+        std::size_t end = notation.find(" | ", pos);
+        if (end == std::string::npos) end = notation.size();
+        const std::string row = notation.substr(pos, end - pos);
+        const auto colon = row.find(": ");
+        const int ahead = std::stoi(row.substr(0, colon));
+        std::istringstream offsets(row.substr(colon + 2));
+        std::string item;
+        while (std::getline(offsets, item, ',')) {
+            const auto dots = item.find("..");
+            const int from = std::stoi(dots == std::string::npos ? item : item.substr(0, dots));
+            const int to = dots == std::string::npos ? from : std::stoi(item.substr(dots + 2));
+            for (int dx = from; dx <= to; ++dx) cells.insert({dx, -ahead});
+        }
+        pos = end + 3;
+    }
+    return cells;
+}
+
+const std::vector<int>& attackNumbers() {
+    static const std::vector<int> numbers = numberList(
+        "0-13, 15, 16, 19-25, 31, 32, 35, 37-40, 47, 53, 57, 60, 66, 67, 70, 71, 73, 75, 76, "
+        "79-83, 86-88, 92, 94, 98, 100, 101, 103, 104, 106, 109, 112-117, 119, 122-125, 127, 128, "
+        "130, 131, 140-143, 145-148, 152, 153, 161, 162, 164, 169, 171, 172, 178-180, 184, 185, "
+        "190-199, 208, 211, 212, 252, 257, 259-261, 265, 287");
+    return numbers;
+}
+
+const std::vector<int>& bossNumbers() {
+    static const std::vector<int> numbers = numberList("1-14, 1012, 2002, 2003");
+    return numbers;
+}
+
+std::vector<std::string> specialNames() {
+    std::vector<std::string> names;
+    for (int file : numberList("0-54, 66-85"))
+        names.push_back("data.special." + std::to_string(file));
+    names.push_back("data.special._13");
+    return names;
+}
+
+std::vector<std::string> rangedNames() {
+    std::vector<std::string> names;
+    for (int no : attackNumbers()) names.push_back(attackModuleName(no));
+    for (int no : bossNumbers()) names.push_back(bossAttackModuleName(no));
+    return names;
+}
+
+class ScriptRegistryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        platform::Log::get().setSink(
+            [this](platform::LogLevel, std::string_view text) { lines.emplace_back(text); });
+    }
+    void TearDown() override { platform::Log::get().resetSink(); }
+
+    ScriptRegistry registry;
+    std::vector<std::string> lines;
+};
+
+TEST_F(ScriptRegistryTest, RegistersExactlyTheListedModules) {
+    std::vector<std::string> expected = rangedNames();
+    for (std::string& name : specialNames()) expected.push_back(std::move(name));
+    std::sort(expected.begin(), expected.end());
+
+    EXPECT_EQ(attackNumbers().size(), 114u);
+    EXPECT_EQ(bossNumbers().size(), 17u);
+    EXPECT_EQ(registry.names(), expected);
+    EXPECT_EQ(registry.size(), 114u + 17u + 76u);
+    for (const std::string& name : expected) {
+        const ActionScript* script = registry.find(name);
+        ASSERT_NE(script, nullptr) << name;
+        EXPECT_EQ(script->name, name);
+        EXPECT_FALSE(script->func) << name << " has a body before the battle installs one";
+    }
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(ScriptRegistryTest, AttacksAndBossAttacksCarryARangeSpecialsDoNot) {
+    for (const std::string& name : rangedNames()) {
+        EXPECT_TRUE(registry.find(name)->range.has_value()) << name;
+    }
+    for (const std::string& name : specialNames()) {
+        EXPECT_FALSE(registry.find(name)->range.has_value()) << name;
+    }
+}
+
+TEST_F(ScriptRegistryTest, PatternsAreNineLinesOfElevenWithTheUnitInPlace) {
+    for (const std::string& name : rangedNames()) {
+        SCOPED_TRACE(name);
+        const std::string& text = *registry.find(name)->range;
+        ASSERT_FALSE(text.empty());
+        EXPECT_NE(text.back(), '\n');
+        EXPECT_EQ(text.find_first_not_of("01.\n"), std::string::npos);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '.'), 1);
+        const std::vector<std::string> rows = splitLines(text);
+        ASSERT_EQ(rows.size(), 9u);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            // Attack 130 ships with a short third line (see its own test).
+            const std::size_t width = (name == "data.attack.130" && i == 2) ? 10 : 11;
+            EXPECT_EQ(rows[i].size(), width) << "line " << i + 1;
+        }
+        EXPECT_EQ(rows[4][5], '.');
+    }
+}
+
+TEST_F(ScriptRegistryTest, AttackZeroReachesNothing) {
+    const std::string& text = *registry.find("data.attack.0")->range;
+    EXPECT_TRUE(readPattern(text, false).empty());
+    EXPECT_EQ(text.find('1'), std::string::npos);
+}
+
+TEST_F(ScriptRegistryTest, AttackOneThirtyHasAShortLineAndStillTurnsRight) {
+    // 130: the third line is one character short and reaches nothing.
+    const std::string& text = *registry.find("data.attack.130")->range;
+    const std::vector<std::string> rows = splitLines(text);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[2], "0000000000");
+    const Cells four{{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    EXPECT_EQ(readPattern(text, false), four);
+    EXPECT_EQ(readPattern(text, true), four);
+}
+
+TEST_F(ScriptRegistryTest, ReadingBackwardsTurnsEveryPatternHalfATurn) {
+    for (const std::string& name : rangedNames()) {
+        const std::string& text = *registry.find(name)->range;
+        EXPECT_EQ(readPattern(text, true), turned(readPattern(text, false))) << name;
+    }
+}
+
+TEST_F(ScriptRegistryTest, BossAttacksShareOneRangeWithoutTheBody) {
+    const std::string& first = *registry.find("data.bossattack.1")->range;
+    for (int no : bossNumbers()) {
+        EXPECT_EQ(*registry.find(bossAttackModuleName(no))->range, first) << no;
+    }
+    const std::vector<std::string> rows = splitLines(first);
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[4], "11110.11111");
+    EXPECT_EQ(rows[5], "11110011111");
+
+    Cells everything;
+    for (int x = -5; x <= 5; ++x)
+        for (int y = -4; y <= 4; ++y) everything.insert({x, y});
+    // As written: the three body cells left of, below and below-left of the anchor.
+    Cells written = everything;
+    for (Cell body : {Cell{0, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{-1, 1}}) written.erase(body);
+    EXPECT_EQ(readPattern(first, false), written);
+    // As a boss reads it: its own cell, the one to its right and the two above them.
+    Cells asBoss = everything;
+    for (Cell body : {Cell{0, 0}, Cell{1, 0}, Cell{0, -1}, Cell{1, -1}}) asBoss.erase(body);
+    EXPECT_EQ(readPattern(first, true), asBoss);
+}
+
+struct NotationCase {
+    int no;
+    const char* notation;  // "as N" points at another number's row
+};
+
+// The reach of every attack in row notation: +k rows ahead, -k behind, then the
+// column offsets; "as N" shares number N's reach.
+// clang-format off
+const std::vector<NotationCase> kAttackNotation{
+        {0, "none"},
+        {1, "+1: -1..1"},
+        {2, "+1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {3, "+1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {4, "+2: -2..2 | +1: -2, 2"},
+        {5, "+2: -2..2 | +1: -2, 2 | 0: -2, 2"},
+        {6, "+2: -2..2 | +1: -2, 2 | 0: -2, 2"},
+        {7, "+1: 0"},
+        {8, "+1: 0"},
+        {9, "+1: -1..1"},
+        {10, "+3: 0 | +2: -1, 1 | +1: -2, 2 | 0: -3, 3 | -1: -2, 2 | -2: -1, 1 | -3: 0"},
+        {11, "as 10"},
+        {12, "as 10"},
+        {13, "+1: 0"},
+        {15, "+2: 0 | +1: 0"},
+        {16, "+2: 0 | +1: 0"},
+        {19, "+2: -1..1 | +1: -2, 2"},
+        {20, "+2: -1..1 | +1: -3..-2, 2..3"},
+        {21, "+1: 0"},
+        {22, "+1: -1, 1"},
+        {23, "+2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0"},
+        {24, "+2: 0 | +1: -2..-1, 1..2 | 0: -2, 2 | -1: -2..-1, 1..2 | -2: 0"},
+        {25, "+4: 0"},
+        {31, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {32, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {35, "+1: 0"},
+        {37, "+2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0"},
+        {38, "+2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2"},
+        {39, "+2: -1, 1 | +1: -2, 2 | -1: -2, 2 | -2: -1, 1"},
+        {40, "+2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1"},
+        {47, "+2: -1, 1 | 0: -3..-2, 2..3 | -2: -1, 1"},
+        {53, "+2: -1 | +1: -2..0 | 0: -1"},
+        {57, "+1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {60, "+2: -2, 0, 2 | +1: -1..1"},
+        {66, "+2: 0 | +1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {67, "+2: 0..1 | +1: 0..1 | 0: 1"},
+        {70, "+4: 0 | +3: -1..1 | +2: -2..-1, 1..2 | +1: -3..-2, 2..3 | 0: -4..-3, 3..4 | -1: -3..-2, 2..3 | -2: -2..-1, 1..2 | -3: -1..1 | -4: 0"},
+        {71, "+2: -2, 2 | +1: -1..1 | -1: -1, 1 | -2: -2, 2"},
+        {73, "+3: 0 | +2: 0 | +1: 0 | 0: -3..-1, 1..3 | -1: 0 | -2: 0 | -3: 0"},
+        {75, "+2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1"},
+        {76, "+2: 0 | +1: -2..-1, 1..2"},
+        {79, "+3: -2, 2 | +2: -1, 1"},
+        {80, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {81, "+3: 0 | 0: -3, 3 | -3: 0"},
+        {82, "+2: -2..2"},
+        {83, "+1: 0"},
+        {86, "+1: 0"},
+        {87, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {88, "+1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {92, "+1: 0"},
+        {94, "+1: 0"},
+        {98, "+2: -1..1"},
+        {100, "+3: -1, 1 | +2: -1..1 | +1: -1..1 | 0: -1, 1"},
+        {101, "+2: 0 | +1: 0 | -1: 0 | -2: 0"},
+        {103, "+2: -1, 1 | +1: -1, 1 | 0: -1, 1 | -1: 0 | -2: 0"},
+        {104, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {106, "+1: -1, 1 | -1: 0"},
+        {109, "+1: -3, 0, 3 | -1: -3, 3 | -2: -2, 0, 2 | -3: 0"},
+        {112, "+2: -2, 2 | 0: -3, 3 | -2: -2, 2"},
+        {113, "+2: 0 | +1: 0"},
+        {114, "+2: 0 | +1: 0"},
+        {115, "+2: 0 | +1: 0 | 0: -2..-1, 1..2 | -1: 0 | -2: 0"},
+        {116, "+2: 0 | +1: -1..1 | 0: -2..-1, 1..2 | -1: -1..1 | -2: 0"},
+        {117, "0: -2..-1, 1..2"},
+        {119, "+2: 0 | +1: -1..1 | 0: -2..-1, 1..2 | -1: -1..1 | -2: 0"},
+        {122, "+1: 0"},
+        {123, "+1: 0 | 0: -1, 1"},
+        {124, "+1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {125, "0: -1, 1"},
+        {127, "0: -1, 1"},
+        {128, "+1: -1..1"},
+        {130, "+1: -1, 1 | -1: -1, 1"},
+        {131, "+2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2"},
+        {140, "+2: -1..1 | +1: 0"},
+        {141, "+3: -2..2 | +2: -1..1 | +1: 0"},
+        {142, "+2: 0 | +1: 0"},
+        {143, "+2: -1, 1 | +1: 0"},
+        {145, "+1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {146, "+1: 0"},
+        {147, "+1: 0 | 0: -1, 1"},
+        {148, "+1: -1..1 | 0: -1, 1 | -1: -1..1"},
+        {152, "-1: -1..1"},
+        {153, "-1: -1..1"},
+        {161, "+1: 1 | 0: 1"},
+        {162, "+1: 1..2 | 0: 1..2"},
+        {164, "+3: -1..1"},
+        {169, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {171, "+2: 0 | +1: -1..1"},
+        {172, "+3: 0 | +2: -1..1 | +1: -1..1"},
+        {178, "+2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0"},
+        {179, "+3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0"},
+        {180, "as 179"},
+        {184, "+1: 0"},
+        {185, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {190, "+2: -2, 2 | -2: -2, 2"},
+        {191, "+2: -2, 2 | -2: -2, 2"},
+        {192, "+2: -2, 2 | -2: -2, 2"},
+        {193, "+2: -2, 2 | -2: -2, 2"},
+        {194, "+2: -2, 2 | -2: -2, 2"},
+        {195, "+3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0"},
+        {196, "as 195"},
+        {197, "as 195"},
+        {198, "as 195"},
+        {199, "as 195"},
+        {208, "+3: 0 | +2: -1..1 | +1: -1..1"},
+        {211, "0: -2..-1, 1..2 | -1: 0 | -2: 0"},
+        {212, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {252, "+2: 0 | +1: 0"},
+        {257, "+1: 0 | 0: -1, 1 | -1: 0"},
+        {259, "+2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2"},
+        {260, "as 259"},
+        {261, "+1: -1..0 | 0: -1"},
+        {265, "+2: -1, 1 | 0: -2, 2 | -2: -1, 1"},
+        {287, "+2: -2..-1, 1..2 | +1: -3..-1, 1..3"},
+};
+// clang-format on
+
+TEST_F(ScriptRegistryTest, AttackRangesReachTheCellsOfTheirNotation) {
+    ASSERT_EQ(kAttackNotation.size(), attackNumbers().size());
+    auto notationOf = [](int no) {
+        for (int hops = 0; hops < 3; ++hops) {
+            const auto it = std::find_if(kAttackNotation.begin(), kAttackNotation.end(),
+                                         [no](const NotationCase& c) { return c.no == no; });
+            if (it == kAttackNotation.end()) return std::string();
+            const std::string text = it->notation;
+            if (text.rfind("as ", 0) != 0) return text;
+            no = std::stoi(text.substr(3));
+        }
+        return std::string();
+    };
+    for (int no : attackNumbers()) {
+        SCOPED_TRACE(no);
+        const std::string notation = notationOf(no);
+        ASSERT_FALSE(notation.empty());
+        const ActionScript* script = registry.find(attackModuleName(no));
+        ASSERT_NE(script, nullptr);
+        EXPECT_EQ(readPattern(*script->range, false), parseNotation(notation));
+    }
+}
+
+TEST_F(ScriptRegistryTest, UnknownNamesReportAndGiveNothing) {
+    const std::vector<std::string> unknown{
+        "data.attack.14",       "data.attack.012",   "data.attack.",
+        "data.attack.-1",       "data.bossattack.0", "data.bossattack.15",
+        "data.bossattack.1013", "data.special.55",   "data.special.65",
+        "data.special.86",      "data.special._14",  "data.special.13x",
+        "DATA.ATTACK.1",        "data.attack 1",     "",
+    };
+    for (const std::string& name : unknown) {
+        SCOPED_TRACE(name);
+        lines.clear();
+        EXPECT_EQ(registry.find(name), nullptr);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("\"" + name + "\""), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(ScriptRegistryTest, UnknownNameIsReportedOnce) {
+    EXPECT_EQ(registry.find("data.attack.999"), nullptr);
+    EXPECT_EQ(registry.find("data.attack.999"), nullptr);
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(ScriptRegistryTest, SetFuncInstallsABodyOnlyOnRegisteredModules) {
+    int calls = 0;
+    const ActionFunc body = [&calls](BattleScreen&, BattleUnit&, ActionDone) {
+        ++calls;
+        return true;
+    };
+    EXPECT_TRUE(registry.setFunc("data.attack.1", body));
+    EXPECT_TRUE(registry.setFunc("data.special._13", body));
+    EXPECT_TRUE(registry.find("data.attack.1")->func);
+    EXPECT_TRUE(registry.find("data.special._13")->func);
+    EXPECT_FALSE(registry.find("data.special.13")->func);
+    EXPECT_TRUE(lines.empty());
+
+    EXPECT_FALSE(registry.setFunc("data.attack.18", body));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("data.attack.18"), std::string::npos);
+    EXPECT_EQ(calls, 0);
+}
+
+TEST(ScriptModuleNames, AreThePrefixAndTheNumber) {
+    EXPECT_EQ(attackModuleName(12), "data.attack.12");
+    EXPECT_EQ(attackModuleName(0), "data.attack.0");
+    EXPECT_EQ(bossAttackModuleName(1012), "data.bossattack.1012");
+}
+
+}  // namespace
+}  // namespace game

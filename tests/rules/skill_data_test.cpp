@@ -1,0 +1,878 @@
+#include "rules/skill_data.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "rules/skill_data_table.h"
+
+namespace game {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+// ---- helpers ---------------------------------------------------------------
+
+std::vector<std::string> split(std::string_view text, std::string_view separator) {
+    std::vector<std::string> parts;
+    if (text.empty()) return parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = text.find(separator, start);
+        parts.emplace_back(text.substr(start, at - start));
+        if (at == std::string_view::npos) break;
+        start = at + separator.size();
+    }
+    return parts;
+}
+
+// "2-19" or "24, 25, 26".
+std::vector<int> parseIds(std::string_view text) {
+    std::vector<int> ids;
+    for (const std::string& part : split(text, ", ")) {
+        const std::size_t dash = part.find('-');
+        if (dash == std::string::npos) {
+            ids.push_back(std::stoi(part));
+        } else {
+            for (int id = std::stoi(part.substr(0, dash)); id <= std::stoi(part.substr(dash + 1));
+                 ++id) {
+                ids.push_back(id);
+            }
+        }
+    }
+    return ids;
+}
+
+std::set<int> idSet(std::string_view text) {
+    const std::vector<int> ids = parseIds(text);
+    return {ids.begin(), ids.end()};
+}
+
+std::size_t codePoints(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::size_t occurrences(const std::string& text, std::string_view word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos;
+         at = text.find(word, at + word.size())) {
+        ++count;
+    }
+    return count;
+}
+
+std::string number(double value) {
+    std::ostringstream out;
+    out.precision(12);
+    out << value;
+    return out.str();
+}
+
+// The fields a record carries, in the master table's notation.
+std::map<std::string, std::string> carriedFields(const SkillRecord& r) {
+    std::map<std::string, std::string> fields;
+    if (r.range != 0) fields["range"] = number(r.range);
+    if (r.power != 0) fields["power"] = number(r.power);
+    if (r.par) fields["par"] = number(*r.par);
+    if (r.caseName) fields["case"] = *r.caseName;
+    if (r.atb) fields["atb"] = number(*r.atb);
+    if (r.angle) fields["angle"] = *r.angle;
+    if (r.attack) fields["attack"] = number(*r.attack);
+    if (r.chara) fields["chara"] = number(*r.chara);
+    if (r.y) fields["y"] = number(*r.y);
+    if (r.pushing) fields["pushing"] = *r.pushing ? "true" : "false";
+    if (r.turn) fields["turn"] = number(*r.turn);
+    if (r.other) fields["other"] = *r.other ? "true" : "false";
+    if (r.per) fields["per"] = number(*r.per);
+    return fields;
+}
+
+SkillRecord recordOf(int id) {
+    return getSkillData(id).record;
+}
+
+// ---- the master as the design table gives it --------------------------------
+
+// ids, kinds, type ("" = none), other fields; "a/b/c" are values of consecutive ids.
+struct MasterGroup {
+    int first;
+    int last;
+    const char* kinds;
+    const char* type;
+    const char* fields;
+};
+
+// clang-format off
+constexpr MasterGroup kMaster[] = {
+    {1, 1, "frontLine", "Passive", ""},
+    {2, 19, "heal", "Step", "range 1/1/1/2/2/2/3/3/3/4/4/4/5/5/5/6/6/6; power 0.5/0.7/1/0.4/0.6/0.8/0.3/0.4/0.5/0.3/0.4/0.5/0.3/0.4/0.5/0.4/0.6/0.8"},
+    {20, 22, "Confine", "Hit", "power 3; par 30/50/80"},
+    {23, 23, "ConfineGard", "Passive", ""},
+    {24, 26, "Knockback", "Hit", "par 30/50/80; angle front"},
+    {27, 27, "KnockbackGard", "Passive", ""},
+    {28, 28, "ConfineGard, KnockbackGard, BlowGard, PoisonGard, ParalysisGard, StrandedGard", "Passive", ""},
+    {29, 31, "Knockback", "Hit", "par 30/50/80; angle side"},
+    {32, 37, "Blow", "Hit", "par 30/50/80/30/50/80; angle front/front/front/side/side/side"},
+    {38, 38, "BlowGard", "Passive", ""},
+    {39, 41, "Avoid", "Passive", "par 30/60/90"},
+    {42, 44, "AttackSupport", "Attack", "range 2; power 0.1/0.3/0.5"},
+    {45, 53, "AttackSupport", "Attack", "range 3/3/3/4/4/4/6/6/6; power 0.1/0.3/0.5/0.1/0.3/0.5/0.5/0.5/0.5; par 100"},
+    {54, 56, "Critical", "Attack", "power 1.5/2/2.5; par 10"},
+    {57, 57, "Rush", "Attack", "range 8"},
+    {58, 58, "Warp", "Attack", "range 9"},
+    {59, 59, "Jump", "Attack", "range 10"},
+    {60, 60, "SetTrap", "Step", "range 5; case SpiderSilk"},
+    {61, 63, "SetTrap", "Step", "range 5; power 0.1/0.2/0.3; case Thorn"},
+    {64, 64, "BlockBreak", "Attack", "range 7"},
+    {65, 65, "Scapegoat", "Passive", "range 4"},
+    {66, 66, "Sacrifice", "Passive", "range 4"},
+    {67, 69, "BreakHeal", "Passive", "power 0.1/0.2/0.3"},
+    {70, 70, "Suck", "Hit", "power 0.25"},
+    {71, 76, "Poison", "Hit", "power 0.1/0.1/0.1/0.3/0.3/0.3; par 30/50/80/5/10/15"},
+    {77, 77, "PoisonGard", "Passive", ""},
+    {78, 78, "Floating", "Passive", ""},
+    {79, 79, "GoldPlus", "Attack", ""},
+    {80, 80, "PortionPlus", "Passive", ""},
+    {81, 81, "Pilfer", "Hit", "power 10; par 30"},
+    {82, 82, "Hitting", "Passive", ""},
+    {83, 83, "DamageReflection", "Passive", ""},
+    {84, 86, "DamageReduction", "Passive", "power 0.3/0.5/0.8; par 50"},
+    {87, 87, "WarpBack", "Attack", "range 9"},
+    {88, 90, "Paralysis", "Hit", "power 10; par 30/50/80"},
+    {91, 91, "ParalysisGard", "Passive", ""},
+    {92, 94, "Stranded", "Hit", "power 5; par 30/50/80"},
+    {95, 95, "StrandedGard", "Passive", ""},
+    {96, 96, "KnockbackGard, BlowGard", "Passive", ""},
+    {97, 100, "HealAbn", "Step", "range 3; case Confine/Poison/Paralysis/Stranded"},
+    {101, 101, "HeartSteal", "Attack", "range 4"},
+    {102, 102, "Attracted", "Attack", "range 8"},
+    {103, 103, "StandAlone", "Attack", "range 4"},
+    {104, 104, "Expected", "Attack", "range 4"},
+    {105, 105, "Adversity", "Attack", ""},
+    {106, 106, "FollowAttack", "Attack", ""},
+    {107, 109, "EXP", "Passive", "power 5/10/25"},
+    {110, 114, "Absorption", "Passive", "atb 1/2/3/4/5"},
+    {115, 115, "DamageReduction", "Passive", "power 0.5; par 100"},
+    {116, 117, "", "Passive", "power 40/55"},
+    {118, 120, "SaleUp", "Passive", "power 500/2000/9000"},
+    {121, 123, "Relative", "Passive", "range 11/11/12; power 1; chara 78/79/77"},
+    {124, 129, "Killer", "Attack", "power 2; atb 0/1/2/3/4/5"},
+    {130, 135, "AttributeHalf", "Passive", "power 0.5; atb 0/1/2/3/4/5"},
+    {136, 137, "Rush", "Attack", "range 18/19"},
+    {138, 139, "ShockWave", "Attack", "range 4; power 0.25; pushing false/true"},
+    {140, 140, "Withdrawal", "Attack", "y 1"},
+    {141, 141, "DamageReduction", "Passive", "power 1; par 50"},
+    {142, 142, "Explosion", "", "power 0.2; pushing false"},
+    {144, 144, "SetTrap", "Step", "range 5; case ParalysisTrap; turn 3"},
+    {146, 146, "Suck", "Hit", "power 0.25; other true"},
+    {147, 147, "CounterRelease", "Passive", "range 4; power 0.3; case Poison"},
+    {151, 153, "Avoid, Pilfer, Withdrawal", "Passive", "power 10; par 30/60/90; y 1"},
+    {154, 156, "Adversity, Impregnable", "Passive", "range 28; power 0.4/0.5/0.6; chara 0"},
+    {157, 159, "Impregnable", "Passive", "range 28; power 0.4/0.5/0.6; chara 0"},
+    {160, 162, "Knockback, Stranded, FirstAfterAttack", "Passive", "power 5; par 30; case over; angle front; attack 1.2/1.35/1.5"},
+    {163, 165, "Hitting, FollowAttack, FirstAfterAttack", "Passive", "case under; attack 1.2/1.35/1.5"},
+    {166, 171, "FirstAfterAttack", "Attack", "case under/under/under/over/over/over; attack 1.2/1.35/1.5/1.2/1.35/1.5"},
+    {172, 172, "Absorption", "Passive", "atb 0"},
+    {173, 174, "Wait", "Passive", "turn 3/2"},
+    {175, 175, "Impregnable", "Passive", "range 28; power 0.9; chara 0"},
+    {176, 176, "Withdrawal", "Attack", "y -1"},
+    {177, 177, "PoisonGard, ParalysisGard, Absorption", "Passive", "atb 3"},
+};
+
+struct KindList {
+    const char* kind;
+    const char* ids;
+};
+
+constexpr KindList kKinds[] = {
+    {"frontLine", "1"},
+    {"heal", "2-19"},
+    {"Confine", "20, 21, 22"},
+    {"ConfineGard", "23, 28"},
+    {"Knockback", "24, 25, 26, 29, 30, 31, 160, 161, 162"},
+    {"KnockbackGard", "27, 28, 96"},
+    {"Blow", "32-37"},
+    {"BlowGard", "28, 38, 96"},
+    {"Avoid", "39, 40, 41, 151, 152, 153"},
+    {"AttackSupport", "42-53"},
+    {"Critical", "54, 55, 56"},
+    {"Rush", "57, 136, 137"},
+    {"Warp", "58"},
+    {"Jump", "59"},
+    {"SetTrap", "60, 61, 62, 63, 144"},
+    {"BlockBreak", "64"},
+    {"Scapegoat", "65"},
+    {"Sacrifice", "66"},
+    {"BreakHeal", "67, 68, 69"},
+    {"Suck", "70, 146"},
+    {"Poison", "71-76"},
+    {"PoisonGard", "28, 77, 177"},
+    {"Floating", "78"},
+    {"GoldPlus", "79"},
+    {"PortionPlus", "80"},
+    {"Pilfer", "81, 151, 152, 153"},
+    {"Hitting", "82, 163, 164, 165"},
+    {"DamageReflection", "83"},
+    {"DamageReduction", "84, 85, 86, 115, 141"},
+    {"Paralysis", "88, 89, 90"},
+    {"ParalysisGard", "28, 91, 177"},
+    {"WarpBack", "87"},
+    {"Stranded", "92, 93, 94, 160, 161, 162"},
+    {"StrandedGard", "28, 95"},
+    {"HealAbn", "97, 98, 99, 100"},
+    {"HeartSteal", "101"},
+    {"Attracted", "102"},
+    {"StandAlone", "103"},
+    {"Expected", "104"},
+    {"Adversity", "105, 154, 155, 156"},
+    {"FollowAttack", "106, 163, 164, 165"},
+    {"Absorption", "110, 111, 112, 113, 114, 172, 177"},
+    {"EXP", "107, 108, 109"},
+    {"SaleUp", "118, 119, 120"},
+    {"Relative", "121, 122, 123"},
+    {"Killer", "124-129"},
+    {"AttributeHalf", "130-135"},
+    {"ShockWave", "138, 139"},
+    {"Withdrawal", "140, 151, 152, 153, 176"},
+    {"CounterRelease", "147"},
+    {"Explosion", "142"},
+    {"Impregnable", "154, 155, 156, 157, 158, 159, 175"},
+    {"FirstAfterAttack", "160-171"},
+    {"Wait", "173, 174"},
+};
+
+struct Category {
+    const char* category;
+    std::vector<std::string> kinds;
+};
+
+const std::vector<Category> kCategories = {
+    {"StepSkill", {"heal", "HealAbn", "Relative"}},
+    {"StepTrap", {"SetTrap"}},
+    {"HitAvoid", {"Avoid"}},
+    {"HitFrontAttacker", {"Critical", "StandAlone", "Expected", "Adversity", "FirstAfterAttack", "FollowAttack", "Killer"}},
+    {"HitFrontVictim", {"Impregnable", "DamageReduction", "AttributeHalf", "Absorption"}},
+    {"HitAfterAttacker", {"Suck", "Explosion"}},
+    {"HitAfterVictim", {"AttributeHalf", "DamageReflection", "CounterRelease"}},
+    {"HitBreak", {"BreakHeal"}},
+    {"Hit", {"Pilfer", "Suck", "Confine", "Poison", "Paralysis", "Stranded", "Blow", "Knockback"}},
+    {"AttackJudgment", {"Wait"}},
+    {"AttackAttackSupport", {"AttackSupport"}},
+    {"AttackFirst", {}},
+    {"AttackMove", {"Rush", "Warp", "WarpBack", "Jump", "Attracted", "HeartSteal", "BlockBreak"}},
+    {"AttackAfter", {"ShockWave", "Withdrawal"}},
+};
+// clang-format on
+
+std::vector<int> masterIds() {
+    std::vector<int> ids;
+    for (const MasterGroup& group : kMaster) {
+        for (int id = group.first; id <= group.last; ++id) ids.push_back(id);
+    }
+    return ids;
+}
+
+// The expected fields of each id of a group, from the "a/b/c" notation.
+std::vector<std::map<std::string, std::string>> expectedFields(const MasterGroup& group) {
+    const std::size_t count = static_cast<std::size_t>(group.last - group.first + 1);
+    std::vector<std::map<std::string, std::string>> fields(count);
+    for (const std::string& field : split(group.fields, "; ")) {
+        const std::size_t space = field.find(' ');
+        const std::string name = field.substr(0, space);
+        std::vector<std::string> values = split(field.substr(space + 1), "/");
+        EXPECT_TRUE(values.size() == 1 || values.size() == count) << field;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::string value = values.size() == 1 ? values[0] : values[i];
+            const bool numeric =
+                !value.empty() &&
+                (std::isdigit(static_cast<unsigned char>(value[0])) || value[0] == '-');
+            fields[i][name] = numeric ? number(std::stod(value)) : value;
+        }
+    }
+    return fields;
+}
+
+// ---- data checks -----------------------------------------------------------
+
+TEST(SkillMaster, HoldsExactlyTheListedIds) {
+    const std::vector<int> ids = masterIds();
+    EXPECT_EQ(ids.size(), 172u);
+
+    std::vector<int> expected;
+    const std::set<int> missing = {143, 145, 148, 149, 150};
+    for (int id = 1; id <= 177; ++id) {
+        if (!missing.contains(id)) expected.push_back(id);
+    }
+    EXPECT_EQ(ids, expected);
+
+    std::vector<int> tableIds;
+    for (const auto& entry : skill_table::skillRecords()) tableIds.push_back(entry.id);
+    EXPECT_EQ(tableIds, expected);
+
+    for (int id = -5; id <= 300; ++id) {
+        const bool listed = std::binary_search(expected.begin(), expected.end(), id);
+        EXPECT_EQ(!recordOf(id).name.empty(), listed) << id;
+    }
+}
+
+TEST(SkillMaster, FieldsFollowTheGroupTable) {
+    for (const MasterGroup& group : kMaster) {
+        const auto fields = expectedFields(group);
+        for (int id = group.first; id <= group.last; ++id) {
+            SCOPED_TRACE(id);
+            EXPECT_EQ(carriedFields(recordOf(id)),
+                      fields[static_cast<std::size_t>(id - group.first)]);
+        }
+    }
+}
+
+TEST(SkillMaster, TypeLabelsFollowTheGroupTableAndCount) {
+    std::map<std::string, int> counts;
+    for (const MasterGroup& group : kMaster) {
+        for (int id = group.first; id <= group.last; ++id) {
+            const std::string type = recordOf(id).type;
+            ++counts[type];
+            // The one record the table leaves unlabelled acts after a hit.
+            EXPECT_EQ(type, *group.type != '\0' ? group.type : "Hit") << id;
+        }
+    }
+    const std::map<std::string, int> expected = {
+        {"Passive", 69}, {"Attack", 45}, {"Hit", 30 + 1}, {"Step", 27}};
+    EXPECT_EQ(counts, expected);
+}
+
+TEST(SkillMaster, KindsOfEachIdFollowTheGroupTable) {
+    for (const MasterGroup& group : kMaster) {
+        const std::vector<std::string> listed = split(group.kinds, ", ");
+        const std::set<std::string> expected(listed.begin(), listed.end());
+        for (int id = group.first; id <= group.last; ++id) {
+            std::set<std::string> actual;
+            for (const KindList& kind : kKinds) {
+                if (checkSkillNo(id, getSkillData(kind.kind))) actual.insert(kind.kind);
+            }
+            EXPECT_EQ(actual, expected) << id;
+        }
+    }
+}
+
+TEST(SkillMaster, KindListsAreExactAndInOrder) {
+    ASSERT_EQ(std::size(kKinds), 54u);
+    std::vector<std::string> names;
+    for (const KindList& kind : kKinds) {
+        SCOPED_TRACE(kind.kind);
+        names.emplace_back(kind.kind);
+        const SkillData answer = getSkillData(kind.kind);
+        EXPECT_EQ(answer.form, SkillDataForm::SkillIds);
+        EXPECT_EQ(answer.ids, parseIds(kind.ids));
+        for (int id : answer.ids) EXPECT_FALSE(recordOf(id).name.empty()) << id;
+    }
+    EXPECT_EQ(parseIds("2-19").size(), 18u);
+    EXPECT_EQ(parseIds("160-171").size(), 12u);
+
+    std::vector<std::string> tableNames;
+    for (const auto& entry : skill_table::skillKinds()) tableNames.emplace_back(entry.kind);
+    EXPECT_EQ(tableNames, names);
+}
+
+TEST(SkillMaster, CategoriesAreExactAndInOrder) {
+    ASSERT_EQ(kCategories.size(), 14u);
+    std::vector<std::string> names;
+    std::map<std::string, int> categoriesOfKind;
+    for (const Category& category : kCategories) {
+        SCOPED_TRACE(category.category);
+        names.emplace_back(category.category);
+        const SkillData answer = getSkillData(category.category);
+        EXPECT_EQ(answer.form, SkillDataForm::KindNames);
+        EXPECT_EQ(answer.kinds, category.kinds);
+        for (const std::string& kind : category.kinds) {
+            ++categoriesOfKind[kind];
+            EXPECT_EQ(getSkillData(kind).form, SkillDataForm::SkillIds) << kind;
+        }
+    }
+    std::vector<std::string> tableNames;
+    for (const auto& entry : skill_table::skillCategories())
+        tableNames.emplace_back(entry.category);
+    EXPECT_EQ(tableNames, names);
+
+    // Two kinds are consulted at two moments; fifteen are only tested one at a time.
+    EXPECT_EQ(categoriesOfKind["Suck"], 2);
+    EXPECT_EQ(categoriesOfKind["AttributeHalf"], 2);
+    std::set<std::string> uncategorised;
+    for (const KindList& kind : kKinds) {
+        if (!categoriesOfKind.contains(kind.kind)) uncategorised.insert(kind.kind);
+    }
+    const std::set<std::string> expected = {
+        "frontLine", "ConfineGard",   "KnockbackGard", "BlowGard", "Scapegoat",
+        "Sacrifice", "PoisonGard",    "Floating",      "GoldPlus", "PortionPlus",
+        "Hitting",   "ParalysisGard", "StrandedGard",  "EXP",      "SaleUp"};
+    EXPECT_EQ(uncategorised, expected);
+}
+
+TEST(SkillMaster, ValuesStayInsideTheirStatedSets) {
+    const std::set<int> ranges = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 18, 19, 28};
+    const std::set<int> pars = {5, 10, 15, 30, 50, 60, 80, 90, 100};
+    const std::set<std::string> cases = {"SpiderSilk", "Thorn",  "ParalysisTrap",
+                                         "Confine",    "Poison", "Paralysis",
+                                         "Stranded",   "over",   "under"};
+    const std::set<double> attacks = {1.2, 1.35, 1.5};
+    const std::set<int> charas = {0, 77, 78, 79};
+    std::set<int> withoutKind;
+    for (int id : masterIds()) {
+        SCOPED_TRACE(id);
+        const SkillRecord r = recordOf(id);
+        if (r.power != 0) {
+            EXPECT_TRUE(r.power >= 0.1 && r.power <= 9000);
+        }
+        EXPECT_TRUE(ranges.contains(r.range));
+        if (r.par) {
+            EXPECT_TRUE(pars.contains(*r.par));
+        }
+        if (r.caseName) {
+            EXPECT_TRUE(cases.contains(*r.caseName));
+        }
+        if (r.atb) {
+            EXPECT_TRUE(*r.atb >= 0 && *r.atb <= 5);
+        }
+        if (r.angle) {
+            EXPECT_TRUE(*r.angle == "front" || *r.angle == "side");
+        }
+        if (r.attack) {
+            EXPECT_TRUE(attacks.contains(*r.attack));
+        }
+        if (r.chara) {
+            EXPECT_TRUE(charas.contains(*r.chara));
+        }
+        if (r.y) {
+            EXPECT_TRUE(*r.y == 1 || *r.y == -1);
+        }
+        if (r.turn) {
+            EXPECT_TRUE(*r.turn == 2 || *r.turn == 3);
+        }
+        if (r.other) {
+            EXPECT_TRUE(*r.other);
+        }
+        EXPECT_FALSE(r.per);
+        bool inKind = false;
+        for (const KindList& kind : kKinds)
+            inKind = inKind || checkSkillNo(id, getSkillData(kind.kind));
+        if (!inKind) withoutKind.insert(id);
+    }
+    EXPECT_EQ(withoutKind, (std::set<int>{116, 117}));
+}
+
+TEST(SkillMaster, NamesAreShortJapaneseAndDistinct) {
+    std::set<std::string> names;
+    for (int id : masterIds()) {
+        const std::string name = recordOf(id).name;
+        EXPECT_TRUE(names.insert(name).second) << id << " " << name;
+        EXPECT_GT(codePoints(name), 1u) << id;
+        EXPECT_LE(codePoints(name), 12u) << id;
+        EXPECT_TRUE(std::any_of(name.begin(), name.end(), [](char c) {
+            return static_cast<unsigned char>(c) >= 0x80;
+        })) << id;
+    }
+    EXPECT_EQ(names.size(), 172u);
+}
+
+TEST(SkillMaster, DescriptionsAreSingleShortLinesAndDistinct) {
+    // The material skills share the descriptions their screens quote.
+    const std::map<int, std::string> shared = {{107, "強化素材として使う際のEXPアップ"},
+                                               {108, "強化素材として使う際のEXPアップ"},
+                                               {109, "強化素材として使う際のEXPアップ"},
+                                               {118, "売却価格がアップ"},
+                                               {119, "売却価格がアップ"},
+                                               {120, "売却価格がアップ"}};
+    std::set<std::string> seen;
+    for (int id : masterIds()) {
+        SCOPED_TRACE(id);
+        const std::string dis = recordOf(id).dis;
+        EXPECT_FALSE(dis.empty());
+        EXPECT_EQ(dis.find('\n'), std::string::npos);
+        EXPECT_LE(codePoints(dis), 30u) << dis;
+        if (auto it = shared.find(id); it != shared.end()) {
+            EXPECT_EQ(dis, it->second);
+        } else {
+            EXPECT_TRUE(seen.insert(dis).second) << dis;
+        }
+    }
+}
+
+TEST(SkillMaster, MaterialSkillsCarryTheirQuotedNames) {
+    const std::vector<std::pair<int, std::string>> names = {
+        {107, "蓄えた経験Lv1"}, {108, "蓄えた経験Lv2"}, {109, "蓄えた経験Lv3"},
+        {118, "蓄えたゼニLv1"}, {119, "蓄えたゼニLv2"}, {120, "蓄えたゼニLv3"}};
+    for (const auto& [id, name] : names) EXPECT_EQ(recordOf(id).name, name) << id;
+}
+
+TEST(SkillMaster, PlaceholdersStandExactlyWhereShown) {
+    const std::set<int> showsPar =
+        idSet("20-22, 24-26, 29-37, 39-41, 54-56, 71-76, 81, 88-90, 92-94, 141");
+    const std::set<int> hidesPar = idSet("45-53, 84-86, 115, 151-153, 160-162");
+    ASSERT_EQ(showsPar.size(), 35u);
+    std::set<int> withPar;
+    std::set<int> withPlaceholder;
+    std::set<int> withName;
+    for (int id : masterIds()) {
+        SCOPED_TRACE(id);
+        const SkillRecord r = recordOf(id);
+        if (r.par) withPar.insert(id);
+        const std::size_t pars = occurrences(r.dis, "par");
+        const std::size_t names = occurrences(r.dis, "name");
+        if (pars > 0) {
+            withPlaceholder.insert(id);
+            EXPECT_EQ(pars, 1u);
+            EXPECT_TRUE(r.par);
+        }
+        if (names > 0) {
+            withName.insert(id);
+            EXPECT_EQ(names, 1u);
+            EXPECT_TRUE(r.chara);
+        }
+    }
+    EXPECT_EQ(withPlaceholder, showsPar);
+    EXPECT_EQ(withName, (std::set<int>{121, 122, 123}));
+    std::set<int> silent;
+    std::set_difference(withPar.begin(), withPar.end(), showsPar.begin(), showsPar.end(),
+                        std::inserter(silent, silent.begin()));
+    EXPECT_EQ(silent, hidesPar);
+}
+
+// ---- lookup forms ----------------------------------------------------------
+
+TEST(SkillKey, ComparesByValueAndKind) {
+    struct Case {
+        SkillKey a;
+        SkillKey b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {12, 12, true},
+        {12, "12", false},
+        {"12", "12", true},
+        {12, 13, false},
+        {SkillKey(), SkillKey(), true},
+        {SkillKey(), 0, false},
+        {SkillKey(), "", false},
+        {std::string("heal"), std::string_view("heal"), true},
+        {static_cast<const char*>(nullptr), SkillKey(), true},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(cases[i].a == cases[i].b, cases[i].equal) << i;
+    }
+    EXPECT_EQ(SkillKey(12).number(), 12);
+    EXPECT_EQ(SkillKey("12").number(), 0);
+    EXPECT_EQ(SkillKey("heal").text(), "heal");
+    EXPECT_EQ(SkillKey(7).text(), "");
+}
+
+TEST(GetSkillData, AnswersByKeyForm) {
+    struct Case {
+        const char* label;
+        SkillKey key;
+        SkillDataForm form;
+        std::size_t listSize;
+        bool realRecord;
+    };
+    const Case cases[] = {
+        {"record by number", 12, SkillDataForm::Record, 0, true},
+        {"record 1", 1, SkillDataForm::Record, 0, true},
+        {"record 177", 177, SkillDataForm::Record, 0, true},
+        {"digits as text", "12", SkillDataForm::Record, 0, false},
+        {"kind", "heal", SkillDataForm::SkillIds, 18, false},
+        {"kind outside categories", "frontLine", SkillDataForm::SkillIds, 1, false},
+        {"category", "StepSkill", SkillDataForm::KindNames, 3, false},
+        {"empty category", "AttackFirst", SkillDataForm::KindNames, 0, false},
+        {"zero", 0, SkillDataForm::Record, 0, false},
+        {"negative", -1, SkillDataForm::Record, 0, false},
+        {"gap 143", 143, SkillDataForm::Record, 0, false},
+        {"gap 145", 145, SkillDataForm::Record, 0, false},
+        {"gap 148", 148, SkillDataForm::Record, 0, false},
+        {"gap 149", 149, SkillDataForm::Record, 0, false},
+        {"gap 150", 150, SkillDataForm::Record, 0, false},
+        {"above the master", 178, SkillDataForm::Record, 0, false},
+        {"empty text", "", SkillDataForm::Record, 0, false},
+        {"kind in other case", "Heal", SkillDataForm::Record, 0, false},
+        {"category in other case", "stepskill", SkillDataForm::Record, 0, false},
+        {"type label", "Passive", SkillDataForm::Record, 0, false},
+        {"field name", "name", SkillDataForm::Record, 0, false},
+        {"no key", SkillKey(), SkillDataForm::Record, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const SkillData answer = getSkillData(c.key);
+        EXPECT_EQ(answer.form, c.form);
+        EXPECT_EQ(answer.list().size(), c.listSize);
+        EXPECT_EQ(answer.record == SkillRecord{}, !c.realRecord);
+        if (c.form != SkillDataForm::SkillIds) {
+            EXPECT_THAT(answer.ids, IsEmpty());
+        }
+        if (c.form != SkillDataForm::KindNames) {
+            EXPECT_THAT(answer.kinds, IsEmpty());
+        }
+    }
+}
+
+TEST(GetSkillData, DefaultRecordIsEmpty) {
+    const SkillRecord r = getSkillData(143).record;
+    EXPECT_EQ(r.name, "");
+    EXPECT_EQ(r.dis, "");
+    EXPECT_EQ(r.range, 0);
+    EXPECT_EQ(r.type, "0");
+    EXPECT_EQ(r.power, 0);
+    EXPECT_TRUE(carriedFields(r).empty());
+}
+
+TEST(GetSkillData, ListsHoldKeysOfTheirKind) {
+    EXPECT_THAT(getSkillData("Rush").list(),
+                ElementsAre(SkillKey(57), SkillKey(136), SkillKey(137)));
+    EXPECT_THAT(getSkillData("AttackAfter").list(),
+                ElementsAre(SkillKey("ShockWave"), SkillKey("Withdrawal")));
+    // A record read as a list is empty.
+    EXPECT_THAT(getSkillData(2).list(), IsEmpty());
+}
+
+TEST(GetSkillData, GivesAFreshAnswerOnEveryCall) {
+    SkillData first = getSkillData(2);
+    const SkillData second = getSkillData(2);
+    first.record.power = 99;
+    first.record.name = "changed";
+    first.record.par = 1;
+    EXPECT_EQ(second.record.power, 0.5);
+    EXPECT_EQ(getSkillData(2).record, second.record);
+    EXPECT_FALSE(getSkillData(2).record.par);
+
+    SkillData ids = getSkillData("Wait");
+    ids.ids.push_back(1);
+    EXPECT_THAT(getSkillData("Wait").ids, ElementsAre(173, 174));
+
+    SkillData kinds = getSkillData("HitAvoid");
+    kinds.kinds.clear();
+    EXPECT_THAT(getSkillData("HitAvoid").kinds, ElementsAre("Avoid"));
+
+    SkillData fallback = getSkillData(0);
+    fallback.record.range = 5;
+    EXPECT_EQ(getSkillData(0).record.range, 0);
+}
+
+// ---- checks ----------------------------------------------------------------
+
+TEST(CheckSkillNo, MatchesByValueAndKind) {
+    struct Case {
+        const char* label;
+        SkillKey id;
+        std::vector<SkillKey> list;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"number in numbers", 12, {11, 12}, true},
+        {"number against its text", 12, {"12"}, false},
+        {"text against its number", "12", {12}, false},
+        {"text in texts", "Avoid", {"Avoid"}, true},
+        {"absent", 5, {1, 2, 3}, false},
+        {"empty list", 1, {}, false},
+        {"mixed list", 7, {"7", 7}, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(checkSkillNo(c.id, c.list), c.expected) << c.label;
+}
+
+TEST(CheckSkillNo, ReadsAnswersAsLists) {
+    struct Case {
+        const char* label;
+        SkillKey id;
+        SkillKey listKey;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"id in its kind", 23, "ConfineGard", true},
+        {"id outside the kind", 24, "ConfineGard", false},
+        {"kind in its category", "Avoid", "HitAvoid", true},
+        {"id against a category", 39, "HitAvoid", false},
+        {"against an unlisted text", 1, "nothing", false},
+        {"against a record", 2, 2, false},
+        {"against a missing record", 143, 143, false},
+        {"against the empty category", "Wait", "AttackFirst", false},
+        {"text of a listed id", "23", "ConfineGard", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(checkSkillNo(c.id, getSkillData(c.listKey)), c.expected) << c.label;
+    }
+}
+
+TEST(CheckSkillOfChara, TestsEverySlot) {
+    struct Case {
+        const char* label;
+        SkillSlots unit;
+        SkillKey kind;
+        bool expected;
+    };
+    const std::vector<Case> cases = {
+        {"first slot", {.skill1 = 23}, "ConfineGard", true},
+        {"second slot behind an absent first", {.skill2 = 23}, "ConfineGard", true},
+        {"fourth slot only", {.skill4 = 147}, "CounterRelease", true},
+        {"third slot behind absent ones", {.skill3 = 82}, "Hitting", true},
+        {"no matching slot", {.skill1 = 2, .skill2 = 3}, "Avoid", false},
+        {"no slots", {}, "heal", false},
+        {"zero slots", {.skill1 = 0, .skill2 = 0}, "frontLine", false},
+        {"unlisted kind", {.skill1 = 1}, "nothing", false},
+        {"category as kind", {.skill1 = 39}, "HitAvoid", false},
+        {"number as kind", {.skill1 = 1}, 1, false},
+        {"combined skill, first kind", {.skill1 = 151}, "Avoid", true},
+        {"combined skill, last kind", {.skill1 = 151}, "Withdrawal", true},
+        {"material skill", {.skill1 = 245, .skill2 = 109}, "EXP", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(checkSkillOfChara(c.unit, c.kind), c.expected) << c.label;
+    }
+}
+
+TEST(CheckSkillOfChara, SkillTwentyEightGuardsAgainstAllSix) {
+    for (const char* kind : {"ConfineGard", "KnockbackGard", "BlowGard", "PoisonGard",
+                             "ParalysisGard", "StrandedGard"}) {
+        EXPECT_TRUE(checkSkillOfChara(SkillSlots{.skill2 = 28}, kind)) << kind;
+    }
+}
+
+TEST(CheckSkillOfChara, ZeroMatchesNoKind) {
+    const SkillSlots zeros{.skill1 = 0, .skill2 = 0, .skill3 = 0, .skill4 = 0};
+    for (const KindList& kind : kKinds) {
+        EXPECT_FALSE(checkSkillOfChara(zeros, kind.kind)) << kind.kind;
+    }
+}
+
+using Calls = std::vector<std::pair<int, std::string>>;
+
+Calls adjCalls(const std::vector<std::string>& kinds, const SkillSlots& unit) {
+    Calls calls;
+    skillAdjFunc(kinds, unit,
+                 [&](int slot, const std::string& kind) { calls.emplace_back(slot, kind); });
+    return calls;
+}
+
+Calls adjCalls(const SkillData& kinds, const SkillSlots& unit) {
+    Calls calls;
+    skillAdjFunc(kinds, unit,
+                 [&](int slot, const std::string& kind) { calls.emplace_back(slot, kind); });
+    return calls;
+}
+
+TEST(SkillAdjFunc, CallsBackPerKindAndSlot) {
+    struct Case {
+        const char* label;
+        std::vector<std::string> kinds;
+        SkillSlots unit;
+        Calls expected;
+    };
+    const std::vector<Case> cases = {
+        {"stops at an absent first slot", {"ConfineGard"}, {.skill2 = 23}, {}},
+        {"combined skill for each listed kind",
+         {"Avoid", "Pilfer", "Withdrawal"},
+         {.skill1 = 2, .skill2 = 151},
+         {{2, "Avoid"}, {2, "Pilfer"}, {2, "Withdrawal"}}},
+        {"kinds in list order",
+         {"Withdrawal", "Avoid"},
+         {.skill1 = 151},
+         {{1, "Withdrawal"}, {1, "Avoid"}}},
+        {"two slots of one kind",
+         {"EXP"},
+         {.skill1 = 107, .skill2 = 109},
+         {{1, "EXP"}, {2, "EXP"}}},
+        {"a zero slot does not stop",
+         {"ConfineGard"},
+         {.skill1 = 0, .skill2 = 23},
+         {{2, "ConfineGard"}}},
+        {"stops at the first absent slot",
+         {"ConfineGard"},
+         {.skill1 = 23, .skill3 = 28},
+         {{1, "ConfineGard"}}},
+        {"all four slots",
+         {"SaleUp"},
+         {.skill1 = 118, .skill2 = 79, .skill3 = 119, .skill4 = 120},
+         {{1, "SaleUp"}, {3, "SaleUp"}, {4, "SaleUp"}}},
+        {"slots within each kind",
+         {"KnockbackGard", "ConfineGard"},
+         {.skill1 = 28, .skill2 = 23},
+         {{1, "KnockbackGard"}, {1, "ConfineGard"}, {2, "ConfineGard"}}},
+        {"unlisted kinds are skipped", {"nothing", "Wait"}, {.skill1 = 174}, {{1, "Wait"}}},
+        {"category names are no kinds", {"HitAvoid"}, {.skill1 = 39}, {}},
+        {"empty list", {}, {.skill1 = 1}, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(adjCalls(c.kinds, c.unit), c.expected) << c.label;
+}
+
+TEST(SkillAdjFunc, WalksCategoryAnswers) {
+    const SkillSlots thief{.skill1 = 2, .skill2 = 151};
+    EXPECT_EQ(adjCalls(getSkillData("HitAvoid"), thief), (Calls{{2, "Avoid"}}));
+    EXPECT_EQ(adjCalls(getSkillData("Hit"), thief), (Calls{{2, "Pilfer"}}));
+    EXPECT_EQ(adjCalls(getSkillData("StepSkill"), thief), (Calls{{1, "heal"}}));
+    EXPECT_THAT(adjCalls(getSkillData("AttackFirst"), thief), IsEmpty());
+    // A kind's id list or a record is no list of kinds.
+    EXPECT_THAT(adjCalls(getSkillData("heal"), thief), IsEmpty());
+    EXPECT_THAT(adjCalls(getSkillData(2), thief), IsEmpty());
+    // Both moments of a kind that stands in two categories.
+    const SkillSlots drainer{.skill1 = 70};
+    EXPECT_EQ(adjCalls(getSkillData("HitAfterAttacker"), drainer), (Calls{{1, "Suck"}}));
+    EXPECT_EQ(adjCalls(getSkillData("Hit"), drainer), (Calls{{1, "Suck"}}));
+}
+
+// Records of other modules reach the checks through their slot fields.
+struct TwoSlotRecord {
+    int no = 0;
+    int skill1 = 0;
+    int skill1lv = 0;
+    int skill2 = 0;
+    int skill2lv = 0;
+};
+
+struct FourSlotUnit {
+    std::optional<int> skill1;
+    std::optional<int> skill2;
+    std::optional<int> skill3;
+    std::optional<int> skill4;
+};
+
+TEST(SkillSlots, AreReadFromAnyRecordWithSlots) {
+    const TwoSlotRecord material{.no = 214, .skill1 = 109, .skill1lv = 1};
+    EXPECT_TRUE(checkSkillOfChara(material, "EXP"));
+    EXPECT_FALSE(checkSkillOfChara(material, "SaleUp"));
+    // A record's second slot of 0 is present, so the walk goes on past it.
+    const SkillSlots slots = skillSlotsOf(material);
+    EXPECT_EQ(slots.skill2, 0);
+    EXPECT_FALSE(slots.skill3);
+
+    Calls calls;
+    skillAdjFunc({"EXP"}, material,
+                 [&](int slot, const std::string& kind) { calls.emplace_back(slot, kind); });
+    EXPECT_EQ(calls, (Calls{{1, "EXP"}}));
+
+    FourSlotUnit boss;
+    boss.skill1 = 2;
+    boss.skill2 = 23;
+    boss.skill4 = 28;
+    EXPECT_TRUE(checkSkillOfChara(boss, "StrandedGard"));
+    calls.clear();
+    skillAdjFunc(getSkillData("StepSkill"), boss,
+                 [&](int slot, const std::string& kind) { calls.emplace_back(slot, kind); });
+    EXPECT_EQ(calls, (Calls{{1, "heal"}}));
+    calls.clear();
+    skillAdjFunc({"StrandedGard"}, boss,
+                 [&](int slot, const std::string& kind) { calls.emplace_back(slot, kind); });
+    EXPECT_THAT(calls, IsEmpty());
+}
+
+}  // namespace
+}  // namespace game
