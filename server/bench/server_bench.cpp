@@ -1,0 +1,249 @@
+// The server's overhead: loads and saves by id through tableserver over
+// loopback with several connections, against the same statements sent
+// straight to MariaDB as prepared statements, in the same run.
+//
+//   server_bench [--threads N] [--seconds S] [--rows R]
+//
+// Needs the database of scripts/db.sh (it uses the "_test" databases, read
+// from var/tableserver.env or the file TABLESERVER_ENV names).
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db.h"
+#include "form_codec.h"
+#include "logger.h"
+#include "table_server.h"
+
+namespace {
+
+using namespace tableserver;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    int threads = 8;
+    double seconds = 3.0;
+    int rows = 1000;
+};
+
+std::map<std::string, std::string> readEnvironment() {
+    const char* named = std::getenv("TABLESERVER_ENV");
+    std::string path = named ? named : std::string(PROJECT_SOURCE_DIR) + "/var/tableserver.env";
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+// One keep-alive connection of the game's own HTTP client (libcurl).
+class HttpClient {
+  public:
+    explicit HttpClient(const std::string& url) : curl_(curl_easy_init()), url_(url) {
+        curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
+        curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &HttpClient::collect);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
+        headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded");
+        headers_ = curl_slist_append(headers_, "Accept-Language: en-US");
+        headers_ = curl_slist_append(headers_, "Expect:");
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    }
+    ~HttpClient() {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(curl_);
+    }
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // The reply, or nothing on a transport failure.
+    const std::string* post(const std::string& body) {
+        reply_.clear();
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        return curl_easy_perform(curl_) == CURLE_OK ? &reply_ : nullptr;
+    }
+
+  private:
+    static size_t collect(char* data, size_t size, size_t count, void* out) {
+        static_cast<std::string*>(out)->append(data, size * count);
+        return size * count;
+    }
+    CURL* curl_;
+    std::string url_;
+    curl_slist* headers_ = nullptr;
+    std::string reply_;
+};
+
+// Runs `work(thread, counter)` on `threads` threads for `seconds`; returns
+// operations per second.
+template <typename Work>
+double rate(int threads, double seconds, Work work) {
+    std::atomic<bool> stop{false};
+    std::vector<long long> counts(static_cast<size_t>(threads), 0);
+    std::vector<std::thread> pool;
+    auto start = Clock::now();
+    for (int t = 0; t < threads; ++t) {
+        pool.emplace_back([&, t] {
+            long long n = 0;
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (!work(t, n)) break;
+                ++n;
+            }
+            counts[static_cast<size_t>(t)] = n;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    stop = true;
+    for (auto& th : pool) th.join();
+    double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    long long total = 0;
+    for (long long c : counts) total += c;
+    return static_cast<double>(total) / elapsed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--threads")) o.threads = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--seconds")) o.seconds = std::atof(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--rows")) o.rows = std::atoi(argv[i + 1]);
+    }
+    if (o.threads < 1 || o.seconds <= 0 || o.rows < 1) {
+        std::fprintf(stderr, "usage: server_bench [--threads N] [--seconds S] [--rows R]\n");
+        return 2;
+    }
+    auto env = readEnvironment();
+    if (env.empty()) {
+        std::fprintf(stderr, "server_bench: no environment file; run scripts/db.sh start\n");
+        return 1;
+    }
+    const char* names[3] = {"main", "sub", "subex"};
+    const char* keys[3] = {"MAIN", "SUB", "SUBEX"};
+    ServerConfig config;
+    for (size_t i = 0; i < 3; ++i) {
+        DbSettings& d = config.servers[i].db;
+        d.socket = env["TS_DB_SOCKET"];
+        d.database = env[std::string("TS_DB_") + keys[i]];
+        d.user = env[std::string("TS_DB_USER_") + keys[i]];
+        d.password = env[std::string("TS_DB_PASSWORD_") + keys[i]];
+        config.servers[i].name = names[i];
+        config.servers[i].port = 0;
+    }
+    config.assetDir = "/nonexistent";
+    config.pagesDir = "/nonexistent";
+    config.threads = std::max(32, o.threads * 2);
+    Logger log(LogLevel::Error);
+    TableServer server(config, log);
+    std::string error;
+    if (!server.start(error)) {
+        std::fprintf(stderr, "server_bench: %s\n", error.c_str());
+        return 1;
+    }
+    const DbSettings db = config.servers[0].db;
+    const int port = server.port(0);
+
+    // Rows of our own, far above any a person makes.
+    const long long base = 3'000'000'000LL + static_cast<long long>(getpid() % 10000) * 100000LL;
+    {
+        std::string e;
+        auto c = Connection::open(db, e);
+        if (!c) {
+            std::fprintf(stderr, "server_bench: %s\n", e.c_str());
+            return 1;
+        }
+        for (int r = 0; r < o.rows; ++r) {
+            c->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,?,'ja')",
+                       {Param::ofInteger(base + r), Param::ofInteger(r)});
+        }
+    }
+    auto idOf = [&](int t, long long n) { return base + (n * 7919 + t * 104729) % o.rows; };
+
+    // The statements the server runs for these requests.
+    const std::string loadSql =
+        "SELECT * FROM `players` WHERE `id` = ? ORDER BY `id` ASC LIMIT ?, ?";
+    const std::string saveSql = "UPDATE `players` SET `gold` = ? WHERE `id` = ?";
+
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/gameapi/dbio.php";
+    std::vector<std::unique_ptr<HttpClient>> clients;
+    std::vector<std::unique_ptr<Connection>> conns;
+    for (int t = 0; t < o.threads; ++t) {
+        clients.push_back(std::make_unique<HttpClient>(url));
+        std::string e;
+        conns.push_back(Connection::open(db, e));
+        if (!conns.back()) {
+            std::fprintf(stderr, "server_bench: %s\n", e.c_str());
+            return 1;
+        }
+    }
+    std::atomic<long long> failures{0};
+
+    auto serverLoad = [&](int t, long long n) {
+        std::string body = formEscape(
+            "type@first&findCase@load&table@players&key@`id`=" + std::to_string(idOf(t, n)) +
+            "&limit@1&offset@0&order@id ASC");
+        const std::string* reply = clients[static_cast<size_t>(t)]->post(body);
+        if (!reply || reply->empty() || (*reply)[0] != '{') ++failures;
+        return true;
+    };
+    auto serverSave = [&](int t, long long n) {
+        std::string body =
+            formEscape("findCase@save&table@players&key@`id`=" + std::to_string(idOf(t, n)) +
+                       "&values@gold=" + std::to_string(n % 9999) + "&autoTime@false");
+        const std::string* reply = clients[static_cast<size_t>(t)]->post(body);
+        if (!reply || *reply != "UPDATE") ++failures;
+        return true;
+    };
+    auto directLoad = [&](int t, long long n) {
+        DbResult r = conns[static_cast<size_t>(t)]->execute(
+            loadSql, {Param::ofInteger(idOf(t, n)), Param::ofInteger(0), Param::ofInteger(1)});
+        if (!r.ok || r.rows.values.size() != 1) ++failures;
+        return true;
+    };
+    auto directSave = [&](int t, long long n) {
+        DbResult r = conns[static_cast<size_t>(t)]->execute(
+            saveSql, {Param::ofText(std::to_string(n % 9999)), Param::ofInteger(idOf(t, n))});
+        if (!r.ok) ++failures;
+        return true;
+    };
+
+    // Warm both paths (connections, prepared statements, buffer pool).
+    rate(o.threads, 0.5, serverLoad);
+    rate(o.threads, 0.5, directLoad);
+
+    double sLoad = rate(o.threads, o.seconds, serverLoad);
+    double dLoad = rate(o.threads, o.seconds, directLoad);
+    double sSave = rate(o.threads, o.seconds, serverSave);
+    double dSave = rate(o.threads, o.seconds, directSave);
+
+    std::printf("server_bench: %d connections, %.1f s each, %d rows\n", o.threads, o.seconds,
+                o.rows);
+    std::printf("%-12s %14s %14s %8s\n", "", "tableserver/s", "MariaDB/s", "ratio");
+    std::printf("%-12s %14.0f %14.0f %8.2f\n", "load by id", sLoad, dLoad, sLoad / dLoad);
+    std::printf("%-12s %14.0f %14.0f %8.2f\n", "save by id", sSave, dSave, sSave / dSave);
+    if (failures) std::printf("failed requests: %lld\n", failures.load());
+
+    conns.front()->execute("DELETE FROM `players` WHERE `id` >= ? AND `id` < ?",
+                           {Param::ofInteger(base), Param::ofInteger(base + o.rows)});
+    clients.clear();
+    curl_global_cleanup();
+    server.stop();
+    return failures ? 1 : 0;
+}

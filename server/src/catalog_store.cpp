@@ -1,0 +1,68 @@
+#include "catalog_store.h"
+
+namespace tableserver {
+
+namespace {
+ColumnKind kindOf(const std::string& dataType) {
+    static const char* integers[] = {"tinyint", "smallint", "mediumint", "int",
+                                     "bigint",  "year",     "bit"};
+    static const char* reals[] = {"decimal", "float", "double"};
+    for (const char* t : integers) {
+        if (dataType == t) return ColumnKind::Integer;
+    }
+    for (const char* t : reals) {
+        if (dataType == t) return ColumnKind::Real;
+    }
+    return ColumnKind::Text;
+}
+}  // namespace
+
+CatalogStore::CatalogStore(ConnectionPool& pool, Logger& log, std::chrono::milliseconds minInterval)
+    : pool_(pool), log_(log), minInterval_(minInterval), catalog_(std::make_shared<Catalog>()) {}
+
+std::shared_ptr<const Catalog> CatalogStore::current() {
+    std::lock_guard lock(mutex_);
+    return catalog_;
+}
+
+std::shared_ptr<const Catalog> CatalogStore::refresh() {
+    {
+        std::lock_guard lock(mutex_);
+        if (std::chrono::steady_clock::now() - loadedAt_ < minInterval_) return catalog_;
+    }
+    std::string error;
+    if (!load(error)) log_.warn("catalogue of " + pool_.settings().database + ": " + error);
+    return current();
+}
+
+bool CatalogStore::load(std::string& error) {
+    DbResult r = pool_.execute(
+        "SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS "
+        "WHERE TABLE_SCHEMA = DATABASE() ORDER BY TABLE_NAME, ORDINAL_POSITION",
+        {});
+    {
+        std::lock_guard lock(mutex_);
+        loadedAt_ = std::chrono::steady_clock::now();
+    }
+    if (!r.ok) {
+        error = r.error;
+        return false;
+    }
+    auto catalog = std::make_shared<Catalog>();
+    TableInfo table;
+    for (const auto& row : r.rows.values) {
+        if (row.size() != 3 || !row[0] || !row[1] || !row[2]) continue;
+        if (*row[0] != table.name) {
+            if (!table.name.empty()) catalog->add(std::move(table));
+            table = TableInfo{};
+            table.name = *row[0];
+        }
+        table.columns.push_back(ColumnInfo{*row[1], kindOf(*row[2])});
+    }
+    if (!table.name.empty()) catalog->add(std::move(table));
+    std::lock_guard lock(mutex_);
+    catalog_ = std::move(catalog);
+    return true;
+}
+
+}  // namespace tableserver

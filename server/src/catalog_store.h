@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "catalog.h"
+#include "db.h"
+#include "logger.h"
+
+namespace tableserver {
+
+// The catalogue of one database as read from the database itself, so that a
+// table made later (a score battle's table) is found after a refresh.
+class CatalogStore {
+  public:
+    CatalogStore(ConnectionPool& pool, Logger& log,
+                 std::chrono::milliseconds minInterval = std::chrono::milliseconds(2000));
+
+    std::shared_ptr<const Catalog> current();
+    // Reads the catalogue again unless that was done within the interval.
+    std::shared_ptr<const Catalog> refresh();
+    // Reads it now; false (with the reason) when the database cannot be read.
+    bool load(std::string& error);
+
+  private:
+    ConnectionPool& pool_;
+    Logger& log_;
+    std::chrono::milliseconds minInterval_;
+    std::mutex mutex_;
+    std::shared_ptr<const Catalog> catalog_;
+    std::chrono::steady_clock::time_point loadedAt_{};
+};
+
+}  // namespace tableserver

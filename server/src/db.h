@@ -1,0 +1,103 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sql_parser.h"
+
+struct st_mysql;
+struct st_mysql_stmt;
+
+namespace tableserver {
+
+struct DbSettings {
+    std::string socket;  // preferred when set
+    std::string host = "127.0.0.1";
+    unsigned port = 3307;
+    std::string user;
+    std::string password;
+    std::string database;
+    double statementTimeSeconds = 5.0;
+    unsigned connectTimeoutSeconds = 3;
+};
+
+struct Rows {
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::optional<std::string>>> values;
+};
+
+struct DbResult {
+    bool ok = false;
+    unsigned errorCode = 0;
+    std::string error;
+    bool hasRows = false;
+    Rows rows;
+    // For UPDATE the rows the condition matched, changed or not.
+    unsigned long long affectedRows = 0;
+    unsigned long long insertId = 0;
+};
+
+// Error numbers the services act on.
+constexpr unsigned kErrDuplicateKey = 1062;
+constexpr unsigned kErrServerGone = 2006;
+
+// One connection, with its prepared statements kept by their text. Every
+// statement runs prepared, every client value bound.
+class Connection {
+  public:
+    static std::unique_ptr<Connection> open(const DbSettings& settings, std::string& error);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    DbResult execute(const std::string& sql, const std::vector<Param>& params);
+    bool broken() const { return broken_; }
+
+  private:
+    explicit Connection(st_mysql* mysql) : mysql_(mysql) {}
+    st_mysql_stmt* prepared(const std::string& sql, DbResult& result);
+    void dropStatements();
+    void noteError(unsigned code);
+
+    st_mysql* mysql_;
+    std::unordered_map<std::string, st_mysql_stmt*> statements_;
+    bool broken_ = false;
+};
+
+// Connections to one database, opened when needed up to a maximum and
+// reused. A request that finds none free waits a while, then fails.
+class ConnectionPool {
+  public:
+    ConnectionPool(DbSettings settings, size_t maxConnections,
+                   std::chrono::milliseconds waitLimit = std::chrono::milliseconds(5000));
+    ~ConnectionPool();
+
+    // Runs one statement; a connection the server dropped before the
+    // statement reached it is replaced and the statement sent once more.
+    DbResult execute(const std::string& sql, const std::vector<Param>& params);
+
+    const DbSettings& settings() const { return settings_; }
+
+  private:
+    std::unique_ptr<Connection> take(std::string& error);
+    void give(std::unique_ptr<Connection> c);
+
+    DbSettings settings_;
+    size_t max_;
+    std::chrono::milliseconds waitLimit_;
+    std::mutex mutex_;
+    std::condition_variable freed_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+    size_t open_ = 0;
+};
+
+// Prepares the client library once per process, before threads use it.
+void initDatabaseLibrary();
+
+}  // namespace tableserver

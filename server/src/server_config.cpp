@@ -1,0 +1,90 @@
+#include "server_config.h"
+
+#include <CLI/CLI.hpp>
+
+namespace tableserver {
+
+std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCode) {
+    ServerConfig c;
+    const char* names[3] = {"main", "sub", "subex"};
+    const int ports[3] = {8100, 8101, 8102};
+    for (int i = 0; i < 3; ++i) {
+        c.servers[i].name = names[i];
+        c.servers[i].port = ports[i];
+        c.servers[i].db.database = names[i];
+    }
+    std::string dbSocket;
+    std::string dbHost = "127.0.0.1";
+    unsigned dbPort = 3307;
+    double statementTime = 5.0;
+    std::string logLevel = "info";
+
+    CLI::App app{
+        "tableserver: the reference game server (table and SQL endpoints, clock, "
+        "asset download, news and support pages) on MariaDB"};
+    app.set_config("--config", "", "configuration file (key = value lines)");
+    app.add_option("--bind", c.bind, "address to listen on")->capture_default_str();
+    for (int i = 0; i < 3; ++i) {
+        std::string n = names[i];
+        auto& s = c.servers[i];
+        app.add_option("--port-" + n, s.port, "port of the " + n + " server")
+            ->capture_default_str()
+            ->check(CLI::Range(0, 65535));
+        app.add_option("--db-" + n, s.db.database, "database of the " + n + " server")
+            ->capture_default_str();
+        app.add_option("--db-user-" + n, s.db.user, "database account of the " + n + " server");
+        app.add_option("--db-password-" + n, s.db.password,
+                       "its password (keep it in the configuration file)");
+    }
+    app.add_option("--db-socket", dbSocket, "MariaDB unix socket (preferred)");
+    app.add_option("--db-host", dbHost, "MariaDB host when no socket is given")
+        ->capture_default_str();
+    app.add_option("--db-port", dbPort, "MariaDB port when no socket is given")
+        ->capture_default_str();
+    app.add_option("--statement-time", statementTime, "time limit of one statement, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(0.01, 3600.0));
+    app.add_option("--assets", c.assetDir, "folder of the downloadable asset files")->required();
+    app.add_option("--pages", c.pagesDir, "folder holding news/ and support/")->required();
+    app.add_option("--token-lifetime", c.tokenLifetimeSeconds, "download token lifetime, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 86400));
+    app.add_option("--threads", c.threads, "worker threads per logical server")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
+    app.add_option("--max-body", c.maxBodyBytes, "largest request body, bytes")
+        ->capture_default_str();
+    app.add_option("--keep-alive", c.keepAliveSeconds, "idle keep-alive time, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--pid-file", c.pidFile, "file to write the process id to once listening");
+    app.add_option("--log-level", logLevel, "debug, info, warn or error")
+        ->capture_default_str()
+        ->check(CLI::IsMember({"debug", "info", "warn", "error"}));
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        exitCode = app.exit(e);
+        return std::nullopt;
+    }
+    for (auto& s : c.servers) {
+        s.db.socket = dbSocket;
+        s.db.host = dbHost;
+        s.db.port = dbPort;
+        s.db.statementTimeSeconds = statementTime;
+        if (s.db.user.empty()) {
+            std::fprintf(stderr, "tableserver: --db-user-%s is required\n", s.name.c_str());
+            exitCode = 2;
+            return std::nullopt;
+        }
+    }
+    c.logLevel = logLevel == "debug"   ? LogLevel::Debug
+                 : logLevel == "warn"  ? LogLevel::Warn
+                 : logLevel == "error" ? LogLevel::Error
+                                       : LogLevel::Info;
+    exitCode = 0;
+    return c;
+}
+
+}  // namespace tableserver

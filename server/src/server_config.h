@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "db.h"
+#include "logger.h"
+
+namespace tableserver {
+
+// One logical server: a port and its own database.
+struct LogicalServerConfig {
+    std::string name;  // "main", "sub" or "subex"
+    int port = 0;      // 0: any free port (tests)
+    DbSettings db;
+};
+
+struct ServerConfig {
+    std::string bind = "127.0.0.1";
+    std::array<LogicalServerConfig, 3> servers;
+    std::string assetDir;  // files of the asset download
+    std::string pagesDir;  // holds news/ and support/
+    int tokenLifetimeSeconds = 3600;
+    int threads = 32;  // per logical server
+    size_t maxBodyBytes = 8 * 1024 * 1024;
+    int keepAliveSeconds = 5;
+    std::string pidFile;
+    LogLevel logLevel = LogLevel::Info;
+};
+
+// Reads the command line and the configuration file it names. On --help or
+// an error `exitCode` is set and nothing is returned.
+std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCode);
+
+}  // namespace tableserver

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog.h"
+
+namespace tableserver {
+
+enum class ParamKind { Null, Integer, Text };
+
+// One value bound to a "?" of a prepared statement.
+struct Param {
+    ParamKind kind = ParamKind::Null;
+    long long integer = 0;
+    std::string text;
+
+    static Param null() { return Param{}; }
+    static Param ofInteger(long long v) { return Param{ParamKind::Integer, v, {}}; }
+    static Param ofText(std::string v) { return Param{ParamKind::Text, 0, std::move(v)}; }
+};
+
+// SQL rebuilt by the server from a parsed client text: only names checked
+// against the schema, fixed keywords and "?" placeholders; every client
+// value is in `params`. `shape` is the statement with its literals reduced
+// to their kinds (N number, S text, U null), the terms of AND and OR sorted,
+// and a repeated OR term, IN list element or VALUES row counted once.
+struct Compiled {
+    std::string sql;
+    std::vector<Param> params;
+    std::string shape;
+};
+
+struct CompiledStatement : Compiled {
+    bool returnsRows = false;
+};
+
+// A where fragment of the table endpoint: comparisons of a column with a
+// number or a quoted text (=, <>, !=, <, >, <=, >=), LIKE with a quoted text,
+// IN lists, joined by AND and OR with parentheses. The result holds no
+// "WHERE".
+std::optional<Compiled> compileCondition(std::string_view fragment, const TableInfo& table,
+                                         const NameResolver& names, std::string& error);
+
+// An order list of the table endpoint: columns, each with ASC or DESC,
+// joined by ",". The result holds no "ORDER BY".
+std::optional<Compiled> compileOrder(std::string_view order, const TableInfo& table,
+                                     const NameResolver& names, std::string& error);
+
+// One statement of the SQL endpoint: SELECT (with UNION), INSERT (with ON
+// DUPLICATE KEY UPDATE), UPDATE or DELETE over checked names, at most one
+// trailing ";".
+std::optional<CompiledStatement> compileStatement(std::string_view sql, const NameResolver& names,
+                                                  std::string& error);
+
+// The text of a number literal as a bound value: a whole number that fits
+// becomes an integer, anything else text.
+Param numberParam(const std::string& text);
+
+}  // namespace tableserver

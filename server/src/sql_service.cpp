@@ -1,0 +1,48 @@
+#include "sql_service.h"
+
+#include "form_codec.h"
+#include "json_writer.h"
+#include "sql_parser.h"
+
+namespace tableserver {
+
+SqlService::SqlService(ConnectionPool& pool, CatalogStore& catalog, const ShapeList& shapes,
+                       Logger& log)
+    : pool_(pool), catalog_(catalog), shapes_(shapes), log_(log) {}
+
+std::string SqlService::miss(const std::string& reason, const std::string& logLine) {
+    log_.warn("sql refused: " + logLine);
+    return "MISS: " + reason;
+}
+
+std::string SqlService::handle(std::string_view body) {
+    if (body.substr(0, 4) != "sql=") return miss("no sql field", "no sql field");
+    std::string statement = formDecode(body.substr(4));
+
+    std::string error;
+    auto catalog = catalog_.current();
+    std::optional<CompiledStatement> compiled;
+    {
+        CatalogResolver names(*catalog);
+        compiled = compileStatement(statement, names, error);
+    }
+    if (!compiled && error.rfind("unknown table", 0) == 0) {
+        catalog = catalog_.refresh();
+        CatalogResolver names(*catalog);
+        error.clear();
+        compiled = compileStatement(statement, names, error);
+    }
+    if (!compiled) return miss(error, error);
+    const std::string* name = shapes_.find(compiled->shape);
+    if (!name) return miss("statement not accepted", "shape not listed: " + compiled->shape);
+
+    DbResult res = pool_.execute(compiled->sql, compiled->params);
+    if (!res.ok) {
+        return miss("the database refused the statement",
+                    *name + ": database error " + std::to_string(res.errorCode) + ": " + res.error);
+    }
+    if (!res.hasRows || res.rows.values.empty()) return std::string(kSqlNone);
+    return jsonRows(res.rows);
+}
+
+}  // namespace tableserver

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "catalog_store.h"
+#include "db.h"
+#include "logger.h"
+#include "statement_shapes.h"
+
+namespace tableserver {
+
+inline constexpr std::string_view kSqlNone = "null";
+
+// The SQL endpoint of one logical server. It runs a statement only when its
+// shape is on the list of statements the game sends, rebuilt by the server
+// and prepared with the client's values bound; anything else is answered
+// with a text holding "MISS".
+class SqlService {
+  public:
+    SqlService(ConnectionPool& pool, CatalogStore& catalog, const ShapeList& shapes, Logger& log);
+
+    // `body` is the raw request body: "sql=" and the form-encoded statement.
+    std::string handle(std::string_view body);
+
+  private:
+    std::string miss(const std::string& reason, const std::string& logLine);
+
+    ConnectionPool& pool_;
+    CatalogStore& catalog_;
+    const ShapeList& shapes_;
+    Logger& log_;
+};
+
+}  // namespace tableserver

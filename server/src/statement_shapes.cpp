@@ -1,0 +1,75 @@
+#include "statement_shapes.h"
+
+#include "catalog.h"
+#include "sql_parser.h"
+
+namespace tableserver {
+
+const std::vector<StatementExample>& clientStatements() {
+    static const std::vector<StatementExample> list = {
+        // Stamina check: the player's stamina columns.
+        {"players stamina", "SELECT `id`,`power`,`timebase` FROM `players` WHERE `id`=1 LIMIT 1"},
+        // New units (one row per unit) and their removal (one OR term per unit).
+        {"units insert",
+         "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL,1,2,3,1,0)"},
+        {"units delete", "DELETE FROM `units` WHERE `mid`=1 AND `index`=2"},
+        {"books insert", "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,1,3)"},
+        // Friend list and the count of requests waiting for the player.
+        {"friends list",
+         "SELECT * FROM `friends` WHERE `ida`=1 AND `case`=1 UNION "
+         "SELECT * FROM `friends` WHERE `idb`=1 AND `case`=1 LIMIT 999"},
+        {"friends list (parenthesised)",
+         "(SELECT * FROM `friends` WHERE `ida`=1 AND `case`=1) UNION "
+         "(SELECT * FROM `friends` WHERE `idb`=1 AND `case`=1) LIMIT 0,999"},
+        {"friends requests",
+         "SELECT count(*) FROM `friends` WHERE (`ida`=1 OR `idb`=1) AND `case`=0 AND `send`<>1"},
+        // Default party.
+        {"parties default",
+         "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0') "
+         "ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'"},
+        {"parties default (values)",
+         "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0') "
+         "ON DUPLICATE KEY UPDATE `data1`=VALUES(`data1`)"},
+        // Login chain.
+        {"units of player", "SELECT * FROM `units` WHERE `mid`=1 LIMIT 0,999"},
+        {"books of player", "SELECT * FROM `books` WHERE `mid`=1 LIMIT 0,9999"},
+        {"quests of player", "SELECT * FROM `quests` WHERE `mid`=1 LIMIT 0,9999"},
+        {"areas", "SELECT `id`,`data`,`condition`,`advflag` FROM `stageMasters` LIMIT 0,999"},
+        {"areas (sandbox)",
+         "SELECT `id`,`data`,`condition`,`advflag` FROM `stageMastersTest` LIMIT 0,999"},
+        // Names: the arena report's challenger and the mail writers.
+        {"masters name", "SELECT `name` FROM `masters` WHERE `id`=1 LIMIT 1"},
+        {"masters names", "SELECT `id`,`name` FROM `masters` WHERE `id` IN (1,2) LIMIT 2"},
+        // Mailbox: the player's own mails and the mails to everyone.
+        {"mails",
+         "(SELECT * FROM `mails` WHERE `mid`=1 ORDER BY `id` DESC LIMIT 50) UNION ALL "
+         "(SELECT * FROM `mails` WHERE `mid`=-1 AND `open`=0 AND `created`>=0 "
+         "ORDER BY `id` DESC LIMIT 50)"},
+        // Asset list, by a list of tags or by one tag.
+        {"loadfiles by tags",
+         "SELECT * FROM `loadfiles` WHERE tag IN(0,1) AND modified > 0 LIMIT 0 , 9999;"},
+        {"loadfiles by tag",
+         "SELECT * FROM `loadfiles` WHERE tag=2 AND modified > 0 LIMIT 0 , 9999;"},
+    };
+    return list;
+}
+
+ShapeList::ShapeList(const std::vector<StatementExample>& examples) {
+    PermissiveResolver names;
+    for (const auto& e : examples) {
+        std::string error;
+        auto c = compileStatement(e.sql, names, error);
+        if (!c) {
+            faults_.push_back(std::string(e.name) + ": " + error);
+            continue;
+        }
+        shapes_.emplace(c->shape, e.name);
+    }
+}
+
+const std::string* ShapeList::find(const std::string& shape) const {
+    auto it = shapes_.find(shape);
+    return it == shapes_.end() ? nullptr : &it->second;
+}
+
+}  // namespace tableserver

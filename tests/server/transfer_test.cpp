@@ -1,0 +1,99 @@
+// The account rebinding: applied only with the account's own transfer
+// password as proof; every other case changes nothing.
+#include <gtest/gtest.h>
+
+#include "live_server.h"
+
+namespace tableserver::testing {
+namespace {
+
+struct Account {
+    std::string id;
+    std::string oudid;
+    std::string pass;
+};
+
+std::optional<Account> read(LiveServer* s, const std::string& id) {
+    DbResult r =
+        s->db(kMain, "SELECT `id`,`oudid`,`pass` FROM `ids` WHERE `id`=?", {numberParam(id)});
+    if (!r.ok || r.rows.values.empty()) return std::nullopt;
+    const auto& row = r.rows.values[0];
+    return Account{*row[0], *row[1], *row[2]};
+}
+
+std::string makeAccount(LiveServer* s, const std::string& pass) {
+    std::string id = std::to_string(freshId());
+    s->db(kMain, "INSERT INTO `ids` (`id`,`oudid`,`pass`) VALUES (?,?,?)",
+          {numberParam(id), Param::ofText("OLD-" + id), Param::ofText(pass)});
+    return id;
+}
+
+std::string rebind(LiveServer* s, const std::string& id, const std::string& device,
+                   const std::optional<std::string>& proof) {
+    return s->table(kMain,
+                    saveText("ids", "`id`=" + id, "oudid=" + device + ";pass=", false, proof));
+}
+
+TEST(Transfer, RightPasswordRebindsOnce) {
+    REQUIRE_LIVE_SERVER(s);
+    std::string id = makeAccount(s, "12345");
+    EXPECT_EQ(rebind(s, id, "NEW-" + id, "12345"), "UPDATE");
+    auto after = read(s, id);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->oudid, "NEW-" + id);
+    EXPECT_EQ(after->pass, "");
+    // The password cannot be used a second time.
+    EXPECT_NE(rebind(s, id, "THIRD-" + id, "12345"), "UPDATE");
+    EXPECT_EQ(read(s, id)->oudid, "NEW-" + id);
+    s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
+}
+
+TEST(Transfer, EveryOtherCaseChangesNothing) {
+    REQUIRE_LIVE_SERVER(s);
+    struct Case {
+        const char* what;
+        const char* stored;                // the account's password
+        std::optional<std::string> proof;  // what the request carries
+    };
+    const Case cases[] = {
+        {"wrong password", "12345", "54321"},
+        {"empty password", "12345", ""},
+        {"no transfer open", "", ""},
+        {"no transfer open, some proof", "", "00000"},
+        {"no proof field at all", "12345", std::nullopt},
+        {"a pattern as proof", "12345", "%"},
+        {"a longer proof", "12345", "123456"},
+    };
+    for (const auto& c : cases) {
+        std::string id = makeAccount(s, c.stored);
+        std::string reply = rebind(s, id, "THIEF-" + id, c.proof);
+        EXPECT_NE(reply, "UPDATE") << c.what;
+        EXPECT_NE(reply, "INSERT") << c.what;
+        auto after = read(s, id);
+        ASSERT_TRUE(after) << c.what;
+        EXPECT_EQ(after->oudid, "OLD-" + id) << c.what;
+        EXPECT_EQ(after->pass, c.stored) << c.what;
+        s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
+    }
+    // No such account: refused, and no row is made.
+    std::string missing = std::to_string(freshId());
+    EXPECT_NE(rebind(s, missing, "THIEF-" + missing, "12345"), "UPDATE");
+    EXPECT_FALSE(read(s, missing));
+    // A player number that is not a number.
+    EXPECT_NE(rebind(s, "1 OR 1=1", "THIEF-X", "12345"), "UPDATE");
+}
+
+TEST(Transfer, PasswordIsNeverLogged) {
+    REQUIRE_LIVE_SERVER(s);
+    std::string id = makeAccount(s, "86420");
+    rebind(s, id, "NEW-" + id, "97531");
+    rebind(s, id, "NEW-" + id, "86420");
+    for (const auto& line : s->logLines()) {
+        EXPECT_EQ(line.find("97531"), std::string::npos) << line;
+        EXPECT_EQ(line.find("86420"), std::string::npos) << line;
+    }
+    s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
+}
+
+}  // namespace
+}  // namespace tableserver::testing
