@@ -3,6 +3,7 @@
 // asked to skip (no virtual X server on this machine).
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
     SdlBackend* sdl = backend.get();
     check(sdl->window() != nullptr, "window opened");
 
-    const auto tmp = std::filesystem::temp_directory_path() / "sdl-smoke-res";
+    const auto tmp =
+        std::filesystem::temp_directory_path() / ("sdl-smoke-" + std::to_string(getpid()));
     std::filesystem::create_directories(tmp);
     PlatformConfig config;
     config.resourceDir = tmp;
