@@ -18,13 +18,14 @@ std::optional<StoreBuild> storeBuildFromName(std::string_view name);
 int caseNumOf(StoreBuild build);
 
 // The hosts behind the endpoints (scheme, host and port, no trailing "/").
+// The defaults are the reference server's ports on this machine (scripts/db.sh).
 struct ServerHosts {
-    std::string main = "http://127.0.0.1:18081";
-    std::string sub = "http://127.0.0.1:18082";
-    std::string subex = "http://127.0.0.1:18083";
+    std::string main = "http://127.0.0.1:8100";
+    std::string sub = "http://127.0.0.1:8101";
+    std::string subex = "http://127.0.0.1:8102";
     // Sandbox builds send every request here.
-    std::string test = "http://127.0.0.1:18081";
-    std::string support = "http://127.0.0.1:18081";
+    std::string test = "http://127.0.0.1:8100";
+    std::string support = "http://127.0.0.1:8100";
 };
 
 inline constexpr std::string_view kTablePath = "/gameapi/dbio.php";

@@ -153,9 +153,9 @@ TEST_F(ProtocolTest, AndroidBuildUsesItsOwnMainTableEndpoint) {
     const Setting google = makeSetting({.build = StoreBuild::Google});
     RemoteTableProtocol protocol(http_, google, state_);
     protocol.getDBtime([](const HttpResult&) {});
-    EXPECT_EQ(last().url, "http://127.0.0.1:18081/gameapi/dbioa.php");
+    EXPECT_EQ(last().url, "http://127.0.0.1:8100/gameapi/dbioa.php");
     protocol.getDBsql("players", "SELECT 1", [](const HttpResult&) {});
-    EXPECT_EQ(last().url, "http://127.0.0.1:18081/gameapi/dbiosql.php");
+    EXPECT_EQ(last().url, "http://127.0.0.1:8100/gameapi/dbiosql.php");
 }
 
 TEST_F(ProtocolTest, TransportFailuresAreResentUpToFourTimes) {

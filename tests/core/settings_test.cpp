@@ -21,12 +21,12 @@ TEST(Setting, EndpointsFollowTheStoreBuild) {
         const Setting s = makeSetting({.build = c.build});
         EXPECT_EQ(s.deviceCase, c.deviceCase);
         EXPECT_EQ(s.caseNum, c.caseNum);
-        EXPECT_EQ(s.url_main, "http://127.0.0.1:18081" + c.mainPath);
-        EXPECT_EQ(s.url_sub, "http://127.0.0.1:18082/gameapi/dbio.php");
-        EXPECT_EQ(s.url_subex, "http://127.0.0.1:18083/gameapi/dbio.php");
-        EXPECT_EQ(s.url_main_sql, "http://127.0.0.1:18081/gameapi/dbiosql.php");
-        EXPECT_EQ(s.url_sub_sql, "http://127.0.0.1:18082/gameapi/dbiosql.php");
-        EXPECT_EQ(s.url_subex_sql, "http://127.0.0.1:18083/gameapi/dbiosql.php");
+        EXPECT_EQ(s.url_main, "http://127.0.0.1:8100" + c.mainPath);
+        EXPECT_EQ(s.url_sub, "http://127.0.0.1:8101/gameapi/dbio.php");
+        EXPECT_EQ(s.url_subex, "http://127.0.0.1:8102/gameapi/dbio.php");
+        EXPECT_EQ(s.url_main_sql, "http://127.0.0.1:8100/gameapi/dbiosql.php");
+        EXPECT_EQ(s.url_sub_sql, "http://127.0.0.1:8101/gameapi/dbiosql.php");
+        EXPECT_EQ(s.url_subex_sql, "http://127.0.0.1:8102/gameapi/dbiosql.php");
         EXPECT_EQ(storeBuildFromName(c.deviceCase), c.build);
     }
     EXPECT_EQ(storeBuildFromName("android"), std::nullopt);

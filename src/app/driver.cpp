@@ -1,0 +1,275 @@
+#include "app/driver.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "core/fade.h"
+#include "core/game.h"
+#include "core/loading_overlay.h"
+#include "core/scene_manager.h"
+
+namespace game::app {
+
+namespace {
+
+using platform::Json;
+
+Json ok() {
+    return Json{{"ok", true}};
+}
+// Texts from the scene or the command may hold broken UTF-8: it is replaced,
+// never a reason to fail.
+std::string answer(const Json& j) {
+    return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+Json error(const std::string& message) {
+    return Json{{"ok", false}, {"error", message}};
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::optional<double> number(const std::string& text) {
+    double v = 0;
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::optional<long long> whole(const std::string& text) {
+    long long v = 0;
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return v;
+}
+
+// The text after the command word, as typed (spaces inside kept).
+std::string rest(const std::string& line, const std::string& command) {
+    const auto at = line.find(command);
+    std::string r = line.substr(at + command.size());
+    if (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.erase(0, 1);
+    while (!r.empty() && (r.back() == '\r' || r.back() == '\n')) r.pop_back();
+    return r;
+}
+
+Json viewName(const View* v) {
+    return v ? Json(v->viewName()) : Json(nullptr);
+}
+
+}  // namespace
+
+Json dumpScene(const platform::DisplayObject& o) {
+    Json j{{"kind", o.kindName()},
+           {"name", o.name},
+           {"x", o.x},
+           {"y", o.y},
+           {"xScale", o.xScale},
+           {"yScale", o.yScale},
+           {"rotation", o.rotation},
+           {"alpha", o.alpha},
+           {"visible", o.isVisible}};
+    if (o.kind() == platform::DisplayKind::Image) {
+        const auto& img = static_cast<const platform::Image&>(o);
+        j["image"] = img.path();
+        j["loaded"] = img.loaded();
+    }
+    if (o.kind() == platform::DisplayKind::Text) {
+        j["text"] = static_cast<const platform::Text&>(o).text();
+    }
+    if (o.kind() == platform::DisplayKind::Group) {
+        Json children = Json::array();
+        for (const auto& c : static_cast<const platform::Group&>(o).children()) {
+            children.push_back(dumpScene(*c));
+        }
+        j["children"] = std::move(children);
+    }
+    return j;
+}
+
+Json dumpState(Game& game) {
+    platform::Platform& p = game.platform;
+    SceneManager& gm = game.gm();
+    const PlayState& s = game.state;
+    Json alerts = Json::array();
+    for (const auto& a : p.alerts().open()) {
+        alerts.push_back({{"title", a.title}, {"message", a.message}, {"buttons", a.buttons}});
+    }
+    Json fields = Json::array();
+    for (const auto& f : p.textFields().fields()) {
+        fields.push_back(
+            {{"text", p.textFields().text(f)}, {"focused", p.textFields().focused() == f}});
+    }
+    return Json{
+        {"frame", p.clock().frame()},
+        {"time", p.clock().nowMs()},
+        {"view", viewName(gm.nowView())},
+        {"nextView", viewName(gm.nextView())},
+        {"fadeCase", gm.fadeCase() ? Json(*gm.fadeCase()) : Json(nullptr)},
+        {"fade", fadeCaseName(gm.fade().cased())},
+        {"white", gm.fade().alpha()},
+        {"busy", gm.busy()},
+        {"loading",
+         {{"shown", gm.nowLoadingGroup().shown()}, {"count", gm.nowLoadingGroup().count()}}},
+        {"alerts", alerts},
+        {"textFields", fields},
+        {"AID", s.AID},
+        {"TimeMaster", s.TimeMaster},
+        {"LangMaster", s.LangMaster},
+        {"PARTY_MAX", s.PARTY_MAX},
+        {"TOUCH_EFF", game.ui.TOUCH_EFF},
+        {"ALERT", game.ui.ALERT.any()},
+        {"rows",
+         {{"APPMASTERS", s.APPMASTERS.has_value()},
+          {"MASTERS", s.MASTERS.has_value()},
+          {"PLAYERS", s.PLAYERS.has_value()},
+          {"BATTLES", s.BATTLES.has_value()},
+          {"PARTY", s.PARTY.has_value()},
+          {"STAGE_MASTERS", s.STAGE_MASTERS.has_value()}}},
+        {"UNITS", s.UNITS.size()},
+        {"BOOKS", s.BOOKS.size()},
+        {"QUESTS", s.QUESTS.size()},
+        {"TITLE_LOGIN", s.TITLE_LOGIN},
+        {"ALERTS_LOAD", s.ALERTS_LOAD},
+        {"MESSAGE_LOAD", s.MESSAGE_LOAD},
+    };
+}
+
+std::string Driver::handle(const std::string& line) {
+    platform::Platform& p = game_.platform;
+    const auto w = words(line);
+    if (w.empty()) return answer(error("empty command; send \"help\" for the list"));
+    const std::string& c = w[0];
+
+    auto point = [&w](std::size_t at) -> std::optional<platform::Point> {
+        if (w.size() <= at + 1) return std::nullopt;
+        auto x = number(w[at]);
+        auto y = number(w[at + 1]);
+        if (!x || !y) return std::nullopt;
+        return platform::Point{*x, *y};
+    };
+
+    if (c == "step") {
+        long long n = 1;
+        if (w.size() > 2) return answer(error("usage: step [N]"));
+        if (w.size() == 2) {
+            auto v = whole(w[1]);
+            if (!v || *v < 0 || *v > 10000000)
+                return answer(error("step takes 0 to 10000000 frames"));
+            n = *v;
+        }
+        p.stepFrames(static_cast<int>(n));
+        Json j = ok();
+        j["frame"] = p.clock().frame();
+        j["time"] = p.clock().nowMs();
+        return answer(j);
+    }
+    if (c == "touch") {
+        auto pt = point(2);
+        if (w.size() < 4 || w.size() > 5 || !pt) {
+            return answer(error("usage: touch began|moved|ended|cancelled X Y [FINGER]"));
+        }
+        int finger = 0;
+        if (w.size() == 5) {
+            auto v = whole(w[4]);
+            if (!v || *v < 0 || *v > 9) return answer(error("a finger is 0 to 9"));
+            finger = static_cast<int>(*v);
+        }
+        const std::string& phase = w[1];
+        if (phase == "began") {
+            p.injectFingerDown(finger, pt->x, pt->y);
+        } else if (phase == "moved") {
+            p.injectFingerMove(finger, pt->x, pt->y);
+        } else if (phase == "ended") {
+            p.injectFingerUp(finger, pt->x, pt->y);
+        } else if (phase == "cancelled") {
+            p.injectFingerCancel(finger);
+        } else {
+            return answer(error("a touch phase is began, moved, ended or cancelled"));
+        }
+        return answer(ok());
+    }
+    if (c == "tap") {
+        auto pt = point(1);
+        if (w.size() != 3 || !pt) return answer(error("usage: tap X Y"));
+        p.injectTap(pt->x, pt->y);
+        return answer(ok());
+    }
+    if (c == "alert") {
+        if (w.size() != 2) return answer(error("usage: alert N"));
+        auto n = whole(w[1]);
+        if (!n) return answer(error("a button is a number from 1"));
+        if (p.alerts().open().empty()) return answer(error("no alert is open"));
+        if (*n < 1 || *n > 2 || !p.alerts().answer(static_cast<int>(*n))) {
+            return answer(error("the alert has no button " + w[1]));
+        }
+        return answer(ok());
+    }
+    if (c == "alerts") {
+        Json j = ok();
+        j["alerts"] = dumpState(game_)["alerts"];
+        return answer(j);
+    }
+    if (c == "type") {
+        if (w.size() < 2) return answer(error("usage: type TEXT"));
+        if (!p.textFields().type(rest(line, "type"))) {
+            return answer(error("no text field has the focus"));
+        }
+        return answer(ok());
+    }
+    if (c == "submit") {
+        if (!p.textFields().submit()) return answer(error("no text field has the focus"));
+        return answer(ok());
+    }
+    if (c == "scene") {
+        Json j = ok();
+        j["scene"] = dumpScene(*p.stage().root());
+        return answer(j);
+    }
+    if (c == "state") {
+        Json j = ok();
+        j["state"] = dumpState(game_);
+        return answer(j);
+    }
+    if (c == "png") {
+        if (w.size() < 2) return answer(error("usage: png PATH"));
+        const std::string path = rest(line, "png");
+        if (!p.renderToPng(path)) return answer(error("cannot save the picture to " + path));
+        Json j = ok();
+        j["path"] = path;
+        return answer(j);
+    }
+    if (c == "help") {
+        Json j = ok();
+        j["commands"] = {"step [N]", "touch began|moved|ended|cancelled X Y [FINGER]",
+                         "tap X Y",  "alert N",
+                         "alerts",   "type TEXT",
+                         "submit",   "scene",
+                         "state",    "png PATH",
+                         "help",     "quit"};
+        return answer(j);
+    }
+    if (c == "quit") {
+        done_ = true;
+        return answer(ok());
+    }
+    return answer(error("unknown command \"" + c + "\"; send \"help\" for the list"));
+}
+
+int Driver::run(std::istream& in, std::ostream& out) {
+    for (std::string line; !done_ && std::getline(in, line);) {
+        out << handle(line) << '\n';
+        out.flush();
+    }
+    return 0;
+}
+
+}  // namespace game::app

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/json.h"
+
+namespace game {
+class Game;
+}
+
+namespace game::app {
+
+// Drives a headless game from outside: one command a line, one JSON line
+// back for each ({"ok": true, ...} or {"ok": false, "error": ...}).
+//
+//   step [N]                      run N frames (default 1)
+//   touch began|moved|ended|cancelled X Y [FINGER]
+//   tap X Y                       a finger down and up at the stage point
+//   alert N                       answer the alert in front with button N (from 1)
+//   alerts                        the open alerts
+//   type TEXT                     type into the focused text field
+//   submit                        press Return in the focused text field
+//   scene                         the scene graph
+//   state                         the play state and the frame's state
+//   png PATH                      save a picture of the stage
+//   help, quit
+//
+// Input given by touch, tap, alert and type takes effect in the next step.
+class Driver {
+  public:
+    explicit Driver(Game& game) : game_(game) {}
+
+    // One command; the answer without its line break.
+    std::string handle(const std::string& line);
+    bool done() const { return done_; }
+    // Reads commands until "quit" or the end of the input; returns the exit code.
+    int run(std::istream& in, std::ostream& out);
+
+  private:
+    Game& game_;
+    bool done_ = false;
+};
+
+// One object and everything below it: kind, name, image path, text,
+// position, scale, rotation, alpha, visibility and children.
+platform::Json dumpScene(const platform::DisplayObject& object);
+// The play state, the current and next view, the fade, the loading overlay
+// and the open alerts and text fields.
+platform::Json dumpState(Game& game);
+
+}  // namespace game::app

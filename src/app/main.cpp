@@ -1,0 +1,67 @@
+// The game: the window by default, or headless (driven from standard input
+// with --drive, or for a number of frames).
+#include <iostream>
+#include <memory>
+
+#include "app/driver.h"
+#include "app/options.h"
+#include "core/game.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "platform/log.h"
+#include "platform/platform.h"
+#include "platform/random.h"
+#include "platform/sdl_backend.h"
+#include "screens/title/title_screens.h"
+
+int main(int argc, char** argv) {
+    int exitCode = 0;
+    auto options = game::app::parseOptions(argc, argv, std::cout, std::cerr, exitCode);
+    if (!options) return exitCode;
+
+    std::unique_ptr<platform::Backend> backend;
+    if (options->headless) {
+        backend = std::make_unique<platform::HeadlessBackend>();
+    } else {
+        auto sdl = platform::makeSdlBackend();
+        if (!sdl) {
+            std::cerr << "game: cannot open a window here (no display?); --headless runs "
+                         "without one\n";
+            return 1;
+        }
+        backend = std::move(sdl);
+    }
+
+    platform::PlatformConfig config;
+    config.resourceDir = options->resources;
+    config.documentsDir = options->documents;
+    config.timeZone = options->timeZone;
+    // Headless runs repeat with the same seed; a played game gets a fresh one.
+    config.seed = options->seed.value_or(options->headless ? 1 : platform::secure_random::next());
+    config.devicePlatform = options->platform;
+    config.appStore = options->build == game::StoreBuild::amazon ? "amazon" : "";
+    config.uiLanguage = options->language;
+    config.localeCountry = options->country;
+    config.browserMayOpen = !options->headless;
+    platform::Platform platform(config, std::move(backend));
+
+    game::SettingOptions settingOptions;
+    settingOptions.build = options->build;
+    settingOptions.hosts = options->hosts;
+    settingOptions.simulator = options->platform == "simulator";
+    game::Game game(platform, game::makeSetting(settingOptions));
+    game::registerTitleScreens(game);
+
+    game::Startup startup(game);
+    startup.run();
+
+    if (options->drive) {
+        game::app::Driver driver(game);
+        return driver.run(std::cin, std::cout);
+    }
+    if (options->frames) {
+        platform.stepFrames(*options->frames);
+        return 0;
+    }
+    return platform.run();
+}

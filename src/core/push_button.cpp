@@ -1,0 +1,140 @@
+#include "core/push_button.h"
+
+#include "core/game.h"
+#include "core/motions.h"
+
+namespace game {
+
+namespace {
+
+using platform::ObjectPtr;
+using platform::TouchPhase;
+
+constexpr double kPressScale = 1.1;
+constexpr double kTapScale = 1.2;
+constexpr double kLongTouchCancelMs = 100;
+constexpr double kBounceWaitMs = 40;
+constexpr double kBounceBackMs = 40;
+constexpr double kHandlerWaitMs = 10;
+constexpr const char* kLockHolder = "tapPushFlag.button";
+
+// The lock keeps the button that holds it on the stage root, so that a
+// removed button can be seen to have let go of it.
+platform::Group& lockHome(Game& game) {
+    return *game.platform.stage().root();
+}
+
+void takeLock(Game& game, const ObjectPtr& obj) {
+    game.ui.tapPushFlag = true;
+    lockHome(game).attached[kLockHolder] = platform::WeakObject(obj);
+}
+
+void releaseLock(Game& game) {
+    game.ui.tapPushFlag = false;
+    lockHome(game).attached.erase(kLockHolder);
+}
+
+void setScales(platform::DisplayObject& o, double sx, double sy) {
+    o.xScale = sx;
+    o.yScale = sy;
+}
+
+// The rest scales when a motion recorded them (the object is set to them),
+// else the current scales.
+RestScales baseScales(platform::DisplayObject& o) {
+    if (auto rest = restScalesOf(o)) {
+        setScales(o, rest->x, rest->y);
+        return *rest;
+    }
+    return {o.xScale, o.yScale};
+}
+
+bool onPress(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
+             const platform::TouchEvent& e) {
+    auto o = weak.lock();
+    if (!platform::alive(o) || tapLockHeld(game)) return false;
+    auto& tweens = game.platform.tweens();
+    if (e.phase == TouchPhase::Began) {
+        tweens.pauseAll(o.get());
+        game.platform.stage().setFocus(o, e.id);
+        o->vars["isFocus"] = true;
+        o->vars["PushDxScale"] = o->xScale;
+        o->vars["PushDyScale"] = o->yScale;
+        const RestScales base = baseScales(*o);
+        setScales(*o, base.x * kPressScale, base.y * kPressScale);
+        // Holding a button never opens the status card of a unit under it.
+        tweens.delay(kLongTouchCancelMs, [&game] {
+            if (game.ui.longTouch) {
+                game.platform.timers().cancel(game.ui.longTouch);
+                game.ui.longTouch = {};
+            }
+        });
+        return false;
+    }
+    if (e.phase == TouchPhase::Moved || !o->vars.value("isFocus", false)) return false;
+    game.platform.stage().setFocus(nullptr, e.id);
+    o->vars["isFocus"] = false;
+    setScales(*o, o->vars.value("PushDxScale", o->xScale), o->vars.value("PushDyScale", o->yScale));
+    tweens.resumeAll(o.get());
+    return false;
+}
+
+bool onTap(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
+           const platform::TapEvent& e) {
+    auto o = weak.lock();
+    if (!platform::alive(o) || tapLockHeld(game)) return true;
+    auto& tweens = game.platform.tweens();
+    game.sound.play("sound/click.wav");
+    takeLock(game, o);
+    tweens.cancelAll(o.get());  // an endless motion on it ends here
+    const RestScales base = baseScales(*o);
+    setScales(*o, base.x * kTapScale, base.y * kTapScale);
+
+    platform::TapEvent tap = e;
+    tap.target = o;
+    // The way back waits 40 ms as the tween's own delay: a removed button
+    // stops it, and with it the handler.
+    platform::TweenParams back;
+    back.props = {{"xScale", base.x}, {"yScale", base.y}};
+    back.delay = kBounceWaitMs;
+    back.time = kBounceBackMs;
+    back.onComplete = [&game, weak, tap] {
+        game.platform.tweens().delay(kHandlerWaitMs, [&game, weak, tap] {
+            auto button = weak.lock();
+            if (!platform::alive(button)) return;
+            releaseLock(game);
+            if (auto* fn = button->attachedAs<PushHandler>("pushFunc"); fn && *fn) {
+                PushHandler handler = *fn;  // the handler may remove its button
+                handler(tap);
+            }
+        });
+    };
+    tweens.to(o, std::move(back));
+    return true;
+}
+
+}  // namespace
+
+bool tapLockHeld(Game& game) {
+    if (!game.ui.tapPushFlag) return false;
+    auto& home = lockHome(game);
+    auto it = home.attached.find(kLockHolder);
+    if (it == home.attached.end()) return true;
+    const auto* holder = std::any_cast<platform::WeakObject>(&it->second);
+    if (holder && platform::alive(*holder)) return true;
+    releaseLock(game);
+    return false;
+}
+
+void Push(Game& game, const ObjectPtr& obj, PushHandler handler, bool pressFeedback) {
+    if (!platform::alive(obj)) return;
+    obj->attached["pushFunc"] = std::move(handler);
+    std::weak_ptr<platform::DisplayObject> weak = obj;
+    if (pressFeedback)
+        obj->addTouchListener(
+            [&game, weak](const platform::TouchEvent& e) { return onPress(game, weak, e); });
+    obj->addTapListener(
+        [&game, weak](const platform::TapEvent& e) { return onTap(game, weak, e); });
+}
+
+}  // namespace game

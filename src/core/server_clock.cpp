@@ -1,0 +1,69 @@
+#include "core/server_clock.h"
+
+#include <cmath>
+
+#include "core/game.h"
+#include "platform/log.h"
+
+namespace game {
+
+ServerClock::ServerClock(Game& game) : game_(game) {}
+
+ServerClock::~ServerClock() {
+    game_.platform.timers().cancel(tick_);
+    game_.platform.timers().cancel(retry_);
+}
+
+std::optional<std::int64_t> ServerClock::readClock(const HttpResult& result) {
+    if (result.isError) return std::nullopt;
+    const Reply reply = classifyReply(result);
+    if (reply.kind != ReplyKind::Number || !std::isfinite(reply.number) || reply.number < 1) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(reply.number);
+}
+
+void ServerClock::start() {
+    ask();
+}
+
+void ServerClock::ask() {
+    game_.remote.getDBtime([this, alive = std::weak_ptr<int>(alive_)](const HttpResult& r) {
+        if (alive.expired()) return;
+        if (auto t = readClock(r)) {
+            set(*t);
+            return;
+        }
+        if (running()) return;
+        platform::Log::get().once(platform::LogLevel::Warn, "server-clock-retry",
+                                  "the server clock did not answer; asking again every few "
+                                  "seconds");
+        game_.platform.timers().cancel(retry_);
+        retry_ = game_.platform.timers().performWithDelay(
+            kRetryMs, [this, alive](const platform::TimerEvent&) {
+                if (alive.expired()) return;
+                retry_ = {};
+                ask();
+            });
+    });
+}
+
+void ServerClock::resume() {
+    game_.remote.getDBtime([this, alive = std::weak_ptr<int>(alive_)](const HttpResult& r) {
+        if (alive.expired()) return;
+        if (auto t = readClock(r)) set(*t);
+    });
+}
+
+void ServerClock::set(std::int64_t unixSeconds) {
+    game_.state.TimeMaster = unixSeconds;
+    if (running()) return;
+    // The first answer, at launch or on a resume: the clock starts ticking,
+    // and a launch request waiting to be asked again is no longer needed.
+    game_.platform.timers().cancel(retry_);
+    retry_ = {};
+    tick_ = game_.platform.timers().performWithDelay(
+        kTickMs, [this](const platform::TimerEvent&) { ++game_.state.TimeMaster; }, 0);
+}
+
+}  // namespace game

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/store.h"
+
+namespace game {
+
+// The seven store product identifiers, in offer order (product i is row i
+// of table `iap`); the three stores sell the same seven.
+const std::vector<std::string>& productIdentifiers();
+// The one SKU the Amazon service is asked for at start (the answer is not used).
+inline constexpr const char* kAmazonSku = "com.example.tactics.sku";
+
+// The store wrapper: the purchase service in use, the product lists and
+// the busy flags of a product load, a restore and a purchase. One per run.
+class StoreInfo {
+  public:
+    StoreInfo(platform::Store& service, const platform::Device& device);
+    StoreInfo(const StoreInfo&) = delete;
+    StoreInfo& operator=(const StoreInfo&) = delete;
+
+    // Chooses the product list of the store in use and initialises the
+    // purchase service with the transaction listener; nothing when no store
+    // is on offer.
+    void initProduct();
+    // Starts loading the chosen products when the service can load them;
+    // the answer fills the valid and invalid lists.
+    void updateValidProduct();
+    bool isUpdateValidProduct() const { return updateValidProduct_isProc; }
+
+    // The purchase service's one listener: acts on the state, then finishes
+    // the transaction at the store in every case.
+    void transactionCallback(const platform::StoreTransaction& transaction);
+    void loadProductCallback(const platform::ProductsEvent& event);
+    // Clears the three busy flags.
+    void transactionFailed();
+    bool allIsProc() const {
+        return purchase_isProc || restore_isProc || updateValidProduct_isProc;
+    }
+
+    // "amazon" for an Amazon build, else "platform" (Apple or Google).
+    std::string store;
+    bool debug_mode = false;
+    // False switches the wrapper off.
+    bool system_flg = true;
+    std::vector<std::string> appleProductList, googleProductList, amazonProductList;
+    // Nothing until initProduct has chosen one.
+    std::optional<std::vector<std::string>> currentProductList;
+    // What the last product load returned, in its order.
+    std::vector<platform::StoreProduct> validProductList;
+    std::vector<std::string> invalidProductList;
+    bool updateValidProduct_isProc = false;
+    bool restore_isProc = false;
+    bool purchase_isProc = false;
+    // The callbacks of the running purchase and restore (the shop sets them).
+    std::function<void(const platform::StoreTransaction&)> purchasedFunc, cancelledFunc, missedFunc;
+    std::function<void(const std::string& date)> restore_user_func;
+
+  private:
+    bool canLoadProducts() const;
+
+    platform::Store& service_;
+    bool serviceReady_ = false;
+};
+
+StoreInfo createStoreInfo(platform::Store& service, const platform::Device& device);
+
+}  // namespace game

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/view_context.h"
+#include "platform/platform.h"
+
+namespace game {
+
+class Game;
+class SceneManager;
+
+// What a view's init receives: always an object, never nothing.
+using Post = platform::Json;
+
+// A screen. One instance per registered name, made the first time it is
+// asked for; each visit runs init again on the same instance. Views keep
+// their named objects and flags as members and drive play with `mode`.
+// A view is also what the shared operations take first (ViewContext).
+class View : public ViewContext {
+  public:
+    explicit View(Game& g);
+    ~View() override;
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    virtual void init(const Post& post) { (void)post; }
+    virtual void touch(const platform::TouchEvent& e) { (void)e; }
+    virtual void play(const platform::FrameEvent& e) { (void)e; }
+    virtual void final() {}
+    // Views that take suspend, resume and exit say so.
+    virtual bool hasOnSystem() const { return false; }
+    virtual void onSystem(platform::SystemEventType type) { (void)type; }
+
+    // The name it is registered under ("mode_logo").
+    const std::string& viewName() const { return name_; }
+
+    // ViewContext: the game's alerts, the manager's switches and ALERT.
+    AlertPresenter& alerts() override;
+    ViewNavigator& navigator() override;
+    AlertHold& ALERT() override;
+
+    Game& game;
+    SceneManager& gm;
+    int mode = 0;
+
+  private:
+    friend class Game;
+    std::string name_;
+};
+
+}  // namespace game

@@ -1,0 +1,194 @@
+// The game executable end to end: its options, its driver, and the launch
+// against the running reference server (scripts/db.sh start).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <string>
+
+#include "game_process.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> serverArgs(const Servers& s, const TempDir& docs) {
+    return {"--documents", docs.path().string(), "--server-main", s.main,        "--server-sub",
+            s.sub,         "--server-subex",     s.subex,         "--time-zone", "Asia/Tokyo"};
+}
+
+// The value at a key of the state dump.
+Json state(GameProcess& game) {
+    auto answer = game.send("state");
+    if (!answer || !(*answer)["ok"].get<bool>()) return Json();
+    return (*answer)["state"];
+}
+
+std::string view(GameProcess& game) {
+    const Json s = state(game);
+    return s.is_object() && s["view"].is_string() ? s["view"].get<std::string>() : "";
+}
+
+Json step(GameProcess& game, int frames) {
+    auto answer = game.send("step " + std::to_string(frames));
+    return answer ? *answer : Json();
+}
+
+// Objects of the scene below `node` whose field equals the value.
+void collect(const Json& node, const std::string& field, const std::string& value,
+             std::vector<Json>& out) {
+    if (node.contains(field) && node[field] == value) out.push_back(node);
+    if (node.contains("children")) {
+        for (const auto& c : node["children"]) collect(c, field, value, out);
+    }
+}
+
+Json layer(const Json& scene, const std::string& name) {
+    for (const auto& c : scene["children"]) {
+        if (c["name"] == name) return c;
+    }
+    return Json();
+}
+
+class GameE2E : public ::testing::Test {
+  protected:
+    GameE2E() : servers(Servers::fromEnvironment()) {}
+    void SetUp() override { game = std::make_unique<GameProcess>(serverArgs(servers, docs)); }
+    bool serverUp() const { return reachable(servers.main); }
+    std::string notReachable() const {
+        return "the reference server is not reachable at " + servers.main +
+               " (start it with scripts/db.sh start)";
+    }
+
+    Servers servers;
+    TempDir docs;
+    std::unique_ptr<GameProcess> game;
+};
+
+TEST_F(GameE2E, StartUpGetsTheServerClockWhichTicksOncePerVirtualSecond) {
+    if (!serverUp()) GTEST_SKIP() << notReachable();
+    std::int64_t clock = 0;
+    for (int i = 0; i < 600 && clock == 0; ++i) {
+        ASSERT_TRUE(step(*game, 1)["ok"].get<bool>());
+        clock = state(*game)["TimeMaster"].get<std::int64_t>();
+    }
+    ASSERT_GT(clock, 0) << game->log();
+    // The server's clock is this machine's.
+    EXPECT_LT(std::llabs(clock - static_cast<std::int64_t>(std::time(nullptr))), 120);
+    step(*game, 600);
+    EXPECT_EQ(state(*game)["TimeMaster"].get<std::int64_t>(), clock + 10);
+    step(*game, 60);
+    EXPECT_EQ(state(*game)["TimeMaster"].get<std::int64_t>(), clock + 11);
+}
+
+TEST_F(GameE2E, TheLogoShowsThenTheNoticePageAfterItsWait) {
+    step(*game, 10);
+    EXPECT_EQ(view(*game), "mode_logo");
+    auto scene = game->send("scene");
+    ASSERT_TRUE(scene);
+    std::vector<Json> logos;
+    collect(layer((*scene)["scene"], "camera"), "image", "extension/logo/logo_vertical.png", logos);
+    ASSERT_EQ(logos.size(), 1u);
+    EXPECT_TRUE(logos[0]["loaded"].get<bool>());
+    EXPECT_DOUBLE_EQ(logos[0]["x"].get<double>(), 160);
+
+    // The logo waits about two seconds, then the white fade brings the page.
+    step(*game, 100);
+    EXPECT_EQ(view(*game), "mode_logo");
+    step(*game, 45);
+    EXPECT_EQ(view(*game), "mode_title_message");
+    scene = game->send("scene");
+    ASSERT_TRUE(scene);
+    std::vector<Json> pages;
+    collect(layer((*scene)["scene"], "camera"), "name", "title_message", pages);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0]["children"].size(), 13u);
+    logos.clear();
+    collect((*scene)["scene"], "image", "extension/logo/logo_vertical.png", logos);
+    EXPECT_TRUE(logos.empty());
+}
+
+TEST_F(GameE2E, ATouchSkipsTheLogosWait) {
+    step(*game, 20);
+    ASSERT_EQ(view(*game), "mode_logo");
+    ASSERT_TRUE(game->send("tap 160 240"));
+    step(*game, 1);
+    EXPECT_EQ(state(*game)["nextView"], "mode_title_message");
+    step(*game, 20);
+    EXPECT_EQ(view(*game), "mode_title_message");
+}
+
+TEST_F(GameE2E, ATouchOnTheNoticePageAsksForTheTitle) {
+    step(*game, 20);
+    game->send("tap 160 240");
+    step(*game, 20);
+    ASSERT_EQ(view(*game), "mode_title_message");
+    step(*game, 600);
+    EXPECT_EQ(view(*game), "mode_title_message");
+    game->send("touch began 100 300");
+    step(*game, 2);
+    game->send("touch ended 100 300");
+    step(*game, 30);
+    // The title comes with a later screen set: refused with a log line, the page stays.
+    EXPECT_EQ(view(*game), "mode_title_message");
+    EXPECT_NE(game->log().find("mode_title is not a registered view"), std::string::npos)
+        << game->log();
+}
+
+TEST_F(GameE2E, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
+    for (const char* bad :
+         {"", "jump", "step -1", "step many", "touch began 1", "touch up 1 2", "tap x 2", "alert 1",
+          "alert two", "submit", "type hello", "png /nonexistent-folder/x.png"}) {
+        SCOPED_TRACE(bad);
+        auto answer = game->send(bad);
+        ASSERT_TRUE(answer);
+        EXPECT_FALSE((*answer)["ok"].get<bool>());
+        EXPECT_TRUE((*answer)["error"].is_string());
+    }
+    auto answer = step(*game, 3);
+    EXPECT_TRUE(answer["ok"].get<bool>());
+    EXPECT_EQ(answer["frame"], 3);
+    EXPECT_TRUE(game->send("help").value()["ok"].get<bool>());
+    EXPECT_TRUE(game->send("quit").value()["ok"].get<bool>());
+    EXPECT_EQ(game->wait(5000), 0);
+}
+
+TEST_F(GameE2E, SavesAPictureOfTheStage) {
+    step(*game, 30);
+    const auto file = docs.path() / "stage.png";
+    auto answer = game->send("png " + file.string());
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE((*answer)["ok"].get<bool>()) << answer->dump();
+    std::ifstream in(file, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+}
+
+TEST(GameOptions, BadOptionsGiveAMessageAndANonZeroExit) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--no-such-option"},
+        {"--drive"},
+        {"--headless"},
+        {"--headless", "--drive", "--platform", "windows"},
+        {"--headless", "--drive", "--store", "steam"},
+        {"--headless", "--drive", "--seed", "-3"},
+        {"--headless", "--drive", "--server-main", "ftp://example"},
+        {"--headless", "--drive", "--time-zone", "Mars/Olympus"},
+        {"--headless", "--drive", "--resources", "/nonexistent-folder"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.front() + (args.size() > 2 ? " " + args[2] : ""));
+        GameProcess game(args, false);
+        game.closeInput();
+        const auto status = game.wait(10000);
+        ASSERT_TRUE(status);
+        EXPECT_EQ(*status, 2);
+        EXPECT_NE(game.log().find("game: "), std::string::npos) << game.log();
+    }
+    GameProcess help({"--help"}, false);
+    EXPECT_EQ(help.wait(10000), 0);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,208 @@
+#pragma once
+
+// The game executable run headless under its driver: commands go to its
+// standard input, one JSON answer a line comes back; what it logs goes to
+// a file the test can read.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace e2e {
+
+using Json = nlohmann::json;
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "e2e-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The reference server's addresses: the environment's TS_URL_* (as
+// scripts/db.sh writes them), else its default ports on this machine.
+struct Servers {
+    std::string main, sub, subex;
+    static Servers fromEnvironment() {
+        auto env = [](const char* name, const char* fallback) {
+            const char* v = std::getenv(name);
+            return std::string(v && *v ? v : fallback);
+        };
+        return {env("TS_URL_MAIN", "http://127.0.0.1:8100"),
+                env("TS_URL_SUB", "http://127.0.0.1:8101"),
+                env("TS_URL_SUBEX", "http://127.0.0.1:8102")};
+    }
+};
+
+// True when something accepts connections at the address's host and port
+// (only numeric IPv4 hosts, as the test servers use).
+inline bool reachable(const std::string& url) {
+    std::string rest = url.substr(url.find("://") == std::string::npos ? 0 : url.find("://") + 3);
+    const auto colon = rest.rfind(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = rest.substr(0, colon);
+    const int port = std::atoi(rest.substr(colon + 1).c_str());
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    if (inet_pton(AF_INET, host.c_str(), &addr.sin_addr) != 1) return false;
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    close(fd);
+    return ok;
+}
+
+class GameProcess {
+  public:
+    // Starts `game --headless --drive` with the extra arguments.
+    explicit GameProcess(const std::vector<std::string>& args, bool driven = true) {
+        // A game that has died must fail the test, not kill it.
+        signal(SIGPIPE, SIG_IGN);
+        logFile_ = dir_.path() / "game.log";
+        int in[2], out[2];
+        if (pipe(in) != 0 || pipe(out) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            const int log = open(logFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (log >= 0) dup2(log, 2);
+            close(in[1]);
+            close(out[0]);
+            std::vector<std::string> all = {GAME_BINARY};
+            if (driven) {
+                all.push_back("--headless");
+                all.push_back("--drive");
+            }
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(GAME_BINARY, argv.data());
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        toGame_ = in[1];
+        fromGame_ = out[0];
+    }
+    ~GameProcess() {
+        if (toGame_ >= 0) close(toGame_);
+        if (pid_ > 0 && !exited_) {
+            // Closing its input ends the driver; wait a little, then insist.
+            for (int i = 0; i < 50 && !exited(); ++i) usleep(20000);
+            if (!exited_) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+        }
+        if (fromGame_ >= 0) close(fromGame_);
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+
+    // Sends one command and reads its answer; nothing when the game did not
+    // answer in time or the answer is not JSON.
+    std::optional<Json> send(const std::string& command, int timeoutMs = 30000) {
+        const std::string line = command + "\n";
+        if (::write(toGame_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+            return std::nullopt;
+        }
+        auto text = readLine(timeoutMs);
+        if (!text) return std::nullopt;
+        auto j = Json::parse(*text, nullptr, false);
+        if (j.is_discarded()) return std::nullopt;
+        return j;
+    }
+
+    // The exit status once the game has ended (waits up to the time).
+    std::optional<int> wait(int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!exited() && std::chrono::steady_clock::now() < end) usleep(10000);
+        if (!exited_) return std::nullopt;
+        return status_;
+    }
+    void closeInput() {
+        if (toGame_ >= 0) close(toGame_);
+        toGame_ = -1;
+    }
+
+    std::string log() const {
+        std::ifstream f(logFile_);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+
+  private:
+    bool exited() {
+        if (exited_) return true;
+        int st = 0;
+        if (waitpid(pid_, &st, WNOHANG) == pid_) {
+            exited_ = true;
+            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        }
+        return exited_;
+    }
+    std::optional<std::string> readLine(int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+                std::string line = buffer_.substr(0, nl);
+                buffer_.erase(0, nl + 1);
+                return line;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  end - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) return std::nullopt;
+            pollfd p{fromGame_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+            char chunk[65536];
+            const ssize_t n = ::read(fromGame_, chunk, sizeof chunk);
+            if (n <= 0) return std::nullopt;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    TempDir dir_;
+    std::filesystem::path logFile_;
+    pid_t pid_ = -1;
+    int toGame_ = -1, fromGame_ = -1;
+    std::string buffer_;
+    bool exited_ = false;
+    int status_ = -1;
+};
+
+}  // namespace e2e
