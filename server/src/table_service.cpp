@@ -50,6 +50,28 @@ struct Assignment {
     std::string value;
 };
 
+// "col=value" (the column optionally in backquotes): the table's column and
+// the text after the first "=", or nullptr with the error.
+const ColumnInfo* splitAssignment(std::string_view term, const TableInfo& table, const char* what,
+                                  std::string_view& value, std::string& error) {
+    const size_t eq = term.find('=');
+    if (eq == std::string_view::npos) {
+        error = std::string(what) + " needs \"=\"";
+        return nullptr;
+    }
+    std::string_view name = term.substr(0, eq);
+    if (name.size() >= 2 && name.front() == '`' && name.back() == '`') {
+        name = name.substr(1, name.size() - 2);
+    }
+    const ColumnInfo* c = table.find(name);
+    if (!c) {
+        error = "unknown column " + std::string(name) + " of " + table.name;
+        return nullptr;
+    }
+    value = term.substr(eq + 1);
+    return c;
+}
+
 // key of a save: "`col`=value" terms joined by " AND "; the value is the
 // raw text after the first "=".
 bool parseSaveKey(std::string_view key, const TableInfo& table, std::vector<Assignment>& out,
@@ -63,21 +85,10 @@ bool parseSaveKey(std::string_view key, const TableInfo& table, std::vector<Assi
         size_t end = key.find(" AND ", pos);
         std::string_view term =
             key.substr(pos, end == std::string_view::npos ? key.size() - pos : end - pos);
-        size_t eq = term.find('=');
-        if (eq == std::string_view::npos) {
-            error = "a key term needs \"=\"";
-            return false;
-        }
-        std::string_view name = term.substr(0, eq);
-        if (name.size() >= 2 && name.front() == '`' && name.back() == '`') {
-            name = name.substr(1, name.size() - 2);
-        }
-        const ColumnInfo* c = table.find(name);
-        if (!c) {
-            error = "unknown column " + std::string(name) + " of " + table.name;
-            return false;
-        }
-        out.push_back({c, std::string(term.substr(eq + 1))});
+        std::string_view value;
+        const ColumnInfo* c = splitAssignment(term, table, "a key term", value, error);
+        if (!c) return false;
+        out.push_back({c, std::string(value)});
         if (end == std::string_view::npos) break;
         pos = end + 5;
     }
@@ -95,25 +106,14 @@ bool parseSaveValues(std::string_view values, const TableInfo& table, std::vecto
         std::string_view pair =
             values.substr(pos, end == std::string_view::npos ? values.size() - pos : end - pos);
         if (!pair.empty()) {
-            size_t eq = pair.find('=');
-            if (eq == std::string_view::npos) {
-                error = "a value needs \"=\"";
-                return false;
-            }
-            std::string_view name = pair.substr(0, eq);
-            if (name.size() >= 2 && name.front() == '`' && name.back() == '`') {
-                name = name.substr(1, name.size() - 2);
-            }
-            const ColumnInfo* c = table.find(name);
-            if (!c) {
-                error = "unknown column " + std::string(name) + " of " + table.name;
-                return false;
-            }
+            std::string_view value;
+            const ColumnInfo* c = splitAssignment(pair, table, "a value", value, error);
+            if (!c) return false;
             if (!seen.insert(c->name).second) {
                 error = "column " + c->name + " given twice";
                 return false;
             }
-            out.push_back({c, formDecode(pair.substr(eq + 1))});
+            out.push_back({c, formDecode(value)});
         }
         if (end == std::string_view::npos) break;
         pos = end + 1;
