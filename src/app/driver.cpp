@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/built_in_scene.h"
 #include "core/fade.h"
 #include "core/game.h"
 #include "core/loading_overlay.h"
@@ -247,6 +248,12 @@ std::string Driver::handle(const std::string& line) {
         j["path"] = path;
         return answer(j);
     }
+    if (c == "story") {
+        if (w.size() != 2) return answer(error("usage: story KEY"));
+        std::string why;
+        if (!playBuiltInScene(game_, w[1], why)) return answer(error(why));
+        return answer(ok());
+    }
     if (c == "help") {
         Json j = ok();
         j["commands"] = {"step [N]", "touch began|moved|ended|cancelled X Y [FINGER]",
@@ -254,7 +261,8 @@ std::string Driver::handle(const std::string& line) {
                          "alerts",   "type TEXT",
                          "submit",   "scene",
                          "state",    "png PATH",
-                         "help",     "quit"};
+                         "story KEY", "help",
+                         "quit"};
         return answer(j);
     }
     if (c == "quit") {

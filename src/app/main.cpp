@@ -3,9 +3,11 @@
 #include <iostream>
 #include <memory>
 
+#include "app/built_in_scene.h"
 #include "app/driver.h"
 #include "app/options.h"
 #include "core/game.h"
+#include "core/scene_manager.h"
 #include "core/settings.h"
 #include "core/startup.h"
 #include "platform/log.h"
@@ -54,6 +56,18 @@ int main(int argc, char** argv) {
 
     game::Startup startup(game);
     startup.run();
+
+    if (!options->story.empty()) {
+        // Once the first screen stands, play the scene over it.
+        auto id = std::make_shared<int>(0);
+        *id = platform.addFrameListener([&game, &platform, id, key = options->story](
+                                            const platform::FrameEvent&) {
+            if (!game.gm().nowView() || game.gm().busy()) return;
+            std::string why;
+            if (!game::app::playBuiltInScene(game, key, why)) platform::logWarn(why);
+            platform.removeFrameListener(*id);
+        });
+    }
 
     if (options->drive) {
         game::app::Driver driver(game);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "rules/adv_data.h"
+
 namespace game::app {
 
 namespace {
@@ -96,6 +98,9 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     cli.add_option("--country", o.country, "the device's locale country")->capture_default_str();
     cli.add_option("--time-zone", timeZone,
                    "the device's time zone, an IANA name (default: this machine's)");
+    cli.add_option("--story", o.story,
+                   "play this built-in story scene over the first screen, to watch it")
+        ->check(CLI::IsMember(advDataKeys()));
     cli.add_option("--seed", seed, "the seed of every random draw (default: 1 with --headless)")
         ->check(CLI::Range(static_cast<std::int64_t>(0), INT64_MAX));
 

@@ -27,6 +27,8 @@ struct AppOptions {
     std::string language = "ja";
     std::string country = "JP";
     std::string timeZone;
+    // A built-in story scene to play over the first screen, to watch it.
+    std::string story;
     // Nothing: 1 headless (runs repeat), a fresh one in the window.
     std::optional<std::uint64_t> seed;
 };

@@ -159,6 +159,14 @@ void resetViewB(platform::Group& group) {
     while (group.numChildren() > 0) group.child(group.numChildren())->removeSelf();
 }
 
+void allDelete(platform::Group& group) {
+    while (group.numChildren() > 0) {
+        const auto child = group.child(group.numChildren());
+        if (auto inner = std::dynamic_pointer_cast<platform::Group>(child)) allDelete(*inner);
+        child->removeSelf();
+    }
+}
+
 void resetView(std::initializer_list<platform::Group*> layers) {
     for (auto* layer : layers)
         if (layer) resetViewB(*layer);

@@ -77,6 +77,9 @@ class View;
 
 // Empties one group, last child first; the group stays.
 void resetViewB(platform::Group& group);
+// Empties a group last child first, emptying each child group the same way
+// before removing it; the group itself stays. Screens use it in final().
+void allDelete(platform::Group& group);
 // Empties each of the groups, last child first.
 void resetView(std::initializer_list<platform::Group*> layers);
 void resetView(const std::vector<std::shared_ptr<platform::Group>>& layers);

@@ -206,5 +206,22 @@ TEST_F(DrawKitTest, ResetViewEmptiesLayersAndKeepsThem) {
     EXPECT_FALSE(inA->exists());
 }
 
+TEST_F(DrawKitTest, AllDeleteEmptiesNestedGroupsAndKeepsTheGroup) {
+    auto inner = layer->newGroup();
+    auto deep = inner->newGroup();
+    auto leaf = deep->newRect(0, 0, 1, 1);
+    auto top = layer->newRect(0, 0, 1, 1);
+    allDelete(*layer);
+    EXPECT_TRUE(layer->exists());
+    EXPECT_EQ(layer->numChildren(), 0);
+    // Child groups are emptied before they go, so what callers still hold
+    // of them is empty too.
+    EXPECT_EQ(inner->numChildren(), 0);
+    EXPECT_EQ(deep->numChildren(), 0);
+    for (const auto& o : {platform::ObjectPtr(inner), platform::ObjectPtr(deep),
+                          platform::ObjectPtr(leaf), platform::ObjectPtr(top)})
+        EXPECT_FALSE(o->exists());
+}
+
 }  // namespace
 }  // namespace game

@@ -2,6 +2,10 @@
 // against the running reference server (scripts/db.sh start).
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -165,6 +169,61 @@ TEST_F(GameE2E, SavesAPictureOfTheStage) {
     EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
+// Whether the scene dump holds an object of that name.
+bool hasObject(const Json& scene, const std::string& name) {
+    std::vector<Json> found;
+    collect(scene, "name", name, found);
+    return !found.empty();
+}
+
+// A built-in story scene played to its end by touches, with a picture of
+// one of its frames showing the speech window and its text.
+TEST_F(GameE2E, ABuiltInSceneIsPlayedToItsEndByTouches) {
+    step(*game, 30);
+    auto started = game->send("story battle_area");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE((*started)["ok"].get<bool>()) << started->dump();
+    step(*game, 90);  // the dimming fades in, the first line is typed
+
+    const auto file = docs.path() / "story.png";
+    auto saved = game->send("png " + file.string());
+    ASSERT_TRUE(saved && (*saved)["ok"].get<bool>());
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    auto pixel = [shot](int x, int y) {
+        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // The window lies across the bottom of the stage, lighter than the dimmed
+    // scene above it, and its text leaves dark pixels inside it.
+    const auto window = pixel(300, 465), above = pixel(300, 200);
+    EXPECT_GT(window[0] + window[1] + window[2], above[0] + above[1] + above[2] + 150);
+    int dark = 0;
+    for (int y = 375; y < 420; ++y)
+        for (int x = 5; x < 200; ++x) {
+            const auto c = pixel(x, y);
+            if (c[0] + c[1] + c[2] < 250) ++dark;
+        }
+    EXPECT_GT(dark, 50);
+    SDL_FreeSurface(shot);
+
+    auto scene = game->send("scene");
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(hasObject((*scene)["scene"], "advScene"));
+    bool ended = false;
+    for (int i = 0; i < 60 && !ended; ++i) {
+        game->send("tap 160 240");
+        step(*game, 120);
+        scene = game->send("scene");
+        ASSERT_TRUE(scene);
+        ended = !hasObject((*scene)["scene"], "advScene");
+    }
+    EXPECT_TRUE(ended) << "the scene did not end after 60 touches";
+}
+
 TEST(GameOptions, BadOptionsGiveAMessageAndANonZeroExit) {
     const std::vector<std::vector<std::string>> cases = {
         {"--no-such-option"},
@@ -176,6 +235,7 @@ TEST(GameOptions, BadOptionsGiveAMessageAndANonZeroExit) {
         {"--headless", "--drive", "--server-main", "ftp://example"},
         {"--headless", "--drive", "--time-zone", "Mars/Olympus"},
         {"--headless", "--drive", "--resources", "/nonexistent-folder"},
+        {"--headless", "--drive", "--story", "no_such_scene"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front() + (args.size() > 2 ? " " + args[2] : ""));
