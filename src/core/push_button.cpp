@@ -16,23 +16,9 @@ constexpr double kLongTouchCancelMs = 100;
 constexpr double kBounceWaitMs = 40;
 constexpr double kBounceBackMs = 40;
 constexpr double kHandlerWaitMs = 10;
-constexpr const char* kLockHolder = "tapPushFlag.button";
+void takeLock(Game& game, const ObjectPtr& obj) { game.ui.tapPushFlag = obj; }
 
-// The lock keeps the button that holds it on the stage root, so that a
-// removed button can be seen to have let go of it.
-platform::Group& lockHome(Game& game) {
-    return *game.platform.stage().root();
-}
-
-void takeLock(Game& game, const ObjectPtr& obj) {
-    game.ui.tapPushFlag = true;
-    lockHome(game).attached[kLockHolder] = platform::WeakObject(obj);
-}
-
-void releaseLock(Game& game) {
-    game.ui.tapPushFlag = false;
-    lockHome(game).attached.erase(kLockHolder);
-}
+void releaseLock(Game& game) { game.ui.tapPushFlag.reset(); }
 
 void setScales(platform::DisplayObject& o, double sx, double sy) {
     o.xScale = sx;
@@ -116,12 +102,7 @@ bool onTap(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
 }  // namespace
 
 bool tapLockHeld(Game& game) {
-    if (!game.ui.tapPushFlag) return false;
-    auto& home = lockHome(game);
-    auto it = home.attached.find(kLockHolder);
-    if (it == home.attached.end()) return true;
-    const auto* holder = std::any_cast<platform::WeakObject>(&it->second);
-    if (holder && platform::alive(*holder)) return true;
+    if (platform::alive(game.ui.tapPushFlag)) return true;
     releaseLock(game);
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/display.h"
 #include "platform/native_ui.h"
 #include "platform/timer.h"
 
@@ -38,7 +39,8 @@ struct UiState {
     // Touch sparkles on; the battle turns them off while a turn plays out.
     bool TOUCH_EFF = true;
     // The one-tap lock of buttons: set while a button's tap animation runs.
-    bool tapPushFlag = false;
+    // The button holds it; a button removed mid-tap lets go (see tapLockHeld).
+    platform::WeakObject tapPushFlag;
     // True while a message window is open.
     bool Message = false;
     // The HUD timer; the header diamond count is drawn only while it is set.

@@ -56,7 +56,7 @@ TEST_F(PushTest, TapBouncesThenCallsTheHandlerOnTheFirstFrameAfter90ms) {
         EXPECT_NEAR(b->yScale, t.scale, 1e-9) << "frame +" << t.frame;
         EXPECT_EQ(calls, t.calls) << "frame +" << t.frame;
         EXPECT_EQ(tapLockHeld(f.game()), t.locked) << "frame +" << t.frame;
-        EXPECT_EQ(f.game().ui.tapPushFlag, t.locked) << "frame +" << t.frame;
+        EXPECT_EQ(tapLockHeld(f.game()), t.locked) << "frame +" << t.frame;
     }
     ASSERT_EQ(handlerFrames.size(), 1u);
     EXPECT_EQ(handlerFrames[0] - tapFrame, 6u);
