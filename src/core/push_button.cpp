@@ -16,9 +16,21 @@ constexpr double kLongTouchCancelMs = 100;
 constexpr double kBounceWaitMs = 40;
 constexpr double kBounceBackMs = 40;
 constexpr double kHandlerWaitMs = 10;
-void takeLock(Game& game, const ObjectPtr& obj) { game.ui.tapPushFlag = obj; }
+// The lock is free from 90 ms after the tap. Frames fall at 1000/60 ms, so
+// the handler runs in the first frame at or after that time, after the
+// frame's input: counting the lock by time lets a tap in that same frame
+// through, as a tap 100 ms after another must be.
+constexpr double kLockMs = kBounceWaitMs + kBounceBackMs + kHandlerWaitMs;
 
-void releaseLock(Game& game) { game.ui.tapPushFlag.reset(); }
+void takeLock(Game& game, const ObjectPtr& obj) {
+    game.ui.tapPushFlag = obj;
+    game.ui.tapPushRelease = game.platform.clock().nowMs() + kLockMs;
+}
+
+// Lets go only of the lock the button still holds (a later tap may have taken it).
+void releaseLock(Game& game, const ObjectPtr& obj) {
+    if (game.ui.tapPushFlag.lock() == obj) game.ui.tapPushFlag.reset();
+}
 
 void setScales(platform::DisplayObject& o, double sx, double sy) {
     o.xScale = sx;
@@ -88,7 +100,7 @@ bool onTap(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
         game.platform.tweens().delay(kHandlerWaitMs, [&game, weak, tap] {
             auto button = weak.lock();
             if (!platform::alive(button)) return;
-            releaseLock(game);
+            releaseLock(game, button);
             if (auto* fn = button->attachedAs<PushHandler>("pushFunc"); fn && *fn) {
                 PushHandler handler = *fn;  // the handler may remove its button
                 handler(tap);
@@ -102,8 +114,11 @@ bool onTap(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
 }  // namespace
 
 bool tapLockHeld(Game& game) {
-    if (platform::alive(game.ui.tapPushFlag)) return true;
-    releaseLock(game);
+    constexpr double kSlackMs = 1e-6;
+    if (platform::alive(game.ui.tapPushFlag) &&
+        game.platform.clock().nowMs() + kSlackMs < game.ui.tapPushRelease)
+        return true;
+    game.ui.tapPushFlag.reset();
     return false;
 }
 

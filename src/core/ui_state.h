@@ -38,9 +38,10 @@ struct UiState {
     AlertHold ALERT;
     // Touch sparkles on; the battle turns them off while a turn plays out.
     bool TOUCH_EFF = true;
-    // The one-tap lock of buttons: set while a button's tap animation runs.
-    // The button holds it; a button removed mid-tap lets go (see tapLockHeld).
+    // The one-tap lock of buttons: the button whose tap bounce runs, until
+    // tapPushRelease (virtual ms); a button removed mid-tap lets go.
     platform::WeakObject tapPushFlag;
+    double tapPushRelease = 0;
     // True while a message window is open.
     bool Message = false;
     // The HUD timer; the header diamond count is drawn only while it is set.

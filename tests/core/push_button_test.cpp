@@ -63,13 +63,12 @@ TEST_F(PushTest, TapBouncesThenCallsTheHandlerOnTheFirstFrameAfter90ms) {
 }
 
 TEST_F(PushTest, OneTapAtATime) {
-    // Frames between the two taps (60 a second): 3 is 50 ms, 7 is 117 ms.
-    // The lock is freed in the frame at or after 90 ms, after that frame's
-    // input, so a tap needs to come one frame later.
+    // Frames between the two taps (60 a second): 3 is 50 ms, 5 is 83 ms,
+    // 6 is 100 ms: from 90 ms after the first tap the lock is free.
     const struct {
         int apart;
         int secondCalls;
-    } cases[] = {{3, 0}, {6, 0}, {7, 1}};
+    } cases[] = {{3, 0}, {5, 0}, {6, 1}, {7, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.apart);
         int first = 0, second = 0;
