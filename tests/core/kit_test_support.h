@@ -18,25 +18,13 @@
 
 #include "core/image_load.h"
 #include "platform/platform.h"
+#include "support/temp_dir.h"
 
 namespace game::testing {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "kit-test-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
+// A fresh temporary folder, removed when it goes.
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("kit-test") {}
 };
 
 namespace detail {

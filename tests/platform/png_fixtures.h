@@ -12,26 +12,13 @@
 #include <string>
 #include <system_error>
 
+#include "support/temp_dir.h"
+
 namespace platform::testing {
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string tmpl =
-            (std::filesystem::temp_directory_path() / "platform-test-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) path_ = tmpl;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& rel) const { return path_ / rel; }
-
-  private:
-    std::filesystem::path path_;
+// A fresh temporary folder, removed when it goes.
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("platform-test") {}
 };
 
 using PixelFn = std::function<SDL_Color(int x, int y)>;
