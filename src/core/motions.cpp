@@ -105,14 +105,23 @@ std::optional<RestScales> restScalesOf(const platform::DisplayObject& obj) {
     return RestScales{v["DxScale"].get<double>(), v["DyScale"].get<double>()};
 }
 
+namespace {
+// Records the rest state and the motion's full target on the object (the
+// target's properties over the rest values); gives the rest state.
+MotionProps startMotion(platform::DisplayObject& obj, double ms, const MotionProps& target) {
+    recordRest(obj, ms);
+    const MotionProps rest = restState(obj);
+    MotionProps fullTarget = rest;
+    for (const auto& [k, v] : target) fullTarget[k] = v;
+    for (const char* p : kRestProps) obj.vars[targetKey(p)] = fullTarget[p];
+    return rest;
+}
+}  // namespace
+
 void repeatMotion(platform::Tweens& tweens, const ObjectPtr& obj, double ms,
                   const MotionProps& target) {
     if (!platform::alive(obj)) return;
-    recordRest(*obj, ms);
-    const MotionProps rest = restState(*obj);
-    MotionProps fullTarget = rest;
-    for (const auto& [k, v] : target) fullTarget[k] = v;
-    for (const char* p : kRestProps) obj->vars[targetKey(p)] = fullTarget[p];
+    const MotionProps rest = startMotion(*obj, ms, target);
     std::weak_ptr<platform::DisplayObject> weak = obj;
     afterOnObject(tweens, obj, 1,
                   [&tweens, weak, ms, target, rest] { repeatLeg(tweens, weak, ms, target, rest); });
@@ -121,11 +130,7 @@ void repeatMotion(platform::Tweens& tweens, const ObjectPtr& obj, double ms,
 void repeatMotionB(platform::Tweens& tweens, const ObjectPtr& obj, double ms,
                    const MotionProps& target) {
     if (!platform::alive(obj)) return;
-    recordRest(*obj, ms);
-    const MotionProps rest = restState(*obj);
-    MotionProps fullTarget = rest;
-    for (const auto& [k, v] : target) fullTarget[k] = v;
-    for (const char* p : kRestProps) obj->vars[targetKey(p)] = fullTarget[p];
+    startMotion(*obj, ms, target);
     // Back goes to the rest values of the properties the target moves.
     MotionProps back;
     for (const auto& [k, v] : target) {
