@@ -15,6 +15,7 @@ PACKAGES=(
   libcpp-httplib-dev
   mariadb-server mariadb-client libmariadb-dev
   xvfb xauth
+  tzdata
 )
 
 missing=()
