@@ -66,21 +66,6 @@ std::string likeLiteral(const std::string& text) {
     return out;
 }
 
-Param bindFor(const ColumnInfo& column, const Literal& lit) {
-    switch (lit.kind) {
-        case Literal::Kind::Null:
-            return Param::null();
-        case Literal::Kind::String:
-            return Param::ofText(lit.text);
-        case Literal::Kind::Number:
-            // A number against a text column compares as the text itself,
-            // so "007" finds only "007".
-            if (column.kind == ColumnKind::Text) return Param::ofText(lit.text);
-            return numberParam(lit.text);
-    }
-    return Param::null();
-}
-
 Param bindValue(const Literal& lit) {
     switch (lit.kind) {
         case Literal::Kind::Null:
@@ -91,6 +76,15 @@ Param bindValue(const Literal& lit) {
             return numberParam(lit.text);
     }
     return Param::null();
+}
+
+Param bindFor(const ColumnInfo& column, const Literal& lit) {
+    // A number against a text column compares as the text itself, so "007"
+    // finds only "007".
+    if (lit.kind == Literal::Kind::Number && column.kind == ColumnKind::Text) {
+        return Param::ofText(lit.text);
+    }
+    return bindValue(lit);
 }
 
 void emitExpr(const Expr& e, std::string& sql, std::vector<Param>& params) {
@@ -293,40 +287,31 @@ class Parser {
             fail("condition nested too deeply");
             return std::nullopt;
         }
-        auto first = andExpr(table, depth);
-        if (!first) return std::nullopt;
-        if (!isWord("OR")) return first;
-        Expr e;
-        e.kind = Expr::Kind::Or;
-        e.children.push_back(std::move(*first));
-        while (acceptWord("OR")) {
-            auto next = andExpr(table, depth);
-            if (!next) return std::nullopt;
-            if (next->kind == Expr::Kind::Or) {
-                for (auto& c : next->children) e.children.push_back(std::move(c));
-            } else {
-                e.children.push_back(std::move(*next));
-            }
-        }
-        return e;
+        return chain(Expr::Kind::Or, "OR", [&] { return andExpr(table, depth); });
     }
 
     std::optional<Expr> andExpr(const TableInfo& table, int depth) {
-        auto first = primary(table, depth);
-        if (!first) return std::nullopt;
-        if (!isWord("AND")) return first;
+        return chain(Expr::Kind::And, "AND", [&] { return primary(table, depth); });
+    }
+
+    // Terms joined by `joiner`; a parenthesised group of the same kind joins
+    // the list, so grouping does not change the shape.
+    template <typename Term>
+    std::optional<Expr> chain(Expr::Kind kind, std::string_view joiner, Term term) {
+        auto first = term();
+        if (!first || !isWord(joiner)) return first;
         Expr e;
-        e.kind = Expr::Kind::And;
+        e.kind = kind;
         auto add = [&e](Expr&& c) {
-            if (c.kind == Expr::Kind::And) {
+            if (c.kind == e.kind) {
                 for (auto& g : c.children) e.children.push_back(std::move(g));
             } else {
                 e.children.push_back(std::move(c));
             }
         };
         add(std::move(*first));
-        while (acceptWord("AND")) {
-            auto next = primary(table, depth);
+        while (acceptWord(joiner)) {
+            auto next = term();
             if (!next) return std::nullopt;
             add(std::move(*next));
         }
@@ -441,14 +426,20 @@ void emitLimit(const Limit& l, Compiled& out) {
     out.params.push_back(Param::ofInteger(l.count));
 }
 
+void emitOrderAndLimit(const std::vector<OrderItem>& order, const std::optional<Limit>& limit,
+                       Compiled& out) {
+    if (!order.empty()) {
+        out.sql += " ORDER BY ";
+        out.shape += " ORDER BY ";
+        emitOrder(order, out);
+    }
+    if (limit) emitLimit(*limit, out);
+}
+
 void emitWhere(const Expr& e, Compiled& out) {
     out.sql += " WHERE ";
     emitExpr(e, out.sql, out.params);
     out.shape += " WHERE " + shapeExpr(e);
-}
-
-std::optional<std::vector<Token>> tokensOf(std::string_view text, std::string& error) {
-    return lexSql(text, error);
 }
 
 // SELECT part of a query.
@@ -524,12 +515,7 @@ void emitSelectPart(const SelectPart& part, Compiled& out) {
     out.sql += "SELECT " + part.columnsSql + " FROM " + quoted(part.table->name);
     out.shape += "SELECT " + part.columnsShape + " FROM " + quoted(part.table->name);
     if (part.where) emitWhere(*part.where, out);
-    if (!part.order.empty()) {
-        out.sql += " ORDER BY ";
-        out.shape += " ORDER BY ";
-        emitOrder(part.order, out);
-    }
-    if (part.limit) emitLimit(*part.limit, out);
+    emitOrderAndLimit(part.order, part.limit, out);
     if (part.parenthesised) {
         out.sql += ")";
         out.shape += ")";
@@ -569,12 +555,7 @@ bool parseQuery(Parser& p, CompiledStatement& out) {
         }
         emitSelectPart(parts[i], out);
     }
-    if (!order.empty()) {
-        out.sql += " ORDER BY ";
-        out.shape += " ORDER BY ";
-        emitOrder(order, out);
-    }
-    if (limit) emitLimit(*limit, out);
+    emitOrderAndLimit(order, limit, out);
     out.returnsRows = true;
     return true;
 }
@@ -664,6 +645,22 @@ bool parseInsert(Parser& p, CompiledStatement& out) {
     return true;
 }
 
+// The condition after WHERE of an UPDATE or DELETE and its optional LIMIT
+// count.
+bool parseWhereAndCount(Parser& p, const TableInfo& table, CompiledStatement& out) {
+    auto where = p.orExpr(table, 0);
+    if (!where) return false;
+    emitWhere(*where, out);
+    if (p.acceptWord("LIMIT")) {
+        auto n = p.count();
+        if (!n) return false;
+        out.sql += " LIMIT ?";
+        out.shape += " LIMIT N";
+        out.params.push_back(Param::ofInteger(*n));
+    }
+    return true;
+}
+
 bool parseUpdate(Parser& p, CompiledStatement& out) {
     if (!p.expectWord("UPDATE")) return false;
     const TableInfo* table = p.table();
@@ -685,18 +682,7 @@ bool parseUpdate(Parser& p, CompiledStatement& out) {
         out.shape += quoted(c->name) + "=" + kindChar(*v);
         out.params.push_back(bindValue(*v));
     } while (p.acceptSymbol(","));
-    if (!p.expectWord("WHERE")) return false;
-    auto where = p.orExpr(*table, 0);
-    if (!where) return false;
-    emitWhere(*where, out);
-    if (p.acceptWord("LIMIT")) {
-        auto n = p.count();
-        if (!n) return false;
-        out.sql += " LIMIT ?";
-        out.shape += " LIMIT N";
-        out.params.push_back(Param::ofInteger(*n));
-    }
-    return true;
+    return p.expectWord("WHERE") && parseWhereAndCount(p, *table, out);
 }
 
 bool parseDelete(Parser& p, CompiledStatement& out) {
@@ -705,17 +691,7 @@ bool parseDelete(Parser& p, CompiledStatement& out) {
     if (!table || !p.expectWord("WHERE")) return false;
     out.sql = "DELETE FROM " + quoted(table->name);
     out.shape = out.sql;
-    auto where = p.orExpr(*table, 0);
-    if (!where) return false;
-    emitWhere(*where, out);
-    if (p.acceptWord("LIMIT")) {
-        auto n = p.count();
-        if (!n) return false;
-        out.sql += " LIMIT ?";
-        out.shape += " LIMIT N";
-        out.params.push_back(Param::ofInteger(*n));
-    }
-    return true;
+    return parseWhereAndCount(p, *table, out);
 }
 
 }  // namespace
@@ -731,7 +707,7 @@ Param numberParam(const std::string& text) {
 
 std::optional<Compiled> compileCondition(std::string_view fragment, const TableInfo& table,
                                          const NameResolver& names, std::string& error) {
-    auto tokens = tokensOf(fragment, error);
+    auto tokens = lexSql(fragment, error);
     if (!tokens) return std::nullopt;
     Parser p(std::move(*tokens), names, error);
     auto e = p.orExpr(table, 0);
@@ -748,7 +724,7 @@ std::optional<Compiled> compileCondition(std::string_view fragment, const TableI
 
 std::optional<Compiled> compileOrder(std::string_view order, const TableInfo& table,
                                      const NameResolver& names, std::string& error) {
-    auto tokens = tokensOf(order, error);
+    auto tokens = lexSql(order, error);
     if (!tokens) return std::nullopt;
     Parser p(std::move(*tokens), names, error);
     auto items = p.orderList(table);
@@ -764,7 +740,7 @@ std::optional<Compiled> compileOrder(std::string_view order, const TableInfo& ta
 
 std::optional<CompiledStatement> compileStatement(std::string_view sql, const NameResolver& names,
                                                   std::string& error) {
-    auto tokens = tokensOf(sql, error);
+    auto tokens = lexSql(sql, error);
     if (!tokens) return std::nullopt;
     Parser p(std::move(*tokens), names, error);
     CompiledStatement out;

@@ -10,6 +10,13 @@ std::string marker(std::string_view name) {
     return "&" + std::string(name) + "@";
 }
 
+// The value of the field `name` whose marker starts at `at`, up to `end`.
+std::string valueAt(std::string_view text, size_t at, std::string_view name,
+                    size_t end = std::string_view::npos) {
+    const size_t start = at + marker(name).size();
+    return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
 // Reads the fields `names` from the left of `text`, the first starting at
 // `pos`; each value ends where the next field's marker first appears. The
 // last value runs up to `end`.
@@ -50,9 +57,9 @@ std::optional<TableRequest> parseTableRequest(std::string_view text, std::string
             error = "a load needs limit, offset and order";
             return std::nullopt;
         }
-        r.limit = std::string(text.substr(limitAt + 7, offsetAt - limitAt - 7));
-        r.offset = std::string(text.substr(offsetAt + 8, orderAt - offsetAt - 8));
-        r.order = std::string(text.substr(orderAt + 7));
+        r.limit = valueAt(text, limitAt, "limit", offsetAt);
+        r.offset = valueAt(text, offsetAt, "offset", orderAt);
+        r.order = valueAt(text, orderAt, "order");
         if (!fromLeft(text, 5, limitAt,
                       {{"type", &r.type},
                        {"findCase", &findCase},
@@ -78,13 +85,9 @@ std::optional<TableRequest> parseTableRequest(std::string_view text, std::string
             error = "a save needs autoTime";
             return std::nullopt;
         }
-        size_t autoEnd = text.size();
         size_t proofAt = text.find(marker(kProofField), autoAt);
-        if (proofAt != std::string_view::npos) {
-            r.proof = std::string(text.substr(proofAt + kProofField.size() + 2));
-            autoEnd = proofAt;
-        }
-        r.autoTime = std::string(text.substr(autoAt + 10, autoEnd - autoAt - 10));
+        if (proofAt != std::string_view::npos) r.proof = valueAt(text, proofAt, kProofField);
+        r.autoTime = valueAt(text, autoAt, "autoTime", proofAt);
         if (!fromLeft(text, 9, autoAt,
                       {{"findCase", &findCase},
                        {"table", &r.table},

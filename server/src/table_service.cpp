@@ -45,11 +45,6 @@ bool isNumberText(std::string_view s) {
     return digits > 0 && i == s.size();
 }
 
-struct Assignment {
-    const ColumnInfo* column;
-    std::string value;
-};
-
 // "col=value" (the column optionally in backquotes): the table's column and
 // the text after the first "=", or nullptr with the error.
 const ColumnInfo* splitAssignment(std::string_view term, const TableInfo& table, const char* what,
@@ -165,6 +160,25 @@ std::string TableService::dbFailure(const std::string& table, const DbResult& r)
     return "ERROR: the database refused the request";
 }
 
+namespace {
+// Whether a compiled condition pins the row's device: the `oudid` compared
+// for equality (or an exact LIKE) in a plain AND of terms.
+bool namesDevice(const std::string& shape) {
+    if (shape.find("OR(") != std::string::npos) return false;
+    for (const char* term : {"`oudid` LIKE S", "`oudid`=S"}) {
+        if (shape == term) return true;
+        if (shape.rfind("AND(", 0) == 0) {
+            const std::string t(term);
+            for (std::size_t at = shape.find(t); at != std::string::npos; at = shape.find(t, at + 1)) {
+                const char before = shape[at - 1], after = shape[at + t.size()];
+                if ((before == '(' || before == ',') && (after == ',' || after == ')')) return true;
+            }
+        }
+    }
+    return false;
+}
+}  // namespace
+
 std::string TableService::handle(std::string_view body) {
     std::string text = formDecode(body);
     std::string error;
@@ -189,11 +203,18 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
     CatalogResolver names(catalog);
     std::string where;
     std::vector<Param> params;
+    std::string shape;
     if (!r.key.empty()) {
         auto cond = compileCondition(r.key, table, names, error);
         if (!cond) return refuse(table.name, "key: " + error);
         where = " WHERE " + cond->sql;
         params = std::move(cond->params);
+        shape = cond->shape;
+    }
+    // An account row holds the device's identity and the transfer password:
+    // only a request that names the device may read it.
+    if (table.name == kAccountTable && !namesDevice(shape)) {
+        return refuse(table.name, "a read of accounts must name the device (oudid)");
     }
     if (r.type == "count") {
         DbResult res = pool_.execute("SELECT COUNT(*) FROM " + quoted(table.name) + where, params);
@@ -241,7 +262,17 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table) {
     bool writesDevice = std::any_of(values.begin(), values.end(),
                                     [](const Assignment& a) { return a.column->name == "oudid"; });
     if (r.proof || (table.name == kAccountTable && writesDevice && !newRow)) {
-        return rebind(r, table);
+        return rebind(r, table, key, values);
+    }
+    // Any other change of an account row must name the row's device in its
+    // key, so that nobody can set another account's transfer password.
+    const bool account = table.name == kAccountTable;
+    if (account && !newRow &&
+        std::none_of(key.begin(), key.end(), [](const Assignment& a) {
+            return a.column->name == "oudid" && !a.value.empty();
+        })) {
+        log_.info("account save refused: the key names no device");
+        return std::string(kRefused);
     }
 
     const bool stamp = r.autoTime == "true";
@@ -320,6 +351,8 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table) {
     DbResult res = update();
     if (!res.ok) return dbFailure(table.name, res);
     if (res.affectedRows > 0) return std::string(kUpdate);
+    // Accounts are made only by a save with an empty id.
+    if (account) return std::string(kRefused);
     res = insertRow();
     if (res.ok) return std::string(kInsert);
     if (res.errorCode == kErrDuplicateKey) {
@@ -330,12 +363,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table) {
     return dbFailure(table.name, res);
 }
 
-std::string TableService::rebind(const TableRequest& r, const TableInfo& table) {
-    std::string error;
-    std::vector<Assignment> key;
-    std::vector<Assignment> values;
-    parseSaveKey(r.key, table, key, error);
-    parseSaveValues(r.values, table, values, error);
+std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
+                                 const std::vector<Assignment>& key,
+                                 const std::vector<Assignment>& values) {
     const ColumnInfo* pass = table.find("pass");
     if (table.name != kAccountTable || !pass) {
         return refuse(table.name,

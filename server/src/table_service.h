@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalog_store.h"
 #include "db.h"
@@ -19,6 +20,12 @@ inline constexpr std::string_view kUpdate = "UPDATE";
 // A rebinding whose proof does not hold.
 inline constexpr std::string_view kRefused = "REFUSED";
 
+// One "column=value" of a save's key or values, the column checked.
+struct Assignment {
+    const ColumnInfo* column;
+    std::string value;
+};
+
 // The table endpoint of one logical server: loads, saves and the clock.
 // Every refusal starts with "ERROR:" and changes nothing.
 class TableService {
@@ -33,7 +40,8 @@ class TableService {
   private:
     std::string load(const TableRequest& r, const TableInfo& table, const Catalog& catalog);
     std::string save(const TableRequest& r, const TableInfo& table);
-    std::string rebind(const TableRequest& r, const TableInfo& table);
+    std::string rebind(const TableRequest& r, const TableInfo& table,
+                       const std::vector<Assignment>& key, const std::vector<Assignment>& values);
     std::string refuse(const std::string& table, const std::string& reason);
     std::string dbFailure(const std::string& table, const DbResult& result);
 

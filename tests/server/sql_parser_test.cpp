@@ -176,6 +176,11 @@ TEST(Statement, WritingVariantsOfOneStatementShareItsShape) {
          "SELECT `id`,`name` FROM `masters` WHERE `id` IN (8) LIMIT 1"},
         {"SELECT count(*) FROM `friends` WHERE (`ida`=1 OR `idb`=1) AND `case`=0 AND `send`<>1",
          "SELECT COUNT(*) FROM friends WHERE `case`=0 AND `send`!=3 AND (`idb`=3 OR `ida`=3)"},
+        // Grouping terms of one kind does not change the shape, on either side.
+        {"SELECT `name` FROM `masters` WHERE (`id`=1 OR `lv`=2) OR `name`='x' LIMIT 1",
+         "SELECT `name` FROM `masters` WHERE `id`=1 OR (`lv`=2 OR `name`='x') LIMIT 1"},
+        {"SELECT `name` FROM `masters` WHERE (`id`=1 AND `lv`=2) AND `name`='x' LIMIT 1",
+         "SELECT `name` FROM `masters` WHERE `id`=1 AND (`lv`=2 AND `name`='x') LIMIT 1"},
     };
     for (const auto& [a, b] : same) EXPECT_EQ(shapeOf(a), shapeOf(b)) << a << "\n" << b;
 

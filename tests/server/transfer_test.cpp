@@ -83,6 +83,53 @@ TEST(Transfer, EveryOtherCaseChangesNothing) {
     EXPECT_NE(rebind(s, "1 OR 1=1", "THIEF-X", "12345"), "UPDATE");
 }
 
+// An account row is read and changed only by a request that names its
+// device: nobody else learns the transfer password or sets a new one.
+TEST(Transfer, AccountRowsAnswerOnlyToTheirDevice) {
+    REQUIRE_LIVE_SERVER(s);
+    std::string id = makeAccount(s, "11111");
+    const std::string device = "OLD-" + id;
+    const struct {
+        const char* what;
+        std::string text;
+        bool allowed;
+    } cases[] = {
+        {"read by number", loadText("ids", "first", "`id`=" + id), false},
+        {"read by number, counted", loadText("ids", "count", "`id`=" + id), false},
+        {"read of every row", loadText("ids", "all", "", "10"), false},
+        {"read with the device as an alternative",
+         loadText("ids", "first", "`id`=" + id + " OR " + likeTerm("oudid", device)), false},
+        {"read by device", loadText("ids", "first", likeTerm("oudid", device)), true},
+        {"read by number and device",
+         loadText("ids", "first", "`id`=" + id + " AND " + likeTerm("oudid", device)), true},
+        {"new password by number", saveText("ids", "`id`=" + id, "pass=99999"), false},
+        {"new password, wrong device",
+         saveText("ids", "`id`=" + id + " AND `oudid`=OTHER", "pass=99999"), false},
+        {"new password for a missing account",
+         saveText("ids", "`id`=" + std::to_string(freshId()) + " AND `oudid`=" + device,
+                  "pass=99999"),
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string reply = s->table(kMain, c.text);
+        if (c.allowed) {
+            EXPECT_NE(reply.find(device), std::string::npos) << c.what << ": " << reply;
+        } else {
+            EXPECT_EQ(reply.find("11111"), std::string::npos) << c.what << ": " << reply;
+            EXPECT_EQ(reply.find(device), std::string::npos) << c.what << ": " << reply;
+            EXPECT_NE(reply, "UPDATE") << c.what;
+            EXPECT_NE(reply, "INSERT") << c.what;
+        }
+        EXPECT_EQ(read(s, id)->pass, "11111") << c.what;
+    }
+    // The device itself sets a new password.
+    EXPECT_EQ(s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=" + device,
+                                       "pass=22222")),
+              "UPDATE");
+    EXPECT_EQ(read(s, id)->pass, "22222");
+    s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
+}
+
 TEST(Transfer, PasswordIsNeverLogged) {
     REQUIRE_LIVE_SERVER(s);
     std::string id = makeAccount(s, "86420");
