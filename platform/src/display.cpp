@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <span>
 
+#include "callback_list.h"
 #include "platform/fonts.h"
 #include "platform/images.h"
 #include "platform/log.h"
@@ -34,10 +36,9 @@ std::optional<Affine> Affine::inverse() const {
 
 namespace {
 
-// Axis-aligned box of a box's four corners after a transform.
-Bounds transformBox(const Affine& m, const Bounds& b) {
-    const Point pts[4] = {m.apply({b.xMin, b.yMin}), m.apply({b.xMax, b.yMin}),
-                          m.apply({b.xMin, b.yMax}), m.apply({b.xMax, b.yMax})};
+// The smallest axis-aligned box around some points; none gives an empty box.
+Bounds boxAround(std::span<const Point> pts) {
+    if (pts.empty()) return {};
     Bounds r{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
     for (const auto& p : pts) {
         r.xMin = std::min(r.xMin, p.x);
@@ -46,6 +47,13 @@ Bounds transformBox(const Affine& m, const Bounds& b) {
         r.yMax = std::max(r.yMax, p.y);
     }
     return r;
+}
+
+// Axis-aligned box of a box's four corners after a transform.
+Bounds transformBox(const Affine& m, const Bounds& b) {
+    const Point pts[4] = {m.apply({b.xMin, b.yMin}), m.apply({b.xMax, b.yMin}),
+                          m.apply({b.xMin, b.yMax}), m.apply({b.xMax, b.yMax})};
+    return boxAround(pts);
 }
 
 void unite(std::optional<Bounds>& acc, const Bounds& b) {
@@ -99,18 +107,7 @@ double DisplayObject::contentHeight() const {
 Bounds DisplayObject::localBounds() const {
     if (removed_) return {};
     if (kind_ == DisplayKind::Group) return static_cast<const Group*>(this)->childBounds();
-    if (kind_ == DisplayKind::Line) {
-        const auto& pts = static_cast<const Line*>(this)->points;
-        if (pts.empty()) return {};
-        Bounds b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
-        for (const auto& p : pts) {
-            b.xMin = std::min(b.xMin, p.x);
-            b.yMin = std::min(b.yMin, p.y);
-            b.xMax = std::max(b.xMax, p.x);
-            b.yMax = std::max(b.yMax, p.y);
-        }
-        return b;
-    }
+    if (kind_ == DisplayKind::Line) return boxAround(static_cast<const Line*>(this)->points);
     const double w = width(), h = height();
     return {-anchorX * w, -anchorY * h, (1 - anchorX) * w, (1 - anchorY) * h};
 }
@@ -232,11 +229,11 @@ int DisplayObject::addTapListener(TapListener fn) {
 }
 
 void DisplayObject::removeTouchListener(int id) {
-    std::erase_if(touchListeners_, [id](const auto& p) { return p.first == id; });
+    removeById(touchListeners_, id);
 }
 
 void DisplayObject::removeTapListener(int id) {
-    std::erase_if(tapListeners_, [id](const auto& p) { return p.first == id; });
+    removeById(tapListeners_, id);
 }
 
 void DisplayObject::clearListeners() {
@@ -246,19 +243,16 @@ void DisplayObject::clearListeners() {
 
 namespace {
 // Listeners may add or remove listeners, or remove the object, while they run:
-// iterate over a copy and stop once the object is gone.
+// stop once the object is gone.
 template <class Event, class Fn>
-bool runListeners(const DisplayObject& self, const std::vector<std::pair<int, Fn>>& live,
-                  const Event& e) {
-    if (live.empty()) return false;
-    auto copy = live;
-    for (auto& [id, fn] : copy) {
-        if (self.removed()) return false;
-        const bool stillThere = std::any_of(live.begin(), live.end(),
-                                            [id = id](const auto& p) { return p.first == id; });
-        if (stillThere && fn(e)) return true;
-    }
-    return false;
+bool runListeners(const DisplayObject& self, const CallbackList<Fn>& live, const Event& e) {
+    bool consumed = false;
+    visitListed(live, [&](const Fn& fn) {
+        if (self.removed()) return true;
+        consumed = fn(e);
+        return consumed;
+    });
+    return consumed;
 }
 }  // namespace
 

@@ -263,7 +263,8 @@ void Emitter::stepFrame(double dtMs) {
 
     if (emitting_) {
         const double rate = p.rate();
-        const auto limit = static_cast<std::size_t>(p.maxParticles);
+        // Parameters may be made in code, not parsed: bound them as parsing does.
+        const auto limit = static_cast<std::size_t>(std::clamp(p.maxParticles, 0, kParticleLimit));
         if (rate > 0) {
             const double interval = 1.0 / rate;
             if (particles_.size() < limit) emitAccumulator_ += dt;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "callback_list.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -26,26 +27,13 @@ fs::path makeFreshTempDir(const char* tag) {
     return {};
 }
 
-template <class Fn>
-void removeById(std::vector<std::pair<int, Fn>>& list, int id) {
-    std::erase_if(list, [id](const auto& p) { return p.first == id; });
-}
-
-// Calls every entry that was present when the step began and is still
-// present when its turn comes: entries added meanwhile wait for the next frame.
+// Calls every listener present when the step began and still present at its turn.
 template <class Fn, class Call>
-void callEach(const std::vector<std::pair<int, Fn>>& list, Call call) {
-    if (list.empty()) return;
-    std::vector<int> ids;
-    ids.reserve(list.size());
-    for (const auto& p : list) ids.push_back(p.first);
-    for (int id : ids) {
-        auto it =
-            std::find_if(list.begin(), list.end(), [id](const auto& p) { return p.first == id; });
-        if (it == list.end()) continue;
-        Fn fn = it->second;  // the entry may be removed while it runs
+void callEach(const CallbackList<Fn>& list, Call call) {
+    visitListed(list, [&](Fn& fn) {
         call(fn);
-    }
+        return false;
+    });
 }
 
 }  // namespace

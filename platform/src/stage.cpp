@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "callback_list.h"
 #include "platform/clock.h"
 
 namespace platform {
@@ -25,7 +26,6 @@ void Stage::setFocus(const ObjectPtr& obj, int touchId) {
     if (touchId < 0) {
         focus_.clear();
         focusAll_ = obj;
-        focusAllSet_ = obj != nullptr;
         return;
     }
     if (obj)
@@ -39,9 +39,7 @@ ObjectPtr Stage::focus(int touchId) const {
     if (it != focus_.end()) {
         if (auto p = it->second.lock(); p && p->exists()) return p;
     }
-    if (focusAllSet_) {
-        if (auto p = focusAll_.lock(); p && p->exists()) return p;
-    }
+    if (auto p = focusAll_.lock(); p && p->exists()) return p;
     return nullptr;
 }
 
@@ -52,7 +50,7 @@ int Stage::addRuntimeTouchListener(TouchListener fn) {
 }
 
 void Stage::removeRuntimeTouchListener(int id) {
-    std::erase_if(runtimeTouch_, [id](const auto& p) { return p.first == id; });
+    removeById(runtimeTouch_, id);
 }
 
 int Stage::addRuntimeTapListener(TapListener fn) {
@@ -62,7 +60,7 @@ int Stage::addRuntimeTapListener(TapListener fn) {
 }
 
 void Stage::removeRuntimeTapListener(int id) {
-    std::erase_if(runtimeTap_, [id](const auto& p) { return p.first == id; });
+    removeById(runtimeTap_, id);
 }
 
 void Stage::fingerDown(int id, double x, double y) {
@@ -153,7 +151,6 @@ void Stage::releaseFocusOf(int id) {
     focus_.erase(id);
     if (fingers_.empty()) {
         focusAll_.reset();
-        focusAllSet_ = false;
     }
 }
 
@@ -214,12 +211,7 @@ void Stage::dispatchTouch(TouchEvent e) {
         }
     }
     e.target.reset();
-    auto copy = runtimeTouch_;
-    for (auto& [id, fn] : copy) {
-        const bool stillThere = std::any_of(runtimeTouch_.begin(), runtimeTouch_.end(),
-                                            [id = id](const auto& p) { return p.first == id; });
-        if (stillThere && fn(e)) return;
-    }
+    visitListed(runtimeTouch_, [&](const auto& fn) { return fn(e); });
 }
 
 void Stage::dispatchTap(TapEvent e) {
@@ -229,12 +221,7 @@ void Stage::dispatchTap(TapEvent e) {
         if (o->dispatchTap(e)) return;
     }
     e.target.reset();
-    auto copy = runtimeTap_;
-    for (auto& [id, fn] : copy) {
-        const bool stillThere = std::any_of(runtimeTap_.begin(), runtimeTap_.end(),
-                                            [id = id](const auto& p) { return p.first == id; });
-        if (stillThere && fn(e)) return;
-    }
+    visitListed(runtimeTap_, [&](const auto& fn) { return fn(e); });
 }
 
 namespace {

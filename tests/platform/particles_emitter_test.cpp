@@ -159,6 +159,16 @@ TEST_F(EmitterTest, StopLetsLiveParticlesFinish) {
     EXPECT_FALSE(e->particles().empty());
 }
 
+TEST_F(EmitterTest, ANegativeCapMadeInCodeEmitsNothing) {
+    // Parameters made in code skip the parser's clamp: a negative cap means none, not unlimited.
+    auto params = EmitterParams::parse(fixture(), "image/p.pex").value();
+    params.emissionRate = 600;
+    params.maxParticles = -1;
+    auto e = root->newEmitter(params);
+    p.stepFrames(30);
+    EXPECT_TRUE(e->particles().empty());
+}
+
 TEST_F(EmitterTest, GravityModeMovesAsAuthored) {
     // Straight up at 60 points a second, no spread; one particle a frame.
     auto e = root->newEmitter(inlineParams(

@@ -124,6 +124,23 @@ TEST_F(SdlBackendTest, HooksSeeEventsFirst) {
     EXPECT_EQ(touches.size(), 1u);
 }
 
+TEST_F(SdlBackendTest, AHookRemovedByAnEarlierOneIsNotCalled) {
+    int second = 0;
+    int secondCalls = 0;
+    p->backend().addEventHook([&](const void*) {
+        p->backend().removeEventHook(second);
+        return false;
+    });
+    second = p->backend().addEventHook([&](const void*) {
+        ++secondCalls;
+        return false;
+    });
+    mouse(SDL_MOUSEBUTTONDOWN, 320, 240);
+    p->stepFrame();
+    EXPECT_EQ(secondCalls, 0);
+    EXPECT_EQ(touches.size(), 1u);
+}
+
 TEST_F(SdlBackendTest, QuitEndsTheRunWithOneExit) {
     SDL_Event e{};
     e.type = SDL_QUIT;

@@ -74,7 +74,6 @@ private:
     std::shared_ptr<Group> root_;
     std::map<int, WeakObject> focus_;
     WeakObject focusAll_;
-    bool focusAllSet_ = false;
     std::map<int, Finger> fingers_;
     int nextId_ = 1;
     std::vector<std::pair<int, TouchListener>> runtimeTouch_;

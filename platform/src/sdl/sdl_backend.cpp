@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "../callback_list.h"
 #include "platform/log.h"
 
 namespace platform {
@@ -59,7 +60,7 @@ int SdlBackend::addEventHook(std::function<bool(const void*)> hook) {
 }
 
 void SdlBackend::removeEventHook(int id) {
-    std::erase_if(hooks_, [id](const auto& h) { return h.first == id; });
+    removeById(hooks_, id);
 }
 
 Point SdlBackend::windowToStage(double x, double y) const {
@@ -82,10 +83,8 @@ void SdlBackend::pollInput(Platform& p) {
 }
 
 void SdlBackend::handle(Platform& p, const void* event) {
-    // Hooks may remove themselves: call a copy.
-    const auto hooks = hooks_;
-    for (const auto& [id, hook] : hooks)
-        if (hook(event)) return;
+    // A hook may remove itself or another; a removed one is not called.
+    if (visitListed(hooks_, [event](const auto& hook) { return hook(event); })) return;
     const SDL_Event& e = *static_cast<const SDL_Event*>(event);
     switch (e.type) {
         case SDL_QUIT:
