@@ -96,14 +96,22 @@ Json dumpScene(const platform::DisplayObject& o) {
     return j;
 }
 
-Json dumpState(Game& game) {
-    platform::Platform& p = game.platform;
-    SceneManager& gm = game.gm();
-    const PlayState& s = game.state;
+namespace {
+
+Json dumpAlerts(platform::Platform& p) {
     Json alerts = Json::array();
     for (const auto& a : p.alerts().open()) {
         alerts.push_back({{"title", a.title}, {"message", a.message}, {"buttons", a.buttons}});
     }
+    return alerts;
+}
+
+}  // namespace
+
+Json dumpState(Game& game) {
+    platform::Platform& p = game.platform;
+    SceneManager& gm = game.gm();
+    const PlayState& s = game.state;
     Json fields = Json::array();
     for (const auto& f : p.textFields().fields()) {
         fields.push_back(
@@ -120,7 +128,7 @@ Json dumpState(Game& game) {
         {"busy", gm.busy()},
         {"loading",
          {{"shown", gm.nowLoadingGroup().shown()}, {"count", gm.nowLoadingGroup().count()}}},
-        {"alerts", alerts},
+        {"alerts", dumpAlerts(p)},
         {"textFields", fields},
         {"AID", s.AID},
         {"TimeMaster", s.TimeMaster},
@@ -216,7 +224,7 @@ std::string Driver::handle(const std::string& line) {
     }
     if (c == "alerts") {
         Json j = ok();
-        j["alerts"] = dumpState(game_)["alerts"];
+        j["alerts"] = dumpAlerts(p);
         return answer(j);
     }
     if (c == "type") {

@@ -52,6 +52,11 @@ void applyProps(platform::DisplayObject& obj, const DisplayProps& props) {
     for (const auto& [name, value] : props) obj.setProperty(name, value);
 }
 
+void swallowTouches(platform::DisplayObject& obj) {
+    obj.addTouchListener([](const platform::TouchEvent&) { return true; });
+    obj.addTapListener([](const platform::TapEvent&) { return true; });
+}
+
 double textShadowAlpha(const Color& rgba, TextStyle style) {
     double alpha = 255;
     const bool black = rgba.r == 0 && rgba.g == 0 && rgba.b == 0;

@@ -64,6 +64,10 @@ void drawNumOld(const DrawEnv& env, platform::Group& group, double value, double
 void drawNumOld(const DrawEnv& env, platform::Group& group, std::string_view text, double x,
                 double y, NumAlign align, const NumStyle& style = {});
 
+// Makes the object take every touch and tap, so that nothing below it gets
+// them (veils, blockers, the letterbox bars).
+void swallowTouches(platform::DisplayObject& obj);
+
 // Removes a live object and gives nothing back; an empty or removed handle
 // comes back unchanged. Callers write the result back: `obj = del(obj);`.
 template <class T>

@@ -4,18 +4,8 @@
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
-#include "platform/types.h"
 
 namespace game {
-
-namespace {
-
-// The veil's box: from (-50, -50), the stage's width and height plus 50.
-constexpr double kVeilLeft = -50, kVeilTop = -50;
-constexpr double kVeilWidth = platform::kStageWidth + 50;
-constexpr double kVeilHeight = platform::kStageHeight + 50;
-
-}  // namespace
 
 LoadingOverlay::LoadingOverlay(Game& game, platform::Group& parent)
     : game_(game), group_(parent.newGroup()) {
@@ -24,8 +14,7 @@ LoadingOverlay::LoadingOverlay(Game& game, platform::Group& parent)
                                 kVeilHeight);
     veil->name = "nowLoading_veil";
     veil->setFillColor(0, 0, 0, 200);
-    veil->addTouchListener([](const platform::TouchEvent&) { return true; });
-    veil->addTapListener([](const platform::TapEvent&) { return true; });
+    swallowTouches(*veil);
 
     loading_ = group_->newGroup();
     loading_->name = "loading";

@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/native_ui.h"
 #include "platform/tween.h"
+#include "platform/types.h"
 
 namespace game {
 
@@ -19,6 +20,10 @@ class LoadingOverlay {
   public:
     static constexpr int kTimeoutSteps = 600;
     static constexpr double kStepMs = 50;
+    // The veil's box: from (-50, -50), the stage's width and height plus 50.
+    static constexpr double kVeilLeft = -50, kVeilTop = -50;
+    static constexpr double kVeilWidth = platform::kStageWidth + 50;
+    static constexpr double kVeilHeight = platform::kStageHeight + 50;
 
     // Builds the overlay on top of the parent, stopped and hidden.
     LoadingOverlay(Game& game, platform::Group& parent);

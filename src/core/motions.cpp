@@ -37,16 +37,6 @@ MotionProps restState(const platform::DisplayObject& obj) {
     return rest;
 }
 
-// The first step of every motion waits 1 ms, bound to the object so that a
-// cancel or a removal in between ends it too.
-void afterOnObject(platform::Tweens& tweens, const ObjectPtr& obj, double ms,
-                   std::function<void()> next) {
-    TweenParams p;
-    p.time = ms;
-    p.onComplete = std::move(next);
-    tweens.to(obj, std::move(p));
-}
-
 void tweenTo(platform::Tweens& tweens, const ObjectPtr& obj, const MotionProps& props, double ms,
              std::function<void()> next) {
     TweenParams p;
@@ -54,6 +44,13 @@ void tweenTo(platform::Tweens& tweens, const ObjectPtr& obj, const MotionProps& 
     p.time = ms;
     p.onComplete = std::move(next);
     tweens.to(obj, std::move(p));
+}
+
+// A wait bound to the object (the first step of every motion waits 1 ms), so
+// that a cancel or a removal in between ends it too.
+void afterOnObject(platform::Tweens& tweens, const ObjectPtr& obj, double ms,
+                   std::function<void()> next) {
+    tweenTo(tweens, obj, {}, ms, std::move(next));
 }
 
 void repeatLeg(platform::Tweens& tweens, const std::weak_ptr<platform::DisplayObject>& weak,

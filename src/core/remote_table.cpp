@@ -1,5 +1,7 @@
 #include "core/remote_table.h"
 
+#include <cmath>
+
 #include "core/text_utils.h"
 #include "platform/log.h"
 
@@ -33,13 +35,6 @@ std::string backslashed(std::string_view text, std::string_view special) {
         out += c;
     }
     return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 bool isDecimalText(std::string_view text) {
@@ -164,10 +159,16 @@ Reply classifyReply(const HttpResult& result) {
     return reply;
 }
 
+std::optional<std::int64_t> readWhole(const Reply& reply) {
+    // 2^63: the first double past the 64-bit range, whose cast would be undefined.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (reply.kind != ReplyKind::Number || !(std::abs(reply.number) < kLimit)) return std::nullopt;
+    return static_cast<std::int64_t>(reply.number);
+}
+
 std::optional<std::int64_t> readCount(const Reply& reply) {
     if (reply.kind == ReplyKind::NoData) return 0;
-    if (reply.kind == ReplyKind::Number) return static_cast<std::int64_t>(reply.number);
-    return std::nullopt;
+    return readWhole(reply);
 }
 
 std::string RemoteTableProtocol::serverFor(const std::string& table) const {

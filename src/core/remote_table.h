@@ -105,6 +105,9 @@ struct Reply {
 };
 
 Reply classifyReply(const HttpResult& result);
+// A number reply as a whole number (the fraction dropped); nothing for any
+// other reply, or for a number too large for 64 bits.
+std::optional<std::int64_t> readWhole(const Reply& reply);
 // A count load: "NoData" is 0, a number is the count; nothing for any other
 // reply.
 std::optional<std::int64_t> readCount(const Reply& reply);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/draw_kit.h"
 #include "core/fade.h"
 #include "core/game.h"
 #include "core/image_load.h"
@@ -14,11 +15,6 @@ namespace game {
 namespace {
 
 constexpr const char* kSparkleImage = "image/effect/fever_screenB.png";
-
-// The slide blocker covers the same box as the loading overlay's veil.
-constexpr double kBlockLeft = -50, kBlockTop = -50;
-constexpr double kBlockWidth = platform::kStageWidth + 50;
-constexpr double kBlockHeight = platform::kStageHeight + 50;
 
 std::shared_ptr<platform::Group> layer(platform::Group& root, const char* name) {
     auto g = root.newGroup();
@@ -47,11 +43,12 @@ void SceneManager::build() {
     nowLoading_ = std::make_unique<LoadingOverlay>(game_, root);
 
     slideBlocker_ = layer(root, "slideBlocker");
-    auto block = slideBlocker_->newRect(kBlockLeft + kBlockWidth / 2, kBlockTop + kBlockHeight / 2,
-                                        kBlockWidth, kBlockHeight);
+    // The same box as the loading overlay's veil.
+    auto block = slideBlocker_->newRect(LoadingOverlay::kVeilLeft + LoadingOverlay::kVeilWidth / 2,
+                                        LoadingOverlay::kVeilTop + LoadingOverlay::kVeilHeight / 2,
+                                        LoadingOverlay::kVeilWidth, LoadingOverlay::kVeilHeight);
     block->setFillColor(0, 0, 0, 1);
-    block->addTouchListener([](const platform::TouchEvent&) { return true; });
-    block->addTapListener([](const platform::TapEvent&) { return true; });
+    swallowTouches(*block);
     slideBlocker_->alpha = 0;
 }
 

@@ -1,7 +1,5 @@
 #include "core/server_clock.h"
 
-#include <cmath>
-
 #include "core/game.h"
 #include "platform/log.h"
 
@@ -15,12 +13,9 @@ ServerClock::~ServerClock() {
 }
 
 std::optional<std::int64_t> ServerClock::readClock(const HttpResult& result) {
-    if (result.isError) return std::nullopt;
-    const Reply reply = classifyReply(result);
-    if (reply.kind != ReplyKind::Number || !std::isfinite(reply.number) || reply.number < 1) {
-        return std::nullopt;
-    }
-    return static_cast<std::int64_t>(reply.number);
+    const auto seconds = readWhole(classifyReply(result));
+    if (!seconds || *seconds < 1) return std::nullopt;
+    return seconds;
 }
 
 void ServerClock::start() {

@@ -48,6 +48,16 @@ std::int64_t integerOf(const Json& row, const char* table, const char* column,
     return static_cast<std::int64_t>(std::trunc(*n));
 }
 
+// A column that holds a JSON object, either as one or as its text; nothing
+// for anything else (a text that is not an object, a number, null).
+std::optional<Json> objectOf(const Json& value) {
+    if (value.is_object()) return value;
+    if (!value.is_string() || value.get<std::string>().empty()) return std::nullopt;
+    auto parsed = platform::parseJson(value.get<std::string>());
+    if (parsed && parsed->is_object()) return parsed;
+    return std::nullopt;
+}
+
 template <typename Record, typename Parse>
 std::vector<Record> parseRows(const Json& rows, Parse parse) {
     std::vector<Record> out;
@@ -154,13 +164,7 @@ std::optional<AppMasterRecord> parseAppMasterRecord(const Json& row) {
     r.raidId = textOf(row, "raidId");
 
     if (const auto it = row.find("server"); it != row.end() && !it->is_null()) {
-        std::optional<Json> map;
-        if (it->is_object()) {
-            map = *it;
-        } else if (it->is_string() && !it->get<std::string>().empty()) {
-            map = platform::parseJson(it->get<std::string>());
-        }
-        if (map && map->is_object()) {
+        if (const auto map = objectOf(*it)) {
             std::map<std::string, std::string> server;
             for (auto e = map->begin(); e != map->end(); ++e) {
                 if (e.value().is_string()) server[e.key()] = e.value().get<std::string>();
@@ -274,13 +278,9 @@ std::optional<AreaRecord> parseAreaRecord(const Json& row) {
     if (const auto it = row.find("condition"); it != row.end()) r.condition = textOf(*it);
     r.advflag = integerOf(row, "stageMasters", "advflag", 0);
 
-    std::optional<Json> data;
-    if (const auto it = row.find("data"); it != row.end() && it->is_object()) {
-        data = *it;
-    } else if (!r.data.empty()) {
-        data = platform::parseJson(r.data);
-    }
-    if (!data || !data->is_object()) {
+    const auto dataColumn = row.find("data");
+    const auto data = dataColumn == row.end() ? std::nullopt : objectOf(*dataColumn);
+    if (!data) {
         platform::Log::get().once(platform::LogLevel::Warn, "area-data:" + r.id,
                                   "the data of area " + r.id + " is not a JSON object");
         return r;

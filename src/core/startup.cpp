@@ -1,5 +1,6 @@
 #include "core/startup.h"
 
+#include "core/draw_kit.h"
 #include "core/game.h"
 #include "core/image_load.h"
 #include "core/scene_manager.h"
@@ -67,8 +68,7 @@ void Startup::buildFrontFrame() {
     for (double top : {-100.0, 480.0}) {
         auto bar = frame->newRect(240, top + 50, 480, 100);
         bar->setFillColor(0, 0, 0);
-        bar->addTouchListener([](const platform::TouchEvent&) { return true; });
-        bar->addTapListener([](const platform::TapEvent&) { return true; });
+        swallowTouches(*bar);
     }
     auto image = setImage(game_.drawEnv(), *frame, "image/frame.png");
     image->x = 160;
@@ -87,8 +87,7 @@ void Startup::onSystem(platform::SystemEventType type) {
                                                               kSize, kSize);
         SuspendRect_->name = "SuspendRect";
         SuspendRect_->setFillColor(0, 0, 0, 150);
-        SuspendRect_->addTouchListener([](const platform::TouchEvent&) { return true; });
-        SuspendRect_->addTapListener([](const platform::TapEvent&) { return true; });
+        swallowTouches(*SuspendRect_);
     } else if (type == platform::SystemEventType::Resume) {
         if (SuspendRect_) {
             SuspendRect_->removeSelf();

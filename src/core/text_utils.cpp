@@ -1,6 +1,7 @@
 #include "core/text_utils.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace game {
 
@@ -71,6 +72,20 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 
 std::vector<std::string> explode(std::string_view separator, std::string_view text) {
     return splitPlain(text, separator);
+}
+
+std::string_view trimmed(std::string_view text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<int> wholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 std::size_t stringCount(std::string_view text, std::string_view pattern) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,13 @@ std::string escape(std::string_view text);
 std::vector<std::string> split(std::string_view text, std::string_view separator);
 // The same pieces as split, separator first.
 std::vector<std::string> explode(std::string_view separator, std::string_view text);
+
+// The text without the spaces, tabs, CRs and LFs at either end.
+std::string_view trimmed(std::string_view text);
+
+// The whole text as a decimal int (digits after an optional "-", nothing
+// around them); nothing for any other text or one out of the int range.
+std::optional<int> wholeNumber(std::string_view text);
 
 // Occurrences of the plain pattern, matches not overlapping.
 std::size_t stringCount(std::string_view text, std::string_view pattern);

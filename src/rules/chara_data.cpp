@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 
+#include "core/text_utils.h"
 #include "platform/random.h"
 #include "rules/chara_table.h"
 
@@ -43,14 +44,9 @@ RareDerived derivedFromRare(int rare) {
     }
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Whole decimal numbers only ("13", " 13 ", "+13", "13.0"); anything else is no number.
 std::optional<int> parseNo(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+    text = trimmed(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     double value = 0;

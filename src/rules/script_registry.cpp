@@ -4,6 +4,7 @@
 
 #include "platform/log.h"
 #include "rules/attack_ranges.h"
+#include "rules/special_data.h"
 
 namespace game {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr std::string_view kAttackPrefix = "data.attack.";
 constexpr std::string_view kBossAttackPrefix = "data.bossattack.";
-constexpr std::string_view kSpecialPrefix = "data.special.";
 
 // The special-move scripts by file: 0-54, 66-85 and the separate "_13" (not the same as 13).
 constexpr int kSpecialFirstBlockEnd = 54;
@@ -47,12 +47,12 @@ ScriptRegistry::ScriptRegistry() {
         add(bossAttackModuleName(no), RangePattern(bossAttackRange()));
     }
     for (int file = 0; file <= kSpecialFirstBlockEnd; ++file) {
-        add(std::string(kSpecialPrefix) + std::to_string(file), std::nullopt);
+        add(specialModuleName(file), std::nullopt);
     }
     for (int file = kSpecialSecondBlockBegin; file <= kSpecialSecondBlockEnd; ++file) {
-        add(std::string(kSpecialPrefix) + std::to_string(file), std::nullopt);
+        add(specialModuleName(file), std::nullopt);
     }
-    add(std::string(kSpecialPrefix) + std::string(kSpecialTextFile), std::nullopt);
+    add(specialModuleName(std::string(kSpecialTextFile)), std::nullopt);
 }
 
 const ActionScript* ScriptRegistry::find(std::string_view name) const {

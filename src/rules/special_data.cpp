@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
+#include "core/text_utils.h"
 #include "platform/log.h"
 
 namespace game {
@@ -141,9 +141,7 @@ constexpr std::array kSpecials{
 // clang-format on
 
 SpecialFile fileOf(std::string_view text) {
-    int no = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), no);
-    if (ec == std::errc() && end == text.data() + text.size()) return no;
+    if (const auto no = wholeNumber(text)) return *no;
     return std::string(text);
 }
 
@@ -174,9 +172,7 @@ SpecialRecord getSpecialData(int id) {
 }
 
 SpecialRecord getSpecialData(std::string_view id) {
-    int no = 0;
-    const auto [end, ec] = std::from_chars(id.data(), id.data() + id.size(), no);
-    if (ec == std::errc() && end == id.data() + id.size()) return getSpecialData(no);
+    if (const auto no = wholeNumber(id)) return getSpecialData(*no);
     platform::Log::get().once(platform::LogLevel::Warn, "special-data:" + std::string(id),
                               "special id is not a number: \"" + std::string(id) + "\"");
     return SpecialRecord{};

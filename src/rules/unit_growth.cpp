@@ -1,11 +1,11 @@
 #include "rules/unit_growth.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "core/text_utils.h"
 #include "rules/chara_data.h"
 
 namespace game {
@@ -50,10 +50,7 @@ int getExpTable(int t, int lv) {
 int getExpTable(std::string_view t, int lv) {
     while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-    int type = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), type);
-    if (ec != std::errc() || end != t.data() + t.size()) type = 0;
-    return getExpTable(type, lv);
+    return getExpTable(wholeNumber(t).value_or(0), lv);
 }
 
 CharaPrams setCharaPrams(int no, int lv) {

@@ -254,6 +254,10 @@ TEST(ClassifyReply, CountsReadNoDataAsZero) {
     EXPECT_EQ(readCount(classifyReply({false, "42", 200, {}, {}})), 42);
     EXPECT_EQ(readCount(classifyReply({false, "MISS", 200, {}, {}})), std::nullopt);
     EXPECT_EQ(readCount(classifyReply({true, "", 0, {}, {}})), std::nullopt);
+    // Past 64 bits a number is no count (its conversion would be undefined).
+    EXPECT_EQ(readCount(classifyReply({false, "99999999999999999999", 200, {}, {}})), std::nullopt);
+    EXPECT_EQ(readCount(classifyReply({false, "9007199254740992", 200, {}, {}})),
+              std::int64_t{9007199254740992});
 }
 
 TEST(SqlEscapes, QuoteTypedTextForStatementsAndLikes) {

@@ -169,6 +169,7 @@ TEST(ServerClockReply, OnlyAPositiveDecimalNumberIsAClock) {
         {{false, "-5", 200, {}, {}}, std::nullopt},
         {{false, "NoData", 200, {}, {}}, std::nullopt},
         {{false, "17e8", 200, {}, {}}, std::nullopt},
+        {{false, "99999999999999999999", 200, {}, {}}, std::nullopt},
         {{false, "", 200, {}, {}}, std::nullopt},
         {{true, "", 0, {}, "refused"}, std::nullopt},
     };

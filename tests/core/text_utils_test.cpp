@@ -56,6 +56,29 @@ TEST(Explode, TakesTheSeparatorFirst) {
     EXPECT_EQ(explode(",", "a,b"), split("a,b", ","));
 }
 
+TEST(Trimmed, DropsLineBreaksTabsAndSpacesAtTheEnds) {
+    EXPECT_EQ(trimmed(" \t42\r\n"), "42");
+    EXPECT_EQ(trimmed("a b"), "a b");
+    EXPECT_EQ(trimmed(" \n "), "");
+    EXPECT_EQ(trimmed(""), "");
+}
+
+TEST(WholeNumber, TakesOnlyAWholeDecimalText) {
+    const std::map<std::string, std::optional<int>> cases = {
+        {"13", 13},
+        {"-4", -4},
+        {"0", 0},
+        {"", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"+1", std::nullopt},
+        {"1.0", std::nullopt},
+        {"_13", std::nullopt},
+        {"99999999999", std::nullopt},
+    };
+    for (const auto& [text, value] : cases) EXPECT_EQ(wholeNumber(text), value) << text;
+}
+
 TEST(StringCount, CountsMatchesWithoutOverlap) {
     EXPECT_EQ(stringCount("a\nb\nc", "\n"), 2u);
     EXPECT_EQ(stringCount("xxxx", "xx"), 2u);
