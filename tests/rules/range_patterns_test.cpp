@@ -132,7 +132,7 @@ TEST(MakeRange, AttackAndBossModules) {
         {"player", 130, shot130},
         {"enemy", 130, shot130},
         {"player", 0, {}},
-        {"player", 14, {}},  // no such attack module
+        {"player", 4321, {}},  // no such attack module
     };
     for (const Case& c : cases) {
         const RangeBuild build = makeRange(scripts, c.kind, c.no);
