@@ -4,6 +4,8 @@
 
 #include "core/local_files.h"
 #include "platform/log.h"
+#include "rules/skill_data.h"
+#include "rules/special_data.h"
 
 namespace game {
 
@@ -139,6 +141,15 @@ RangeBuild makeSkillRange(SkillRangeFiles& files, std::string_view kind, int ran
         text ? readRangePattern(*text, kind, skillSlotOverlay(slot)) : emptyBuild(true);
     if (rangeNo == 0) build.overlay.reset();
     return build;
+}
+
+UnitRanges makeUnitRanges(const ScriptRegistry& scripts, SkillRangeFiles& files,
+                          std::string_view kind, int attackNo, int skill1, int skill2,
+                          int special) {
+    const auto skillRange = [](int id) { return getSkillData(id).record.range; };
+    return {makeRange(scripts, kind, attackNo), makeSkillRange(files, kind, skillRange(skill1), 1),
+            makeSkillRange(files, kind, skillRange(skill2), 2),
+            makeSkillRange(files, kind, getSpecialData(special).range, 3)};
 }
 
 RangeOverlayKind nextRangeOverlay(RangeOverlayKind shown, bool hasSkill1, bool hasSkill2,

@@ -103,6 +103,18 @@ class SkillRangeFiles {
 // file but no overlay. A missing or malformed file reaches nothing and draws an empty overlay.
 RangeBuild makeSkillRange(SkillRangeFiles& files, std::string_view kind, int rangeNo, int slot);
 
+// The four ranges a status card or a battle unit shows: the attack range, the ranges of the
+// skills in slots 1 and 2 and the special's. A skill or special of range 0, or a slot holding 0,
+// has no overlay.
+struct UnitRanges {
+    RangeBuild attack;
+    RangeBuild skill1;
+    RangeBuild skill2;
+    RangeBuild special;
+};
+UnitRanges makeUnitRanges(const ScriptRegistry& scripts, SkillRangeFiles& files,
+                          std::string_view kind, int attackNo, int skill1, int skill2, int special);
+
 // The overlays a holder shows one after another for 500 ms each: attack, then skill 1, skill 2
 // and special where they exist, then attack again. Gives the one to show after `shown`.
 inline constexpr double kRangeCycleStepMs = 500;

@@ -267,6 +267,30 @@ TEST(SkillRangeContent, EveryNamedRangeHasACompleteFile) {
     EXPECT_EQ(reached(makeSkillRange(texts, "player", 32, 3).cells), around);
 }
 
+TEST(SkillRangeContent, UnitRangesOfACard) {
+    platform::Files files(std::filesystem::path(TEST_SOURCE_DIR) / "res", "/nonexistent",
+                          "/nonexistent");
+    LocalFiles local(files, false);
+    SkillRangeFiles texts(local);
+    const ScriptRegistry scripts;
+    // Attack 4; skill 160 has no range; skill 42 has range 2; special 60 has range 31.
+    const UnitRanges ranges = makeUnitRanges(scripts, texts, "player", 4, 160, 42, 60);
+    EXPECT_EQ(reached(ranges.attack.cells), reached(makeRange(scripts, "player", 4).cells));
+    EXPECT_FALSE(ranges.skill1.overlay);
+    ASSERT_TRUE(ranges.skill2.overlay);
+    EXPECT_EQ(reached(ranges.skill2.cells), reached(makeSkillRange(texts, "player", 2, 2).cells));
+    EXPECT_EQ(ranges.skill2.overlay->front().kind, RangeOverlayKind::Skill2);
+    ASSERT_TRUE(ranges.special.overlay);
+    EXPECT_EQ(ranges.special.overlay->size(), 9u);
+    EXPECT_EQ(ranges.special.overlay->front().kind, RangeOverlayKind::Special);
+    // A locked skill and special (0) give no overlay either.
+    const UnitRanges locked = makeUnitRanges(scripts, texts, "enemy", 4, 0, 0, 0);
+    EXPECT_FALSE(locked.skill1.overlay);
+    EXPECT_FALSE(locked.skill2.overlay);
+    EXPECT_FALSE(locked.special.overlay);
+    EXPECT_EQ(reached(locked.attack.cells), turned(reached(ranges.attack.cells)));
+}
+
 TEST(RangeOverlay, ColoursAndCycleOrder) {
     EXPECT_EQ(rangeOverlayColour(RangeOverlayKind::Attack), (platform::Color{255, 0, 0, 100}));
     EXPECT_EQ(rangeOverlayColour(RangeOverlayKind::Skill1), (platform::Color{0, 0, 255, 100}));
