@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_fixture.h"
 #include "core/local_files.h"
 #include "platform/files.h"
 #include "platform/log.h"
@@ -62,16 +63,7 @@ std::string patternOf(const Cells& cells) {
     return text;
 }
 
-// Captures log lines for the life of the object.
-class LogCapture {
-  public:
-    LogCapture() {
-        platform::Log::get().setSink(
-            [this](platform::LogLevel, std::string_view text) { lines.emplace_back(text); });
-    }
-    ~LogCapture() { platform::Log::get().resetSink(); }
-    std::vector<std::string> lines;
-};
+using testing::LogCapture;
 
 const Cells kRowAhead{{-1, -1}, {0, -1}, {1, -1}};
 const Cells kRowBehind{{-1, 1}, {0, 1}, {1, 1}};
