@@ -3,6 +3,7 @@
 // The sort orders of the unit lists, their labels, and the value badge a list shows on each unit
 // token for the orders by hit points, attack and speed.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
