@@ -17,6 +17,13 @@ namespace game {
 // its table and columns once, in a `RowDescriptor` reached through the
 // record's static `rowDescriptor()`; that one table drives loading, the
 // dump and the values of a save.
+//
+// A new table is one `<name>_row.h` / `.cpp` pair in this folder: the record
+// with `static const RowDescriptor<Record>& rowDescriptor();` and its field
+// table of textColumn / integerColumn / customColumn entries, whose defaults
+// match the record's own; its type joins the descriptor checks in
+// tests/core/server_rows_test.cpp. core/server_rows.h includes every table
+// for callers that want them all.
 
 // How a column becomes its member when a row loads.
 enum class ColumnLoad {
