@@ -111,13 +111,12 @@ Json dumpAlerts(platform::Platform& p) {
 Json dumpState(Game& game) {
     platform::Platform& p = game.platform;
     SceneManager& gm = game.gm();
-    const PlayState& s = game.state;
     Json fields = Json::array();
     for (const auto& f : p.textFields().fields()) {
         fields.push_back(
             {{"text", p.textFields().text(f)}, {"focused", p.textFields().focused() == f}});
     }
-    return Json{
+    Json out{
         {"frame", p.clock().frame()},
         {"time", p.clock().nowMs()},
         {"view", viewName(gm.nowView())},
@@ -130,26 +129,12 @@ Json dumpState(Game& game) {
          {{"shown", gm.nowLoadingGroup().shown()}, {"count", gm.nowLoadingGroup().count()}}},
         {"alerts", dumpAlerts(p)},
         {"textFields", fields},
-        {"AID", s.AID},
-        {"TimeMaster", s.TimeMaster},
-        {"LangMaster", s.LangMaster},
-        {"PARTY_MAX", s.PARTY_MAX},
         {"TOUCH_EFF", game.ui.TOUCH_EFF},
         {"ALERT", game.ui.ALERT.any()},
-        {"rows",
-         {{"APPMASTERS", s.APPMASTERS.has_value()},
-          {"MASTERS", s.MASTERS.has_value()},
-          {"PLAYERS", s.PLAYERS.has_value()},
-          {"BATTLES", s.BATTLES.has_value()},
-          {"PARTY", s.PARTY.has_value()},
-          {"STAGE_MASTERS", s.STAGE_MASTERS.has_value()}}},
-        {"UNITS", s.UNITS.size()},
-        {"BOOKS", s.BOOKS.size()},
-        {"QUESTS", s.QUESTS.size()},
-        {"TITLE_LOGIN", s.TITLE_LOGIN},
-        {"ALERTS_LOAD", s.ALERTS_LOAD},
-        {"MESSAGE_LOAD", s.MESSAGE_LOAD},
     };
+    // The play state beside the frame's, each member under its own name.
+    out.update(playStateToJson(game.state));
+    return out;
 }
 
 std::string Driver::handle(const std::string& line) {

@@ -121,7 +121,12 @@ std::string buildSaveRequest(const std::string& table, const FieldList& key,
     std::vector<std::string> keyTerms, pairs;
     for (const auto& [column, value] : key)
         keyTerms.push_back(backquoted(column) + "=" + value.text());
-    for (const auto& [column, value] : values) pairs.push_back(column + "=" + value.text());
+    // Encoded here and once more with the whole text: the server decodes the
+    // body, splits it, then decodes each value, so no separator in a value
+    // can end it.
+    for (const auto& [column, value] : values) {
+        pairs.push_back(column + "=" + escape(value.text()));
+    }
     return "findCase@save&table@" + table + "&key@" + joined(keyTerms, " AND ") + "&values@" +
            joined(pairs, ";") + "&autoTime@" + (autoTime ? "true" : "false");
 }

@@ -9,34 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/field_value.h"
 #include "core/http_client.h"
 #include "core/play_state.h"
 #include "core/settings.h"
 #include "platform/json.h"
 
 namespace game {
-
-// One value of a condition, key or values map: a text, or a number written
-// by the game's number rule.
-class FieldValue {
-  public:
-    FieldValue() = default;
-    FieldValue(std::string text) : text_(std::move(text)) {}
-    FieldValue(std::string_view text) : text_(text) {}
-    FieldValue(const char* text) : text_(text ? text : "") {}
-    template <std::integral T>
-    requires(!std::same_as<T, bool>) FieldValue(T number) : text_(std::to_string(number)) {}
-    FieldValue(double number) : text_(platform::numberToText(number)) {}
-
-    const std::string& text() const { return text_; }
-    bool operator==(const FieldValue&) const = default;
-
-  private:
-    std::string text_;
-};
-
-// Column -> value, in the order the caller gives.
-using FieldList = std::vector<std::pair<std::string, FieldValue>>;
 
 // A value of a load condition: one value, or the list that `id`, `mid`,
 // `no` and `score` may take.
@@ -79,6 +58,8 @@ std::string buildConditionKey(const ConditionTable& condition);
 // Request texts before form encoding.
 std::string buildLoadRequest(const std::string& table, const std::string& type,
                              const LoadParams& params);
+// Every value of a save is form-encoded here (callers pass the plain text);
+// key values are numbers and plain tokens and go as they are.
 std::string buildSaveRequest(const std::string& table, const FieldList& key,
                              const FieldList& values, bool autoTime);
 // The body of an SQL request; a statement holding "+", "&" or "%" must

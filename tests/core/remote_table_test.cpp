@@ -89,9 +89,9 @@ TEST_F(ProtocolTest, SaveWritesKeyValuesAndAutoTime) {
     protocol_.saveDB(
         "ids", {{"id", ""}}, {{"oudid", "UUID-1"}}, [](const HttpResult&) {}, false);
     EXPECT_EQ(last().body,
-              escape("findCase@save&table@ids&key@`id`=&values@oudid=UUID-1&autoTime@false"));
+              escape("findCase@save&table@ids&key@`id`=&values@oudid=UUID%2D1&autoTime@false"));
 
-    protocol_.saveDB("masters", {{"id", 12}}, {{"name", escape("ゆう")}, {"leaderno", 13}},
+    protocol_.saveDB("masters", {{"id", 12}}, {{"name", "ゆう"}, {"leaderno", 13}},
                      [](const HttpResult&) {});
     EXPECT_EQ(last().body, escape("findCase@save&table@masters&key@`id`=12&values@name=" +
                                   escape("ゆう") + ";leaderno=13&autoTime@true"));
@@ -100,6 +100,16 @@ TEST_F(ProtocolTest, SaveWritesKeyValuesAndAutoTime) {
         "newsOpen", {{"mid", 12}, {"mailsid", 40}}, {{"flag", 1}}, [](const HttpResult&) {}, false);
     EXPECT_EQ(last().body, escape("findCase@save&table@newsOpen&key@`mid`=12 AND `mailsid`=40"
                                   "&values@flag=1&autoTime@false"));
+}
+
+// Each value is encoded exactly once by the builder, so the separators a
+// typed text holds never split the values, and nothing is encoded twice.
+TEST(SaveRequest, EachValueIsEncodedOnce) {
+    const std::string text = buildSaveRequest(
+        "masters", {{"id", 3}}, {{"name", "a;b=c&values@d%+ \r\n"}, {"lv", 2}}, false);
+    EXPECT_EQ(text,
+              "findCase@save&table@masters&key@`id`=3&values@"
+              "name=a%3Bb%3Dc%26values%40d%25%2B+%0D%0A;lv=2&autoTime@false");
 }
 
 TEST_F(ProtocolTest, ClockRequestIsTheBareWordToMain) {

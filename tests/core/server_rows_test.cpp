@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 namespace game {
 namespace {
 
@@ -12,7 +15,7 @@ Json row(const char* text) {
 }
 
 TEST(ServerRows, ProfileConvertsItsNumbers) {
-    const auto m = parseMasterRecord(row(R"({"id":"12","name":"ゆう","lv":"7","partyno":"2",
+    const auto m = parseRow<MasterRecord>(row(R"({"id":"12","name":"ゆう","lv":"7","partyno":"2",
         "leaderno":"10","leaderlv":"15","class":"3","modified":"1418694312","created":"1418000000"})"));
     ASSERT_TRUE(m);
     EXPECT_EQ(m->id, "12");
@@ -26,7 +29,7 @@ TEST(ServerRows, ProfileConvertsItsNumbers) {
     EXPECT_EQ(m->created, 1418000000);
 
     // Missing, null or broken columns take the server's defaults.
-    const auto fresh = parseMasterRecord(row(R"({"id":"5","name":null,"lv":"x","class":null})"));
+    const auto fresh = parseRow<MasterRecord>(row(R"({"id":"5","name":null,"lv":"x","class":null})"));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->name, "");
     EXPECT_EQ(fresh->lv, 1);
@@ -36,7 +39,7 @@ TEST(ServerRows, ProfileConvertsItsNumbers) {
 }
 
 TEST(ServerRows, PlayerAndArenaRows) {
-    const auto p = parsePlayerRecord(row(R"({"id":"12","power":"30","timebase":"1418694000",
+    const auto p = parseRow<PlayerRecord>(row(R"({"id":"12","power":"30","timebase":"1418694000",
         "exp":"5","gold":"9999999","diamond":"20","unit":"50","unitindex":"1","pt":"100000",
         "login":"0","logincount":"3","piece":"7","piecetotal":"9","device":"2","review":"0",
         "ui":"ja","country":"JP","ver":"1.04"})"));
@@ -52,37 +55,37 @@ TEST(ServerRows, PlayerAndArenaRows) {
     EXPECT_EQ(p->ver, "1.04");  // texts stay texts
     EXPECT_EQ(p->country, "JP");
 
-    const auto a = parseArenaRecord(row(R"({"id":"12","class":"1","win":"4","winpt":"120",
+    const auto a = parseRow<ArenaRecord>(row(R"({"id":"12","class":"1","win":"4","winpt":"120",
         "total":"300","battleid":"3,8","affirmation":"0","interval":"1418690000"})"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->win, 4);
     EXPECT_EQ(a->winpt, 120);
     EXPECT_EQ(a->battleid, "3,8");
     EXPECT_EQ(a->interval, 1418690000);
-    const auto fresh = parseArenaRecord(row(R"({"id":"12"})"));
+    const auto fresh = parseRow<ArenaRecord>(row(R"({"id":"12"})"));
     EXPECT_EQ(fresh->battleid, "");
     EXPECT_EQ(fresh->win, 0);
 }
 
 TEST(ServerRows, ValuesMayAlsoArriveAsJsonNumbers) {
-    const auto u = parseUnitRecord(row(R"({"id":3,"mid":12,"index":4,"no":10,"lv":12.0,"exp":5})"));
+    const auto u = parseRow<UnitRecord>(row(R"({"id":3,"mid":12,"index":4,"no":10,"lv":12.0,"exp":5})"));
     ASSERT_TRUE(u);
     EXPECT_EQ(u->lv, 12);
     EXPECT_EQ(u->limit, 0);
-    const auto m = parseMasterRecord(row(R"({"id":12,"name":"a"})"));
+    const auto m = parseRow<MasterRecord>(row(R"({"id":12,"name":"a"})"));
     EXPECT_EQ(m->id, "12");
 }
 
 TEST(ServerRows, NonObjectsAreNoRows) {
-    EXPECT_FALSE(parseMasterRecord(Json("NoData")));
-    EXPECT_FALSE(parsePlayerRecord(Json::array()));
-    EXPECT_FALSE(parseAccountRecord(Json()));
+    EXPECT_FALSE(parseRow<MasterRecord>(Json("NoData")));
+    EXPECT_FALSE(parseRow<PlayerRecord>(Json::array()));
+    EXPECT_FALSE(parseRow<AccountRecord>(Json()));
     EXPECT_TRUE(unitsFromRows(Json("null")).empty());
 }
 
 TEST(ServerRows, PartiesReadFiveSlotsEach) {
     const auto r =
-        parsePartyRecord(row(R"({"id":"12","data1":"0,2,1,3,0","data2":"","data3":null})"));
+        parseRow<PartyRecord>(row(R"({"id":"12","data1":"0,2,1,3,0","data2":"","data3":null})"));
     ASSERT_TRUE(r);
     const PartyList parties = partiesFromRecord(*r, 3);
     ASSERT_EQ(parties.size(), 3);
@@ -163,7 +166,7 @@ TEST(ServerRows, AreasLandUnderTheirQuestKind) {
 }
 
 TEST(ServerRows, ApplicationRowDecodesItsServerMap) {
-    const auto withMap = parseAppMasterRecord(row(R"({"id":"1",
+    const auto withMap = parseRow<AppMasterRecord>(row(R"({"id":"1",
         "server":"{\"friends\":\"sub\",\"mails\":\"subex\",\"bad\":3}",
         "veriOS":"1.05","verGoogle":"1.04","urliOS":"https://store/i","urlGoogle":"",
         "openiOS":"1","openGoogle":"0","infourl":"https://news","fileDLurl":"https://f?",
@@ -181,29 +184,95 @@ TEST(ServerRows, ApplicationRowDecodesItsServerMap) {
     EXPECT_EQ(withMap->storeColumn("ver", "ausp"), "1.02");
     EXPECT_EQ(withMap->storeColumn("url", "amazon"), "");
 
-    EXPECT_FALSE(parseAppMasterRecord(row(R"({"id":"1"})"))->server);
-    EXPECT_FALSE(parseAppMasterRecord(row(R"({"id":"1","server":""})"))->server);
-    EXPECT_FALSE(parseAppMasterRecord(row(R"({"id":"1","server":"{oops"})"))->server);
+    EXPECT_FALSE(parseRow<AppMasterRecord>(row(R"({"id":"1"})"))->server);
+    EXPECT_FALSE(parseRow<AppMasterRecord>(row(R"({"id":"1","server":""})"))->server);
+    EXPECT_FALSE(parseRow<AppMasterRecord>(row(R"({"id":"1","server":"{oops"})"))->server);
 }
 
 TEST(ServerRows, AccountAndMailRows) {
-    const auto a = parseAccountRecord(
+    const auto a = parseRow<AccountRecord>(
         row(R"({"id":"12","oudid":"0C2B4D6E-AAAA-4BBB-8CCC-DDDDEEEEFFFF","pass":""})"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a->id, 12);
     EXPECT_EQ(a->oudid.size(), 36u);
     EXPECT_EQ(a->pass, "");
 
-    const auto mail = parseMailRecord(row(R"({"id":"40","mid":"-1","writer":"0","title":"",
+    const auto mail = parseRow<MailRecord>(row(R"({"id":"40","mid":"-1","writer":"0","title":"",
         "data":"ようこそ","gift":"[{\"type\":\"diamond\",\"qty\":5}]","open":"0","created":"1418000000"})"));
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->mid, -1);
     EXPECT_EQ(mail->gift, R"([{"type":"diamond","qty":5}])");
-    const auto mark = parseMailOpenRecord(row(R"({"id":"","mid":"12","mailsid":"40","flag":"1"})"));
+    const auto mark = parseRow<MailOpenRecord>(row(R"({"id":"","mid":"12","mailsid":"40","flag":"1"})"));
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->id, 0);
     EXPECT_EQ(mark->mailsid, 40);
     EXPECT_EQ(mark->flag, 1);
+}
+
+// Every table's descriptor against its record.
+template <typename Record>
+class RowDescriptors : public ::testing::Test {};
+using AllRows = ::testing::Types<AccountRecord, AppMasterRecord, MasterRecord, PlayerRecord,
+                                 ArenaRecord, PartyRecord, QuestRecord, UnitRecord, BookRecord,
+                                 AreaRecord, MailRecord, MailOpenRecord>;
+TYPED_TEST_SUITE(RowDescriptors, AllRows);
+
+TYPED_TEST(RowDescriptors, DefaultsAgreeWithTheRecordAndColumnsAreUnique) {
+    const auto& d = TypeParam::rowDescriptor();
+    // A row with no columns loads as the record's own defaults.
+    const auto empty = parseRow<TypeParam>(Json::object());
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(rowToJson(*empty), rowToJson(TypeParam{})) << d.table;
+
+    std::set<std::string_view> columns;
+    for (const auto& f : d.fields) EXPECT_TRUE(columns.insert(f.column).second) << f.column;
+    // Every column as the server sends it, a text, lands in its own member:
+    // numbers converted, texts kept.
+    Json expected = rowToJson(TypeParam{}), wire = Json::object();
+    for (auto& [column, value] : expected.items()) {
+        if (value.is_number()) value = 7;
+        if (value.is_string()) value = "t" + column;
+        wire[column] = value.is_number() ? Json("7") : value;
+    }
+    const auto loaded = parseRow<TypeParam>(wire);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(rowToJson(*loaded), expected) << d.table;
+    EXPECT_FALSE(parseRow<TypeParam>(Json::array({wire})));
+}
+
+TEST(ServerRows, SaveValuesComeFromTheRecordInTheOrderAsked) {
+    PlayerRecord p;
+    p.power = 12;
+    p.timebase = 1418694000;
+    p.ui = "ja";
+    EXPECT_EQ(rowValues(p, {"timebase", "power", "ui"}),
+              (FieldList{{"timebase", 1418694000}, {"power", 12}, {"ui", "ja"}}));
+    // A column the record cannot write is left out, never sent as empty.
+    EXPECT_EQ(rowValues(p, {"power", "powr"}), (FieldList{{"power", 12}}));
+    EXPECT_EQ(rowValues(AppMasterRecord{}, {"server", "id"}), (FieldList{{"id", 0}}));
+}
+
+TEST(ServerRows, NumbersPastTheWholeRangeTakeTheDefault) {
+    const auto u = parseRow<UnitRecord>(row(R"({"lv":"1e300","exp":"-9.5e18","no":"12.9"})"));
+    ASSERT_TRUE(u);
+    EXPECT_EQ(u->lv, 1);
+    EXPECT_EQ(u->exp, 0);
+    EXPECT_EQ(u->no, 12);
+    const StageMasters m = stageMastersFromRows(
+        row(R"([{"id":"1e300","data":"{}"},{"id":"5","data":"{\"raidId\":\"1e300\"}"}])"));
+    ASSERT_EQ(m.size(), 1u);
+    EXPECT_FALSE(m.at(1).at(5).raidId);
+}
+
+TEST(ServerRows, DumpKeepsTextsAsTextsAndTheServerMap) {
+    const auto app = parseRow<AppMasterRecord>(
+        row(R"({"id":"1","server":"{\"friends\":\"sub\"}","openiOS":"0"})"));
+    ASSERT_TRUE(app);
+    const Json dump = rowToJson(*app);
+    EXPECT_EQ(dump["id"], 1);
+    EXPECT_EQ(dump["openiOS"], "0");
+    EXPECT_EQ(dump["server"], Json({{"friends", "sub"}}));
+    EXPECT_EQ(rowToJson(AppMasterRecord{})["server"], nullptr);
 }
 
 }  // namespace

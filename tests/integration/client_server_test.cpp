@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/remote_table.h"
+#include "core/server_rows.h"
 #include "core/settings.h"
-#include "core/text_utils.h"
 #include "live_server.h"
 #include "platform/json.h"
 
@@ -96,22 +96,32 @@ TEST_F(ClientServer, ClockAnswersANumber) {
     EXPECT_GT(reply->number, 1.7e9);
 }
 
-// A typed name goes through the save escaped once more and comes back whole;
-// a load by it matches only itself, whatever it holds.
+// A typed name goes into the save as it was typed (the builder encodes it)
+// and comes back whole; a load by it matches only itself, whatever it holds.
 TEST_F(ClientServer, TypedNamesRoundTripAndMatchOnlyThemselves) {
     const std::string tag = std::to_string(freshId());
     const struct {
         const char* label;
         std::string name;
     } cases[] = {
-        {"quote", "O'k" + tag}, {"percent", "%" + tag},     {"underscore", "_" + tag},
-        {"amp and at", "a&key@b" + tag}, {"backslash", "x\\y" + tag}, {"japanese", "勇者" + tag},
+        {"quote", "O'k" + tag},
+        {"percent", "%" + tag},
+        {"encoded-looking", "%41%2" + tag},
+        {"underscore", "_" + tag},
+        {"amp and at", "a&key@b" + tag},
+        {"backslash", "x\\y" + tag},
+        {"japanese", "勇者" + tag},
+        {"comma", "a,b" + tag},
+        {"semicolon and equals", "a;lv=9=" + tag},
+        {"plus and space", "a+b c" + tag},
+        {"cr lf", "a\r\nb" + tag},
+        {"field markers", "x&autoTime@false&values@" + tag},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::int64_t id = freshId();
         ASSERT_EQ(save("masters", {{"id", FieldValue(id)}},
-                       {{"name", FieldValue(escape(c.name))}, {"leaderno", FieldValue(13)}})
+                       {{"name", FieldValue(c.name)}, {"leaderno", FieldValue(13)}})
                       .kind,
                   ReplyKind::Insert);
         const Reply found = load("masters", "all", {{{"name", c.name}}, 10});
@@ -119,7 +129,30 @@ TEST_F(ClientServer, TypedNamesRoundTripAndMatchOnlyThemselves) {
         ASSERT_EQ(found.json.size(), 1u);
         EXPECT_EQ(found.json[0]["id"], std::to_string(id));
         EXPECT_EQ(found.json[0]["name"], c.name);
+        // The separators inside the name wrote no other column.
+        EXPECT_EQ(found.json[0]["lv"], "1");
+        EXPECT_EQ(found.json[0]["leaderno"], "13");
     }
+}
+
+// A record's own values, saved through its descriptor, read back the same.
+TEST_F(ClientServer, ARecordSavedByItsColumnsLoadsBackEqual) {
+    PlayerRecord sent;
+    sent.id = std::to_string(freshId());
+    sent.gold = 1234567;
+    sent.power = 30;
+    sent.ui = "ja";
+    sent.ver = "1.04";
+    sent.country = "J;P&x@=";
+    ASSERT_EQ(save("players", {{"id", sent.id}},
+                   rowValues(sent, {"gold", "power", "ui", "ver", "country"}))
+                  .kind,
+              ReplyKind::Insert);
+    const Reply back = load("players", "first", {{{"id", sent.id}}});
+    ASSERT_EQ(back.kind, ReplyKind::Json);
+    const auto row = parseRow<PlayerRecord>(back.json);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowToJson(*row), rowToJson(sent));
 }
 
 TEST_F(ClientServer, ListConditionsAndCounts) {

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/field_value.h"
+#include "platform/json.h"
+
+namespace game {
+
+// A server row's values arrive as texts (or null). Each record type names
+// its table and columns once, in a `RowDescriptor` reached through the
+// record's static `rowDescriptor()`; that one table drives loading, the
+// dump and the values of a save.
+//
+// A new table is one `<name>_row.h` / `.cpp` pair in this folder: the record
+// with `static const RowDescriptor<Record>& rowDescriptor();` and its field
+// table of textColumn / integerColumn / customColumn entries, whose defaults
+// match the record's own; its type joins the descriptor checks in
+// tests/core/server_rows_test.cpp. core/server_rows.h includes every table
+// for callers that want them all.
+
+// How a column becomes its member when a row loads.
+enum class ColumnLoad {
+    Text,     // the text that arrived; null and missing give the default
+    Integer,  // a whole number; missing, null or not a number gives the default
+    Custom,   // the field's own reader (a JSON column decoded, an object spread)
+};
+
+template <typename Record>
+struct RowField {
+    std::string_view column;
+    ColumnLoad load = ColumnLoad::Text;
+    std::string Record::*text = nullptr;
+    std::int64_t Record::*integer = nullptr;
+    std::string_view textDefault{};
+    std::int64_t integerDefault = 0;
+    // Custom: reads the column's value (nullptr when the row lacks it) and
+    // gives the value the dump shows.
+    void (*read)(Record&, const platform::Json* value) = nullptr;
+    platform::Json (*dump)(const Record&) = nullptr;
+};
+
+template <typename Record>
+constexpr RowField<Record> textColumn(std::string_view column, std::string Record::*member,
+                                      std::string_view fallback = {}) {
+    return {.column = column, .load = ColumnLoad::Text, .text = member, .textDefault = fallback};
+}
+
+template <typename Record>
+constexpr RowField<Record> integerColumn(std::string_view column, std::int64_t Record::*member,
+                                         std::int64_t fallback = 0) {
+    return {.column = column,
+            .load = ColumnLoad::Integer,
+            .integer = member,
+            .integerDefault = fallback};
+}
+
+template <typename Record>
+constexpr RowField<Record> customColumn(std::string_view column,
+                                        void (*read)(Record&, const platform::Json*),
+                                        platform::Json (*dump)(const Record&)) {
+    return {.column = column, .load = ColumnLoad::Custom, .read = read, .dump = dump};
+}
+
+template <typename Record>
+struct RowDescriptor {
+    std::string_view table;
+    std::vector<RowField<Record>> fields;
+    // Runs after the columns with the whole row, for what a record keeps
+    // beyond its columns; may be left out.
+    void (*finish)(Record&, const platform::Json& row) = nullptr;
+
+    const RowField<Record>* field(std::string_view column) const {
+        for (const auto& f : fields) {
+            if (f.column == column) return &f;
+        }
+        return nullptr;
+    }
+};
+
+template <typename Record>
+concept ServerRow = requires {
+    { Record::rowDescriptor() } -> std::same_as<const RowDescriptor<Record>&>;
+};
+
+// The readings every descriptor shares.
+
+// A value as text: texts as they are, numbers by the game's number rule,
+// null as the empty text.
+std::string rowText(const platform::Json& value);
+// A whole number for a numeric column; the fallback for a missing (nullptr)
+// or null value, and for one that is not a number (logged once per column).
+std::int64_t rowInteger(const platform::Json* value, std::string_view table,
+                        std::string_view column, std::int64_t fallback);
+// A number, from a JSON number or a text holding one.
+std::optional<double> rowNumber(const platform::Json& value);
+// A column that holds a JSON object, either as one or as its text; nothing
+// for anything else (a text that is not an object, a number, null).
+std::optional<platform::Json> rowObject(const platform::Json& value);
+// A text column's member read, dumped and saved. Out of line: inlined into a
+// record without texts, the compiler takes the string branch for a bounds fault.
+void readTextColumn(std::string& member, const platform::Json* value, std::string_view fallback);
+platform::Json textColumnJson(const std::string& member);
+FieldValue textColumnValue(const std::string& member);
+// A save asked for a column its record cannot write (unknown, or one of its
+// own reading).
+void logUnsavableColumn(std::string_view table, std::string_view column);
+
+// The record of a row; nothing when the row is not a JSON object.
+template <ServerRow Record>
+std::optional<Record> parseRow(const platform::Json& row) {
+    if (!row.is_object()) return std::nullopt;
+    const RowDescriptor<Record>& d = Record::rowDescriptor();
+    Record r{};
+    for (const RowField<Record>& f : d.fields) {
+        const auto it = row.find(f.column);
+        const platform::Json* value = it == row.end() ? nullptr : &*it;
+        switch (f.load) {
+            case ColumnLoad::Text:
+                readTextColumn(r.*f.text, value, f.textDefault);
+                break;
+            case ColumnLoad::Integer:
+                r.*f.integer = rowInteger(value, d.table, f.column, f.integerDefault);
+                break;
+            case ColumnLoad::Custom:
+                f.read(r, value);
+                break;
+        }
+    }
+    if (d.finish) d.finish(r, row);
+    return r;
+}
+
+// The records of a list of rows; entries that are not rows are left out.
+template <ServerRow Record>
+std::vector<Record> parseRows(const platform::Json& rows) {
+    std::vector<Record> out;
+    if (!rows.is_array()) return out;
+    for (const auto& row : rows) {
+        if (auto r = parseRow<Record>(row)) out.push_back(std::move(*r));
+    }
+    return out;
+}
+
+// Column -> value: texts as texts, numbers as numbers.
+template <ServerRow Record>
+platform::Json rowToJson(const Record& r) {
+    platform::Json out = platform::Json::object();
+    for (const RowField<Record>& f : Record::rowDescriptor().fields) {
+        const std::string column(f.column);
+        switch (f.load) {
+            case ColumnLoad::Text:
+                out[column] = textColumnJson(r.*f.text);
+                break;
+            case ColumnLoad::Integer:
+                out[column] = r.*f.integer;
+                break;
+            case ColumnLoad::Custom:
+                out[column] = f.dump(r);
+                break;
+        }
+    }
+    return out;
+}
+
+// The values of a save of these columns, as the record holds them now, in
+// the order given. A column the record cannot write is left out and logged.
+template <ServerRow Record>
+FieldList rowValues(const Record& r, std::initializer_list<std::string_view> columns) {
+    const RowDescriptor<Record>& d = Record::rowDescriptor();
+    FieldList out;
+    for (std::string_view column : columns) {
+        const RowField<Record>* f = d.field(column);
+        if (f && f->load == ColumnLoad::Text) {
+            out.emplace_back(std::string(column), textColumnValue(r.*f->text));
+        } else if (f && f->load == ColumnLoad::Integer) {
+            out.emplace_back(std::string(column), FieldValue(r.*f->integer));
+        } else {
+            logUnsavableColumn(d.table, column);
+        }
+    }
+    return out;
+}
+
+}  // namespace game
