@@ -165,20 +165,14 @@ std::string describe(const std::string& name, std::size_t index) {
 // --- steps ------------------------------------------------------------------
 
 ChainStep ChainStep::save(std::string table, FieldList key, FieldList values, FieldList found) {
-    ChainStep step;
-    step.table = std::move(table);
+    ChainStep step = bestEffortSave(std::move(table), key, values);
     step.found = {{step.table, key, std::move(found), true}};
-    step.leaves = {{step.table, key, values, true}};
-    step.key = std::move(key);
-    step.values = std::move(values);
+    step.leaves = {{step.table, std::move(key), std::move(values), true}};
     return step;
 }
 
 ChainStep ChainStep::insert(std::string table, std::string statement, std::vector<FieldList> rows) {
-    ChainStep step;
-    step.kind = Kind::Sql;
-    step.table = std::move(table);
-    step.statement = std::move(statement);
+    ChainStep step = bestEffortSql(std::move(table), std::move(statement));
     step.resendSafe = false;
     step.found = rowsChecks(step.table, rows, false);
     step.leaves = rowsChecks(step.table, rows, true);
@@ -186,10 +180,7 @@ ChainStep ChainStep::insert(std::string table, std::string statement, std::vecto
 }
 
 ChainStep ChainStep::remove(std::string table, std::string statement, std::vector<FieldList> rows) {
-    ChainStep step;
-    step.kind = Kind::Sql;
-    step.table = std::move(table);
-    step.statement = std::move(statement);
+    ChainStep step = bestEffortSql(std::move(table), std::move(statement));
     step.found = rowsChecks(step.table, rows, true);
     step.leaves = rowsChecks(step.table, rows, false);
     return step;

@@ -5,10 +5,12 @@
 // and a claim (the mail marked taken, then the diamonds).
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/paid_chain.h"
+#include "faulty_http_client.h"
 
 namespace game::testing {
 
@@ -64,6 +66,23 @@ inline PaidChain claimChain(const ChainIds& ids) {
     c.steps.push_back(ChainStep::save("players", {{"id", ids.player}}, {{"diamond", kDiamond + 5}},
                                       {{"diamond", kDiamond}}));
     return c;
+}
+
+// Runs the chain until nothing waits; true when its effect ran.
+inline bool runToEnd(PaidChainRunner& runner, FaultyHttpClient& http, PaidChain chain) {
+    bool done = false;
+    chain.effects.push_back([&done] { done = true; });
+    runner.run(std::move(chain));
+    http.pump();
+    return done;
+}
+
+// Resumes until nothing waits; nothing when the resume did not finish.
+inline std::optional<ResumeReport> resumeToEnd(PaidChainRunner& runner, FaultyHttpClient& http) {
+    std::optional<ResumeReport> out;
+    runner.resume([&](const ResumeReport& r) { out = r; });
+    http.pump();
+    return out;
 }
 
 inline const std::vector<ChainCase>& chainCases() {

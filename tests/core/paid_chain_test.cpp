@@ -211,24 +211,11 @@ class ChainWorld {
     ChainWorld(const ChainWorld&) = delete;
     ChainWorld& operator=(const ChainWorld&) = delete;
 
-    // Runs the chain to its end or failure; true when its effect ran.
-    bool runChain(PaidChain chain) {
-        bool done = false;
-        chain.effects.push_back([&done] { done = true; });
-        runner->run(std::move(chain));
-        http.pump();
-        return done;
-    }
+    bool runChain(PaidChain chain) { return testing::runToEnd(*runner, http, std::move(chain)); }
     ResumeReport resume() {
-        ResumeReport out;
-        bool called = false;
-        runner->resume([&](const ResumeReport& r) {
-            out = r;
-            called = true;
-        });
-        http.pump();
-        EXPECT_TRUE(called);
-        return out;
+        auto report = testing::resumeToEnd(*runner, http);
+        EXPECT_TRUE(report);
+        return report.value_or(ResumeReport{});
     }
     std::string journalText() {
         return files->dataLoadSys(PaidChainRunner::kJournalKey).value_or("");
