@@ -2,7 +2,8 @@
 
 // Chains of the kinds the game runs, over one player's rows: a purchase
 // (gold out, a unit in, the serial last), a sale (the unit out, gold in)
-// and a claim (the mail marked taken, then the diamonds).
+// and a claim (the mail marked taken, then the diamonds), and the drivers
+// that run them to their end.
 
 #include <cstdint>
 #include <optional>

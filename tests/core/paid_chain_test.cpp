@@ -359,16 +359,23 @@ TEST(PaidChain, ResumeDropsAStepWhoseRowsHoldNewerValues) {
     }
 }
 
-TEST(PaidChain, BestEffortFailuresAreLoggedAndEffectsStillRun) {
-    ChainWorld w;
-    PaidChain chain = testing::claimChain(kIds);
-    chain.bestEffort.push_back(ChainStep::bestEffortSql("logs", "SELECT nothing"));
-    chain.bestEffort.push_back(ChainStep::bestEffortSave("masters", {{"id", 6}}, {{"alert", 1}}));
-    LogCapture log;
-    EXPECT_TRUE(w.runChain(std::move(chain)));
-    EXPECT_TRUE(log.contains("best-effort write 1 dropped"));
-    EXPECT_EQ(w.tables.tables["masters"].size(), 1u);
-    EXPECT_EQ(w.failures, 0);
+// Best-effort writes go only after a chain that is done, and their failures
+// stop nothing.
+TEST(PaidChain, BestEffortWritesFollowADoneChainAndTheirFailuresAreLogged) {
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken chain" : "done chain");
+        ChainWorld w;
+        PaidChain chain = testing::claimChain(kIds);
+        chain.bestEffort.push_back(ChainStep::bestEffortSql("logs", "SELECT nothing"));
+        chain.bestEffort.push_back(
+            ChainStep::bestEffortSave("masters", {{"id", 6}}, {{"alert", 1}}));
+        if (broken) w.http.breakWrite(1, Fault::Refused);
+        LogCapture log;
+        EXPECT_EQ(w.runChain(std::move(chain)), !broken);
+        EXPECT_EQ(log.contains("best-effort write 1 dropped"), !broken);
+        EXPECT_EQ(w.tables.tables["masters"].size(), broken ? 0u : 1u);
+        EXPECT_EQ(w.failures, broken ? 1 : 0);
+    }
 }
 
 TEST(PaidChain, ChainsThatCannotBeCheckedOrJournaledAreNotStarted) {
