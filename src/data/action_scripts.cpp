@@ -13,10 +13,10 @@ namespace {
 
 const std::array<const ScriptFamilyTable*, 13>& allFamilies() {
     static const std::array<const ScriptFamilyTable*, 13> families{
-        &cellStrikeAttacks(),   &nearestShotAttacks(),    &fixedDirectionShotAttacks(),
+        &cellStrikeAttacks(),     &nearestShotAttacks(),  &fixedDirectionShotAttacks(),
         &attackerStrikeAttacks(), &targetEffectAttacks(), &stationaryBossAttacks(),
         &relocatingBossAttacks(), &supportSpecials(),     &shotSpecials(),
-        &aroundCellSpecials(),  &allOpponentSpecials(),   &movingCellSpecials(),
+        &aroundCellSpecials(),    &allOpponentSpecials(), &movingCellSpecials(),
         &timedEventSpecials(),
     };
     return families;

@@ -20,9 +20,8 @@ bool body(BattleScreen&, BattleUnit&, ActionDone done) {
 }
 
 bool hasProblemWith(const std::vector<std::string>& problems, const std::string& text) {
-    return std::any_of(problems.begin(), problems.end(), [&text](const std::string& p) {
-        return p.find(text) != std::string::npos;
-    });
+    return std::any_of(problems.begin(), problems.end(),
+                       [&text](const std::string& p) { return p.find(text) != std::string::npos; });
 }
 
 TEST(ActionScripts, TheShippedFamiliesPassTheDataCheck) {
@@ -99,7 +98,8 @@ TEST(ActionScripts, TheRunningGameReachesAttackZeroThroughItsRegistry) {
 
     BattleScreen screen;
     BattleUnit unit;
-    const testing::ScriptRun run = testing::runScript(f.game().scripts, "data.attack.0", screen, unit);
+    const testing::ScriptRun run =
+        testing::runScript(f.game().scripts, "data.attack.0", screen, unit);
     EXPECT_TRUE(run.found);
     EXPECT_TRUE(run.returned);
     EXPECT_EQ(run.doneCalls, 1);

@@ -14,7 +14,8 @@ constexpr std::array<ScriptInstall, 0> kInstalls{};
 }  // namespace
 
 const ScriptFamilyTable& fixedDirectionShotAttacks() {
-    static constexpr ScriptFamilyTable table{ScriptFamily::FixedDirectionShots, kFinished, kInstalls};
+    static constexpr ScriptFamilyTable table{ScriptFamily::FixedDirectionShots, kFinished,
+                                             kInstalls};
     return table;
 }
 

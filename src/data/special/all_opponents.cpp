@@ -14,7 +14,8 @@ constexpr std::array<ScriptInstall, 0> kInstalls{};
 }  // namespace
 
 const ScriptFamilyTable& allOpponentSpecials() {
-    static constexpr ScriptFamilyTable table{ScriptFamily::AllOpponentSpecials, kFinished, kInstalls};
+    static constexpr ScriptFamilyTable table{ScriptFamily::AllOpponentSpecials, kFinished,
+                                             kInstalls};
     return table;
 }
 

@@ -14,7 +14,8 @@ constexpr std::array<ScriptInstall, 0> kInstalls{};
 }  // namespace
 
 const ScriptFamilyTable& aroundCellSpecials() {
-    static constexpr ScriptFamilyTable table{ScriptFamily::AroundCellSpecials, kFinished, kInstalls};
+    static constexpr ScriptFamilyTable table{ScriptFamily::AroundCellSpecials, kFinished,
+                                             kInstalls};
     return table;
 }
 

@@ -14,7 +14,8 @@ constexpr std::array<ScriptInstall, 0> kInstalls{};
 }  // namespace
 
 const ScriptFamilyTable& movingCellSpecials() {
-    static constexpr ScriptFamilyTable table{ScriptFamily::MovingCellSpecials, kFinished, kInstalls};
+    static constexpr ScriptFamilyTable table{ScriptFamily::MovingCellSpecials, kFinished,
+                                             kInstalls};
     return table;
 }
 

@@ -14,7 +14,8 @@ constexpr std::array<ScriptInstall, 0> kInstalls{};
 }  // namespace
 
 const ScriptFamilyTable& timedEventSpecials() {
-    static constexpr ScriptFamilyTable table{ScriptFamily::TimedEventSpecials, kFinished, kInstalls};
+    static constexpr ScriptFamilyTable table{ScriptFamily::TimedEventSpecials, kFinished,
+                                             kInstalls};
     return table;
 }
 
