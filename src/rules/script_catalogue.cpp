@@ -9,6 +9,7 @@ namespace game {
 
 namespace {
 
+// Every attack number with its family (whose file holds the body) and its pattern.
 // Each pattern as a unit of the player's side sees it: line 1 lies four rows ahead, column 1 five
 // columns to the left. Enemies read the same text backwards, which turns it half a turn. The
 // comment gives the reached cells by row (+k ahead, -k behind) and column offset.
