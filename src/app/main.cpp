@@ -10,6 +10,7 @@
 #include "core/scene_manager.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "data/action_scripts.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 #include "platform/random.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     settingOptions.simulator = options->platform == "simulator";
     game::Game game(platform, game::makeSetting(settingOptions));
     game::registerTitleScreens(game);
+    game::installActionScripts(game.scripts);
 
     game::Startup startup(game);
     startup.run();

@@ -13,6 +13,7 @@
 #include "core/platform_http_client.h"
 #include "core/play_state.h"
 #include "core/remote_table.h"
+#include "core/script_registry.h"
 #include "core/se_player.h"
 #include "core/settings.h"
 #include "core/store_info.h"
@@ -50,6 +51,9 @@ class Game {
     SePlayer sound;
     BgmPlayer bgm;
     StoreInfo store;
+    // Every action script by module name; the executable registers the catalogue and installs
+    // the bodies at start, so a frame-only game (most tests) holds none.
+    ScriptRegistry scripts;
     // The letterbox bars and frame, above every layer; start-up builds it,
     // and what is put on the stage from outside the layers brings it back
     // to the front.

@@ -10,6 +10,7 @@
 #include "../core/kit_test_support.h"
 #include "core/story_player.h"
 #include "core/text_utils.h"
+#include "rules/built_in_scene_files.h"
 
 namespace game {
 namespace {
@@ -35,6 +36,12 @@ std::vector<int> autoSteps(const Json& scene) {
     for (std::size_t i = 0; i < scene.size(); ++i)
         if (scene[i].contains("auto")) out.push_back(static_cast<int>(i) + 1);
     return out;
+}
+
+TEST(AdvData, EachKeyHasItsSceneFileAndEachFileItsKey) {
+    std::set<std::string> files;
+    for (const EmbeddedText& file : builtInSceneFiles()) files.insert(std::string(file.name));
+    EXPECT_EQ(files, std::set<std::string>(advDataKeys().begin(), advDataKeys().end()));
 }
 
 TEST(AdvData, BuiltInScenesHaveTheirStepsPicturesAndAutoSteps) {

@@ -8,7 +8,7 @@
 
 #include "platform/random.h"
 #include "rules/chara_data.h"
-#include "rules/script_registry.h"
+#include "rules/script_catalogue.h"
 #include "rules/skill_data.h"
 #include "rules/special_data.h"
 
@@ -31,7 +31,7 @@ bool skillExists(int id) {
 }
 
 TEST(MasterDataLinks, EveryCharacterNamesExistingSkillsSpecialsAndAttacks) {
-    const ScriptRegistry registry;
+    const ScriptRegistry registry = makeScriptRegistry();
     const auto characters = allCharacters();
     ASSERT_EQ(characters.size(), 182u);
     for (const CharaRecord& c : characters) {
@@ -69,7 +69,7 @@ TEST(MasterDataLinks, EvolutionsAndMaterialsNameCharacters) {
 TEST(MasterDataLinks, RandomSpecialsOfMissingNumbersExist) {
     // Numbers without a record draw their special from 1 to 13.
     platform::Random rng(7);
-    const ScriptRegistry registry;
+    const ScriptRegistry registry = makeScriptRegistry();
     for (int i = 0; i < 200; ++i) {
         const CharaRecord r = getCharaData(rng, 14);
         ASSERT_GE(r.special, 1);

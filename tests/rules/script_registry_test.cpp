@@ -1,9 +1,10 @@
-#include "rules/script_registry.h"
+#include "rules/script_catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <compare>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -136,7 +137,7 @@ class ScriptRegistryTest : public ::testing::Test {
     }
     void TearDown() override { platform::Log::get().resetSink(); }
 
-    ScriptRegistry registry;
+    ScriptRegistry registry = makeScriptRegistry();
     std::vector<std::string> lines;
 };
 
@@ -422,6 +423,59 @@ TEST_F(ScriptRegistryTest, SetFuncInstallsABodyOnlyOnRegisteredModules) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("data.attack.18"), std::string::npos);
     EXPECT_EQ(calls, 0);
+}
+
+// Which module belongs to which family, written out apart from the catalogue's tables.
+TEST(ScriptCatalogue, EveryModuleBelongsToItsFamily) {
+    const struct {
+        ScriptFamily family;
+        std::string prefix;
+        const char* members;
+    } families[] = {
+        {ScriptFamily::CellStrikes, "data.attack.",
+         "0-3, 7-9, 13, 15, 16, 35, 53, 57, 66, 67, 73, 83, 94, 113-115, 122, 124, 127, 145, 152, "
+         "161, 162, 169, 211, 252, 261, 287"},
+        {ScriptFamily::NearestShots, "data.attack.",
+         "4, 10-12, 19, 20, 23-25, 70, 75, 76, 79, 81, 82, 98, 101, 116, 130, 131, 140, 141, 171, "
+         "172, 190-199, 259, 260"},
+        {ScriptFamily::FixedDirectionShots, "data.attack.",
+         "47, 60, 71, 100, 103, 106, 109, 112, 117, 119, 142, 143, 164, 208"},
+        {ScriptFamily::AttackerStrikes, "data.attack.", "21, 22, 31, 32, 80, 92, 123, 153, 212, 257"},
+        {ScriptFamily::TargetEffects, "data.attack.",
+         "5, 6, 37-40, 86-88, 104, 125, 128, 146-148, 178-180, 184, 185, 265"},
+        {ScriptFamily::StationaryBoss, "data.bossattack.", "1, 2, 7, 10"},
+        {ScriptFamily::RelocatingBoss, "data.bossattack.", "3-6, 8, 9, 11-14, 1012, 2002, 2003"},
+        {ScriptFamily::SupportSpecials, "data.special.",
+         "0-7, 15, 17, 18, 20, 22, 23, 25, 26, 28, 32, 34, 35"},
+        {ScriptFamily::ShotSpecials, "data.special.", "9, 10, 12, 29-31, 33, 36, 39, 68, 79, 81, 85"},
+        {ScriptFamily::AroundCellSpecials, "data.special.",
+         "11, 13, 16, 37, 42, 46, 48, 49, 66, 70, 72, 74, 76, 80, 82-84"},
+        {ScriptFamily::AllOpponentSpecials, "data.special.",
+         "8, 24, 38, 41, 45, 47, 50, 52-54, 78"},
+        {ScriptFamily::MovingCellSpecials, "data.special.", "14, 19, 21, 27, 40, 43, 44, 51"},
+        {ScriptFamily::TimedEventSpecials, "data.special.", "67, 69, 71, 73, 75, 77"},
+    };
+    std::map<std::string, ScriptFamily> expected;
+    for (const auto& f : families) {
+        for (int no : numberList(f.members)) expected[f.prefix + std::to_string(no)] = f.family;
+    }
+    expected["data.special._13"] = ScriptFamily::AllOpponentSpecials;
+
+    std::map<std::string, ScriptFamily> actual;
+    for (const CatalogueModule& module : scriptCatalogue()) {
+        EXPECT_TRUE(actual.emplace(module.name, module.family).second) << module.name;
+        EXPECT_EQ(module.range.has_value(), kindOf(module.family) != ScriptKind::Special)
+            << module.name;
+    }
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(ScriptRegistryAdd, ANameIsRegisteredOnce) {
+    ScriptRegistry registry;
+    EXPECT_TRUE(registry.add("data.attack.1", RangePattern("first")));
+    EXPECT_FALSE(registry.add("data.attack.1", RangePattern("second")));
+    EXPECT_EQ(*registry.find("data.attack.1")->range, "first");
+    EXPECT_EQ(registry.size(), 1u);
 }
 
 TEST(ScriptModuleNames, AreThePrefixAndTheNumber) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/log.h"
-#include "rules/script_registry.h"
+#include "rules/script_catalogue.h"
 
 namespace game {
 namespace {
@@ -96,7 +96,7 @@ class SpecialDataTest : public ::testing::Test {
 };
 
 TEST_F(SpecialDataTest, EveryRequiredIdHasARecordWithARegisteredScript) {
-    const ScriptRegistry registry;
+    const ScriptRegistry registry = makeScriptRegistry();
     for (int id : kRequiredIds) {
         SCOPED_TRACE(id);
         const SpecialRecord rec = getSpecialData(id);
@@ -137,7 +137,7 @@ TEST_F(SpecialDataTest, EveryScriptFileHasItsReadingsListed) {
     std::set<std::string> listed;
     for (const auto& entry : readsByModule()) listed.insert(entry.first);
     std::set<std::string> registered;
-    for (const std::string& name : ScriptRegistry().names())
+    for (const std::string& name : makeScriptRegistry().names())
         if (name.rfind("data.special.", 0) == 0) registered.insert(name);
     EXPECT_EQ(listed, registered);
 }
@@ -216,7 +216,7 @@ TEST_F(SpecialDataTest, TextIdsGiveTheSameRecords) {
 }
 
 TEST_F(SpecialDataTest, TextFileThirteenNamesItsOwnModule) {
-    const ScriptRegistry registry;
+    const ScriptRegistry registry = makeScriptRegistry();
     const SpecialRecord text = getSpecialData(13);
     EXPECT_EQ(text.file, SpecialFile{std::string("_13")});
     EXPECT_EQ(specialModuleName(text.file), "data.special._13");

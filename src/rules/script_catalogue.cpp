@@ -1,18 +1,22 @@
-#include "rules/attack_ranges.h"
+#include "rules/script_catalogue.h"
 
 #include <array>
+#include <utility>
+
+#include "rules/special_data.h"
 
 namespace game {
 
 namespace {
 
+// Every attack number with its family (whose file holds the body) and its pattern.
 // Each pattern as a unit of the player's side sees it: line 1 lies four rows ahead, column 1 five
 // columns to the left. Enemies read the same text backwards, which turns it half a turn. The
 // comment gives the reached cells by row (+k ahead, -k behind) and column offset.
 // clang-format off
 constexpr std::array kAttackRanges{
     // 0: reaches nothing
-    NumberedRange{0,
+    NumberedRange{0, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -23,7 +27,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 1: +1: -1..1
-    NumberedRange{1,
+    NumberedRange{1, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -34,7 +38,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 2: +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{2,
+    NumberedRange{2, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -45,7 +49,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 3: +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{3,
+    NumberedRange{3, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -56,7 +60,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 4: +2: -2..2 | +1: -2, 2
-    NumberedRange{4,
+    NumberedRange{4, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00011111000\n"
@@ -67,7 +71,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 5: +2: -2..2 | +1: -2, 2 | 0: -2, 2
-    NumberedRange{5,
+    NumberedRange{5, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00011111000\n"
@@ -78,7 +82,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 6: +2: -2..2 | +1: -2, 2 | 0: -2, 2
-    NumberedRange{6,
+    NumberedRange{6, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00011111000\n"
@@ -89,7 +93,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 7: +1: 0
-    NumberedRange{7,
+    NumberedRange{7, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -100,7 +104,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 8: +1: 0
-    NumberedRange{8,
+    NumberedRange{8, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -111,7 +115,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 9: +1: -1..1
-    NumberedRange{9,
+    NumberedRange{9, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -122,7 +126,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 10: +3: 0 | +2: -1, 1 | +1: -2, 2 | 0: -3, 3 | -1: -2, 2 | -2: -1, 1 | -3: 0
-    NumberedRange{10,
+    NumberedRange{10, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001010000\n"
@@ -133,7 +137,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 11: +3: 0 | +2: -1, 1 | +1: -2, 2 | 0: -3, 3 | -1: -2, 2 | -2: -1, 1 | -3: 0
-    NumberedRange{11,
+    NumberedRange{11, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001010000\n"
@@ -144,7 +148,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 12: +3: 0 | +2: -1, 1 | +1: -2, 2 | 0: -3, 3 | -1: -2, 2 | -2: -1, 1 | -3: 0
-    NumberedRange{12,
+    NumberedRange{12, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001010000\n"
@@ -155,7 +159,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 13: +1: 0
-    NumberedRange{13,
+    NumberedRange{13, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -166,7 +170,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 15: +2: 0 | +1: 0
-    NumberedRange{15,
+    NumberedRange{15, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -177,7 +181,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 16: +2: 0 | +1: 0
-    NumberedRange{16,
+    NumberedRange{16, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -188,7 +192,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 19: +2: -1..1 | +1: -2, 2
-    NumberedRange{19,
+    NumberedRange{19, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00001110000\n"
@@ -199,7 +203,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 20: +2: -1..1 | +1: -3..-2, 2..3
-    NumberedRange{20,
+    NumberedRange{20, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00001110000\n"
@@ -210,7 +214,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 21: +1: 0
-    NumberedRange{21,
+    NumberedRange{21, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -221,7 +225,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 22: +1: -1, 1
-    NumberedRange{22,
+    NumberedRange{22, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -232,7 +236,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 23: +2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0
-    NumberedRange{23,
+    NumberedRange{23, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -243,7 +247,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 24: +2: 0 | +1: -2..-1, 1..2 | 0: -2, 2 | -1: -2..-1, 1..2 | -2: 0
-    NumberedRange{24,
+    NumberedRange{24, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -254,7 +258,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 25: +4: 0
-    NumberedRange{25,
+    NumberedRange{25, ScriptFamily::NearestShots,
         "00000100000\n"
         "00000000000\n"
         "00000000000\n"
@@ -265,7 +269,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 31: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{31,
+    NumberedRange{31, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -276,7 +280,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 32: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{32,
+    NumberedRange{32, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -287,7 +291,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 35: +1: 0
-    NumberedRange{35,
+    NumberedRange{35, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -298,7 +302,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 37: +2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0
-    NumberedRange{37,
+    NumberedRange{37, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -309,7 +313,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 38: +2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2
-    NumberedRange{38,
+    NumberedRange{38, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00010101000\n"
@@ -320,7 +324,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 39: +2: -1, 1 | +1: -2, 2 | -1: -2, 2 | -2: -1, 1
-    NumberedRange{39,
+    NumberedRange{39, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00001010000\n"
@@ -331,7 +335,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 40: +2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1
-    NumberedRange{40,
+    NumberedRange{40, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00001110000\n"
@@ -342,7 +346,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 47: +2: -1, 1 | 0: -3..-2, 2..3 | -2: -1, 1
-    NumberedRange{47,
+    NumberedRange{47, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00001010000\n"
@@ -353,7 +357,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 53: +2: -1 | +1: -2..0 | 0: -1
-    NumberedRange{53,
+    NumberedRange{53, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00001000000\n"
@@ -364,7 +368,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 57: +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{57,
+    NumberedRange{57, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -375,7 +379,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 60: +2: -2, 0, 2 | +1: -1..1
-    NumberedRange{60,
+    NumberedRange{60, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00010101000\n"
@@ -386,7 +390,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 66: +2: 0 | +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{66,
+    NumberedRange{66, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -397,7 +401,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 67: +2: 0..1 | +1: 0..1 | 0: 1
-    NumberedRange{67,
+    NumberedRange{67, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000110000\n"
@@ -408,7 +412,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 70: +4: 0 | +3: -1..1 | +2: -2..-1, 1..2 | +1: -3..-2, 2..3 | 0: -4..-3, 3..4 | -1: -3..-2, 2..3 | -2: -2..-1, 1..2 | -3: -1..1 | -4: 0
-    NumberedRange{70,
+    NumberedRange{70, ScriptFamily::NearestShots,
         "00000100000\n"
         "00001110000\n"
         "00011011000\n"
@@ -419,7 +423,7 @@ constexpr std::array kAttackRanges{
         "00001110000\n"
         "00000100000"},
     // 71: +2: -2, 2 | +1: -1..1 | -1: -1, 1 | -2: -2, 2
-    NumberedRange{71,
+    NumberedRange{71, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -430,7 +434,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 73: +3: 0 | +2: 0 | +1: 0 | 0: -3..-1, 1..3 | -1: 0 | -2: 0 | -3: 0
-    NumberedRange{73,
+    NumberedRange{73, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000100000\n"
         "00000100000\n"
@@ -441,7 +445,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 75: +2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1
-    NumberedRange{75,
+    NumberedRange{75, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00001110000\n"
@@ -452,7 +456,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 76: +2: 0 | +1: -2..-1, 1..2
-    NumberedRange{76,
+    NumberedRange{76, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -463,7 +467,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 79: +3: -2, 2 | +2: -1, 1
-    NumberedRange{79,
+    NumberedRange{79, ScriptFamily::NearestShots,
         "00000000000\n"
         "00010001000\n"
         "00001010000\n"
@@ -474,7 +478,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 80: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{80,
+    NumberedRange{80, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -485,7 +489,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 81: +3: 0 | 0: -3, 3 | -3: 0
-    NumberedRange{81,
+    NumberedRange{81, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00000000000\n"
@@ -496,7 +500,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 82: +2: -2..2
-    NumberedRange{82,
+    NumberedRange{82, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00011111000\n"
@@ -507,7 +511,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 83: +1: 0
-    NumberedRange{83,
+    NumberedRange{83, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -518,7 +522,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 86: +1: 0
-    NumberedRange{86,
+    NumberedRange{86, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -529,7 +533,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 87: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{87,
+    NumberedRange{87, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -540,7 +544,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 88: +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{88,
+    NumberedRange{88, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -551,7 +555,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 92: +1: 0
-    NumberedRange{92,
+    NumberedRange{92, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -562,7 +566,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 94: +1: 0
-    NumberedRange{94,
+    NumberedRange{94, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -573,7 +577,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 98: +2: -1..1
-    NumberedRange{98,
+    NumberedRange{98, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00001110000\n"
@@ -584,7 +588,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 100: +3: -1, 1 | +2: -1..1 | +1: -1..1 | 0: -1, 1
-    NumberedRange{100,
+    NumberedRange{100, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00001010000\n"
         "00001110000\n"
@@ -595,7 +599,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 101: +2: 0 | +1: 0 | -1: 0 | -2: 0
-    NumberedRange{101,
+    NumberedRange{101, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -606,7 +610,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 103: +2: -1, 1 | +1: -1, 1 | 0: -1, 1 | -1: 0 | -2: 0
-    NumberedRange{103,
+    NumberedRange{103, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00001010000\n"
@@ -617,7 +621,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 104: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{104,
+    NumberedRange{104, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -628,7 +632,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 106: +1: -1, 1 | -1: 0
-    NumberedRange{106,
+    NumberedRange{106, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -639,7 +643,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 109: +1: -3, 0, 3 | -1: -3, 3 | -2: -2, 0, 2 | -3: 0
-    NumberedRange{109,
+    NumberedRange{109, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -650,7 +654,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 112: +2: -2, 2 | 0: -3, 3 | -2: -2, 2
-    NumberedRange{112,
+    NumberedRange{112, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -661,7 +665,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 113: +2: 0 | +1: 0
-    NumberedRange{113,
+    NumberedRange{113, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -672,7 +676,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 114: +2: 0 | +1: 0
-    NumberedRange{114,
+    NumberedRange{114, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -683,7 +687,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 115: +2: 0 | +1: 0 | 0: -2..-1, 1..2 | -1: 0 | -2: 0
-    NumberedRange{115,
+    NumberedRange{115, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -694,7 +698,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 116: +2: 0 | +1: -1..1 | 0: -2..-1, 1..2 | -1: -1..1 | -2: 0
-    NumberedRange{116,
+    NumberedRange{116, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -705,7 +709,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 117: 0: -2..-1, 1..2
-    NumberedRange{117,
+    NumberedRange{117, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -716,7 +720,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 119: +2: 0 | +1: -1..1 | 0: -2..-1, 1..2 | -1: -1..1 | -2: 0
-    NumberedRange{119,
+    NumberedRange{119, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -727,7 +731,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 122: +1: 0
-    NumberedRange{122,
+    NumberedRange{122, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -738,7 +742,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 123: +1: 0 | 0: -1, 1
-    NumberedRange{123,
+    NumberedRange{123, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -749,7 +753,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 124: +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{124,
+    NumberedRange{124, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -760,7 +764,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 125: 0: -1, 1
-    NumberedRange{125,
+    NumberedRange{125, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -771,7 +775,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 127: 0: -1, 1
-    NumberedRange{127,
+    NumberedRange{127, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -782,7 +786,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 128: +1: -1..1
-    NumberedRange{128,
+    NumberedRange{128, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -794,7 +798,7 @@ constexpr std::array kAttackRanges{
         "00000000000"},
     // 130: +1: -1, 1 | -1: -1, 1
     // Line 3 is one character short; it reaches nothing, so both readings still agree.
-    NumberedRange{130,
+    NumberedRange{130, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "0000000000\n"
@@ -805,7 +809,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 131: +2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2
-    NumberedRange{131,
+    NumberedRange{131, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -816,7 +820,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 140: +2: -1..1 | +1: 0
-    NumberedRange{140,
+    NumberedRange{140, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00001110000\n"
@@ -827,7 +831,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 141: +3: -2..2 | +2: -1..1 | +1: 0
-    NumberedRange{141,
+    NumberedRange{141, ScriptFamily::NearestShots,
         "00000000000\n"
         "00011111000\n"
         "00001110000\n"
@@ -838,7 +842,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 142: +2: 0 | +1: 0
-    NumberedRange{142,
+    NumberedRange{142, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -849,7 +853,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 143: +2: -1, 1 | +1: 0
-    NumberedRange{143,
+    NumberedRange{143, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000000000\n"
         "00001010000\n"
@@ -860,7 +864,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 145: +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{145,
+    NumberedRange{145, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -871,7 +875,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 146: +1: 0
-    NumberedRange{146,
+    NumberedRange{146, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -882,7 +886,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 147: +1: 0 | 0: -1, 1
-    NumberedRange{147,
+    NumberedRange{147, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -893,7 +897,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 148: +1: -1..1 | 0: -1, 1 | -1: -1..1
-    NumberedRange{148,
+    NumberedRange{148, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -904,7 +908,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 152: -1: -1..1
-    NumberedRange{152,
+    NumberedRange{152, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -915,7 +919,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 153: -1: -1..1
-    NumberedRange{153,
+    NumberedRange{153, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -926,7 +930,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 161: +1: 1 | 0: 1
-    NumberedRange{161,
+    NumberedRange{161, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -937,7 +941,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 162: +1: 1..2 | 0: 1..2
-    NumberedRange{162,
+    NumberedRange{162, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -948,7 +952,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 164: +3: -1..1
-    NumberedRange{164,
+    NumberedRange{164, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00001110000\n"
         "00000000000\n"
@@ -959,7 +963,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 169: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{169,
+    NumberedRange{169, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -970,7 +974,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 171: +2: 0 | +1: -1..1
-    NumberedRange{171,
+    NumberedRange{171, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -981,7 +985,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 172: +3: 0 | +2: -1..1 | +1: -1..1
-    NumberedRange{172,
+    NumberedRange{172, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -992,7 +996,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 178: +2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0
-    NumberedRange{178,
+    NumberedRange{178, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -1003,7 +1007,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 179: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
-    NumberedRange{179,
+    NumberedRange{179, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1014,7 +1018,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 180: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
-    NumberedRange{180,
+    NumberedRange{180, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1025,7 +1029,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 184: +1: 0
-    NumberedRange{184,
+    NumberedRange{184, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -1036,7 +1040,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 185: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{185,
+    NumberedRange{185, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -1047,7 +1051,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 190: +2: -2, 2 | -2: -2, 2
-    NumberedRange{190,
+    NumberedRange{190, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -1058,7 +1062,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 191: +2: -2, 2 | -2: -2, 2
-    NumberedRange{191,
+    NumberedRange{191, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -1069,7 +1073,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 192: +2: -2, 2 | -2: -2, 2
-    NumberedRange{192,
+    NumberedRange{192, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -1080,7 +1084,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 193: +2: -2, 2 | -2: -2, 2
-    NumberedRange{193,
+    NumberedRange{193, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -1091,7 +1095,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 194: +2: -2, 2 | -2: -2, 2
-    NumberedRange{194,
+    NumberedRange{194, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -1102,7 +1106,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 195: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
-    NumberedRange{195,
+    NumberedRange{195, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1113,7 +1117,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 196: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
-    NumberedRange{196,
+    NumberedRange{196, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1124,7 +1128,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 197: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
-    NumberedRange{197,
+    NumberedRange{197, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1135,7 +1139,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 198: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
-    NumberedRange{198,
+    NumberedRange{198, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1146,7 +1150,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 199: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
-    NumberedRange{199,
+    NumberedRange{199, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1157,7 +1161,7 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000"},
     // 208: +3: 0 | +2: -1..1 | +1: -1..1
-    NumberedRange{208,
+    NumberedRange{208, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
         "00000100000\n"
         "00001110000\n"
@@ -1168,7 +1172,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 211: 0: -2..-1, 1..2 | -1: 0 | -2: 0
-    NumberedRange{211,
+    NumberedRange{211, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -1179,7 +1183,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 212: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{212,
+    NumberedRange{212, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -1190,7 +1194,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 252: +2: 0 | +1: 0
-    NumberedRange{252,
+    NumberedRange{252, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
@@ -1201,7 +1205,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 257: +1: 0 | 0: -1, 1 | -1: 0
-    NumberedRange{257,
+    NumberedRange{257, ScriptFamily::AttackerStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -1212,7 +1216,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 259: +2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2
-    NumberedRange{259,
+    NumberedRange{259, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -1223,7 +1227,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 260: +2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2
-    NumberedRange{260,
+    NumberedRange{260, ScriptFamily::NearestShots,
         "00000000000\n"
         "00000000000\n"
         "00010001000\n"
@@ -1234,7 +1238,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 261: +1: -1..0 | 0: -1
-    NumberedRange{261,
+    NumberedRange{261, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
@@ -1245,7 +1249,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 265: +2: -1, 1 | 0: -2, 2 | -2: -1, 1
-    NumberedRange{265,
+    NumberedRange{265, ScriptFamily::TargetEffects,
         "00000000000\n"
         "00000000000\n"
         "00001010000\n"
@@ -1256,7 +1260,7 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000"},
     // 287: +2: -2..-1, 1..2 | +1: -3..-1, 1..3
-    NumberedRange{287,
+    NumberedRange{287, ScriptFamily::CellStrikes,
         "00000000000\n"
         "00000000000\n"
         "00011011000\n"
@@ -1268,7 +1272,26 @@ constexpr std::array kAttackRanges{
         "00000000000"},
 };
 
-constexpr std::array kBossAttackNumbers{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 1012, 2002, 2003};
+// Modules 1, 2, 7 and 10 leave the boss where it stands; the others move it.
+constexpr std::array kBossAttacks{
+    BossAttackEntry{1, ScriptFamily::StationaryBoss},
+    BossAttackEntry{2, ScriptFamily::StationaryBoss},
+    BossAttackEntry{3, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{4, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{5, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{6, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{7, ScriptFamily::StationaryBoss},
+    BossAttackEntry{8, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{9, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{10, ScriptFamily::StationaryBoss},
+    BossAttackEntry{11, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{12, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{13, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{14, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{1012, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{2002, ScriptFamily::RelocatingBoss},
+    BossAttackEntry{2003, ScriptFamily::RelocatingBoss},
+};
 
 constexpr std::string_view kBossAttackRange =
     "11111111111\n"
@@ -1280,7 +1303,90 @@ constexpr std::string_view kBossAttackRange =
     "11111111111\n"
     "11111111111\n"
     "11111111111";
+
+// One module per file value of the special records: 0-54, 66-85 and "_13" (not the same as 13).
+constexpr std::array kSpecialFiles{
+    SpecialFileEntry{"0", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"1", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"2", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"3", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"4", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"5", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"6", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"7", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"8", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"9", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"10", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"11", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"12", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"13", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"14", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"15", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"16", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"17", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"18", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"19", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"20", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"21", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"22", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"23", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"24", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"25", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"26", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"27", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"28", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"29", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"30", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"31", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"32", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"33", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"34", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"35", ScriptFamily::SupportSpecials},
+    SpecialFileEntry{"36", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"37", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"38", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"39", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"40", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"41", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"42", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"43", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"44", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"45", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"46", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"47", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"48", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"49", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"50", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"51", ScriptFamily::MovingCellSpecials},
+    SpecialFileEntry{"52", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"53", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"54", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"66", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"67", ScriptFamily::TimedEventSpecials},
+    SpecialFileEntry{"68", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"69", ScriptFamily::TimedEventSpecials},
+    SpecialFileEntry{"70", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"71", ScriptFamily::TimedEventSpecials},
+    SpecialFileEntry{"72", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"73", ScriptFamily::TimedEventSpecials},
+    SpecialFileEntry{"74", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"75", ScriptFamily::TimedEventSpecials},
+    SpecialFileEntry{"76", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"77", ScriptFamily::TimedEventSpecials},
+    SpecialFileEntry{"78", ScriptFamily::AllOpponentSpecials},
+    SpecialFileEntry{"79", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"80", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"81", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"82", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"83", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"84", ScriptFamily::AroundCellSpecials},
+    SpecialFileEntry{"85", ScriptFamily::ShotSpecials},
+    SpecialFileEntry{"_13", ScriptFamily::AllOpponentSpecials},
+};
 // clang-format on
+
+constexpr std::string_view kAttackPrefix = "data.attack.";
+constexpr std::string_view kBossAttackPrefix = "data.bossattack.";
 
 }  // namespace
 
@@ -1288,12 +1394,69 @@ std::span<const NumberedRange> attackRangeTable() {
     return kAttackRanges;
 }
 
-std::span<const int> bossAttackNumbers() {
-    return kBossAttackNumbers;
+std::span<const BossAttackEntry> bossAttackTable() {
+    return kBossAttacks;
 }
 
 std::string_view bossAttackRange() {
     return kBossAttackRange;
+}
+
+std::span<const SpecialFileEntry> specialFileTable() {
+    return kSpecialFiles;
+}
+
+ScriptKind kindOf(ScriptFamily family) {
+    switch (family) {
+        case ScriptFamily::CellStrikes:
+        case ScriptFamily::NearestShots:
+        case ScriptFamily::FixedDirectionShots:
+        case ScriptFamily::AttackerStrikes:
+        case ScriptFamily::TargetEffects:
+            return ScriptKind::Attack;
+        case ScriptFamily::StationaryBoss:
+        case ScriptFamily::RelocatingBoss:
+            return ScriptKind::BossAttack;
+        default:
+            return ScriptKind::Special;
+    }
+}
+
+std::string attackModuleName(int no) {
+    return std::string(kAttackPrefix) + std::to_string(no);
+}
+
+std::string bossAttackModuleName(int no) {
+    return std::string(kBossAttackPrefix) + std::to_string(no);
+}
+
+std::vector<CatalogueModule> scriptCatalogue() {
+    std::vector<CatalogueModule> out;
+    out.reserve(kAttackRanges.size() + kBossAttacks.size() + kSpecialFiles.size());
+    for (const NumberedRange& entry : kAttackRanges) {
+        out.push_back({attackModuleName(entry.no), entry.family, entry.pattern});
+    }
+    for (const BossAttackEntry& entry : kBossAttacks) {
+        out.push_back({bossAttackModuleName(entry.no), entry.family, kBossAttackRange});
+    }
+    for (const SpecialFileEntry& entry : kSpecialFiles) {
+        out.push_back({specialModuleName(std::string(entry.file)), entry.family, std::nullopt});
+    }
+    return out;
+}
+
+void registerScriptCatalogue(ScriptRegistry& registry) {
+    for (CatalogueModule& module : scriptCatalogue()) {
+        std::optional<RangePattern> range;
+        if (module.range) range = RangePattern(*module.range);
+        registry.add(std::move(module.name), std::move(range));
+    }
+}
+
+ScriptRegistry makeScriptRegistry() {
+    ScriptRegistry registry;
+    registerScriptCatalogue(registry);
+    return registry;
 }
 
 }  // namespace game

@@ -29,18 +29,17 @@ struct ActionScript {
     // Attack and boss-attack modules carry their reach; special modules have none (a special's
     // reach comes from its record).
     std::optional<RangePattern> range;
-    // Empty until the battle scripts install their bodies.
+    // Empty until the module's family installs its body.
     ActionFunc func;
 };
 
-std::string attackModuleName(int no);
-std::string bossAttackModuleName(int no);
-
 // Every action-script module of the game by name ("data.attack.12", "data.bossattack.1012",
-// "data.special._13"). The running game owns one; the battle scripts fill in the funcs.
+// "data.special._13"). The running game owns one; the game data registers the modules and the
+// script families install their bodies, so the battle reaches a script by its name alone.
 class ScriptRegistry {
   public:
-    ScriptRegistry();
+    // Registers a module without a body; false (nothing changes) when the name is taken.
+    bool add(std::string name, std::optional<RangePattern> range);
 
     // The module registered under the name, or nullptr (logged once per name) when there is none.
     const ActionScript* find(std::string_view name) const;
