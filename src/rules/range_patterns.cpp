@@ -1,4 +1,5 @@
 #include "rules/range_patterns.h"
+#include "rules/script_catalogue.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/types.h"
-#include "rules/script_registry.h"
+#include "core/script_registry.h"
 
 namespace game {
 

@@ -12,7 +12,7 @@
 #include "core/local_files.h"
 #include "platform/files.h"
 #include "platform/log.h"
-#include "rules/attack_ranges.h"
+#include "rules/script_catalogue.h"
 #include "rules/skill_data.h"
 #include "rules/special_data.h"
 #include "support/temp_dir.h"
@@ -110,7 +110,7 @@ TEST(RangePatternRead, CompleteFormOnly) {
 }
 
 TEST(MakeRange, AttackAndBossModules) {
-    const ScriptRegistry scripts;
+    const ScriptRegistry scripts = makeScriptRegistry();
     struct Case {
         std::string kind;
         int no;
@@ -144,7 +144,7 @@ TEST(MakeRange, AttackAndBossModules) {
 }
 
 TEST(MakeRange, EveryAttackModuleTurnsForEnemies) {
-    const ScriptRegistry scripts;
+    const ScriptRegistry scripts = makeScriptRegistry();
     for (const NumberedRange& entry : attackRangeTable()) {
         const Cells player = reached(makeRange(scripts, "player", entry.no).cells);
         EXPECT_EQ(reached(makeRange(scripts, "enemy", entry.no).cells), turned(player)) << entry.no;
@@ -264,7 +264,7 @@ TEST(SkillRangeContent, UnitRangesOfACard) {
                           "/nonexistent");
     LocalFiles local(files, false);
     SkillRangeFiles texts(local);
-    const ScriptRegistry scripts;
+    const ScriptRegistry scripts = makeScriptRegistry();
     // Attack 4; skill 160 has no range; skill 42 has range 2; special 60 has range 31.
     const UnitRanges ranges = makeUnitRanges(scripts, texts, "player", 4, 160, 42, 60);
     EXPECT_EQ(reached(ranges.attack.cells), reached(makeRange(scripts, "player", 4).cells));
