@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/display.h"
+#include "platform/handle.h"
 #include "platform/native_ui.h"
 #include "platform/tween.h"
 #include "platform/types.h"
@@ -59,7 +60,7 @@ class LoadingOverlay {
     int count_ = 0;
     platform::AlertHandle timeoutAlert_;
     // Lets an answer that comes after the overlay is gone do nothing.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::CallbackGuard guard_;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/http_client.h"
+#include "platform/handle.h"
 #include "platform/timer.h"
 
 namespace game {
@@ -47,7 +48,7 @@ class ServerClock {
     Game& game_;
     platform::TimerHandle tick_;
     platform::TimerHandle retry_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::CallbackGuard guard_;
 };
 
 }  // namespace game
