@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/alert_presenter.h"
 #include "core/bgm_player.h"
@@ -73,6 +74,8 @@ class Game {
         registerView(name, [](Game& g) { return std::make_unique<V>(g); });
     }
     bool hasView(std::string_view name) const;
+    // The registered names, sorted.
+    std::vector<std::string> viewNames() const;
     // The view, made on first use; nullptr (and a log line) when no view of
     // that name is registered.
     View* view(std::string_view name);
