@@ -16,7 +16,8 @@ class Game;
 // The loading overlay: a dark veil that swallows every touch and tap, and a
 // spinner that turns in steps of 50 ms while the screen waits. After 600
 // steps counted while no alert is held in ALERT (30 s) it asks whether to
-// wait on or to go back to the title.
+// wait on or to go back to the title. Kept across screens: its steps and
+// question run on whichever screen is current (a screen stops it itself).
 class LoadingOverlay {
   public:
     static constexpr int kTimeoutSteps = 600;

@@ -17,7 +17,9 @@ class LoadingOverlay;
 
 // The one scene manager: the display layers, screen switches with the white
 // fade or a camera slide, and the forwarding of frames, touches and system
-// events to the current view.
+// events to the current view. A switch ends the old view's visit scope just
+// before its final and begins the new one's before its init. Its fades,
+// slides and touch sparkles are kept: they belong to no screen's visit.
 class SceneManager {
   public:
     // The white fade's steps each way; the switch comes in the frame after them.

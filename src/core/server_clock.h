@@ -15,7 +15,8 @@ class Game;
 
 // The server clock `TimeMaster`: read from the server at launch, then one
 // second more every 1000 ms for the rest of the run, and read again on
-// each resume.
+// each resume. Kept across screens: its timer and requests belong to no
+// screen's visit.
 class ServerClock {
   public:
     static constexpr double kTickMs = 1000;

@@ -45,7 +45,8 @@ platform::TweenHandle VisitScope::delay(double ms, std::function<void()> onCompl
 
 int VisitScope::onFrame(platform::FrameListener fn) {
     const int id = platform_.addFrameListener(std::move(fn));
-    frames_.emplace_back(id, platform::Subscription([p = &platform_, id] { p->removeFrameListener(id); }));
+    frames_.emplace_back(
+        id, platform::Subscription([p = &platform_, id] { p->removeFrameListener(id); }));
     return id;
 }
 

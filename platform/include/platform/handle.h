@@ -59,9 +59,10 @@ class CallbackGuard {
 
     template <class F>
     auto wrap(F fn) const {
-        return [alive = std::weak_ptr<const int>(token_), fn = std::move(fn)](auto&&... args) mutable {
-            if (!alive.expired()) fn(std::forward<decltype(args)>(args)...);
-        };
+        return
+            [alive = std::weak_ptr<const int>(token_), fn = std::move(fn)](auto&&... args) mutable {
+                if (!alive.expired()) fn(std::forward<decltype(args)>(args)...);
+            };
     }
     void reset() { token_ = std::make_shared<const int>(0); }
 

@@ -4,7 +4,8 @@ namespace game {
 
 class Game;
 
-// Registers the screens of quests, score battles, the arena and results into the game under their names.
+// Registers the screens of quests, score battles, the arena and results into the game under their
+// names.
 void registerQuestScreens(Game& game);
 
 }  // namespace game
