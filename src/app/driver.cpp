@@ -306,12 +306,13 @@ std::string Driver::handle(const std::string& line) {
         if (post.is_discarded() || !post.is_object()) {
             return answer(error("a post is a JSON object, as {\"stage\": 3}"));
         }
-        if (!game_.gm().setView(w[1], std::move(post))) {
-            const auto& asked = game_.gm().lastAsked();
-            return answer(error("switch to " + w[1] + " refused: " +
-                                (asked ? asked->refused : std::string("refused"))));
+        // Queued while a fade or slide runs, so a check need not time it.
+        if (!game_.gm().requestView(w[1], std::move(post))) {
+            return answer(error("switch to " + w[1] + " refused: not a registered view"));
         }
-        return answer(ok());
+        Json j = ok();
+        j["queued"] = game_.gm().queuedView().has_value();
+        return answer(j);
     }
     if (c == "help") {
         Json j = ok();

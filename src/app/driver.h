@@ -28,8 +28,9 @@ namespace game::app {
 //   png PATH                      save a picture of the stage
 //   system suspend|resume|exit    a system event
 //   loading show|hide             the loading overlay's playFunc or stopFunc
-//   view NAME [POST-JSON]         ask for a switch to any registered view with
-//                                 a post (an object; default {})
+//   view NAME [POST-JSON]         switch to any registered view with a post (an
+//                                 object; default {}), after a fade or slide
+//                                 that runs
 //   help, quit
 //
 // Input given by touch, tap, alert, type and system takes effect in the next

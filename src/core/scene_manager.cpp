@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/draw_kit.h"
 #include "core/fade.h"
@@ -91,19 +92,21 @@ void SceneManager::accept(View* v, std::optional<Post> post, std::optional<std::
     }
 }
 
-bool SceneManager::requestView(std::string_view view) {
+bool SceneManager::requestView(std::string_view view, Post post) {
+    if (!post.is_object()) post = Post::object();
     if (!game_.hasView(view)) {
-        ask(view, std::nullopt, "not a registered view");
+        ask(view, post, "not a registered view");
         platform::logInfo("switch refused: " + std::string(view) + " is not a registered view");
         return false;
     }
-    ask(view, std::nullopt, "");
+    ask(view, post, "");
     if (busy()) {
         queued_ = std::string(view);
+        queuedPost_ = std::move(post);
         return true;
     }
     queued_.reset();
-    accept(game_.view(view), Post::object(), std::string());
+    accept(game_.view(view), std::move(post), std::string());
     return true;
 }
 
@@ -111,7 +114,7 @@ void SceneManager::applyQueued() {
     if (!queued_ || busy()) return;
     View* v = game_.view(*queued_);
     queued_.reset();
-    if (v) accept(v, Post::object(), std::string());
+    if (v) accept(v, std::exchange(queuedPost_, Post::object()), std::string());
 }
 
 void SceneManager::play(const platform::FrameEvent& e) {

@@ -43,11 +43,11 @@ class SceneManager {
     // switch either asks again (the logo asks every frame) or uses requestView.
     bool setView(std::string_view view, std::optional<Post> post = std::nullopt,
                  std::optional<std::string> fadeCase = std::nullopt);
-    // Queues a switch with the white fade and an empty post that must happen
-    // (the ways back to the title): asked at once, or, while a fade or slide
-    // runs, as soon as it has ended. A later request replaces a waiting one.
-    // Only an unknown name is refused (false, with a log line).
-    bool requestView(std::string_view view);
+    // Queues a switch with the white fade that must happen (the ways back to
+    // the title; an empty post unless given): asked at once, or, while a fade
+    // or slide runs, as soon as it has ended. A later request replaces a
+    // waiting one. Only an unknown name is refused (false, with a log line).
+    bool requestView(std::string_view view, Post post = Post::object());
     // The scene manager as the shared operations see it (requestView).
     ViewNavigator& navigator() { return navigator_; }
 
@@ -117,6 +117,7 @@ class SceneManager {
     Post post_ = Post::object();
     std::optional<std::string> fadeCase_;
     std::optional<std::string> queued_;
+    Post queuedPost_ = Post::object();
     std::optional<Asked> lastAsked_;
     bool sliding_ = false;
     std::shared_ptr<platform::Group> back_ui_, camera_, front_ui_, status_view_, button_ui_,

@@ -15,32 +15,29 @@ void VisitScope::prune() {
 platform::TimerHandle VisitScope::performWithDelay(
     double ms, std::function<void(const platform::TimerEvent&)> fn, int iterations) {
     prune();
-    auto h = platform_.timers().performWithDelay(ms, std::move(fn), iterations);
+    const auto h = platform_.timers().performWithDelay(ms, std::move(fn), iterations);
     timers_.push_back(h);
+    return h;
+}
+
+platform::TweenHandle VisitScope::track(platform::TweenHandle h) {
+    prune();
+    tweens_.push_back(h);
     return h;
 }
 
 platform::TweenHandle VisitScope::to(std::shared_ptr<platform::Tweenable> target,
                                      platform::TweenParams params) {
-    prune();
-    auto h = platform_.tweens().to(std::move(target), std::move(params));
-    tweens_.push_back(h);
-    return h;
+    return track(platform_.tweens().to(std::move(target), std::move(params)));
 }
 
 platform::TweenHandle VisitScope::from(std::shared_ptr<platform::Tweenable> target,
                                        platform::TweenParams params) {
-    prune();
-    auto h = platform_.tweens().from(std::move(target), std::move(params));
-    tweens_.push_back(h);
-    return h;
+    return track(platform_.tweens().from(std::move(target), std::move(params)));
 }
 
 platform::TweenHandle VisitScope::delay(double ms, std::function<void()> onComplete) {
-    prune();
-    auto h = platform_.tweens().delay(ms, std::move(onComplete));
-    tweens_.push_back(h);
-    return h;
+    return track(platform_.tweens().delay(ms, std::move(onComplete)));
 }
 
 int VisitScope::onFrame(platform::FrameListener fn) {

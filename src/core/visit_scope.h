@@ -74,6 +74,7 @@ class VisitScope {
 
   private:
     void prune();
+    platform::TweenHandle track(platform::TweenHandle h);
 
     platform::Platform& platform_;
     std::vector<platform::TimerHandle> timers_;

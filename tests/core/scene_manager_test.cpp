@@ -187,7 +187,8 @@ TEST_F(SceneManagerTest, TheLastRequestIsKeptAlsoWhenRefused) {
         {"accepted", [&] { return f.gm().setView("b", Post{{"stage", 3}}); }, "b",
          Post{{"stage", 3}}, false},
         {"busy", [&] { return f.gm().setView("c", Post{{"n", 1}}); }, "c", Post{{"n", 1}}, true},
-        {"queued while busy", [&] { return f.gm().requestView("c"); }, "c", Post::object(), false},
+        {"queued while busy", [&] { return f.gm().requestView("c", Post{{"q", 2}}); }, "c",
+         Post{{"q", 2}}, false},
         {"unknown, queued form",
          [&] { return f.gm().requestView("mode_home"); }, "mode_home", Post::object(), true},
     };
@@ -204,6 +205,7 @@ TEST_F(SceneManagerTest, TheLastRequestIsKeptAlsoWhenRefused) {
     }
     f.frames(60);
     EXPECT_EQ(current(), "c");  // the queued request, carried out after the fade
+    EXPECT_EQ(c.posts.back(), (Post{{"q", 2}}));
     EXPECT_FALSE(f.gm().setView("mode_nowhere", Post{{"x", 2}}));
     EXPECT_EQ(f.gm().lastAsked()->refused, "not a registered view");
     EXPECT_EQ(f.gm().lastAsked()->post, (Post{{"x", 2}}));

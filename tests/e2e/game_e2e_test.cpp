@@ -325,15 +325,24 @@ TEST_F(GameE2E, ViewEntersARegisteredScreenWithItsPostAndNamesARefusedOne) {
     EXPECT_EQ(state(*game)["asked"], (Json{{"view", "mode_title_message"},
                                            {"post", {{"from", "e2e"}}},
                                            {"refused", nullptr}}));
-    step(*game, 1);
-    // While the white fade runs another switch is refused.
-    answer = game->send("view mode_logo");
-    EXPECT_FALSE((*answer)["ok"].get<bool>());
-    Json s = state(*game);
-    EXPECT_EQ(s["asked"]["view"], "mode_logo");
-    EXPECT_EQ(s["asked"]["refused"], "a fade or slide runs");
     step(*game, 20);
     EXPECT_EQ(view(*game), "mode_title_message");
+    // Asked while the white fade runs, it waits for the fade to end.
+    answer = game->send(R"(view mode_logo {"again": true})");
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE((*answer)["ok"].get<bool>());
+    EXPECT_FALSE((*answer)["queued"].get<bool>());
+    step(*game, 1);
+    answer = game->send("view mode_title_message");
+    ASSERT_TRUE((*answer)["ok"].get<bool>());
+    EXPECT_TRUE((*answer)["queued"].get<bool>());
+    step(*game, 15);
+    EXPECT_EQ(view(*game), "mode_logo");
+    step(*game, 15);
+    EXPECT_EQ(view(*game), "mode_title_message");
+    Json s = state(*game);
+    EXPECT_EQ(s["asked"]["view"], "mode_title_message");
+    EXPECT_TRUE(s["asked"]["refused"].is_null());
 
     answer = game->send(R"(view mode_home {"stage": 3})");
     ASSERT_TRUE(answer);
