@@ -66,7 +66,9 @@ void SceneManager::ask(std::string_view view, const std::optional<Post>& post,
 bool SceneManager::setView(std::string_view view, std::optional<Post> post,
                            std::optional<std::string> fadeCase) {
     if (busy()) {
-        ask(view, post, "a fade or slide runs");
+        // A screen that repeats its request until accepted (the logo) does
+        // not hide that the switch it asked for is under way.
+        if (!nextView_ || nextView_->viewName() != view) ask(view, post, "a fade or slide runs");
         return false;
     }
     View* v = game_.view(view);

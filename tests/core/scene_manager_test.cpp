@@ -211,6 +211,16 @@ TEST_F(SceneManagerTest, TheLastRequestIsKeptAlsoWhenRefused) {
     EXPECT_EQ(f.gm().lastAsked()->post, (Post{{"x", 2}}));
 }
 
+TEST_F(SceneManagerTest, ARequestRepeatedDuringItsOwnSwitchLeavesItAsAsked) {
+    f.switchTo("a");
+    ASSERT_TRUE(f.gm().setView("b", Post{{"n", 1}}));
+    f.frames(2);
+    EXPECT_FALSE(f.gm().setView("b"));  // as the logo asks every frame
+    ASSERT_TRUE(f.gm().lastAsked().has_value());
+    EXPECT_EQ(f.gm().lastAsked()->post, (Post{{"n", 1}}));
+    EXPECT_TRUE(f.gm().lastAsked()->refused.empty());
+}
+
 TEST_F(SceneManagerTest, DownupSlideTimeline) {
     f.switchTo("a");
     f.log.clear();
