@@ -120,6 +120,16 @@ void Platform::removeSystemListener(int id) {
     removeById(systemListeners_, id);
 }
 
+Subscription Platform::subscribeFrame(FrameListener fn) {
+    const int id = addFrameListener(std::move(fn));
+    return Subscription([this, id] { removeFrameListener(id); });
+}
+
+Subscription Platform::subscribeSystem(SystemListener fn) {
+    const int id = addSystemListener(std::move(fn));
+    return Subscription([this, id] { removeSystemListener(id); });
+}
+
 void Platform::injectFingerDown(int id, double x, double y) {
     injected_.push_back({Injected::Kind::Down, id, x, y});
 }

@@ -53,6 +53,11 @@ void Stage::removeRuntimeTouchListener(int id) {
     removeById(runtimeTouch_, id);
 }
 
+Subscription Stage::subscribeRuntimeTouch(TouchListener fn) {
+    const int id = addRuntimeTouchListener(std::move(fn));
+    return Subscription([this, id] { removeRuntimeTouchListener(id); });
+}
+
 int Stage::addRuntimeTapListener(TapListener fn) {
     const int id = nextId_++;
     runtimeTap_.emplace_back(id, std::move(fn));

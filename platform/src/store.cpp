@@ -74,7 +74,7 @@ std::optional<StoreTransaction> transactionFromJson(const Json& json) {
 }
 
 Store::Store(Platform& platform, Alerts& alerts, const Device& device)
-    : platform_(platform), alerts_(alerts), device_(device), token_(std::make_shared<int>(0)) {}
+    : platform_(platform), alerts_(alerts), device_(device) {}
 
 Store::~Store() {
     if (ask_) alerts_.cancel(ask_);
@@ -124,10 +124,8 @@ void Store::loadProducts(const std::vector<std::string>& productIds, ProductsCal
             if (!product(id)) answer.invalidProducts.push_back(id);
     }
     if (!callback) return;
-    platform_.postCompletion([alive = std::weak_ptr<int>(token_), callback = std::move(callback),
-                              answer = std::move(answer)] {
-        if (!alive.expired()) callback(answer);
-    });
+    platform_.postCompletion(guard_.wrap(
+        [callback = std::move(callback), answer = std::move(answer)] { callback(answer); }));
 }
 
 StoreTransaction Store::make(TransactionState state, const std::string& productId) {
@@ -154,12 +152,11 @@ StoreTransaction Store::make(TransactionState state, const std::string& productI
 
 void Store::deliver(StoreTransaction transaction) {
     unfinished_.push_back(transaction);
-    platform_.postCompletion(
-        [this, alive = std::weak_ptr<int>(token_), transaction = std::move(transaction)] {
-            if (alive.expired() || !listener_) return;
-            TransactionListener fn = listener_;
-            fn(transaction);
-        });
+    platform_.postCompletion(guard_.wrap([this, transaction = std::move(transaction)] {
+        if (!listener_) return;
+        TransactionListener fn = listener_;
+        fn(transaction);
+    }));
 }
 
 void Store::purchase(const std::string& productId) {
@@ -192,12 +189,11 @@ void Store::purchase(const std::string& productId) {
     message += "?\n(test purchase: nothing is charged)";
     ask_ = alerts_.show(
         "Sandbox store", message, {"Cancel", "Buy"},
-        [this, alive = std::weak_ptr<int>(token_), productId](int button) {
-            if (alive.expired()) return;
+        guard_.wrap([this, productId](int button) {
             ask_ = {};
             deliver(make(button == 2 ? TransactionState::Purchased : TransactionState::Cancelled,
                          productId));
-        });
+        }));
 }
 
 void Store::restore() {

@@ -98,6 +98,15 @@ Json dumpScene(const platform::DisplayObject& o) {
 
 namespace {
 
+// The last switch asked for, with its post, refused or not.
+Json dumpAsked(const SceneManager& gm) {
+    const auto& asked = gm.lastAsked();
+    if (!asked) return nullptr;
+    return {{"view", asked->view},
+            {"post", asked->post},
+            {"refused", asked->refused.empty() ? Json(nullptr) : Json(asked->refused)}};
+}
+
 Json dumpAlerts(platform::Platform& p) {
     Json alerts = Json::array();
     for (const auto& a : p.alerts().open()) {
@@ -121,6 +130,7 @@ Json dumpState(Game& game) {
         {"time", p.clock().nowMs()},
         {"view", viewName(gm.nowView())},
         {"nextView", viewName(gm.nextView())},
+        {"asked", dumpAsked(gm)},
         {"fadeCase", gm.fadeCase() ? Json(*gm.fadeCase()) : Json(nullptr)},
         {"fade", fadeCaseName(gm.fade().cased())},
         {"white", gm.fade().alpha()},
@@ -247,6 +257,48 @@ std::string Driver::handle(const std::string& line) {
         if (!playBuiltInScene(game_, w[1], why)) return answer(error(why));
         return answer(ok());
     }
+    if (c == "system") {
+        static const std::pair<const char*, platform::SystemEventType> kEvents[] = {
+            {"suspend", platform::SystemEventType::Suspend},
+            {"resume", platform::SystemEventType::Resume},
+            {"exit", platform::SystemEventType::Exit}};
+        for (const auto& [name, type] : kEvents) {
+            if (w.size() == 2 && w[1] == name) {
+                p.injectSystem(type);
+                return answer(ok());
+            }
+        }
+        return answer(error("usage: system suspend|resume|exit"));
+    }
+    if (c == "loading") {
+        LoadingOverlay& overlay = game_.gm().nowLoadingGroup();
+        if (w.size() == 2 && w[1] == "show") {
+            overlay.playFunc();
+        } else if (w.size() == 2 && w[1] == "hide") {
+            overlay.stopFunc();
+        } else {
+            return answer(error("usage: loading show|hide"));
+        }
+        return answer(ok());
+    }
+    if (c == "view") {
+        if (w.size() < 2) return answer(error("usage: view NAME [POST-JSON]"));
+        const std::size_t name = line.find(w[1], line.find(c) + c.size());
+        const std::string postText = line.substr(name + w[1].size());
+        Json post = postText.find_first_not_of(" \t\r\n") == std::string::npos
+                        ? Json::object()
+                        : Json::parse(postText, nullptr, false);
+        if (post.is_discarded() || !post.is_object()) {
+            return answer(error("a post is a JSON object, as {\"stage\": 3}"));
+        }
+        // Queued while a fade or slide runs, so a check need not time it.
+        if (!game_.gm().requestView(w[1], std::move(post))) {
+            return answer(error("switch to " + w[1] + " refused: not a registered view"));
+        }
+        Json j = ok();
+        j["queued"] = game_.gm().queuedView().has_value();
+        return answer(j);
+    }
     if (c == "help") {
         Json j = ok();
         j["commands"] = {"step [N]", "touch began|moved|ended|cancelled X Y [FINGER]",
@@ -254,8 +306,9 @@ std::string Driver::handle(const std::string& line) {
                          "alerts",   "type TEXT",
                          "submit",   "scene",
                          "state",    "png PATH",
-                         "story KEY", "help",
-                         "quit"};
+                         "story KEY", "system suspend|resume|exit",
+                         "loading show|hide", "view NAME [POST-JSON]",
+                         "help", "quit"};
         return answer(j);
     }
     if (c == "quit") {

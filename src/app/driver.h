@@ -26,9 +26,15 @@ namespace game::app {
 //   scene                         the scene graph
 //   state                         the play state and the frame's state
 //   png PATH                      save a picture of the stage
+//   system suspend|resume|exit    a system event
+//   loading show|hide             the loading overlay's playFunc or stopFunc
+//   view NAME [POST-JSON]         switch to any registered view with a post (an
+//                                 object; default {}), after a fade or slide
+//                                 that runs
 //   help, quit
 //
-// Input given by touch, tap, alert and type takes effect in the next step.
+// Input given by touch, tap, alert, type and system takes effect in the next
+// step; a view asked for switches over the next steps (the white fade).
 class Driver {
   public:
     explicit Driver(Game& game) : game_(game) {}

@@ -15,7 +15,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/sdl_backend.h"
-#include "screens/title/title_screens.h"
+#include "screens/all_screens.h"
 
 int main(int argc, char** argv) {
     int exitCode = 0;
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     settingOptions.hosts = options->hosts;
     settingOptions.simulator = options->platform == "simulator";
     game::Game game(platform, game::makeSetting(settingOptions));
-    game::registerTitleScreens(game);
+    game::registerAllScreens(game);
     game::installActionScripts(game.scripts);
 
     game::Startup startup(game);

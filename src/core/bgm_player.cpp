@@ -64,8 +64,8 @@ void BgmPlayer::beginFade(int frames, double endVolume) {
     fade_time = frames;
     fade_end_volume = endVolume;
     fade_sub_volume = volume / frames;
-    if (listener_ == 0) {
-        listener_ = platform_.addFrameListener([this](const platform::FrameEvent&) { fadeStep(); });
+    if (!listener_) {
+        listener_ = platform_.subscribeFrame([this](const platform::FrameEvent&) { fadeStep(); });
     }
 }
 
@@ -101,10 +101,7 @@ void BgmPlayer::fadeEnd() {
 }
 
 void BgmPlayer::stopStepping() {
-    if (listener_ != 0) {
-        platform_.removeFrameListener(listener_);
-        listener_ = 0;
-    }
+    listener_.reset();
 }
 
 }  // namespace game

@@ -54,7 +54,7 @@ class BgmPlayer {
 
     platform::Platform& platform_;
     platform::Audio& audio_;
-    int listener_ = 0;
+    platform::Subscription listener_;  // the fade's per-frame step while it runs
 };
 
 }  // namespace game

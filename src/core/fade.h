@@ -13,7 +13,8 @@ const char* fadeCaseName(FadeCase c);
 
 // The white fade: one white rectangle over the stage, stepped once a frame
 // from a start alpha to an end alpha. It lies above `back_ui` and `camera`
-// only, so the HUD and the layers above stay visible.
+// only, so the HUD and the layers above stay visible. Kept across screens,
+// like the manager's slides: they carry a switch from one screen to the next.
 class Fade {
   public:
     // Builds the group with its rectangle on top of the parent.

@@ -47,11 +47,10 @@ void tick(platform::Tweens& tweens, const std::weak_ptr<FrameAnim>& weak,
         anim->stopAtFrame(anim->frame);
         anim->animTimer = 0;
     }
-    // The wait is a tween on the animation itself: removing it ends the chain.
-    platform::TweenParams wait;
-    wait.time = platform::kFrameMs;
-    wait.onComplete = [&tweens, weak, onEnd] { tick(tweens, weak, onEnd); };
-    tweens.to(anim, std::move(wait));
+    // A delay of its own, not a tween on the animation: pausing or cancelling
+    // the animation's tweens must not freeze it. Removal ends the chain at
+    // the next step.
+    tweens.delay(platform::kFrameMs, [&tweens, weak, onEnd] { tick(tweens, weak, onEnd); });
 }
 
 }  // namespace

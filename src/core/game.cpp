@@ -33,6 +33,12 @@ bool Game::hasView(std::string_view name) const {
     return factories_.find(name) != factories_.end();
 }
 
+std::vector<std::string> Game::viewNames() const {
+    std::vector<std::string> out;
+    for (const auto& [name, factory] : factories_) out.push_back(name);
+    return out;
+}
+
 View* Game::view(std::string_view name) {
     if (auto it = views_.find(name); it != views_.end()) return it->second.get();
     auto f = factories_.find(name);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/alert_presenter.h"
 #include "core/bgm_player.h"
@@ -71,7 +72,14 @@ class Game {
     // Screens are reached by their registered names, never by including them.
     using ViewFactory = std::function<std::unique_ptr<View>(Game&)>;
     void registerView(const std::string& name, ViewFactory factory);
+    // The one registration line of a screen: game.registerView<ModeLogo>(views::mode_logo).
+    template <class V>
+    void registerView(const std::string& name) {
+        registerView(name, [](Game& g) { return std::make_unique<V>(g); });
+    }
     bool hasView(std::string_view name) const;
+    // The registered names, sorted.
+    std::vector<std::string> viewNames() const;
     // The view, made on first use; nullptr (and a log line) when no view of
     // that name is registered.
     View* view(std::string_view name);

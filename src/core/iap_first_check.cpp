@@ -6,6 +6,7 @@
 #include "core/loading_overlay.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
+#include "core/view_names.h"
 
 namespace game {
 
@@ -32,7 +33,7 @@ void iapFirstCheck(View& view, int n, std::function<void()> onDecline) {
     if (game.setting.deviceCase == "ausp") {
         ask(game, 72, {"OK"}, [&game](int) {
             game.gm().nowLoadingGroup().stopFunc();
-            game.gm().setView("mode_title");
+            game.gm().requestView(views::mode_title);
         });
         return;
     }

@@ -4,6 +4,7 @@
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
+#include "core/view_names.h"
 
 namespace game {
 
@@ -47,9 +48,7 @@ void LoadingOverlay::playFunc() {
         ++count_;
     }
     if (count_ == kTimeoutSteps) showTimeoutAlert();
-    transObj_ = tweens.delay(kStepMs, [this, alive = std::weak_ptr<int>(alive_)] {
-        if (!alive.expired()) rotateFunc();
-    });
+    transObj_ = tweens.delay(kStepMs, guard_.wrap([this] { rotateFunc(); }));
 }
 
 void LoadingOverlay::rotateFunc() {
@@ -86,16 +85,15 @@ void LoadingOverlay::showTimeoutAlert() {
     // Not held in ALERT: the count runs on while the question is up.
     timeoutAlert_ = game_.platform.alerts().show(
         getTextData(215), getTextData(216), {getTextData(217), getTextData(218)},
-        [this, alive = std::weak_ptr<int>(alive_)](int button) {
-            if (alive.expired()) return;
+        guard_.wrap([this](int button) {
             timeoutAlert_ = {};
             if (button == 1) {
                 count_ = 0;
                 return;
             }
             // During a fade or slide the switch waits until it has ended.
-            game_.gm().requestView("mode_title");
-        });
+            game_.gm().requestView(views::mode_title);
+        }));
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/display.h"
+#include "platform/handle.h"
 #include "platform/native_ui.h"
 #include "platform/tween.h"
 #include "platform/types.h"
@@ -15,7 +16,8 @@ class Game;
 // The loading overlay: a dark veil that swallows every touch and tap, and a
 // spinner that turns in steps of 50 ms while the screen waits. After 600
 // steps counted while no alert is held in ALERT (30 s) it asks whether to
-// wait on or to go back to the title.
+// wait on or to go back to the title. Kept across screens: its steps and
+// question run on whichever screen is current (a screen stops it itself).
 class LoadingOverlay {
   public:
     static constexpr int kTimeoutSteps = 600;
@@ -59,7 +61,7 @@ class LoadingOverlay {
     int count_ = 0;
     platform::AlertHandle timeoutAlert_;
     // Lets an answer that comes after the overlay is gone do nothing.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::CallbackGuard guard_;
 };
 
 }  // namespace game

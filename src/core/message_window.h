@@ -57,7 +57,8 @@ enum class MessageResult {
 // open is not dropped (its caller may chain on its close): it waits and opens
 // once the open window has closed and faded, after anything that window's
 // buttons or close opened. A queued window whose view has been left, or
-// whose once key was seen meanwhile, is dropped.
+// whose once key was seen meanwhile, is dropped. Kept: a close sequence
+// (its fade and onClose) finishes even when the screen is left meanwhile.
 MessageResult makeMessage(View& view, MessageContent content,
                           std::optional<std::string> onceKey = std::nullopt,
                           std::function<void()> onClose = nullptr, double textWidth = 0);

@@ -10,7 +10,7 @@ void NetworkErrorMessage(ViewContext& view) {
     hold.set(view.alerts().showAlert(getTextData(2), getTextData(3), {getTextData(25)},
                                      [&hold, &gm](int) {
                                          hold.clear();
-                                         gm.setView("mode_title");
+                                         gm.requestView("mode_title");
                                      }));
 }
 

@@ -96,7 +96,9 @@ std::optional<std::int64_t> readCount(const Reply& reply);
 // The road to the game servers: the table and SQL endpoints of "main",
 // "sub" and "subex". It keeps no state of its own; routing reads the
 // application row's server map from the play state. It must outlive the
-// requests it sends (it lives as long as the game).
+// requests it sends (it lives as long as the game). Kept across screens: a
+// server chain under way finishes whichever screen is current; a screen
+// whose answer only draws wraps its callback with visit().guard().
 class RemoteTableProtocol {
   public:
     // A failed request is sent again at once up to this many times.

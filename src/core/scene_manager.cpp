@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/draw_kit.h"
 #include "core/fade.h"
@@ -56,14 +57,32 @@ bool SceneManager::busy() const {
     return sliding_ || fade_->cased() == FadeCase::Fade;
 }
 
+void SceneManager::ask(std::string_view view, const std::optional<Post>& post,
+                       std::string refused) {
+    lastAsked_ = Asked{std::string(view), post && post->is_object() ? *post : Post::object(),
+                       std::move(refused)};
+}
+
 bool SceneManager::setView(std::string_view view, std::optional<Post> post,
                            std::optional<std::string> fadeCase) {
-    if (busy()) return false;
+    if (busy()) {
+        // A screen that repeats its request until accepted (the logo) does
+        // not hide that the switch it asked for is under way.
+        if (!nextView_ || nextView_->viewName() != view) ask(view, post, "a fade or slide runs");
+        return false;
+    }
     View* v = game_.view(view);
     if (!v) {
+        ask(view, post, "not a registered view");
         platform::logInfo("setView refused: " + std::string(view) + " is not a registered view");
         return false;
     }
+    ask(view, post, "");
+    accept(v, std::move(post), std::move(fadeCase));
+    return true;
+}
+
+void SceneManager::accept(View* v, std::optional<Post> post, std::optional<std::string> fadeCase) {
     nextView_ = v;
     if (post) post_ = post->is_object() ? std::move(*post) : Post::object();
     if (fadeCase) {
@@ -73,27 +92,31 @@ bool SceneManager::setView(std::string_view view, std::optional<Post> post,
             fadeCase_ = std::move(*fadeCase);
         }
     }
-    return true;
 }
 
-void SceneManager::requestView(const std::string& view) {
+bool SceneManager::requestView(std::string_view view, Post post) {
+    if (!post.is_object()) post = Post::object();
     if (!game_.hasView(view)) {
-        platform::logInfo("switch refused: " + view + " is not a registered view");
-        return;
+        ask(view, post, "not a registered view");
+        platform::logInfo("switch refused: " + std::string(view) + " is not a registered view");
+        return false;
     }
+    ask(view, post, "");
     if (busy()) {
-        queued_ = view;
-        return;
+        queued_ = std::string(view);
+        queuedPost_ = std::move(post);
+        return true;
     }
     queued_.reset();
-    setView(view, Post::object(), std::string());
+    accept(game_.view(view), std::move(post), std::string());
+    return true;
 }
 
 void SceneManager::applyQueued() {
     if (!queued_ || busy()) return;
-    const std::string view = *queued_;
+    View* v = game_.view(*queued_);
     queued_.reset();
-    setView(view, Post::object(), std::string());
+    if (v) accept(v, std::exchange(queuedPost_, Post::object()), std::string());
 }
 
 void SceneManager::play(const platform::FrameEvent& e) {
@@ -137,8 +160,15 @@ void SceneManager::switchViews() {
     fadeCase_.reset();
     nextView_ = nullptr;
     nowView_ = next;
-    if (old) old->final();
-    if (next) next->init(post);
+    // The old visit's timers, tweens and listeners stop before its final.
+    if (old) {
+        old->visit().end();
+        old->final();
+    }
+    if (next) {
+        next->visit().begin();
+        next->init(post);
+    }
 }
 
 platform::Point SceneManager::slideOffset(const std::string& kind) {
@@ -163,8 +193,7 @@ void SceneManager::startSlide() {
     first.props = {{"x", out.x}, {"y", out.y}, {"alpha", 0}};
     first.time = kSlideMs;
     first.easing = platform::Easing::OutExpo;
-    first.onComplete = [this, in, alive = std::weak_ptr<int>(alive_)] {
-        if (alive.expired()) return;
+    first.onComplete = guard_.wrap([this, in] {
         camera_->x = in.x;
         camera_->y = in.y;
         switchViews();
@@ -172,14 +201,13 @@ void SceneManager::startSlide() {
         second.props = {{"x", 0}, {"y", 0}, {"alpha", 1}};
         second.time = kSlideMs;
         second.easing = platform::Easing::OutExpo;
-        second.onComplete = [this, alive] {
-            if (alive.expired()) return;
+        second.onComplete = guard_.wrap([this] {
             slideBlocker_->alpha = 0;
             sliding_ = false;
             fade_->setCased(FadeCase::Stop);
-        };
+        });
         game_.platform.tweens().to(camera_, second);
-    };
+    });
     game_.platform.tweens().to(camera_, first);
 }
 

@@ -17,7 +17,9 @@ class LoadingOverlay;
 
 // The one scene manager: the display layers, screen switches with the white
 // fade or a camera slide, and the forwarding of frames, touches and system
-// events to the current view.
+// events to the current view. A switch ends the old view's visit scope just
+// before its final and begins the new one's before its init. Its fades,
+// slides and touch sparkles are kept: they belong to no screen's visit.
 class SceneManager {
   public:
     // The white fade's steps each way; the switch comes in the frame after them.
@@ -35,17 +37,29 @@ class SceneManager {
     // stage (once; the game does it when it is made).
     void build();
 
-    // Asks for a switch to the view registered under the name. False while a
-    // fade or slide runs (nothing changes), or when no view has that name.
-    // A post or slide kind is kept only when given.
+    // Asks for a switch to the view registered under the name; refuses (false,
+    // nothing changes) while a fade or slide runs, or when no view has that
+    // name. A post or slide kind is kept only when given. A caller that must
+    // switch either asks again (the logo asks every frame) or uses requestView.
     bool setView(std::string_view view, std::optional<Post> post = std::nullopt,
                  std::optional<std::string> fadeCase = std::nullopt);
-    // A switch with the white fade and an empty post that must happen (the
-    // ways back to the title): asked at once, or, while a fade or slide
-    // runs, as soon as it has ended. A later request replaces a waiting one.
-    void requestView(const std::string& view);
+    // Queues a switch with the white fade that must happen (the ways back to
+    // the title; an empty post unless given): asked at once, or, while a fade
+    // or slide runs, as soon as it has ended. A later request replaces a
+    // waiting one. Only an unknown name is refused (false, with a log line).
+    bool requestView(std::string_view view, Post post = Post::object());
     // The scene manager as the shared operations see it (requestView).
     ViewNavigator& navigator() { return navigator_; }
+
+    // The last switch asked for by setView or requestView, kept also when it
+    // was refused, so a check can see a request for a screen not built yet.
+    struct Asked {
+        std::string view;
+        Post post = Post::object();
+        // Empty when accepted or queued; else why it was refused.
+        std::string refused;
+    };
+    const std::optional<Asked>& lastAsked() const { return lastAsked_; }
 
     void play(const platform::FrameEvent& e);
     // True: the touch counts as taken.
@@ -82,7 +96,7 @@ class SceneManager {
     class Navigator : public ViewNavigator {
       public:
         explicit Navigator(SceneManager& gm) : gm_(gm) {}
-        void setView(const std::string& view) override { gm_.requestView(view); }
+        void requestView(const std::string& view) override { gm_.requestView(view); }
 
       private:
         SceneManager& gm_;
@@ -93,6 +107,8 @@ class SceneManager {
     void startSlide();
     void sparkles(double x, double y);
     void applyQueued();
+    void accept(View* v, std::optional<Post> post, std::optional<std::string> fadeCase);
+    void ask(std::string_view view, const std::optional<Post>& post, std::string refused);
 
     Game& game_;
     Navigator navigator_{*this};
@@ -101,13 +117,15 @@ class SceneManager {
     Post post_ = Post::object();
     std::optional<std::string> fadeCase_;
     std::optional<std::string> queued_;
+    Post queuedPost_ = Post::object();
+    std::optional<Asked> lastAsked_;
     bool sliding_ = false;
     std::shared_ptr<platform::Group> back_ui_, camera_, front_ui_, status_view_, button_ui_,
         front_adv_, front_message_, touch_effect_, slideBlocker_;
     std::unique_ptr<Fade> fade_;
     std::unique_ptr<LoadingOverlay> nowLoading_;
     // Lets tween completions that outlive the manager do nothing.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::CallbackGuard guard_;
 };
 
 }  // namespace game

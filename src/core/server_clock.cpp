@@ -23,8 +23,7 @@ void ServerClock::start() {
 }
 
 void ServerClock::ask() {
-    game_.remote.getDBtime([this, alive = std::weak_ptr<int>(alive_)](const HttpResult& r) {
-        if (alive.expired()) return;
+    game_.remote.getDBtime(guard_.wrap([this](const HttpResult& r) {
         if (auto t = readClock(r)) {
             set(*t);
             return;
@@ -35,19 +34,17 @@ void ServerClock::ask() {
                                   "seconds");
         game_.platform.timers().cancel(retry_);
         retry_ = game_.platform.timers().performWithDelay(
-            kRetryMs, [this, alive](const platform::TimerEvent&) {
-                if (alive.expired()) return;
+            kRetryMs, guard_.wrap([this](const platform::TimerEvent&) {
                 retry_ = {};
                 ask();
-            });
-    });
+            }));
+    }));
 }
 
 void ServerClock::resume() {
-    game_.remote.getDBtime([this, alive = std::weak_ptr<int>(alive_)](const HttpResult& r) {
-        if (alive.expired()) return;
+    game_.remote.getDBtime(guard_.wrap([this](const HttpResult& r) {
         if (auto t = readClock(r)) set(*t);
-    });
+    }));
 }
 
 void ServerClock::set(std::int64_t unixSeconds) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/http_client.h"
+#include "platform/handle.h"
 #include "platform/timer.h"
 
 namespace game {
@@ -14,7 +15,8 @@ class Game;
 
 // The server clock `TimeMaster`: read from the server at launch, then one
 // second more every 1000 ms for the rest of the run, and read again on
-// each resume.
+// each resume. Kept across screens: its timer and requests belong to no
+// screen's visit.
 class ServerClock {
   public:
     static constexpr double kTickMs = 1000;
@@ -47,7 +49,7 @@ class ServerClock {
     Game& game_;
     platform::TimerHandle tick_;
     platform::TimerHandle retry_;
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    platform::CallbackGuard guard_;
 };
 
 }  // namespace game

@@ -20,12 +20,7 @@ std::string chooseLangMaster(std::string_view uiLanguage, std::string_view count
 
 Startup::Startup(Game& game) : game_(game), clock_(game) {}
 
-Startup::~Startup() {
-    platform::Platform& p = game_.platform;
-    if (frameListener_) p.removeFrameListener(frameListener_);
-    if (systemListener_) p.removeSystemListener(systemListener_);
-    if (touchListener_) p.stage().removeRuntimeTouchListener(touchListener_);
-}
+Startup::~Startup() = default;
 
 void Startup::run() {
     if (ran_) return;
@@ -49,12 +44,12 @@ void Startup::run() {
     clock_.start();
     game_.gm().setView(kFirstView);
 
-    touchListener_ = p.stage().addRuntimeTouchListener(
+    touchListener_ = p.stage().subscribeRuntimeTouch(
         [this](const platform::TouchEvent& e) { return game_.gm().touch(e); });
     frameListener_ =
-        p.addFrameListener([this](const platform::FrameEvent& e) { game_.gm().play(e); });
+        p.subscribeFrame([this](const platform::FrameEvent& e) { game_.gm().play(e); });
     systemListener_ =
-        p.addSystemListener([this](platform::SystemEventType type) { onSystem(type); });
+        p.subscribeSystem([this](platform::SystemEventType type) { onSystem(type); });
 
     // Debug output exists only in the desktop simulator.
     if (!game_.isSimulator()) platform::Log::get().setDebug(false);

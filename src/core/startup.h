@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "core/server_clock.h"
+#include "core/view_names.h"
 #include "platform/display.h"
+#include "platform/handle.h"
 #include "platform/input.h"
 
 namespace game {
@@ -23,7 +25,7 @@ std::string chooseLangMaster(std::string_view uiLanguage, std::string_view count
 class Startup {
   public:
     // The first screen the launch asks for.
-    static constexpr const char* kFirstView = "mode_logo";
+    static constexpr const char* kFirstView = views::mode_logo;
 
     explicit Startup(Game& game);
     ~Startup();
@@ -50,9 +52,7 @@ class Startup {
     Game& game_;
     ServerClock clock_;
     std::shared_ptr<platform::Rect> SuspendRect_;
-    int frameListener_ = 0;
-    int systemListener_ = 0;
-    int touchListener_ = 0;
+    platform::Subscription frameListener_, systemListener_, touchListener_;
     bool ran_ = false;
 };
 

@@ -45,8 +45,10 @@ struct UiState {
     // True while a message window is open.
     bool Message = false;
     // The HUD timer; the header diamond count is drawn only while it is set.
+    // Kept: a screen that neither builds nor removes the HUD leaves it ticking.
     platform::TimerHandle TimeFnc;
-    // The pending long touch that opens a unit's status card.
+    // The pending long touch that opens a unit's status card. Kept: the
+    // manager cancels it when the touch ends, whichever screen is current.
     platform::TimerHandle longTouch;
 };
 

@@ -5,7 +5,7 @@
 
 namespace game {
 
-View::View(Game& g) : game(g), gm(g.gm()) {}
+View::View(Game& g) : game(g), gm(g.gm()), visit_(g.platform) {}
 View::~View() = default;
 
 AlertPresenter& View::alerts() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/view_context.h"
+#include "core/visit_scope.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -35,6 +36,9 @@ class View : public ViewContext {
 
     // The name it is registered under ("mode_logo").
     const std::string& viewName() const { return name_; }
+    // This visit's timers, tweens, delays and listeners: cancelled before
+    // final (see VisitScope for what is kept instead).
+    VisitScope& visit() { return visit_; }
 
     // ViewContext: the game's alerts, the manager's switches and ALERT.
     AlertPresenter& alerts() override;
@@ -48,6 +52,7 @@ class View : public ViewContext {
   private:
     friend class Game;
     std::string name_;
+    VisitScope visit_;
 };
 
 }  // namespace game

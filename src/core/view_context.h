@@ -23,10 +23,10 @@ class AlertPresenter {
 class ViewNavigator {
   public:
     virtual ~ViewNavigator() = default;
-    // Switches to a registered view with the white fade and an empty post.
-    // A request made while a fade or slide runs must still be carried out
-    // once it ends: the ways back to the title depend on it.
-    virtual void setView(const std::string& view) = 0;
+    // Queues a switch to a registered view with the white fade and an empty
+    // post: a request made while a fade or slide runs is carried out once it
+    // ends (the ways back to the title depend on it).
+    virtual void requestView(const std::string& view) = 0;
 };
 
 // What a shared operation that takes "the view" needs of it. What it hands

@@ -131,5 +131,33 @@ TEST_F(FramereelTest, RemovedByItsOwnerStopsWithoutOnEnd) {
     EXPECT_EQ(p.tweens().count(), 0u);
 }
 
+// An effect that pauses or cancels its animation's movement (a fade, a
+// flight) must not stop its frames.
+TEST_F(FramereelTest, TheAnimationsOwnTweensDoNotHoldTheTicker) {
+    struct Case {
+        const char* name;
+        void (platform::Tweens::*act)(const platform::Tweenable*);
+    };
+    for (const Case& c : {Case{"paused", &platform::Tweens::pauseAll},
+                          Case{"cancelled", &platform::Tweens::cancelAll}}) {
+        SCOPED_TRACE(c.name);
+        auto anim = make(2, 1, 0);
+        platform::TweenParams drift;
+        drift.props = {{"x", 100}};
+        drift.time = 1000;
+        p.tweens().to(anim, drift);
+        transSimpleAnimationFunc(p.tweens(), anim);
+        EXPECT_EQ(visibleFrame(*anim), 1);
+        (p.tweens().*c.act)(anim.get());
+        p.stepFrame();
+        EXPECT_EQ(visibleFrame(*anim), 2);
+        p.stepFrame();
+        EXPECT_EQ(visibleFrame(*anim), 1);
+        anim->removeSelf();
+        p.stepFrames(2);
+        EXPECT_EQ(p.tweens().count(), 0u);
+    }
+}
+
 }  // namespace
 }  // namespace game

@@ -25,7 +25,7 @@ class RecordingView : public ViewContext, public AlertPresenter, public ViewNavi
         shown.push_back({title, message, std::move(buttons), std::move(onAnswer)});
         return platform::AlertHandle{shown.size() + 40};
     }
-    void setView(const std::string& view) override { views.push_back(view); }
+    void requestView(const std::string& view) override { views.push_back(view); }
 
     AlertHold alert_;
     std::vector<Shown> shown;

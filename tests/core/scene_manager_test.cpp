@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,55 @@ TEST_F(SceneManagerTest, AnUnknownViewIsRefusedWithALogLine) {
     f.frames(20);
     EXPECT_EQ(current(), "a");
     EXPECT_FALSE(f.gm().busy());
+}
+
+// The last request is kept with its post and, when refused, why: a check can
+// see that a screen asked for one that is not built yet.
+TEST_F(SceneManagerTest, TheLastRequestIsKeptAlsoWhenRefused) {
+    f.switchTo("a");
+    struct Case {
+        const char* what;
+        std::function<bool()> ask;
+        const char* view;
+        Post post;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"accepted", [&] { return f.gm().setView("b", Post{{"stage", 3}}); }, "b",
+         Post{{"stage", 3}}, false},
+        {"busy", [&] { return f.gm().setView("c", Post{{"n", 1}}); }, "c", Post{{"n", 1}}, true},
+        {"queued while busy", [&] { return f.gm().requestView("c", Post{{"q", 2}}); }, "c",
+         Post{{"q", 2}}, false},
+        {"unknown, queued form",
+         [&] { return f.gm().requestView("mode_home"); }, "mode_home", Post::object(), true},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        const bool accepted = cs.ask();
+        EXPECT_EQ(accepted, !cs.refused);
+        const auto& asked = f.gm().lastAsked();
+        ASSERT_TRUE(asked.has_value());
+        EXPECT_EQ(asked->view, cs.view);
+        EXPECT_EQ(asked->post, cs.post);
+        EXPECT_EQ(asked->refused.empty(), !cs.refused);
+        if (std::string(cs.what) == "accepted") f.frames(1);  // the white fade starts
+    }
+    f.frames(60);
+    EXPECT_EQ(current(), "c");  // the queued request, carried out after the fade
+    EXPECT_EQ(c.posts.back(), (Post{{"q", 2}}));
+    EXPECT_FALSE(f.gm().setView("mode_nowhere", Post{{"x", 2}}));
+    EXPECT_EQ(f.gm().lastAsked()->refused, "not a registered view");
+    EXPECT_EQ(f.gm().lastAsked()->post, (Post{{"x", 2}}));
+}
+
+TEST_F(SceneManagerTest, ARequestRepeatedDuringItsOwnSwitchLeavesItAsAsked) {
+    f.switchTo("a");
+    ASSERT_TRUE(f.gm().setView("b", Post{{"n", 1}}));
+    f.frames(2);
+    EXPECT_FALSE(f.gm().setView("b"));  // as the logo asks every frame
+    ASSERT_TRUE(f.gm().lastAsked().has_value());
+    EXPECT_EQ(f.gm().lastAsked()->post, (Post{{"n", 1}}));
+    EXPECT_TRUE(f.gm().lastAsked()->refused.empty());
 }
 
 TEST_F(SceneManagerTest, DownupSlideTimeline) {

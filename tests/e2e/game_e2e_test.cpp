@@ -142,7 +142,9 @@ TEST_F(GameE2E, ATouchOnTheNoticePageAsksForTheTitle) {
 TEST_F(GameE2E, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
     for (const char* bad :
          {"", "jump", "step -1", "step many", "touch began 1", "touch up 1 2", "tap x 2", "alert 1",
-          "alert two", "submit", "type hello", "png /nonexistent-folder/x.png"}) {
+          "alert two", "submit", "type hello", "png /nonexistent-folder/x.png", "system",
+          "system sleep", "loading", "loading spin", "view", "view mode_logo {\"a\":",
+          "view mode_logo [1]"}) {
         SCOPED_TRACE(bad);
         auto answer = game->send(bad);
         ASSERT_TRUE(answer);
@@ -222,6 +224,137 @@ TEST_F(GameE2E, ABuiltInSceneIsPlayedToItsEndByTouches) {
         ended = !hasObject((*scene)["scene"], "advScene");
     }
     EXPECT_TRUE(ended) << "the scene did not end after 60 touches";
+}
+
+// The clock as the state dump shows it, once the launch request has answered.
+std::int64_t launchClock(GameProcess& game) {
+    std::int64_t clock = 0;
+    for (int i = 0; i < 600 && clock == 0; ++i) {
+        step(game, 1);
+        clock = state(game)["TimeMaster"].get<std::int64_t>();
+    }
+    return clock;
+}
+
+TEST_F(GameE2E, SuspendVeilsTheStageAndResumeReadsTheServerClockAgain) {
+    if (!serverUp()) GTEST_SKIP() << notReachable();
+    const std::int64_t clock = launchClock(*game);
+    ASSERT_GT(clock, 0) << game->log();
+
+    ASSERT_TRUE(game->send("system suspend").value()["ok"].get<bool>());
+    step(*game, 1);
+    auto scene = game->send("scene");
+    ASSERT_TRUE(scene);
+    std::vector<Json> veils;
+    collect((*scene)["scene"], "name", "SuspendRect", veils);
+    ASSERT_EQ(veils.size(), 1u);
+    EXPECT_DOUBLE_EQ(veils[0]["x"].get<double>(), 240);  // (-100, -100), 680 x 680
+    EXPECT_DOUBLE_EQ(veils[0]["y"].get<double>(), 240);
+    // It lies above every layer of the game.
+    const auto& top = (*scene)["scene"]["children"];
+    bool aboveLayers = false;
+    for (const auto& c : top) {
+        if (c["name"] == "slideBlocker") aboveLayers = false;
+        if (c["name"] == "SuspendRect") aboveLayers = true;
+    }
+    EXPECT_TRUE(aboveLayers);
+
+    // Three seconds away from the game: the virtual clock stood still, the
+    // server's did not, and the resume reads it again.
+    usleep(3000000);
+    const std::int64_t before = state(*game)["TimeMaster"].get<std::int64_t>();
+    ASSERT_TRUE(game->send("system resume").value()["ok"].get<bool>());
+    std::int64_t after = before;
+    for (int i = 0; i < 30 && after < before + 2; ++i) {
+        step(*game, 1);
+        usleep(20000);
+        after = state(*game)["TimeMaster"].get<std::int64_t>();
+    }
+    EXPECT_GE(after, before + 2) << game->log();
+    scene = game->send("scene");
+    veils.clear();
+    collect((*scene)["scene"], "name", "SuspendRect", veils);
+    EXPECT_TRUE(veils.empty());
+    // The one-second timer runs on from the new value.
+    step(*game, 60);
+    EXPECT_EQ(state(*game)["TimeMaster"].get<std::int64_t>(), after + 1);
+    EXPECT_TRUE(game->send("system exit").value()["ok"].get<bool>());
+    EXPECT_TRUE(step(*game, 1)["ok"].get<bool>());
+}
+
+TEST_F(GameE2E, TheLoadingOverlayAsksAfterThirtySecondsAndItsAnswersAreKept) {
+    ASSERT_TRUE(game->send("loading show").value()["ok"].get<bool>());
+    step(*game, 1);
+    EXPECT_TRUE(state(*game)["loading"]["shown"].get<bool>());
+    // 600 steps of 50 ms are 1800 frames.
+    step(*game, 1780);
+    EXPECT_TRUE(state(*game)["alerts"].empty());
+    step(*game, 30);
+    Json s = state(*game);
+    ASSERT_EQ(s["alerts"].size(), 1u);
+    EXPECT_EQ(s["alerts"][0]["buttons"].size(), 2u);
+    EXPECT_GE(s["loading"]["count"].get<int>(), 600);
+
+    // Wait on: the count starts again and the overlay keeps turning.
+    ASSERT_TRUE(game->send("alert 1").value()["ok"].get<bool>());
+    step(*game, 2);
+    s = state(*game);
+    EXPECT_TRUE(s["alerts"].empty());
+    EXPECT_TRUE(s["loading"]["shown"].get<bool>());
+    EXPECT_LT(s["loading"]["count"].get<int>(), 10);
+
+    // Back to the title, which is not built yet: the request is refused and seen.
+    step(*game, 1830);
+    ASSERT_EQ(state(*game)["alerts"].size(), 1u);
+    ASSERT_TRUE(game->send("alert 2").value()["ok"].get<bool>());
+    step(*game, 2);
+    s = state(*game);
+    EXPECT_EQ(s["asked"]["view"], "mode_title");
+    EXPECT_EQ(s["asked"]["refused"], "not a registered view");
+
+    ASSERT_TRUE(game->send("loading hide").value()["ok"].get<bool>());
+    s = state(*game);
+    EXPECT_FALSE(s["loading"]["shown"].get<bool>());
+    EXPECT_EQ(s["loading"]["count"], 0);
+}
+
+TEST_F(GameE2E, ViewEntersARegisteredScreenWithItsPostAndNamesARefusedOne) {
+    auto answer = game->send(R"(view mode_title_message {"from": "e2e"})");
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE((*answer)["ok"].get<bool>()) << answer->dump();
+    EXPECT_EQ(state(*game)["asked"], (Json{{"view", "mode_title_message"},
+                                           {"post", {{"from", "e2e"}}},
+                                           {"refused", nullptr}}));
+    step(*game, 20);
+    EXPECT_EQ(view(*game), "mode_title_message");
+    // Asked while the white fade runs, it waits for the fade to end.
+    answer = game->send(R"(view mode_logo {"again": true})");
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE((*answer)["ok"].get<bool>());
+    EXPECT_FALSE((*answer)["queued"].get<bool>());
+    step(*game, 1);
+    answer = game->send("view mode_title_message");
+    ASSERT_TRUE((*answer)["ok"].get<bool>());
+    EXPECT_TRUE((*answer)["queued"].get<bool>());
+    step(*game, 15);
+    EXPECT_EQ(view(*game), "mode_logo");
+    step(*game, 15);
+    EXPECT_EQ(view(*game), "mode_title_message");
+    Json s = state(*game);
+    EXPECT_EQ(s["asked"]["view"], "mode_title_message");
+    EXPECT_TRUE(s["asked"]["refused"].is_null());
+
+    answer = game->send(R"(view mode_home {"stage": 3})");
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE((*answer)["ok"].get<bool>());
+    EXPECT_NE((*answer)["error"].get<std::string>().find("not a registered view"),
+              std::string::npos);
+    s = state(*game);
+    EXPECT_EQ(s["asked"], (Json{{"view", "mode_home"},
+                                {"post", {{"stage", 3}}},
+                                {"refused", "not a registered view"}}));
+    step(*game, 20);
+    EXPECT_EQ(view(*game), "mode_title_message");
 }
 
 TEST(GameOptions, BadOptionsGiveAMessageAndANonZeroExit) {

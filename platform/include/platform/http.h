@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/handle.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -51,11 +52,7 @@ struct DownloadEvent {
     std::string errorText;
 };
 
-struct HttpRequestHandle {
-    std::uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const HttpRequestHandle&) const = default;
-};
+using HttpRequestHandle = Handle<struct HttpRequestTag>;
 
 // One transfer as a transport sees it.
 struct TransportRequest {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/handle.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -49,11 +50,7 @@ class NativeOverlay {
 
 // ---------------------------------------------------------------- alerts
 
-struct AlertHandle {
-    std::uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const AlertHandle&) const = default;
-};
+using AlertHandle = Handle<struct AlertTag>;
 
 struct OpenAlert {
     AlertHandle handle;
@@ -108,11 +105,7 @@ class Alerts {
 enum class KeyboardType { Default, Number, Url };
 enum class TextInputPhase { Began, Editing, Submitted, Ended };
 
-struct TextFieldHandle {
-    std::uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const TextFieldHandle&) const = default;
-};
+using TextFieldHandle = Handle<struct TextFieldTag>;
 
 struct TextInputEvent {
     TextInputPhase phase = TextInputPhase::Editing;
@@ -200,11 +193,7 @@ class TextFields {
 
 // ---------------------------------------------------------------- web views
 
-struct WebViewHandle {
-    std::uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const WebViewHandle&) const = default;
-};
+using WebViewHandle = Handle<struct WebViewTag>;
 
 struct WebUrlEvent {
     WebViewHandle view;

@@ -121,6 +121,9 @@ public:
     void removeFrameListener(int id);
     int addSystemListener(SystemListener fn);
     void removeSystemListener(int id);
+    // The same, removed when the subscription goes.
+    [[nodiscard]] Subscription subscribeFrame(FrameListener fn);
+    [[nodiscard]] Subscription subscribeSystem(SystemListener fn);
 
     // Input for the next frame (what the headless caller or the backend saw).
     void injectFingerDown(int id, double x, double y);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/handle.h"
 #include "platform/input.h"
 
 namespace platform {
@@ -42,6 +43,8 @@ public:
 
     int addRuntimeTouchListener(TouchListener fn);
     void removeRuntimeTouchListener(int id);
+    // The same, removed when the subscription goes.
+    [[nodiscard]] Subscription subscribeRuntimeTouch(TouchListener fn);
     int addRuntimeTapListener(TapListener fn);
     void removeRuntimeTapListener(int id);
 

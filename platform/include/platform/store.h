@@ -123,7 +123,7 @@ class Store {
     std::vector<StoreTransaction> restorable_, unfinished_;
     std::vector<std::string> finished_, requests_;
     AlertHandle ask_;
-    std::shared_ptr<int> token_;
+    CallbackGuard guard_;  // completions queued for a store that is gone do nothing
 };
 
 }  // namespace platform

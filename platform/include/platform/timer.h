@@ -4,13 +4,11 @@
 #include <functional>
 #include <vector>
 
+#include "platform/handle.h"
+
 namespace platform {
 
-struct TimerHandle {
-    std::uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const TimerHandle&) const = default;
-};
+using TimerHandle = Handle<struct TimerTag>;
 
 struct TimerEvent {
     TimerHandle source;

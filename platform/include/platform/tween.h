@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/easing.h"
+#include "platform/handle.h"
 
 namespace platform {
 
@@ -48,11 +49,7 @@ struct TweenParams {
     std::function<void()> onComplete;
 };
 
-struct TweenHandle {
-    std::uint64_t id = 0;
-    explicit operator bool() const { return id != 0; }
-    bool operator==(const TweenHandle&) const = default;
-};
+using TweenHandle = Handle<struct TweenTag>;
 
 // Tweens advance in whole frames of virtual time.
 //

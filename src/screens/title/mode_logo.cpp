@@ -3,12 +3,13 @@
 #include "core/draw_kit.h"
 #include "core/game.h"
 #include "core/scene_manager.h"
+#include "core/view_names.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kNext = "mode_title_message";
+constexpr const char* kNext = views::mode_title_message;
 
 }  // namespace
 

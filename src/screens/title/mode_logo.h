@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/view.h"
+#include "core/view_names.h"
 #include "platform/display.h"
 
 namespace game {
@@ -11,7 +12,7 @@ namespace game {
 // or until a touch ends, then the notice page.
 class ModeLogo : public View {
   public:
-    static constexpr const char* kName = "mode_logo";
+    static constexpr const char* kName = views::mode_logo;
     static constexpr int kWait = 120;
 
     explicit ModeLogo(Game& g) : View(g) {}

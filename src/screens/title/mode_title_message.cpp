@@ -4,12 +4,13 @@
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
+#include "core/view_names.h"
 
 namespace game {
 
 namespace {
 
-constexpr const char* kNext = "mode_title";
+constexpr const char* kNext = views::mode_title;
 
 }  // namespace
 

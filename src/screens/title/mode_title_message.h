@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/view.h"
+#include "core/view_names.h"
 #include "platform/display.h"
 
 namespace game {
@@ -12,7 +13,7 @@ namespace game {
 // The notice page before the title: 13 lines, up until a touch ends.
 class ModeTitleMessage : public View {
   public:
-    static constexpr const char* kName = "mode_title_message";
+    static constexpr const char* kName = views::mode_title_message;
     static constexpr int kLines = 13;
     static constexpr double kSize = 15;
 

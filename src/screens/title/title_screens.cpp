@@ -1,15 +1,15 @@
 #include "screens/title/title_screens.h"
 
 #include "core/game.h"
+#include "core/view_names.h"
 #include "screens/title/mode_logo.h"
 #include "screens/title/mode_title_message.h"
 
 namespace game {
 
 void registerTitleScreens(Game& game) {
-    game.registerView(ModeLogo::kName, [](Game& g) { return std::make_unique<ModeLogo>(g); });
-    game.registerView(ModeTitleMessage::kName,
-                      [](Game& g) { return std::make_unique<ModeTitleMessage>(g); });
+    game.registerView<ModeLogo>(views::mode_logo);
+    game.registerView<ModeTitleMessage>(views::mode_title_message);
 }
 
 }  // namespace game

@@ -1,0 +1,12 @@
+#include "screens/services/services_screens.h"
+
+#include "core/game.h"
+
+namespace game {
+
+// One line per screen of this folder: game.registerView<ModeX>(views::mode_x);
+void registerServicesScreens(Game& game) {
+    (void)game;
+}
+
+}  // namespace game

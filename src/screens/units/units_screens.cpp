@@ -1,0 +1,12 @@
+#include "screens/units/units_screens.h"
+
+#include "core/game.h"
+
+namespace game {
+
+// One line per screen of this folder: game.registerView<ModeX>(views::mode_x);
+void registerUnitsScreens(Game& game) {
+    (void)game;
+}
+
+}  // namespace game

@@ -1,0 +1,87 @@
+// What a screen starts through its visit scope ends before its final; what
+// is kept goes on into the next screen.
+#include "core/visit_scope.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+
+namespace game {
+namespace {
+
+using testing::GameFixture;
+using testing::RecordingView;
+
+class VisitScopeTest : public ::testing::Test {
+  protected:
+    VisitScopeTest() : a(f.addView("a")), b(f.addView("b")) { f.attach(); }
+
+    GameFixture f;
+    RecordingView& a;
+    RecordingView& b;
+};
+
+TEST_F(VisitScopeTest, WhatAVisitStartedStopsBeforeItsFinalAndKeptWorkGoesOn) {
+    std::vector<std::string> fired;
+    std::function<void(int)> answer;
+    a.onInit = [&](const Post&) {
+        VisitScope& v = a.visit();
+        v.performWithDelay(
+            100, [&](const platform::TimerEvent&) { fired.push_back("timer"); }, 0);
+        v.delay(2000, [&] { fired.push_back("delay"); });
+        auto box = f.gm().camera()->newRect(10, 10, 4, 4);
+        platform::TweenParams tp;
+        tp.props = {{"x", 300}};
+        tp.time = 5000;
+        tp.onComplete = [&] { fired.push_back("tween"); };
+        v.to(box, tp);
+        v.onFrame([&](const platform::FrameEvent&) { fired.push_back("frame"); });
+        answer = v.guard([&](int) { fired.push_back("answer"); });
+        // Kept: straight on the platform, it outlives the visit.
+        f.p().tweens().delay(2000, [&] { fired.push_back("kept"); });
+    };
+    f.switchTo("a");
+    f.frames(10);
+    EXPECT_GT(a.visit().pending(), 0u);
+    answer(1);
+    ASSERT_FALSE(fired.empty());
+
+    std::size_t pendingAtFinal = 99;
+    b.onInit = [&](const Post&) { pendingAtFinal = a.visit().pending(); };
+    f.switchTo("b");
+    EXPECT_EQ(pendingAtFinal, 0u);
+    EXPECT_FALSE(a.visit().active());
+    EXPECT_TRUE(b.visit().active());
+
+    fired.clear();
+    f.frames(400);
+    answer(1);  // an answer that comes after the screen was left
+    EXPECT_EQ(fired, std::vector<std::string>{"kept"});
+}
+
+TEST_F(VisitScopeTest, ListenersMayEndThemselvesAndAScopeEndsTwiceSafely) {
+    VisitScope scope(f.p());
+    scope.begin();
+    int calls = 0;
+    int id = 0;
+    id = scope.onFrame([&](const platform::FrameEvent&) {
+        if (++calls == 2) scope.stopFrame(id);
+    });
+    f.frames(5);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(scope.pending(), 0u);
+    // What a scoped callback starts through the scope ends with it too.
+    scope.delay(10, [&] { scope.delay(10, [&] { ++calls; }); });
+    f.frames(1);
+    scope.end();
+    scope.end();
+    f.frames(5);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(f.p().tweens().count(), 0u);
+}
+
+}  // namespace
+}  // namespace game
