@@ -31,6 +31,9 @@ struct Compiled {
     std::string sql;
     std::vector<Param> params;
     std::string shape;
+    // The most alternatives one of those collapsed lists held (OR terms, IN
+    // elements, VALUES rows): a shape alone does not bound it.
+    size_t repeats = 1;
 };
 
 struct CompiledStatement : Compiled {

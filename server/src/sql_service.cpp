@@ -33,8 +33,13 @@ std::string SqlService::handle(std::string_view body) {
         compiled = compileStatement(statement, names, error);
     }
     if (!compiled) return miss(error, error);
-    const std::string* name = shapes_.find(compiled->shape);
-    if (!name) return miss("statement not accepted", "shape not listed: " + compiled->shape);
+    const ShapeList::Accepted* accepted = shapes_.find(compiled->shape);
+    if (!accepted) return miss("statement not accepted", "shape not listed: " + compiled->shape);
+    const std::string* name = &accepted->name;
+    if (compiled->repeats > accepted->maxRepeats) {
+        return miss("statement not accepted",
+                    *name + ": a list of " + std::to_string(compiled->repeats) + " terms");
+    }
 
     DbResult res = pool_.execute(compiled->sql, compiled->params);
     if (!res.ok) {

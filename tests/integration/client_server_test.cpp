@@ -17,6 +17,7 @@
 namespace game {
 namespace {
 
+using tableserver::testing::freshAccount;
 using tableserver::testing::freshId;
 using tableserver::testing::LiveServer;
 
@@ -109,7 +110,7 @@ TEST_F(ClientServer, TypedNamesRoundTripAndMatchOnlyThemselves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::int64_t id = freshId();
+        const std::int64_t id = freshAccount();
         ASSERT_EQ(save("masters", {{"id", FieldValue(id)}},
                        {{"name", FieldValue(escape(c.name))}, {"leaderno", FieldValue(13)}})
                       .kind,
@@ -123,7 +124,7 @@ TEST_F(ClientServer, TypedNamesRoundTripAndMatchOnlyThemselves) {
 }
 
 TEST_F(ClientServer, ListConditionsAndCounts) {
-    const std::int64_t a = freshId(), b = freshId(), other = freshId();
+    const std::int64_t a = freshAccount(), b = freshAccount(), other = freshAccount();
     for (auto id : {a, b, other}) {
         ASSERT_EQ(save("players", {{"id", FieldValue(id)}},
                        {{"gold", FieldValue(id == other ? 1 : 5)}, {"ui", FieldValue("ja")}})

@@ -185,4 +185,13 @@ long long freshId() {
     return next++;
 }
 
+long long freshAccount() {
+    std::string reason;
+    LiveServer* s = LiveServer::get(reason);
+    if (!s) return freshId();
+    DbResult r = s->db(kMain, "INSERT INTO `ids` (`oudid`) VALUES (?)",
+                       {Param::ofText("TEST-" + std::to_string(freshId()))});
+    return r.ok ? static_cast<long long>(r.insertId) : freshId();
+}
+
 }  // namespace tableserver::testing

@@ -84,6 +84,9 @@ std::string condition(const std::vector<std::pair<std::string, std::string>>& te
 
 // Numbers no other test program uses: a fresh range per process.
 long long freshId();
+// A new account (`ids` row) made straight in the database: its number may
+// key the player's own rows.
+long long freshAccount();
 
 }  // namespace tableserver::testing
 

@@ -22,9 +22,9 @@ std::optional<Account> read(LiveServer* s, const std::string& id) {
 }
 
 std::string makeAccount(LiveServer* s, const std::string& pass) {
-    std::string id = std::to_string(freshId());
-    s->db(kMain, "INSERT INTO `ids` (`id`,`oudid`,`pass`) VALUES (?,?,?)",
-          {numberParam(id), Param::ofText("OLD-" + id), Param::ofText(pass)});
+    std::string id = std::to_string(freshAccount());
+    s->db(kMain, "UPDATE `ids` SET `oudid`=?, `pass`=? WHERE `id`=?",
+          {Param::ofText("OLD-" + id), Param::ofText(pass), numberParam(id)});
     return id;
 }
 
