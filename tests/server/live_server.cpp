@@ -5,10 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 
+#include "catalog_store.h"
 #include "form_codec.h"
+#include "sql_service.h"
+#include "table_service.h"
 
 namespace tableserver::testing {
 
@@ -59,6 +63,39 @@ LiveServer* LiveServer::get(std::string& reason) {
     }();
     reason = failure;
     return server.get();
+}
+
+struct LiveServer::Direct {
+    std::unique_ptr<CatalogStore> catalog;
+    std::unique_ptr<TableService> table;
+    std::unique_ptr<SqlService> sql;
+};
+
+LiveServer::LiveServer() = default;
+
+LiveServer::Direct& LiveServer::direct(Server s) {
+    std::lock_guard lock(directMutex_);
+    auto& d = direct_[s];
+    if (!d) {
+        d = std::make_unique<Direct>();
+        d->catalog = std::make_unique<CatalogStore>(*pools_[s], log_);
+        std::string error;
+        d->catalog->load(error);
+        auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+        d->table = std::make_unique<TableService>(*pools_[s], *d->catalog, log_, now,
+                                                  TableSettings{}, pools_[kMain].get());
+        static const ShapeList shapes(clientStatements());
+        d->sql = std::make_unique<SqlService>(*pools_[s], *d->catalog, shapes, log_);
+    }
+    return *d;
+}
+
+std::string LiveServer::tableDirect(Server s, const std::string& text) {
+    return direct(s).table->handle(formEscape(text));
+}
+
+std::string LiveServer::sqlDirect(Server s, const std::string& statement) {
+    return direct(s).sql->handle("sql=" + statement);
 }
 
 LiveServer::~LiveServer() {

@@ -47,6 +47,11 @@ class LiveServer {
     // holds "+", "&" or "%").
     std::string sql(Server s, const std::string& statement);
 
+    // The table and SQL endpoints' services called in this process, past the
+    // HTTP layer and its limits; their log lines go to `logLines` as well.
+    std::string tableDirect(Server s, const std::string& text);
+    std::string sqlDirect(Server s, const std::string& statement);
+
     // Straight to the database, bypassing the server (checks and set-up).
     DbResult db(Server s, const std::string& sql, const std::vector<Param>& params = {});
     // The one value of a one-row, one-column query, or nothing.
@@ -58,8 +63,10 @@ class LiveServer {
     std::vector<std::string>& logLines() { return lines_; }
 
   private:
-    LiveServer() = default;
+    struct Direct;
+    LiveServer();
     bool start(std::string& reason);
+    Direct& direct(Server s);
 
     Logger log_;
     std::vector<std::string> lines_;
@@ -68,6 +75,8 @@ class LiveServer {
     std::array<std::unique_ptr<ConnectionPool>, 3> pools_;
     std::filesystem::path root_;
     std::filesystem::path assets_;
+    std::mutex directMutex_;
+    std::array<std::unique_ptr<Direct>, 3> direct_;
 };
 
 // Request texts as the game writes them, before encoding.
