@@ -59,6 +59,7 @@ class LiveServer {
                                      const std::vector<Param>& params = {});
 
     const std::filesystem::path& assets() const { return assets_; }
+    std::filesystem::path pages() const { return root_ / "pages"; }
     int port(Server s) const { return server_->port(s); }
     std::vector<std::string>& logLines() { return lines_; }
 

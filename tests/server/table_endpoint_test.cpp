@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "form_codec.h"
@@ -335,6 +337,19 @@ TEST(TableEndpoint, ServesNewsAndSupportPages) {
     EXPECT_NE(support.find("support"), std::string::npos);
     s->get(kMain, "/news/../../etc/passwd", &status);
     EXPECT_NE(status, 200);
+    // A link in the folder that leads out of it is not followed.
+    const auto outside = s->pages().parent_path() / "outside.html";
+    std::ofstream(outside) << "outside";
+    std::filesystem::create_symlink(outside, s->pages() / "news" / "out.html");
+    std::filesystem::create_symlink(s->pages().parent_path(), s->pages() / "support" / "up");
+    for (const char* path : {"/news/out.html", "/support/up/outside.html"}) {
+        std::string body = s->get(kMain, path, &status);
+        EXPECT_EQ(status, 404) << path;
+        EXPECT_EQ(body.find("outside"), std::string::npos) << path;
+    }
+    std::filesystem::remove(s->pages() / "news" / "out.html");
+    std::filesystem::remove(s->pages() / "support" / "up");
+    std::filesystem::remove(outside);
 }
 
 }  // namespace
