@@ -82,7 +82,7 @@ Param bindFor(const ColumnInfo& column, const Literal& lit) {
     // A number against a text column compares as the text itself, so "007"
     // finds only "007".
     if (lit.kind == Literal::Kind::Number && column.kind == ColumnKind::Text) {
-        return Param::ofText(lit.text);
+        return Param::ofNumberText(lit.text);
     }
     return bindValue(lit);
 }
@@ -712,7 +712,7 @@ Param numberParam(const std::string& text) {
         auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (ec == std::errc() && p == text.data() + text.size()) return Param::ofInteger(v);
     }
-    return Param::ofText(text);
+    return Param::ofNumberText(text);
 }
 
 std::optional<Compiled> compileCondition(std::string_view fragment, const TableInfo& table,
