@@ -29,11 +29,11 @@ void run(const std::string& input) {
     LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
 }
 
-const char* const kTokens[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "UNION", "ALL", "WHERE",
-                               "AND",    "OR",     "IN",     "LIKE",   "LIMIT", "ORDER", "BY",
-                               "VALUES", "(",      ")",      ",",      "'",     "`",     "=",
-                               "<>",     "-",      ";",      "NULL",   "&key@", "&limit@",
-                               "&order@", "&values@", "&autoTime@", "&proof@", "%", "%0A", "+"};
+const char* const kTokens[] = {
+    "SELECT",  "INSERT",   "UPDATE",     "DELETE",  "UNION", "ALL",    "WHERE", "AND",   "OR",
+    "IN",      "LIKE",     "LIMIT",      "ORDER",   "BY",    "VALUES", "(",     ")",     ",",
+    "'",       "`",        "=",          "<>",      "-",     ";",      "NULL",  "&key@", "&limit@",
+    "&order@", "&values@", "&autoTime@", "&proof@", "%",     "%0A",    "+"};
 
 std::string mutate(std::string s, const std::vector<std::string>& seeds, std::mt19937& rng) {
     auto pick = [&](size_t n) { return n ? static_cast<size_t>(rng() % n) : 0; };
@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
         for (const auto& entry : std::filesystem::directory_iterator(argv[i])) {
             std::ifstream in(entry.path(), std::ios::binary);
-            seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            seeds.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
         }
     }
     if (seeds.empty()) seeds.emplace_back();

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string again = fuzz::render(first->sql, first->params);
     auto second = compileCondition(again, table, names, error);
     if (!second) fuzz::fault("the rebuilt condition does not compile", again, error);
-    if (second->shape != first->shape) fuzz::fault("the shape changed", first->shape, second->shape);
+    if (second->shape != first->shape)
+        fuzz::fault("the shape changed", first->shape, second->shape);
     if (second->sql != first->sql) fuzz::fault("the condition changed", first->sql, second->sql);
     return 0;
 }

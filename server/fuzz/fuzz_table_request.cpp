@@ -14,8 +14,8 @@ namespace {
 std::string write(const TableRequest& r) {
     if (r.kind == TableRequest::Kind::Clock) return "getTime";
     if (r.kind == TableRequest::Kind::Load) {
-        return "type@" + r.type + "&findCase@load&table@" + r.table + "&key@" + r.key +
-               "&limit@" + r.limit + "&offset@" + r.offset + "&order@" + r.order;
+        return "type@" + r.type + "&findCase@load&table@" + r.table + "&key@" + r.key + "&limit@" +
+               r.limit + "&offset@" + r.offset + "&order@" + r.order;
     }
     std::string out = "findCase@save&table@" + r.table + "&key@" + r.key + "&values@" + r.values +
                       "&autoTime@" + r.autoTime;

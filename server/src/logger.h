@@ -19,8 +19,7 @@ class Logger {
   public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
-    explicit Logger(LogLevel min = LogLevel::Info, size_t maxLine = 1024,
-                    int linesPerSecond = 200)
+    explicit Logger(LogLevel min = LogLevel::Info, size_t maxLine = 1024, int linesPerSecond = 200)
         : min_(min), maxLine_(maxLine), linesPerSecond_(linesPerSecond) {}
 
     // `text` as one safe line: "\", control bytes and DEL escaped, cut at

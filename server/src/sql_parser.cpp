@@ -157,7 +157,7 @@ std::string shapeExpr(const Expr& e) {
 }
 
 size_t largestList(const Expr& e) {
-    size_t n = e.kind == Expr::Kind::Or ? e.children.size()
+    size_t n = e.kind == Expr::Kind::Or   ? e.children.size()
                : e.kind == Expr::Kind::In ? e.values.size()
                                           : 1;
     for (const auto& c : e.children) n = std::max(n, largestList(c));

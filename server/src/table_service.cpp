@@ -316,8 +316,8 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     }
     // A new row: the key is an empty `id` and nothing else.
     const bool newRow = key.size() == 1 && isId(key[0]) && key[0].value.empty();
-    if (!newRow && std::any_of(key.begin(), key.end(),
-                               [](const Assignment& a) { return a.value.empty(); })) {
+    if (!newRow &&
+        std::any_of(key.begin(), key.end(), [](const Assignment& a) { return a.value.empty(); })) {
         return refuse(table.name, "a key value is empty");
     }
     const bool account = table.name == kAccountTable;

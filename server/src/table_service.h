@@ -24,7 +24,6 @@ inline constexpr std::string_view kRefused = "REFUSED";
 // A rebinding of an account that waits after too many wrong proofs.
 inline constexpr std::string_view kLocked = "LOCKED";
 
-
 // One "column=value" of a save's key or values, the column checked.
 struct Assignment {
     const ColumnInfo* column;

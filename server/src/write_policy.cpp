@@ -117,8 +117,7 @@ bool WritePolicy::pins(const std::string& shape, std::string_view column) {
     for (const std::string& term : {name + " LIKE S", name + "=S", name + "=N"}) {
         if (shape == term) return true;
         if (shape.rfind("AND(", 0) != 0) continue;
-        for (size_t at = shape.find(term); at != std::string::npos;
-             at = shape.find(term, at + 1)) {
+        for (size_t at = shape.find(term); at != std::string::npos; at = shape.find(term, at + 1)) {
             const char before = shape[at - 1], after = shape[at + term.size()];
             if ((before == '(' || before == ',') && (after == ',' || after == ')')) return true;
         }

@@ -16,7 +16,10 @@ TEST(Logger, CleansEveryLine) {
     } cases[] = {
         {"plain text", 100, "plain text"},
         {"a\nb\rc\td", 100, "a\\nb\\rc\\td"},
-        {std::string("nul\0bell\x07" "del\x7f", 13), 100, "nul\\x00bell\\x07del\\x7f"},
+        {std::string("nul\0bell\x07"
+                     "del\x7f",
+                     13),
+         100, "nul\\x00bell\\x07del\\x7f"},
         {"back\\slash", 100, "back\\\\slash"},
         {"名前", 100, "名前"},
         {"abcdefghij", 4, "abcd... (10 bytes)"},

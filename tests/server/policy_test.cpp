@@ -146,9 +146,10 @@ TEST(Policy, WritesToOtherPlayersRowsPass) {
     EXPECT_EQ(s->table(kSubex, saveText("alerts", "`id`=" + other, "helppoint=10")), "INSERT");
     EXPECT_EQ(s->table(kSubex, saveText("alerts", "`id`=" + other, "battle=30;battleid=" + me)),
               "UPDATE");
-    EXPECT_EQ(s->table(kSubex, saveText("mails", "`id`=", "mid=" + other + ";writer=" + me +
-                                                               ";data=hi;open=0;created=1")),
-              "INSERT");
+    EXPECT_EQ(
+        s->table(kSubex, saveText("mails", "`id`=",
+                                  "mid=" + other + ";writer=" + me + ";data=hi;open=0;created=1")),
+        "INSERT");
     EXPECT_EQ(s->table(kSub, saveText("friends", "`id`=",
                                       "ida=" + me + ";idb=" + other + ";case=0;send=" + me)),
               "INSERT");
@@ -178,10 +179,10 @@ TEST(Policy, ClientIdsMakeRowsOnlyForExistingAccounts) {
                                                                      : "data=x";
         for (const auto& id : {huge, missing}) {
             EXPECT_TRUE(refused(s->table(server, saveText(table, "`id`=" + id, column)))) << id;
-            EXPECT_EQ(s->value(server, std::string("SELECT COUNT(*) FROM `") + table +
-                                           "` WHERE `id`=?",
-                               {numberParam(id)}),
-                      "0");
+            EXPECT_EQ(
+                s->value(server, std::string("SELECT COUNT(*) FROM `") + table + "` WHERE `id`=?",
+                         {numberParam(id)}),
+                "0");
         }
         const std::string mine = n(freshAccount());
         EXPECT_EQ(s->table(server, saveText(table, "`id`=" + mine, column)), "INSERT");
@@ -196,8 +197,8 @@ TEST(Policy, ClientIdsMakeRowsOnlyForExistingAccounts) {
                   .find("MISS"),
               std::string::npos);
     // The counters are far from their end, and accounts are still made.
-    for (const auto& [server, table] : {std::pair{kMain, "ids"}, std::pair{kMain, "units"},
-                                        std::pair{kSub, "friends"}}) {
+    for (const auto& [server, table] :
+         {std::pair{kMain, "ids"}, std::pair{kMain, "units"}, std::pair{kSub, "friends"}}) {
         auto next = s->value(server,
                              "SELECT AUTO_INCREMENT FROM information_schema.TABLES WHERE "
                              "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ?",
@@ -274,7 +275,8 @@ TEST(Policy, RepeatedTermsOfAListedShapeAreCounted) {
     auto deletion = [&](int units) {
         std::string out = "DELETE FROM `units` WHERE ";
         for (int i = 0; i < units; ++i) {
-            out += (i ? " OR " : "") + std::string("(`mid`=") + n(me) + " AND `index`=" + n(i) + ")";
+            out +=
+                (i ? " OR " : "") + std::string("(`mid`=") + n(me) + " AND `index`=" + n(i) + ")";
         }
         return out;
     };
@@ -295,6 +297,12 @@ TEST(Policy, ClientTextIsNotEchoedAndLogsSafely) {
         reply = s->tableDirect(kMain, saveText("masters", "`" + name + "`=1", "lv=1"));
         EXPECT_LT(reply.size(), 200u);
         EXPECT_EQ(reply.find("forged"), std::string::npos) << reply;
+    }
+    for (const auto& statement : {"SELECT * FROM `" + forged + "`", "SELECT " + huge}) {
+        std::string reply = s->sqlDirect(kMain, statement);
+        EXPECT_NE(reply.find("MISS"), std::string::npos);
+        EXPECT_EQ(reply.find("forged"), std::string::npos) << reply;
+        EXPECT_LT(reply.size(), 200u);
     }
     for (const auto& line : s->logLines()) {
         EXPECT_EQ(line.find('\n'), std::string::npos);

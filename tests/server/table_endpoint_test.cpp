@@ -122,8 +122,9 @@ TEST(TableEndpoint, DigitsCompareEqualOtherTextsByLike) {
         const char* ui;
         long long id;
     };
-    std::vector<Row> rows = {{"7", freshAccount()},  {"07", freshAccount()},  {"7a", freshAccount()},
-                             {"-7", freshAccount()}, {"1.5", freshAccount()}, {"7.0", freshAccount()}};
+    std::vector<Row> rows = {{"7", freshAccount()},   {"07", freshAccount()},
+                             {"7a", freshAccount()},  {"-7", freshAccount()},
+                             {"1.5", freshAccount()}, {"7.0", freshAccount()}};
     for (const auto& r : rows) {
         ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(r.id),
                                            "ui=" + formEscape(r.ui) + ";login=" + id(owner))),

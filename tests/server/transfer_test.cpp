@@ -125,9 +125,9 @@ TEST(Transfer, AccountRowsAnswerOnlyToTheirDevice) {
         EXPECT_EQ(read(s, id)->pass, "11111") << c.what;
     }
     // The device itself sets a new password.
-    EXPECT_EQ(s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=" + device,
-                                       "pass=22222")),
-              "UPDATE");
+    EXPECT_EQ(
+        s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=" + device, "pass=22222")),
+        "UPDATE");
     EXPECT_EQ(read(s, id)->pass, "22222");
     s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
 }
@@ -151,15 +151,16 @@ TEST(Transfer, WrongPasswordsMakeFurtherTriesWait) {
     REQUIRE_LIVE_SERVER(s);
     std::string id = makeAccount(s, "24680");
     auto until = [&] {
-        auto v = s->value(kMain, "SELECT `until` FROM `transferLocks` WHERE `id`=?",
-                          {numberParam(id)});
+        auto v =
+            s->value(kMain, "SELECT `until` FROM `transferLocks` WHERE `id`=?", {numberParam(id)});
         return v ? std::stoll(*v) : -1;
     };
     auto endWait = [&] {
         s->db(kMain, "UPDATE `transferLocks` SET `until`=1 WHERE `id`=?", {numberParam(id)});
     };
     const long long now = std::time(nullptr);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(rebind(s, id, "THIEF-" + id, "1111" + std::to_string(i)), "REFUSED");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rebind(s, id, "THIEF-" + id, "1111" + std::to_string(i)), "REFUSED");
     long long first = until();
     EXPECT_GE(first, now + 60);
     EXPECT_LE(first, now + 65);
@@ -176,9 +177,9 @@ TEST(Transfer, WrongPasswordsMakeFurtherTriesWait) {
     EXPECT_EQ(rebind(s, id, "THIEF-" + id, "99999"), "REFUSED");
     EXPECT_LE(until(), now + 3600 + 5);
     // The account's own device sets a new password: the count is gone.
-    EXPECT_EQ(s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=OLD-" + id,
-                                       "pass=13579")),
-              "UPDATE");
+    EXPECT_EQ(
+        s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=OLD-" + id, "pass=13579")),
+        "UPDATE");
     EXPECT_EQ(until(), -1);
     for (int i = 0; i < 5; ++i) rebind(s, id, "THIEF-" + id, "0000" + std::to_string(i));
     EXPECT_EQ(rebind(s, id, "NEW-" + id, "13579"), "LOCKED");
