@@ -14,7 +14,8 @@ enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3 };
 // The server's one logger, shared by its threads. Lines carry the level and
 // what happened; never a request body, a password or a token. Lines may hold
 // client text: control characters are escaped, a line is cut at `maxLine`
-// bytes, and beyond `linesPerSecond` lines are counted instead of written.
+// bytes, and beyond `linesPerSecond` lines (0: no limit) are counted
+// instead of written.
 class Logger {
   public:
     using Sink = std::function<void(LogLevel, std::string_view)>;

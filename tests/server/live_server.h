@@ -69,7 +69,7 @@ class LiveServer {
     bool start(std::string& reason);
     Direct& direct(Server s);
 
-    Logger log_;
+    Logger log_{LogLevel::Info, 1024, 0};  // every line: the tests look for some
     std::vector<std::string> lines_;
     std::mutex linesMutex_;
     std::unique_ptr<TableServer> server_;
