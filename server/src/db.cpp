@@ -269,6 +269,9 @@ DbResult ConnectionPool::execute(const std::string& sql, const std::vector<Param
             r = c->execute(sql, params);
             give(std::move(c));
         }
+        // A statement chosen as a deadlock's victim was rolled back whole
+        // (each runs on its own): sending it again cannot apply it twice.
+        if (!r.ok && r.errorCode == kErrDeadlock && attempt < 3) continue;
         if (r.ok || !r.neverSent) return r;
         // A dropped connection is replaced at once; a database that does
         // not answer is asked again every 100 ms until the limit.

@@ -49,6 +49,7 @@ struct DbResult {
 // Error numbers the services act on.
 constexpr unsigned kErrDuplicateKey = 1062;
 constexpr unsigned kErrServerGone = 2006;
+constexpr unsigned kErrDeadlock = 1213;
 
 // One connection, with its prepared statements kept by their text. Every
 // statement runs prepared, every client value bound.

@@ -66,6 +66,7 @@ LiveServer* LiveServer::get(std::string& reason) {
 }
 
 struct LiveServer::Direct {
+    std::unique_ptr<ConnectionPool> pool;  // as many connections as the server has
     std::unique_ptr<CatalogStore> catalog;
     std::unique_ptr<TableService> table;
     std::unique_ptr<SqlService> sql;
@@ -78,14 +79,15 @@ LiveServer::Direct& LiveServer::direct(Server s) {
     auto& d = direct_[s];
     if (!d) {
         d = std::make_unique<Direct>();
-        d->catalog = std::make_unique<CatalogStore>(*pools_[s], log_);
+        d->pool = std::make_unique<ConnectionPool>(testEnvironment().db[s], 8);
+        d->catalog = std::make_unique<CatalogStore>(*d->pool, log_);
         std::string error;
         d->catalog->load(error);
         auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-        d->table = std::make_unique<TableService>(*pools_[s], *d->catalog, log_, now,
+        d->table = std::make_unique<TableService>(*d->pool, *d->catalog, log_, now,
                                                   TableSettings{}, pools_[kMain].get());
         static const ShapeList shapes(clientStatements());
-        d->sql = std::make_unique<SqlService>(*pools_[s], *d->catalog, shapes, log_);
+        d->sql = std::make_unique<SqlService>(*d->pool, *d->catalog, shapes, log_);
     }
     return *d;
 }

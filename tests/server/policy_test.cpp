@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -228,19 +229,27 @@ TEST(Policy, SavesAtTheSameTimeMakeOneRow) {
     };
     for (const auto& c : cases) {
         std::atomic<int> inserts{0}, updates{0};
+        std::mutex otherMutex;
+        std::string others;
         std::vector<std::thread> threads;
         for (int i = 0; i < 50; ++i) {
             threads.emplace_back([&] {
-                std::string reply = s->table(c.server, c.text);
-                if (reply == "INSERT") ++inserts;
-                if (reply == "UPDATE") ++updates;
+                std::string reply = s->tableDirect(c.server, c.text);
+                if (reply == "INSERT") {
+                    ++inserts;
+                } else if (reply == "UPDATE") {
+                    ++updates;
+                } else {
+                    std::lock_guard lock(otherMutex);
+                    others += reply + "\n";
+                }
             });
         }
         for (auto& t : threads) t.join();
         EXPECT_EQ(s->value(c.server, c.count), "1") << c.text;
         EXPECT_EQ(inserts.load(), 1) << c.text;
         if (c.server == kSubex) {
-            EXPECT_EQ(updates.load(), 49) << c.text;
+            EXPECT_EQ(updates.load(), 49) << c.text << others;
         }
     }
     s->db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", {Param::ofInteger(mid)});
