@@ -84,8 +84,8 @@ LiveServer::Direct& LiveServer::direct(Server s) {
         std::string error;
         d->catalog->load(error);
         auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-        d->table = std::make_unique<TableService>(*d->pool, *d->catalog, log_, now,
-                                                  TableSettings{}, pools_[kMain].get());
+        d->table = std::make_unique<TableService>(*d->pool, *d->catalog, log_, now, TableSettings{},
+                                                  pools_[kMain].get());
         static const ShapeList shapes(clientStatements());
         d->sql = std::make_unique<SqlService>(*d->pool, *d->catalog, shapes, log_);
     }

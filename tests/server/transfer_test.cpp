@@ -166,6 +166,10 @@ TEST(Transfer, WrongPasswordsMakeFurtherTriesWait) {
     EXPECT_LE(first, now + 65);
     // Waiting: the right password changes nothing either.
     EXPECT_EQ(rebind(s, id, "NEW-" + id, "24680"), "LOCKED");
+    // So does another server started after the wrong tries (a restart).
+    EXPECT_EQ(s->tableDirect(kMain, saveText("ids", "`id`=" + id, "oudid=NEW-" + id + ";pass=",
+                                             false, std::string("24680"))),
+              "LOCKED");
     EXPECT_EQ(read(s, id)->oudid, "OLD-" + id);
     EXPECT_EQ(until(), first);
     // Each wrong try after a wait doubles it, up to an hour.
