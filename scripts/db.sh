@@ -69,9 +69,27 @@ CLIENT=$(find_bin mariadb mysql) || die "MariaDB client not found"
 
 admin() { "$CLIENT" --no-defaults --socket="$SOCK" -u "$ADMIN" --batch --skip-column-names "$@"; }
 
-alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# Whether the pid file names a live process whose command is the expected
+# program (a pid reused by another program counts as dead).
+alive() {  # pid-file program-name...
+  local f=$1 pid cmd name
+  shift
+  [ -f "$f" ] || return 1
+  pid=$(cat "$f" 2>/dev/null) || return 1
+  [[ $pid =~ ^[0-9]+$ ]] || return 1
+  kill -0 "$pid" 2>/dev/null || return 1
+  [ $# -eq 0 ] && return 0
+  cmd=$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || return 1
+  cmd=${cmd%% *}
+  for name in "$@"; do
+    [ "${cmd##*/}" = "$name" ] && return 0
+  done
+  return 1
+}
+db_alive() { alive "$DB_PID" mariadbd mysqld; }
+ts_alive() { alive "$TS_PID" "$(basename "$TS_BIN")" tableserver; }
 
-db_running() { alive "$DB_PID" && admin -e 'SELECT 1' >/dev/null 2>&1; }
+db_running() { db_alive && admin -e 'SELECT 1' >/dev/null 2>&1; }
 
 write_cnf() {
   mkdir -p "$DATA" "$RUN" "$LOGS"
@@ -117,9 +135,10 @@ start_db() {
   die "MariaDB did not come up"
 }
 
-stop_pid() {  # pid-file name
+stop_pid() {  # pid-file name program-name...
   local f=$1 name=$2 pid i
-  if ! alive "$f"; then rm -f "$f"; return 0; fi
+  shift 2
+  if ! alive "$f" "$@"; then rm -f "$f"; return 0; fi
   pid=$(cat "$f")
   say "stopping $name (pid $pid)"
   kill -TERM "$pid" 2>/dev/null || true
@@ -246,11 +265,13 @@ init() {
   raid_tables
   write_config
   say "databases $DB_MAIN, $DB_SUB, $DB_SUBEX ready (data in $DATA)"
-  if [ "$was_running" = 0 ] && [ "${1:-}" != keep ]; then stop_pid "$DB_PID" MariaDB; fi
+  if [ "$was_running" = 0 ] && [ "${1:-}" != keep ]; then stop_pid "$DB_PID" MariaDB mariadbd mysqld; fi
 }
 
 start_server() {
-  if alive "$TS_PID"; then say "tableserver already runs (pid $(cat "$TS_PID"))"; return 0; fi
+  if ts_alive; then say "tableserver already runs (pid $(cat "$TS_PID"))"; return 0; fi
+  # A pid file left by a tableserver that died (or a pid now used by
+  # another program): start a new one.
   if [ ! -x "$TS_BIN" ]; then
     say "warning: $TS_BIN is not built; only the database runs (build it, or set TS_BIN)"
     return 0
@@ -275,13 +296,13 @@ case "${1:-}" in
     start_server
     ;;
   stop)
-    stop_pid "$TS_PID" tableserver
-    stop_pid "$DB_PID" MariaDB
+    stop_pid "$TS_PID" tableserver "$(basename "$TS_BIN")" tableserver
+    stop_pid "$DB_PID" MariaDB mariadbd mysqld
     ;;
   status)
     rc=0
     if db_running; then say "MariaDB runs (pid $(cat "$DB_PID"), socket $SOCK)"; else say "MariaDB is stopped"; rc=3; fi
-    if alive "$TS_PID"; then say "tableserver runs (pid $(cat "$TS_PID"), ports $PORT_MAIN $PORT_SUB $PORT_SUBEX)"; else say "tableserver is stopped"; rc=3; fi
+    if ts_alive; then say "tableserver runs (pid $(cat "$TS_PID"), ports $PORT_MAIN $PORT_SUB $PORT_SUBEX)"; else say "tableserver is stopped"; rc=3; fi
     exit $rc
     ;;
   load)

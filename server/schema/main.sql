@@ -35,7 +35,7 @@ CREATE TABLE IF NOT EXISTS `ids` (
 -- Public profiles. Names are unique (a profile not yet named holds NULL);
 -- the server stamps `created` and `modified` when it makes the row.
 CREATE TABLE IF NOT EXISTS `masters` (
-  `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  `id` BIGINT NOT NULL PRIMARY KEY,
   `name` VARCHAR(64) NULL DEFAULT NULL,
   `lv` BIGINT NOT NULL DEFAULT 1,
   `partyno` BIGINT NOT NULL DEFAULT 1,
@@ -59,7 +59,7 @@ CREATE TABLE IF NOT EXISTS `parties` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS `players` (
-  `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  `id` BIGINT NOT NULL PRIMARY KEY,
   `power` BIGINT NOT NULL DEFAULT 0,
   `timebase` BIGINT NOT NULL DEFAULT 0,
   `exp` BIGINT NOT NULL DEFAULT 0,
@@ -101,3 +101,16 @@ CREATE TABLE IF NOT EXISTS `units` (
   `limit` BIGINT NOT NULL DEFAULT 0,
   KEY `mid_index` (`mid`, `index`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
+
+-- Wrong transfer passwords in a row per account, and until when (Unix
+-- seconds) a further try waits. Server side only.
+CREATE TABLE IF NOT EXISTS `transferLocks` (
+  `id` BIGINT NOT NULL PRIMARY KEY,
+  `failures` BIGINT NOT NULL DEFAULT 0,
+  `until` BIGINT NOT NULL DEFAULT 0
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
+
+-- Rows numbered by the account take its number from the client (checked
+-- against `ids`), never from a counter a client could run to its end.
+ALTER TABLE `masters` MODIFY `id` BIGINT NOT NULL;
+ALTER TABLE `players` MODIFY `id` BIGINT NOT NULL;

@@ -15,7 +15,7 @@ CREATE TABLE IF NOT EXISTS `battleMasters` (
 
 -- Arena records, one per player.
 CREATE TABLE IF NOT EXISTS `battles` (
-  `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  `id` BIGINT NOT NULL PRIMARY KEY,
   `class` BIGINT NOT NULL DEFAULT 0,
   `win` BIGINT NOT NULL DEFAULT 0,
   `winpt` BIGINT NOT NULL DEFAULT 0,
@@ -39,7 +39,7 @@ CREATE TABLE IF NOT EXISTS `friends` (
   `idb` BIGINT NOT NULL DEFAULT 0,
   `case` BIGINT NOT NULL DEFAULT 0,
   `send` BIGINT NOT NULL DEFAULT 0,
-  KEY `ida` (`ida`),
+  UNIQUE KEY `ida_idb` (`ida`, `idb`),
   KEY `idb` (`idb`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
@@ -129,3 +129,9 @@ CREATE TABLE IF NOT EXISTS `stageMasters` (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS `stageMastersTest` LIKE `stageMasters`;
+
+-- One friend row per pair, also when two requests cross; an older instance
+-- keeps the first row of each pair.
+DELETE a FROM `friends` a JOIN `friends` b ON a.`ida` = b.`ida` AND a.`idb` = b.`idb` AND a.`id` > b.`id`;
+ALTER TABLE `friends` ADD UNIQUE KEY IF NOT EXISTS `ida_idb` (`ida`, `idb`);
+ALTER TABLE `battles` MODIFY `id` BIGINT NOT NULL;

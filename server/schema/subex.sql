@@ -2,7 +2,7 @@
 
 -- Rewards other players' battles leave for the player `id`.
 CREATE TABLE IF NOT EXISTS `alerts` (
-  `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  `id` BIGINT NOT NULL PRIMARY KEY,
   `helppoint` BIGINT NOT NULL DEFAULT 0,
   `battle` BIGINT NOT NULL DEFAULT 0,
   `battleid` BIGINT NOT NULL DEFAULT 0
@@ -21,7 +21,7 @@ CREATE TABLE IF NOT EXISTS `banners` (
 
 -- The player's suspended battle.
 CREATE TABLE IF NOT EXISTS `breaks` (
-  `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
+  `id` BIGINT NOT NULL PRIMARY KEY,
   `data` MEDIUMTEXT NOT NULL DEFAULT '',
   `battleenemy` MEDIUMTEXT NOT NULL DEFAULT '',
   `map` MEDIUMTEXT NOT NULL DEFAULT ''
@@ -85,5 +85,14 @@ CREATE TABLE IF NOT EXISTS `newsOpen` (
   `mid` BIGINT NOT NULL DEFAULT 0,
   `mailsid` BIGINT NOT NULL DEFAULT 0,
   `flag` BIGINT NOT NULL DEFAULT 0,
-  KEY `mid_mailsid` (`mid`, `mailsid`)
+  UNIQUE KEY `mid_mailsid_unique` (`mid`, `mailsid`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
+
+-- One read mark per player and mail, also for saves at the same time; an
+-- older instance keeps the first row of each pair.
+DELETE a FROM `newsOpen` a JOIN `newsOpen` b
+  ON a.`mid` = b.`mid` AND a.`mailsid` = b.`mailsid` AND a.`id` > b.`id`;
+ALTER TABLE `newsOpen` ADD UNIQUE KEY IF NOT EXISTS `mid_mailsid_unique` (`mid`, `mailsid`);
+ALTER TABLE `newsOpen` DROP KEY IF EXISTS `mid_mailsid`;
+ALTER TABLE `alerts` MODIFY `id` BIGINT NOT NULL;
+ALTER TABLE `breaks` MODIFY `id` BIGINT NOT NULL;

@@ -1,6 +1,7 @@
 -- Seed rows of the "main" server. scripts/db.sh replaces @PUBLIC_URL@ with
 -- the address of the main server (scheme, host and port) and loads this on
--- every init, so the addresses follow the configured port.
+-- every init, so the addresses follow the configured port and every column
+-- of the row is restored.
 INSERT INTO `appMasters`
   (`id`, `server`, `veriOS`, `verGoogle`, `urliOS`, `urlGoogle`, `openiOS`, `openGoogle`,
    `infourl`, `fileDLurl`, `tokenurl`, `raidId`)
@@ -13,6 +14,14 @@ VALUES
    '@PUBLIC_URL@/gameapi/token.php',
    0)
 ON DUPLICATE KEY UPDATE
+  `server` = VALUES(`server`),
+  `veriOS` = VALUES(`veriOS`),
+  `verGoogle` = VALUES(`verGoogle`),
+  `urliOS` = VALUES(`urliOS`),
+  `urlGoogle` = VALUES(`urlGoogle`),
+  `openiOS` = VALUES(`openiOS`),
+  `openGoogle` = VALUES(`openGoogle`),
+  `raidId` = VALUES(`raidId`),
   `infourl` = VALUES(`infourl`),
   `fileDLurl` = VALUES(`fileDLurl`),
   `tokenurl` = VALUES(`tokenurl`);

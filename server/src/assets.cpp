@@ -6,47 +6,54 @@
 
 namespace tableserver {
 
-TokenStore::TokenStore(std::chrono::seconds lifetime, size_t maxTokens, Clock clock)
-    : lifetime_(lifetime), max_(maxTokens ? maxTokens : 1), clock_(std::move(clock)) {}
+TokenStore::TokenStore(std::chrono::seconds lifetime, size_t perAddress, size_t maxTokens,
+                       Clock clock)
+    : lifetime_(lifetime),
+      perAddress_(perAddress ? perAddress : 1),
+      max_(maxTokens ? maxTokens : 1),
+      clock_(std::move(clock)) {}
 
-std::string TokenStore::issue() {
+std::optional<std::string> TokenStore::issue(std::string_view address) {
     static const char* hex = "0123456789abcdef";
+    auto now = clock_();
+    std::lock_guard lock(mutex_);
+    // Pruning walks every token: at most once a second, or when full.
+    if (now >= nextPrune_ || tokens_.size() >= max_) {
+        prune(now);
+        nextPrune_ = now + std::chrono::seconds(1);
+    }
+    auto held = perAddressCount_.find(address);
+    if (tokens_.size() >= max_ || (held != perAddressCount_.end() && held->second >= perAddress_)) {
+        return std::nullopt;
+    }
     std::random_device random;
     std::string token;
     for (int i = 0; i < 8; ++i) {
         auto word = static_cast<unsigned>(random());
         for (int b = 0; b < 8; ++b) token.push_back(hex[(word >> (b * 4)) & 15]);
     }
-    auto now = clock_();
-    std::lock_guard lock(mutex_);
-    prune(now);
-    while (expiry_.size() >= max_) {
-        // Full: the token that expires first goes.
-        auto oldest = expiry_.begin();
-        for (auto it = expiry_.begin(); it != expiry_.end(); ++it) {
-            if (it->second < oldest->second) oldest = it;
-        }
-        expiry_.erase(oldest);
-    }
-    expiry_[token] = now + lifetime_;
+    tokens_[token] = Entry{now + lifetime_, std::string(address)};
+    ++perAddressCount_[std::string(address)];
     return token;
 }
 
 bool TokenStore::valid(std::string_view token) {
     auto now = clock_();
     std::lock_guard lock(mutex_);
-    auto it = expiry_.find(token);
-    if (it == expiry_.end()) return false;
-    if (it->second <= now) {
-        expiry_.erase(it);
-        return false;
-    }
-    return true;
+    auto it = tokens_.find(token);
+    if (it == tokens_.end()) return false;
+    return it->second.expiry > now;
 }
 
 void TokenStore::prune(std::chrono::steady_clock::time_point now) {
-    for (auto it = expiry_.begin(); it != expiry_.end();) {
-        it = it->second <= now ? expiry_.erase(it) : std::next(it);
+    for (auto it = tokens_.begin(); it != tokens_.end();) {
+        if (it->second.expiry > now) {
+            ++it;
+            continue;
+        }
+        auto count = perAddressCount_.find(it->second.address);
+        if (count != perAddressCount_.end() && --count->second == 0) perAddressCount_.erase(count);
+        it = tokens_.erase(it);
     }
 }
 
@@ -77,6 +84,20 @@ std::optional<std::filesystem::path> resolveAssetPath(const std::filesystem::pat
     if (b != base.end()) return std::nullopt;
     if (!fs::is_regular_file(target, ec)) return std::nullopt;
     return target;
+}
+
+std::optional<std::filesystem::path> resolvePagePath(const std::filesystem::path& root,
+                                                     std::string_view relative) {
+    namespace fs = std::filesystem;
+    std::string_view trimmed = relative;
+    while (!trimmed.empty() && trimmed.front() == '/') trimmed.remove_prefix(1);
+    if (trimmed.empty() || trimmed.back() == '/') {
+        return resolveAssetPath(root, std::string(trimmed) + "index.html");
+    }
+    if (auto file = resolveAssetPath(root, trimmed)) return file;
+    std::error_code ec;
+    auto dir = resolveAssetPath(root, std::string(trimmed) + "/index.html");
+    return dir && fs::is_regular_file(*dir, ec) ? dir : std::nullopt;
 }
 
 }  // namespace tableserver

@@ -19,6 +19,9 @@ struct ColumnInfo {
 struct TableInfo {
     std::string name;
     std::vector<ColumnInfo> columns;
+    // The column sets of the primary key and every unique key.
+    std::vector<std::vector<std::string>> uniqueKeys;
+    bool autoIncrementId = false;
 
     // Column names compare without regard to case, as the database does.
     const ColumnInfo* find(std::string_view column) const;

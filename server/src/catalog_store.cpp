@@ -1,5 +1,8 @@
 #include "catalog_store.h"
 
+#include <map>
+#include <set>
+
 namespace tableserver {
 
 namespace {
@@ -48,18 +51,55 @@ bool CatalogStore::load(std::string& error) {
         error = r.error;
         return false;
     }
+    DbResult keys = pool_.execute(
+        "SELECT TABLE_NAME, INDEX_NAME, COLUMN_NAME FROM information_schema.STATISTICS "
+        "WHERE TABLE_SCHEMA = DATABASE() AND NON_UNIQUE = 0 "
+        "ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX",
+        {});
+    DbResult autos = pool_.execute(
+        "SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() "
+        "AND COLUMN_NAME = 'id' AND EXTRA LIKE '%auto_increment%'",
+        {});
+    if (!keys.ok || !autos.ok) {
+        error = keys.ok ? autos.error : keys.error;
+        return false;
+    }
+    std::map<std::string, std::vector<std::vector<std::string>>> unique;
+    std::string lastTable, lastIndex;
+    for (const auto& row : keys.rows.values) {
+        if (row.size() != 3 || !row[0] || !row[1] || !row[2]) continue;
+        auto& sets = unique[*row[0]];
+        if (*row[0] != lastTable || *row[1] != lastIndex || sets.empty()) sets.emplace_back();
+        sets.back().push_back(*row[2]);
+        lastTable = *row[0];
+        lastIndex = *row[1];
+    }
+    std::set<std::string> autoIds;
+    for (const auto& row : autos.rows.values) {
+        if (!row.empty() && row[0]) autoIds.insert(*row[0]);
+    }
+    auto finish = [&](TableInfo& t) {
+        t.uniqueKeys = unique[t.name];
+        t.autoIncrementId = autoIds.count(t.name) > 0;
+    };
     auto catalog = std::make_shared<Catalog>();
     TableInfo table;
     for (const auto& row : r.rows.values) {
         if (row.size() != 3 || !row[0] || !row[1] || !row[2]) continue;
         if (*row[0] != table.name) {
-            if (!table.name.empty()) catalog->add(std::move(table));
+            if (!table.name.empty()) {
+                finish(table);
+                catalog->add(std::move(table));
+            }
             table = TableInfo{};
             table.name = *row[0];
         }
         table.columns.push_back(ColumnInfo{*row[1], kindOf(*row[2])});
     }
-    if (!table.name.empty()) catalog->add(std::move(table));
+    if (!table.name.empty()) {
+        finish(table);
+        catalog->add(std::move(table));
+    }
     std::lock_guard lock(mutex_);
     catalog_ = std::move(catalog);
     return true;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace tableserver {
 
@@ -26,7 +27,8 @@ void initDatabaseLibrary() {
     std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-std::unique_ptr<Connection> Connection::open(const DbSettings& s, std::string& error) {
+std::unique_ptr<Connection> Connection::open(const DbSettings& s, std::string& error,
+                                             unsigned* errorCode) {
     initDatabaseLibrary();
     MYSQL* m = mysql_init(nullptr);
     if (!m) {
@@ -54,6 +56,7 @@ std::unique_ptr<Connection> Connection::open(const DbSettings& s, std::string& e
     if (!mysql_real_connect(m, host, s.user.c_str(), s.password.c_str(), s.database.c_str(),
                             s.socket.empty() ? s.port : 0, sock, CLIENT_FOUND_ROWS)) {
         error = mysql_error(m);
+        if (errorCode) *errorCode = mysql_errno(m);
         mysql_close(m);
         return nullptr;
     }
@@ -87,6 +90,8 @@ MYSQL_STMT* Connection::prepared(const std::string& sql, DbResult& result) {
         result.errorCode = mysql_stmt_errno(st);
         result.error = mysql_stmt_error(st);
         noteError(result.errorCode);
+        // Preparing runs nothing.
+        result.neverSent = connectionLost(result.errorCode);
         mysql_stmt_close(st);
         return nullptr;
     }
@@ -141,7 +146,12 @@ DbResult Connection::execute(const std::string& sql, const std::vector<Param>& p
         }
     }
     if (!binds.empty() && mysql_stmt_bind_param(st, binds.data()) != 0) return fail(true);
-    if (mysql_stmt_execute(st) != 0) return fail(false);
+    if (mysql_stmt_execute(st) != 0) {
+        fail(false);
+        // "Gone" is the failure to send; a reply lost after sending is not.
+        result.neverSent = result.errorCode == CR_SERVER_GONE_ERROR;
+        return result;
+    }
 
     MYSQL_RES* meta = mysql_stmt_result_metadata(st);
     if (!meta) {
@@ -203,22 +213,24 @@ DbResult Connection::execute(const std::string& sql, const std::vector<Param>& p
 }
 
 ConnectionPool::ConnectionPool(DbSettings settings, size_t maxConnections,
-                               std::chrono::milliseconds waitLimit)
+                               std::chrono::milliseconds waitLimit,
+                               std::chrono::milliseconds retryLimit)
     : settings_(std::move(settings)),
       max_(maxConnections ? maxConnections : 1),
-      waitLimit_(waitLimit) {
+      waitLimit_(waitLimit),
+      retryLimit_(retryLimit) {
     initDatabaseLibrary();
 }
 
 ConnectionPool::~ConnectionPool() = default;
 
-std::unique_ptr<Connection> ConnectionPool::take(std::string& error) {
+std::unique_ptr<Connection> ConnectionPool::take(DbResult& failure) {
     {
         std::unique_lock lock(mutex_);
         bool ready =
             freed_.wait_for(lock, waitLimit_, [this] { return !idle_.empty() || open_ < max_; });
         if (!ready) {
-            error = "no database connection free";
+            failure.error = "no database connection free";
             return nullptr;
         }
         if (!idle_.empty()) {
@@ -228,8 +240,9 @@ std::unique_ptr<Connection> ConnectionPool::take(std::string& error) {
         }
         ++open_;
     }
-    auto c = Connection::open(settings_, error);
+    auto c = Connection::open(settings_, failure.error, &failure.errorCode);
     if (!c) {
+        failure.neverSent = true;
         std::lock_guard lock(mutex_);
         --open_;
         freed_.notify_one();
@@ -248,20 +261,23 @@ void ConnectionPool::give(std::unique_ptr<Connection> c) {
 }
 
 DbResult ConnectionPool::execute(const std::string& sql, const std::vector<Param>& params) {
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        std::string error;
-        auto c = take(error);
-        if (!c) {
-            DbResult r;
-            r.error = error;
-            return r;
+    const auto deadline = std::chrono::steady_clock::now() + retryLimit_;
+    for (int attempt = 0;; ++attempt) {
+        DbResult r;
+        auto c = take(r);
+        if (c) {
+            r = c->execute(sql, params);
+            give(std::move(c));
         }
-        DbResult r = c->execute(sql, params);
-        bool retry = !r.ok && r.errorCode == kErrServerGone && attempt == 0;
-        give(std::move(c));
-        if (!retry) return r;
+        // A statement chosen as a deadlock's victim was rolled back whole
+        // (each runs on its own): sending it again cannot apply it twice.
+        if (!r.ok && r.errorCode == kErrDeadlock && attempt < 3) continue;
+        if (r.ok || !r.neverSent) return r;
+        // A dropped connection is replaced at once; a database that does
+        // not answer is asked again every 100 ms until the limit.
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (std::chrono::steady_clock::now() >= deadline) return r;
     }
-    return DbResult{};
 }
 
 }  // namespace tableserver

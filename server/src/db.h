@@ -41,17 +41,22 @@ struct DbResult {
     // For UPDATE the rows the condition matched, changed or not.
     unsigned long long affectedRows = 0;
     unsigned long long insertId = 0;
+    // The failure came before the statement reached the database (no
+    // connection, or a lost one found while preparing or sending).
+    bool neverSent = false;
 };
 
 // Error numbers the services act on.
 constexpr unsigned kErrDuplicateKey = 1062;
 constexpr unsigned kErrServerGone = 2006;
+constexpr unsigned kErrDeadlock = 1213;
 
 // One connection, with its prepared statements kept by their text. Every
 // statement runs prepared, every client value bound.
 class Connection {
   public:
-    static std::unique_ptr<Connection> open(const DbSettings& settings, std::string& error);
+    static std::unique_ptr<Connection> open(const DbSettings& settings, std::string& error,
+                                            unsigned* errorCode = nullptr);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -75,22 +80,25 @@ class Connection {
 class ConnectionPool {
   public:
     ConnectionPool(DbSettings settings, size_t maxConnections,
-                   std::chrono::milliseconds waitLimit = std::chrono::milliseconds(5000));
+                   std::chrono::milliseconds waitLimit = std::chrono::milliseconds(5000),
+                   std::chrono::milliseconds retryLimit = std::chrono::milliseconds(2000));
     ~ConnectionPool();
 
-    // Runs one statement; a connection the server dropped before the
-    // statement reached it is replaced and the statement sent once more.
+    // Runs one statement. While the database cannot be reached (a short
+    // restart) it tries again for up to `retryLimit`, but only a statement
+    // that surely never reached it, so that a lost reply never runs twice.
     DbResult execute(const std::string& sql, const std::vector<Param>& params);
 
     const DbSettings& settings() const { return settings_; }
 
   private:
-    std::unique_ptr<Connection> take(std::string& error);
+    std::unique_ptr<Connection> take(DbResult& failure);
     void give(std::unique_ptr<Connection> c);
 
     DbSettings settings_;
     size_t max_;
     std::chrono::milliseconds waitLimit_;
+    std::chrono::milliseconds retryLimit_;
     std::mutex mutex_;
     std::condition_variable freed_;
     std::vector<std::unique_ptr<Connection>> idle_;

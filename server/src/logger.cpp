@@ -1,5 +1,6 @@
 #include "logger.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -30,9 +31,62 @@ void Logger::setMinLevel(LogLevel level) {
     min_ = level;
 }
 
+std::string Logger::clean(std::string_view text, size_t max) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    out.reserve(std::min(text.size(), max) + 16);
+    size_t i = 0;
+    for (; i < text.size() && out.size() < max; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    if (i < text.size()) {
+        // Never end inside a UTF-8 character.
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) {
+            out.pop_back();
+        }
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+        out += "... (" + std::to_string(text.size()) + " bytes)";
+    }
+    return out;
+}
+
 void Logger::write(LogLevel level, std::string_view text) {
     if (!enabled(level)) return;
+    std::string line = clean(text, maxLine_);
     std::lock_guard lock(mutex_);
+    auto now = std::chrono::steady_clock::now();
+    if (now - window_ >= std::chrono::seconds(1)) {
+        window_ = now;
+        linesInWindow_ = 0;
+        if (dropped_ > 0) {
+            emit(LogLevel::Warn, std::to_string(dropped_) + " log lines dropped (too many)");
+            dropped_ = 0;
+        }
+    }
+    if (linesPerSecond_ > 0 && linesInWindow_ >= linesPerSecond_) {
+        ++dropped_;
+        return;
+    }
+    ++linesInWindow_;
+    emit(level, line);
+}
+
+void Logger::emit(LogLevel level, std::string_view text) {
     if (sink_) {
         sink_(level, text);
         return;

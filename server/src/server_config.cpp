@@ -57,6 +57,30 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     app.add_option("--keep-alive", c.keepAliveSeconds, "idle keep-alive time, seconds")
         ->capture_default_str()
         ->check(CLI::Range(1, 3600));
+    app.add_option("--proof-free-tries", c.table.proofFreeTries,
+                   "wrong transfer passwords of an account before further tries wait")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000));
+    app.add_option("--proof-wait", c.table.proofFirstWaitSeconds,
+                   "first wait after them, seconds (doubles with each wrong try)")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 86400));
+    app.add_option("--proof-max-wait", c.table.proofMaxWaitSeconds, "longest wait, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 86400 * 30));
+    app.add_option("--max-limit", c.table.maxLimit, "largest limit of a table load")
+        ->capture_default_str()
+        ->check(CLI::Range(9999LL, 1000000LL));
+    app.add_option("--max-condition", c.table.maxConditionBytes,
+                   "longest condition of a table load, bytes")
+        ->capture_default_str();
+    app.add_option("--max-condition-terms", c.table.maxConditionTerms,
+                   "most values in one condition of a table load")
+        ->capture_default_str();
+    app.add_option("--tokens-per-address", c.tokensPerAddress,
+                   "live download tokens one address may hold")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{1}, size_t{1000000}));
     app.add_option("--pid-file", c.pidFile, "file to write the process id to once listening");
     app.add_option("--log-level", logLevel, "debug, info, warn or error")
         ->capture_default_str()

@@ -6,6 +6,7 @@
 
 #include "db.h"
 #include "logger.h"
+#include "table_settings.h"
 
 namespace tableserver {
 
@@ -26,6 +27,8 @@ struct ServerConfig {
     size_t maxBodyBytes = 8 * 1024 * 1024;
     int keepAliveSeconds = 5;
     std::string pidFile;
+    TableSettings table;
+    size_t tokensPerAddress = 1000;  // live download tokens of one address
     LogLevel logLevel = LogLevel::Info;
 };
 

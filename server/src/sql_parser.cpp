@@ -82,7 +82,7 @@ Param bindFor(const ColumnInfo& column, const Literal& lit) {
     // A number against a text column compares as the text itself, so "007"
     // finds only "007".
     if (lit.kind == Literal::Kind::Number && column.kind == ColumnKind::Text) {
-        return Param::ofText(lit.text);
+        return Param::ofNumberText(lit.text);
     }
     return bindValue(lit);
 }
@@ -154,6 +154,14 @@ std::string shapeExpr(const Expr& e) {
         }
     }
     return {};
+}
+
+size_t largestList(const Expr& e) {
+    size_t n = e.kind == Expr::Kind::Or   ? e.children.size()
+               : e.kind == Expr::Kind::In ? e.values.size()
+                                          : 1;
+    for (const auto& c : e.children) n = std::max(n, largestList(c));
+    return n;
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
@@ -440,6 +448,7 @@ void emitWhere(const Expr& e, Compiled& out) {
     out.sql += " WHERE ";
     emitExpr(e, out.sql, out.params);
     out.shape += " WHERE " + shapeExpr(e);
+    out.repeats = std::max(out.repeats, largestList(e));
 }
 
 // SELECT part of a query.
@@ -603,6 +612,7 @@ bool parseInsert(Parser& p, CompiledStatement& out) {
         out.sql += rowSql + ")";
         rowShapes.insert(rowShape + ")");
     } while (p.acceptSymbol(","));
+    out.repeats = std::max(out.repeats, rows);
     bool firstRow = true;
     for (const auto& r : rowShapes) {
         if (!firstRow) out.shape += ",";
@@ -702,7 +712,7 @@ Param numberParam(const std::string& text) {
         auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (ec == std::errc() && p == text.data() + text.size()) return Param::ofInteger(v);
     }
-    return Param::ofText(text);
+    return Param::ofNumberText(text);
 }
 
 std::optional<Compiled> compileCondition(std::string_view fragment, const TableInfo& table,
@@ -719,6 +729,7 @@ std::optional<Compiled> compileCondition(std::string_view fragment, const TableI
     Compiled out;
     emitExpr(*e, out.sql, out.params);
     out.shape = shapeExpr(*e);
+    out.repeats = largestList(*e);
     return out;
 }
 

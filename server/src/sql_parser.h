@@ -16,10 +16,15 @@ struct Param {
     ParamKind kind = ParamKind::Null;
     long long integer = 0;
     std::string text;
+    // A text that the client wrote as a number literal.
+    bool numberLiteral = false;
 
     static Param null() { return Param{}; }
-    static Param ofInteger(long long v) { return Param{ParamKind::Integer, v, {}}; }
-    static Param ofText(std::string v) { return Param{ParamKind::Text, 0, std::move(v)}; }
+    static Param ofInteger(long long v) { return Param{ParamKind::Integer, v, {}, false}; }
+    static Param ofText(std::string v) { return Param{ParamKind::Text, 0, std::move(v), false}; }
+    static Param ofNumberText(std::string v) {
+        return Param{ParamKind::Text, 0, std::move(v), true};
+    }
 };
 
 // SQL rebuilt by the server from a parsed client text: only names checked
@@ -31,6 +36,9 @@ struct Compiled {
     std::string sql;
     std::vector<Param> params;
     std::string shape;
+    // The most alternatives one of those collapsed lists held (OR terms, IN
+    // elements, VALUES rows): a shape alone does not bound it.
+    size_t repeats = 1;
 };
 
 struct CompiledStatement : Compiled {

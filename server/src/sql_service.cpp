@@ -17,6 +17,8 @@ std::string SqlService::miss(const std::string& reason, const std::string& logLi
 
 std::string SqlService::handle(std::string_view body) {
     if (body.substr(0, 4) != "sql=") return miss("no sql field", "no sql field");
+    // Longer than any statement the game sends (a delete of every unit).
+    if (body.size() > kMaxStatementBytes) return miss("statement too long", "statement too long");
     std::string statement = formDecode(body.substr(4));
 
     std::string error;
@@ -32,9 +34,15 @@ std::string SqlService::handle(std::string_view body) {
         error.clear();
         compiled = compileStatement(statement, names, error);
     }
-    if (!compiled) return miss(error, error);
-    const std::string* name = shapes_.find(compiled->shape);
-    if (!name) return miss("statement not accepted", "shape not listed: " + compiled->shape);
+    // The reply holds no client text; the log line says what failed.
+    if (!compiled) return miss("statement not accepted", error);
+    const ShapeList::Accepted* accepted = shapes_.find(compiled->shape);
+    if (!accepted) return miss("statement not accepted", "shape not listed: " + compiled->shape);
+    const std::string* name = &accepted->name;
+    if (compiled->repeats > accepted->maxRepeats) {
+        return miss("statement not accepted",
+                    *name + ": a list of " + std::to_string(compiled->repeats) + " terms");
+    }
 
     DbResult res = pool_.execute(compiled->sql, compiled->params);
     if (!res.ok) {

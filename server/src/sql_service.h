@@ -11,6 +11,7 @@
 namespace tableserver {
 
 inline constexpr std::string_view kSqlNone = "null";
+inline constexpr size_t kMaxStatementBytes = 64 * 1024;
 
 // The SQL endpoint of one logical server. It runs a statement only when its
 // shape is on the list of statements the game sends, rebuilt by the server

@@ -1,5 +1,7 @@
 #include "statement_shapes.h"
 
+#include <algorithm>
+
 #include "catalog.h"
 #include "sql_parser.h"
 
@@ -11,9 +13,10 @@ const std::vector<StatementExample>& clientStatements() {
         {"players stamina", "SELECT `id`,`power`,`timebase` FROM `players` WHERE `id`=1 LIMIT 1"},
         // New units (one row per unit) and their removal (one OR term per unit).
         {"units insert",
-         "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL,1,2,3,1,0)"},
-        {"units delete", "DELETE FROM `units` WHERE `mid`=1 AND `index`=2"},
-        {"books insert", "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,1,3)"},
+         "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL,1,2,3,1,0)",
+         kMaxUnits},
+        {"units delete", "DELETE FROM `units` WHERE `mid`=1 AND `index`=2", kMaxUnits},
+        {"books insert", "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,1,3)", kMaxUnits},
         // Friend list and the count of requests waiting for the player.
         {"friends list",
          "SELECT * FROM `friends` WHERE `ida`=1 AND `case`=1 UNION "
@@ -39,7 +42,8 @@ const std::vector<StatementExample>& clientStatements() {
          "SELECT `id`,`data`,`condition`,`advflag` FROM `stageMastersTest` LIMIT 0,999"},
         // Names: the arena report's challenger and the mail writers.
         {"masters name", "SELECT `name` FROM `masters` WHERE `id`=1 LIMIT 1"},
-        {"masters names", "SELECT `id`,`name` FROM `masters` WHERE `id` IN (1,2) LIMIT 2"},
+        // One per writer of the 50 + 50 mails shown.
+        {"masters names", "SELECT `id`,`name` FROM `masters` WHERE `id` IN (1,2) LIMIT 2", 100},
         // Mailbox: the player's own mails and the mails to everyone.
         {"mails",
          "(SELECT * FROM `mails` WHERE `mid`=1 ORDER BY `id` DESC LIMIT 50) UNION ALL "
@@ -47,7 +51,7 @@ const std::vector<StatementExample>& clientStatements() {
          "ORDER BY `id` DESC LIMIT 50)"},
         // Asset list, by a list of tags or by one tag.
         {"loadfiles by tags",
-         "SELECT * FROM `loadfiles` WHERE tag IN(0,1) AND modified > 0 LIMIT 0 , 9999;"},
+         "SELECT * FROM `loadfiles` WHERE tag IN(0,1) AND modified > 0 LIMIT 0 , 9999;", 3},
         {"loadfiles by tag",
          "SELECT * FROM `loadfiles` WHERE tag=2 AND modified > 0 LIMIT 0 , 9999;"},
     };
@@ -63,11 +67,11 @@ ShapeList::ShapeList(const std::vector<StatementExample>& examples) {
             faults_.push_back(std::string(e.name) + ": " + error);
             continue;
         }
-        shapes_.emplace(c->shape, e.name);
+        shapes_.emplace(c->shape, Accepted{e.name, std::max(e.maxRepeats, c->repeats)});
     }
 }
 
-const std::string* ShapeList::find(const std::string& shape) const {
+const ShapeList::Accepted* ShapeList::find(const std::string& shape) const {
     auto it = shapes_.find(shape);
     return it == shapes_.end() ? nullptr : &it->second;
 }

@@ -11,7 +11,13 @@ namespace tableserver {
 struct StatementExample {
     const char* name;
     const char* sql;
+    // How many alternatives one list of it may hold (OR terms, IN elements,
+    // VALUES rows), when more than the example holds.
+    size_t maxRepeats = 1;
 };
+
+// The most units a player holds (the capacity the shop sells up to).
+inline constexpr size_t kMaxUnits = 300;
 
 // Every statement shape the game sends. Adding a client statement means
 // adding its example here and a test.
@@ -21,14 +27,18 @@ class ShapeList {
   public:
     explicit ShapeList(const std::vector<StatementExample>& examples);
 
-    // The example's name for an accepted shape, or nullptr.
-    const std::string* find(const std::string& shape) const;
+    struct Accepted {
+        std::string name;
+        size_t maxRepeats = 1;
+    };
+    // The example of an accepted shape, or nullptr.
+    const Accepted* find(const std::string& shape) const;
     // Examples that did not compile (a fault in the list itself).
     const std::vector<std::string>& faults() const { return faults_; }
     size_t size() const { return shapes_.size(); }
 
   private:
-    std::map<std::string, std::string> shapes_;
+    std::map<std::string, Accepted> shapes_;
     std::vector<std::string> faults_;
 };
 

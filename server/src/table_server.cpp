@@ -26,13 +26,25 @@ struct TableServer::Logical {
 
 namespace {
 constexpr const char* kText = "text/plain; charset=utf-8";
+
+const char* pageType(const std::string& extension) {
+    static const std::pair<const char*, const char*> types[] = {
+        {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
+        {".css", "text/css"},  {".js", "text/javascript"}, {".png", "image/png"},
+        {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},   {".gif", "image/gif"},
+        {".txt", kText}};
+    for (const auto& [ext, type] : types) {
+        if (extension == ext) return type;
+    }
+    return "application/octet-stream";
 }
+}  // namespace
 
 TableServer::TableServer(ServerConfig config, Logger& log)
     : config_(std::move(config)),
       log_(log),
       shapes_(clientStatements()),
-      tokens_(std::chrono::seconds(config_.tokenLifetimeSeconds)) {}
+      tokens_(std::chrono::seconds(config_.tokenLifetimeSeconds), config_.tokensPerAddress) {}
 
 TableServer::~TableServer() {
     stop();
@@ -52,8 +64,14 @@ void TableServer::route(Logical& l) {
     http.Post("/gameapi/dbiosql.php", [&l](const httplib::Request& req, httplib::Response& res) {
         res.set_content(l.sql->handle(req.body), kText);
     });
-    http.Get("/gameapi/token.php", [this](const httplib::Request&, httplib::Response& res) {
-        res.set_content(tokens_.issue(), kText);
+    http.Get("/gameapi/token.php", [this](const httplib::Request& req, httplib::Response& res) {
+        auto token = tokens_.issue(req.remote_addr);
+        if (!token) {
+            res.status = 429;
+            res.set_content("ERROR: too many download tokens", kText);
+            return;
+        }
+        res.set_content(*token, kText);
     });
     http.Get("/gameapi/file.php", [this](const httplib::Request& req, httplib::Response& res) {
         std::string token = req.has_param("token") ? req.get_param_value("token") : "";
@@ -92,9 +110,28 @@ void TableServer::route(Logical& l) {
     });
     for (const char* page : {"news", "support"}) {
         std::string dir = config_.pagesDir + "/" + page;
-        if (!http.set_mount_point(std::string("/") + page + "/", dir)) {
+        if (!std::filesystem::is_directory(dir)) {
             log_.warn(std::string("no ") + page + " pages folder: " + dir);
         }
+        // Only files inside the folder, also once links are followed.
+        http.Get(std::string("/") + page + "/(.*)",
+                 [dir](const httplib::Request& req, httplib::Response& res) {
+                     auto file = resolvePagePath(dir, req.matches[1].str());
+                     std::ifstream in;
+                     std::error_code ec;
+                     std::string body;
+                     if (file) {
+                         in.open(*file, std::ios::binary);
+                         body.resize(static_cast<size_t>(std::filesystem::file_size(*file, ec)));
+                         in.read(body.data(), static_cast<std::streamsize>(body.size()));
+                     }
+                     if (!file || !in || ec) {
+                         res.status = 404;
+                         res.set_content("ERROR: no such page", kText);
+                         return;
+                     }
+                     res.set_content(body, pageType(file->extension().string()));
+                 });
     }
     http.set_logger(
         [this, name = l.config.name](const httplib::Request& req, const httplib::Response& res) {
@@ -119,7 +156,10 @@ bool TableServer::start(std::string& error) {
             error = sc.name + " database " + sc.db.database + ": " + error;
             return false;
         }
-        l->table = std::make_unique<TableService>(*l->pool, *l->catalog, log_, now);
+        // Accounts (`ids`) live in main's database.
+        ConnectionPool* accounts = servers_.empty() ? l->pool.get() : servers_.front()->pool.get();
+        l->table = std::make_unique<TableService>(*l->pool, *l->catalog, log_, now, config_.table,
+                                                  accounts);
         l->sql = std::make_unique<SqlService>(*l->pool, *l->catalog, shapes_, log_);
         l->http = std::make_unique<httplib::Server>();
         int threads = config_.threads;

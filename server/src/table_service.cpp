@@ -145,12 +145,20 @@ bool keyCondition(const std::vector<Assignment>& key, std::string& sql, std::vec
 
 }  // namespace
 
-TableService::TableService(ConnectionPool& pool, CatalogStore& catalog, Logger& log, Clock now)
-    : pool_(pool), catalog_(catalog), log_(log), now_(std::move(now)) {}
+TableService::TableService(ConnectionPool& pool, CatalogStore& catalog, Logger& log, Clock now,
+                           TableSettings settings, ConnectionPool* accounts)
+    : pool_(pool),
+      catalog_(catalog),
+      log_(log),
+      now_(std::move(now)),
+      settings_(settings),
+      accounts_(accounts ? *accounts : pool) {}
 
-std::string TableService::refuse(const std::string& table, const std::string& reason) {
-    log_.warn("table request refused (" + table + "): " + reason);
-    return "ERROR: " + reason;
+std::string TableService::refuse(const std::string& table, std::string_view reply,
+                                 const std::string& detail) {
+    log_.warn("table request refused (" + table + "): " + std::string(reply) +
+              (detail.empty() ? "" : " (" + detail + ")"));
+    return "ERROR: " + std::string(reply);
 }
 
 std::string TableService::dbFailure(const std::string& table, const DbResult& r) {
@@ -160,30 +168,11 @@ std::string TableService::dbFailure(const std::string& table, const DbResult& r)
     return "ERROR: the database refused the request";
 }
 
-namespace {
-// Whether a compiled condition pins the row's device: the `oudid` compared
-// for equality (or an exact LIKE) in a plain AND of terms.
-bool namesDevice(const std::string& shape) {
-    if (shape.find("OR(") != std::string::npos) return false;
-    for (const char* term : {"`oudid` LIKE S", "`oudid`=S"}) {
-        if (shape == term) return true;
-        if (shape.rfind("AND(", 0) == 0) {
-            const std::string t(term);
-            for (std::size_t at = shape.find(t); at != std::string::npos; at = shape.find(t, at + 1)) {
-                const char before = shape[at - 1], after = shape[at + t.size()];
-                if ((before == '(' || before == ',') && (after == ',' || after == ')')) return true;
-            }
-        }
-    }
-    return false;
-}
-}  // namespace
-
 std::string TableService::handle(std::string_view body) {
     std::string text = formDecode(body);
     std::string error;
     auto request = parseTableRequest(text, error);
-    if (!request) return refuse("-", error);
+    if (!request) return refuse("-", "malformed request", error);
     if (request->kind == TableRequest::Kind::Clock) return std::to_string(now_());
 
     auto catalog = catalog_.current();
@@ -192,29 +181,40 @@ std::string TableService::handle(std::string_view body) {
         catalog = catalog_.refresh();
         table = catalog->find(request->table);
     }
-    if (!table) return refuse(request->table, "unknown table " + request->table);
-    if (request->kind == TableRequest::Kind::Load) return load(*request, *table, *catalog);
-    return save(*request, *table);
+    if (!table) return refuse(request->table, "unknown table");
+    const TableRule* rule = policy_.find(*table);
+    if (request->kind == TableRequest::Kind::Load) {
+        if (!rule || rule->reads.empty()) return refuse(table->name, "the table is not read");
+        return load(*request, *table, *catalog, *rule);
+    }
+    if (!rule || rule->columns.empty()) return refuse(table->name, "the table is not written");
+    return save(*request, *table, *rule);
 }
 
 std::string TableService::load(const TableRequest& r, const TableInfo& table,
-                               const Catalog& catalog) {
+                               const Catalog& catalog, const TableRule& rule) {
     std::string error;
     CatalogResolver names(catalog);
     std::string where;
     std::vector<Param> params;
     std::string shape;
+    if (r.key.size() > settings_.maxConditionBytes) {
+        return refuse(table.name, "the condition is too long");
+    }
     if (!r.key.empty()) {
         auto cond = compileCondition(r.key, table, names, error);
-        if (!cond) return refuse(table.name, "key: " + error);
+        if (!cond) return refuse(table.name, "malformed key", error);
+        if (cond->params.size() > settings_.maxConditionTerms) {
+            return refuse(table.name, "the condition has too many terms");
+        }
         where = " WHERE " + cond->sql;
         params = std::move(cond->params);
         shape = cond->shape;
     }
-    // An account row holds the device's identity and the transfer password:
-    // only a request that names the device may read it.
-    if (table.name == kAccountTable && !namesDevice(shape)) {
-        return refuse(table.name, "a read of accounts must name the device (oudid)");
+    // Accounts hold the device's identity and the transfer password, codes
+    // their gifts: a load must name its row.
+    if (rule.reads != "*" && !WritePolicy::pins(shape, rule.reads)) {
+        return refuse(table.name, "a load of this table must name its " + std::string(rule.reads));
     }
     if (r.type == "count") {
         DbResult res = pool_.execute("SELECT COUNT(*) FROM " + quoted(table.name) + where, params);
@@ -225,9 +225,12 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
     }
     auto order = compileOrder(r.order.empty() ? kDefaultOrder : std::string_view(r.order), table,
                               names, error);
-    if (!order) return refuse(table.name, "order: " + error);
+    if (!order) return refuse(table.name, "malformed order", error);
     auto limit = r.limit.empty() ? std::optional<long long>(1) : wholeNumber(r.limit);
     if (!limit) return refuse(table.name, "limit must be a whole number");
+    if (*limit > settings_.maxLimit) {
+        return refuse(table.name, "limit above " + std::to_string(settings_.maxLimit));
+    }
     auto offset = r.offset.empty() ? std::optional<long long>(0) : wholeNumber(r.offset);
     if (!offset) return refuse(table.name, "offset must be a whole number");
     long long count = r.type == "first" ? std::min<long long>(*limit, 1) : *limit;
@@ -246,31 +249,104 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
     return jsonRows(res.rows);
 }
 
-std::string TableService::save(const TableRequest& r, const TableInfo& table) {
+namespace {
+
+bool isId(const Assignment& a) {
+    return a.column->name == "id";
+}
+
+bool holds(const std::vector<Assignment>& key, const std::string& column) {
+    return std::any_of(key.begin(), key.end(),
+                       [&](const Assignment& a) { return a.column->name == column; });
+}
+
+// Whether the key's columns hold every column of the primary or a unique
+// key, so that it names one row at most.
+bool namesOneRow(const TableInfo& table, const std::vector<Assignment>& key) {
+    return std::any_of(table.uniqueKeys.begin(), table.uniqueKeys.end(), [&](const auto& set) {
+        return std::all_of(set.begin(), set.end(),
+                           [&](const std::string& c) { return holds(key, c); });
+    });
+}
+
+// Whether an insert of `columns` can collide only on the unique key that is
+// exactly `key`: then one INSERT ... ON DUPLICATE KEY UPDATE is the whole
+// update-or-insert and never touches another row.
+bool upsertSafe(const TableInfo& table, const std::vector<Assignment>& key,
+                const std::vector<std::string>& columns) {
+    if (!table.autoIncrementId || std::any_of(key.begin(), key.end(), isId)) return false;
+    bool keyIsUnique = false;
+    for (const auto& set : table.uniqueKeys) {
+        if (set.size() == key.size() &&
+            std::all_of(set.begin(), set.end(),
+                        [&](const std::string& c) { return holds(key, c); })) {
+            keyIsUnique = true;
+            continue;
+        }
+        if (std::all_of(set.begin(), set.end(), [&](const std::string& c) {
+                return std::find(columns.begin(), columns.end(), c) != columns.end();
+            })) {
+            return false;
+        }
+    }
+    return keyIsUnique;
+}
+
+}  // namespace
+
+std::string TableService::save(const TableRequest& r, const TableInfo& table,
+                               const TableRule& rule) {
     std::string error;
     std::vector<Assignment> key;
     std::vector<Assignment> values;
-    if (!parseSaveKey(r.key, table, key, error)) return refuse(table.name, "key: " + error);
+    if (!parseSaveKey(r.key, table, key, error)) return refuse(table.name, "malformed key", error);
     if (!parseSaveValues(r.values, table, values, error)) {
-        return refuse(table.name, "values: " + error);
+        return refuse(table.name, "malformed values", error);
     }
-    bool newRow = std::any_of(key.begin(), key.end(), [](const Assignment& a) {
-        return a.column->name == "id" && a.value.empty();
-    });
+    for (const auto& v : values) {
+        if (!WritePolicy::listed(rule.columns, v.column->name)) {
+            return refuse(table.name, "a column that clients do not write", v.column->name);
+        }
+    }
+    std::set<std::string> keyColumns;
+    for (const auto& k : key) {
+        if (!keyColumns.insert(k.column->name).second) {
+            return refuse(table.name, "a key names a column twice");
+        }
+    }
+    // A new row: the key is an empty `id` and nothing else.
+    const bool newRow = key.size() == 1 && isId(key[0]) && key[0].value.empty();
+    if (!newRow &&
+        std::any_of(key.begin(), key.end(), [](const Assignment& a) { return a.value.empty(); })) {
+        return refuse(table.name, "a key value is empty");
+    }
+    const bool account = table.name == kAccountTable;
     // Binding an account to another device needs the account's transfer
     // password; without it anyone could take over any account.
-    bool writesDevice = std::any_of(values.begin(), values.end(),
-                                    [](const Assignment& a) { return a.column->name == "oudid"; });
-    if (r.proof || (table.name == kAccountTable && writesDevice && !newRow)) {
+    if (r.proof || (account && !newRow && holds(values, "oudid"))) {
         return rebind(r, table, key, values);
+    }
+    if (newRow) {
+        if (rule.newRows == NewRows::None) return refuse(table.name, "clients make no rows here");
+        if (std::any_of(values.begin(), values.end(), isId)) {
+            return refuse(table.name, "a new row takes no id");
+        }
+    } else {
+        std::vector<std::string> names(keyColumns.begin(), keyColumns.end());
+        if (!WritePolicy::keySetAllowed(rule, names)) {
+            return refuse(table.name, "a save keyed by columns that clients do not key by");
+        }
+        if (!namesOneRow(table, key)) return refuse(table.name, "the key names no single row");
+        auto keyId = std::find_if(key.begin(), key.end(), isId);
+        for (const auto& v : values) {
+            if (isId(v) && (keyId == key.end() || keyId->value != v.value)) {
+                return refuse(table.name, "a save does not move a row to another id");
+            }
+        }
     }
     // Any other change of an account row must name the row's device in its
     // key, so that nobody can set another account's transfer password.
-    const bool account = table.name == kAccountTable;
-    if (account && !newRow &&
-        std::none_of(key.begin(), key.end(), [](const Assignment& a) {
-            return a.column->name == "oudid" && !a.value.empty();
-        })) {
+    if (account && !newRow && !holds(key, "oudid")) {
         log_.info("account save refused: the key names no device");
         return std::string(kRefused);
     }
@@ -280,42 +356,70 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table) {
     const ColumnInfo* modified = stamp ? timeColumn(table, "modified") : nullptr;
     const ColumnInfo* created = stamp ? timeColumn(table, "created") : nullptr;
 
-    auto insertRow = [&]() -> DbResult {
-        std::vector<std::string> cols;
-        std::vector<Param> params;
+    // The columns and values of a new row: the key's (`id` only when
+    // `withId`), the values and the time stamps.
+    std::vector<std::string> cols;
+    std::vector<Param> rowParams;
+    auto buildRow = [&](bool withId) {
+        cols.clear();
+        rowParams.clear();
         auto add = [&](const ColumnInfo* c, Param p) {
             auto it = std::find(cols.begin(), cols.end(), c->name);
             if (it != cols.end()) {
-                params[static_cast<size_t>(it - cols.begin())] = std::move(p);
+                rowParams[static_cast<size_t>(it - cols.begin())] = std::move(p);
             } else {
                 cols.push_back(c->name);
-                params.push_back(std::move(p));
+                rowParams.push_back(std::move(p));
             }
         };
-        for (const auto& k : key) {
-            if (newRow && k.column->name == "id") continue;
-            add(k.column, Param::ofText(k.value));
+        for (const auto* list : {&key, &values}) {
+            for (const auto& a : *list) {
+                if (isId(a) && !withId) continue;
+                add(a.column, Param::ofText(a.value));
+            }
         }
-        for (const auto& v : values) add(v.column, Param::ofText(v.value));
         if (created) add(created, Param::ofInteger(now));
         if (modified) add(modified, Param::ofInteger(now));
+    };
+    auto insertSql = [&](const std::string& tail) {
         std::string sql = "INSERT INTO " + quoted(table.name) + " (";
         std::string marks;
         for (size_t i = 0; i < cols.size(); ++i) {
             sql += (i ? "," : "") + quoted(cols[i]);
             marks += i ? ",?" : "?";
         }
-        sql += ") VALUES (" + marks + ")";
-        return pool_.execute(sql, params);
+        return sql + ") VALUES (" + marks + ")" + tail;
     };
 
     if (newRow) {
-        DbResult res = insertRow();
+        buildRow(false);
+        DbResult res = pool_.execute(insertSql(""), rowParams);
         if (!res.ok) return dbFailure(table.name, res);
         return std::string(kInsert);
     }
 
-    // Update the rows the key matches; none matched: insert.
+    if (rule.newRows != NewRows::None) {
+        buildRow(false);
+        if (upsertSafe(table, key, cols)) {
+            // One statement, so that saves at the same time never make two
+            // rows. Affected rows: 1 and a new id when inserted, 2 when
+            // changed, 1 without a new id when the row held these values.
+            std::string update;
+            for (const auto& c : cols) {
+                if (keyColumns.count(c) || (created && c == created->name)) continue;
+                update += (update.empty() ? "" : ",") + quoted(c) + "=VALUES(" + quoted(c) + ")";
+            }
+            if (update.empty()) {
+                update = quoted(key[0].column->name) + "=" + quoted(key[0].column->name);
+            }
+            DbResult res =
+                pool_.execute(insertSql(" ON DUPLICATE KEY UPDATE " + update), rowParams);
+            if (!res.ok) return dbFailure(table.name, res);
+            return std::string(res.affectedRows == 1 && res.insertId > 0 ? kInsert : kUpdate);
+        }
+    }
+
+    // Update the row the key names; none: insert where the table allows it.
     std::vector<Param> setParams;
     std::string set;
     for (const auto& v : values) {
@@ -329,7 +433,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table) {
     }
     std::string where;
     std::vector<Param> whereParams;
-    if (!keyCondition(key, where, whereParams, error)) return refuse(table.name, error);
+    if (!keyCondition(key, where, whereParams, error)) {
+        return refuse(table.name, "a key value does not fit its column", error);
+    }
 
     auto update = [&]() -> DbResult {
         if (set.empty()) {
@@ -350,10 +456,37 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table) {
 
     DbResult res = update();
     if (!res.ok) return dbFailure(table.name, res);
-    if (res.affectedRows > 0) return std::string(kUpdate);
+    if (res.affectedRows > 0) {
+        if (account && holds(values, "pass")) {
+            // The account's own device set a new password.
+            if (auto n = wholeNumber(std::find_if(key.begin(), key.end(), isId)->value)) {
+                clearProofs(*n);
+            }
+        }
+        return std::string(kUpdate);
+    }
     // Accounts are made only by a save with an empty id.
     if (account) return std::string(kRefused);
-    res = insertRow();
+
+    if (key.size() == 1 && isId(key[0])) {
+        // A client id makes a row only as the number of an existing account.
+        auto n = wholeNumber(key[0].value);
+        if (rule.newRows != NewRows::Account || !n) return refuse(table.name, "no row has that id");
+        DbResult known = accounts_.execute(
+            "SELECT COUNT(*) FROM " + quoted(std::string(kAccountTable)) + " WHERE `id` = ?",
+            {Param::ofInteger(*n)});
+        if (!known.ok) return dbFailure(table.name, known);
+        if (known.rows.values.empty() || !known.rows.values[0][0] ||
+            *known.rows.values[0][0] == "0") {
+            return refuse(table.name, "no account has that id");
+        }
+        buildRow(true);
+    } else if (rule.newRows == NewRows::None || holds(key, "id")) {
+        return refuse(table.name, "no row has that key");
+    } else {
+        buildRow(false);
+    }
+    res = pool_.execute(insertSql(""), rowParams);
     if (res.ok) return std::string(kInsert);
     if (res.errorCode == kErrDuplicateKey) {
         // Another request made the row meanwhile: update it after all.
@@ -363,21 +496,74 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table) {
     return dbFailure(table.name, res);
 }
 
+bool TableService::countProof(long long account, DbResult& failure) {
+    const long long now = now_();
+    // Only an existing account gets a count.
+    DbResult made = accounts_.execute(
+        "INSERT IGNORE INTO `transferLocks` (`id`, `failures`, `until`) "
+        "SELECT `id`, 0, 0 FROM `ids` WHERE `id` = ?",
+        {Param::ofInteger(account)});
+    if (!made.ok) {
+        failure = made;
+        return false;
+    }
+    // Counted before the proof is compared, one statement per try, so that
+    // tries at the same time cannot pass the wait together. The wait set
+    // here applies to the next try.
+    DbResult counted = accounts_.execute(
+        "UPDATE `transferLocks` SET `failures` = `failures` + 1, "
+        "`until` = IF(`failures` >= ?, ? + LEAST(? * POW(2, LEAST(`failures` - ?, 30)), ?), 0) "
+        "WHERE `id` = ? AND `until` <= ?",
+        {Param::ofInteger(settings_.proofFreeTries), Param::ofInteger(now),
+         Param::ofInteger(settings_.proofFirstWaitSeconds),
+         Param::ofInteger(settings_.proofFreeTries),
+         Param::ofInteger(settings_.proofMaxWaitSeconds), Param::ofInteger(account),
+         Param::ofInteger(now)});
+    if (!counted.ok) {
+        failure = counted;
+        return false;
+    }
+    failure.ok = true;
+    return counted.affectedRows > 0;
+}
+
+void TableService::clearProofs(long long account) {
+    DbResult r = accounts_.execute("DELETE FROM `transferLocks` WHERE `id` = ?",
+                                   {Param::ofInteger(account)});
+    if (!r.ok) {
+        log_.warn("transfer proof count of account " + std::to_string(account) +
+                  " not cleared: " + r.error);
+    }
+}
+
 std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
                                  const std::vector<Assignment>& key,
                                  const std::vector<Assignment>& values) {
-    const ColumnInfo* pass = table.find("pass");
-    if (table.name != kAccountTable || !pass) {
-        return refuse(table.name,
-                      "a proof belongs only to a save of " + std::string(kAccountTable));
+    if (table.name != kAccountTable || !table.find("pass")) {
+        return refuse(table.name, "a proof belongs only to a save of accounts");
     }
-    if (key.size() != 1 || key[0].column->name != "id" || !wholeNumber(key[0].value) ||
-        values.empty()) {
+    auto account = key.size() == 1 && isId(key[0]) ? wholeNumber(key[0].value) : std::nullopt;
+    if (!account || values.empty()) {
         log_.info("account rebinding refused: malformed");
         return std::string(kRefused);
     }
     if (!r.proof || r.proof->empty()) {
         log_.info("account rebinding refused: no password");
+        return std::string(kRefused);
+    }
+    DbResult failure;
+    if (!countProof(*account, failure)) {
+        if (!failure.ok) return dbFailure(table.name, failure);
+        DbResult waits = accounts_.execute("SELECT COUNT(*) FROM `transferLocks` WHERE `id` = ?",
+                                           {Param::ofInteger(*account)});
+        if (!waits.ok) return dbFailure(table.name, waits);
+        if (!waits.rows.values.empty() && waits.rows.values[0][0] &&
+            *waits.rows.values[0][0] != "0") {
+            log_.info("account rebinding of account " + std::to_string(*account) +
+                      " waits after wrong passwords");
+            return std::string(kLocked);
+        }
+        log_.info("account rebinding refused: no account " + std::to_string(*account));
         return std::string(kRefused);
     }
     std::string sql = "UPDATE " + quoted(table.name) + " SET ";
@@ -389,15 +575,16 @@ std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
     // One statement: the row must exist, hold a password, and that password
     // must be the proof. Nothing is inserted.
     sql += " WHERE `id` = ? AND `pass` <> '' AND `pass` = ?";
-    params.push_back(numberParam(key[0].value));
+    params.push_back(Param::ofInteger(*account));
     params.push_back(Param::ofText(*r.proof));
     DbResult res = pool_.execute(sql, params);
     if (!res.ok) return dbFailure(table.name, res);
     if (res.affectedRows == 0) {
-        log_.info("account rebinding refused for account " + key[0].value);
+        log_.warn("wrong transfer password for account " + std::to_string(*account));
         return std::string(kRefused);
     }
-    log_.info("account " + key[0].value + " rebound to a new device");
+    clearProofs(*account);
+    log_.info("account " + std::to_string(*account) + " rebound to a new device");
     return std::string(kUpdate);
 }
 

@@ -10,6 +10,8 @@
 #include "db.h"
 #include "logger.h"
 #include "table_request.h"
+#include "table_settings.h"
+#include "write_policy.h"
 
 namespace tableserver {
 
@@ -19,6 +21,8 @@ inline constexpr std::string_view kInsert = "INSERT";
 inline constexpr std::string_view kUpdate = "UPDATE";
 // A rebinding whose proof does not hold.
 inline constexpr std::string_view kRefused = "REFUSED";
+// A rebinding of an account that waits after too many wrong proofs.
+inline constexpr std::string_view kLocked = "LOCKED";
 
 // One "column=value" of a save's key or values, the column checked.
 struct Assignment {
@@ -32,23 +36,34 @@ class TableService {
   public:
     using Clock = std::function<std::int64_t()>;
 
-    TableService(ConnectionPool& pool, CatalogStore& catalog, Logger& log, Clock now);
+    // `accounts` is the database of `ids` (main's); nullptr: this one.
+    TableService(ConnectionPool& pool, CatalogStore& catalog, Logger& log, Clock now,
+                 TableSettings settings = {}, ConnectionPool* accounts = nullptr);
 
     // `body` is the raw request body, still form-encoded.
     std::string handle(std::string_view body);
 
   private:
-    std::string load(const TableRequest& r, const TableInfo& table, const Catalog& catalog);
-    std::string save(const TableRequest& r, const TableInfo& table);
+    std::string load(const TableRequest& r, const TableInfo& table, const Catalog& catalog,
+                     const TableRule& rule);
+    std::string save(const TableRequest& r, const TableInfo& table, const TableRule& rule);
     std::string rebind(const TableRequest& r, const TableInfo& table,
                        const std::vector<Assignment>& key, const std::vector<Assignment>& values);
-    std::string refuse(const std::string& table, const std::string& reason);
+    // Counts a proof for the account unless it must wait: false when it waits.
+    bool countProof(long long account, DbResult& failure);
+    void clearProofs(long long account);
+    // `reply` holds no client text; `detail` goes to the log only.
+    std::string refuse(const std::string& table, std::string_view reply,
+                       const std::string& detail = {});
     std::string dbFailure(const std::string& table, const DbResult& result);
 
     ConnectionPool& pool_;
     CatalogStore& catalog_;
     Logger& log_;
     Clock now_;
+    TableSettings settings_;
+    ConnectionPool& accounts_;
+    WritePolicy policy_;
 };
 
 }  // namespace tableserver

@@ -16,6 +16,7 @@
 namespace game {
 namespace {
 
+using tableserver::testing::freshAccount;
 using tableserver::testing::freshId;
 using tableserver::testing::LiveServer;
 using testing::DirectHttp;
@@ -91,7 +92,7 @@ TEST_F(ClientServer, TypedNamesRoundTripAndMatchOnlyThemselves) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::int64_t id = freshId();
+        const std::int64_t id = freshAccount();
         ASSERT_EQ(save("masters", {{"id", FieldValue(id)}},
                        {{"name", FieldValue(c.name)}, {"leaderno", FieldValue(13)}})
                       .kind,
@@ -128,7 +129,7 @@ TEST_F(ClientServer, ARecordSavedByItsColumnsLoadsBackEqual) {
 }
 
 TEST_F(ClientServer, ListConditionsAndCounts) {
-    const std::int64_t a = freshId(), b = freshId(), other = freshId();
+    const std::int64_t a = freshAccount(), b = freshAccount(), other = freshAccount();
     for (auto id : {a, b, other}) {
         ASSERT_EQ(save("players", {{"id", FieldValue(id)}},
                        {{"gold", FieldValue(id == other ? 1 : 5)}, {"ui", FieldValue("ja")}})

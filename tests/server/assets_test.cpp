@@ -53,9 +53,9 @@ TEST_F(AssetFolder, ServesOnlyFilesInsideTheFolder) {
 
 TEST(Tokens, AreRandomAndExpire) {
     auto now = std::chrono::steady_clock::time_point{};
-    TokenStore tokens(std::chrono::seconds(60), 3, [&now] { return now; });
-    std::string a = tokens.issue();
-    std::string b = tokens.issue();
+    TokenStore tokens(std::chrono::seconds(60), 3, 10, [&now] { return now; });
+    std::string a = tokens.issue("127.0.0.1").value_or("");
+    std::string b = tokens.issue("127.0.0.1").value_or("");
     EXPECT_EQ(a.size(), 64u);
     EXPECT_NE(a, b);
     EXPECT_TRUE(tokens.valid(a));
@@ -69,17 +69,39 @@ TEST(Tokens, AreRandomAndExpire) {
     EXPECT_FALSE(tokens.valid(b));
 }
 
-TEST(Tokens, AFullStoreDropsTheOldest) {
+TEST(Tokens, ALiveTokenIsNeverTakenBack) {
     auto now = std::chrono::steady_clock::time_point{};
-    TokenStore tokens(std::chrono::seconds(60), 2, [&now] { return now; });
-    std::string a = tokens.issue();
-    now += std::chrono::seconds(1);
-    std::string b = tokens.issue();
-    now += std::chrono::seconds(1);
-    std::string c = tokens.issue();
-    EXPECT_FALSE(tokens.valid(a));
-    EXPECT_TRUE(tokens.valid(b));
-    EXPECT_TRUE(tokens.valid(c));
+    TokenStore tokens(std::chrono::seconds(60), 2, 3, [&now] { return now; });
+    auto a = tokens.issue("10.0.0.1");
+    auto b = tokens.issue("10.0.0.1");
+    ASSERT_TRUE(a && b);
+    // The address holds its share: refused, and its tokens stay good.
+    EXPECT_FALSE(tokens.issue("10.0.0.1"));
+    auto c = tokens.issue("10.0.0.2");
+    ASSERT_TRUE(c);
+    // The store is full: nobody gets one.
+    EXPECT_FALSE(tokens.issue("10.0.0.3"));
+    EXPECT_TRUE(tokens.valid(*a) && tokens.valid(*b) && tokens.valid(*c));
+    // Expired tokens free their places.
+    now += std::chrono::seconds(61);
+    EXPECT_TRUE(tokens.issue("10.0.0.1"));
+    EXPECT_TRUE(tokens.issue("10.0.0.3"));
+    EXPECT_FALSE(tokens.valid(*a));
+}
+
+TEST_F(AssetFolder, PagesStayInsideTheirFolder) {
+    fs::create_directories(root_ / "sub");
+    std::ofstream(root_ / "index.html") << "top";
+    std::ofstream(root_ / "sub" / "index.html") << "sub";
+    EXPECT_EQ(resolvePagePath(root_, ""), fs::canonical(root_ / "index.html"));
+    EXPECT_EQ(resolvePagePath(root_, "/"), fs::canonical(root_ / "index.html"));
+    EXPECT_EQ(resolvePagePath(root_, "sub/"), fs::canonical(root_ / "sub/index.html"));
+    EXPECT_EQ(resolvePagePath(root_, "sub"), fs::canonical(root_ / "sub/index.html"));
+    EXPECT_EQ(resolvePagePath(root_, "image/document/a.png"),
+              fs::canonical(root_ / "image/document/a.png"));
+    for (const char* path : {"link.txt", "up/secret.txt", "../secret.txt", "up/", "none.html"}) {
+        EXPECT_FALSE(resolvePagePath(root_, path)) << path;
+    }
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <random>
 
+#include "catalog_store.h"
 #include "form_codec.h"
+#include "sql_service.h"
+#include "table_service.h"
 
 namespace tableserver::testing {
 
@@ -59,6 +63,41 @@ LiveServer* LiveServer::get(std::string& reason) {
     }();
     reason = failure;
     return server.get();
+}
+
+struct LiveServer::Direct {
+    std::unique_ptr<ConnectionPool> pool;  // as many connections as the server has
+    std::unique_ptr<CatalogStore> catalog;
+    std::unique_ptr<TableService> table;
+    std::unique_ptr<SqlService> sql;
+};
+
+LiveServer::LiveServer() = default;
+
+LiveServer::Direct& LiveServer::direct(Server s) {
+    std::lock_guard lock(directMutex_);
+    auto& d = direct_[s];
+    if (!d) {
+        d = std::make_unique<Direct>();
+        d->pool = std::make_unique<ConnectionPool>(testEnvironment().db[s], 8);
+        d->catalog = std::make_unique<CatalogStore>(*d->pool, log_);
+        std::string error;
+        d->catalog->load(error);
+        auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+        d->table = std::make_unique<TableService>(*d->pool, *d->catalog, log_, now, TableSettings{},
+                                                  pools_[kMain].get());
+        static const ShapeList shapes(clientStatements());
+        d->sql = std::make_unique<SqlService>(*d->pool, *d->catalog, shapes, log_);
+    }
+    return *d;
+}
+
+std::string LiveServer::tableDirect(Server s, const std::string& text) {
+    return direct(s).table->handle(formEscape(text));
+}
+
+std::string LiveServer::sqlDirect(Server s, const std::string& statement) {
+    return direct(s).sql->handle("sql=" + statement);
 }
 
 LiveServer::~LiveServer() {
@@ -183,6 +222,15 @@ long long freshId() {
         return 1'000'000'000LL + static_cast<long long>(random() % 1'000'000) * 1000LL;
     }();
     return next++;
+}
+
+long long freshAccount() {
+    std::string reason;
+    LiveServer* s = LiveServer::get(reason);
+    if (!s) return freshId();
+    DbResult r = s->db(kMain, "INSERT INTO `ids` (`oudid`) VALUES (?)",
+                       {Param::ofText("TEST-" + std::to_string(freshId()))});
+    return r.ok ? static_cast<long long>(r.insertId) : freshId();
 }
 
 }  // namespace tableserver::testing

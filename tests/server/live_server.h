@@ -47,6 +47,11 @@ class LiveServer {
     // holds "+", "&" or "%").
     std::string sql(Server s, const std::string& statement);
 
+    // The table and SQL endpoints' services called in this process, past the
+    // HTTP layer and its limits; their log lines go to `logLines` as well.
+    std::string tableDirect(Server s, const std::string& text);
+    std::string sqlDirect(Server s, const std::string& statement);
+
     // Straight to the database, bypassing the server (checks and set-up).
     DbResult db(Server s, const std::string& sql, const std::vector<Param>& params = {});
     // The one value of a one-row, one-column query, or nothing.
@@ -54,20 +59,25 @@ class LiveServer {
                                      const std::vector<Param>& params = {});
 
     const std::filesystem::path& assets() const { return assets_; }
+    std::filesystem::path pages() const { return root_ / "pages"; }
     int port(Server s) const { return server_->port(s); }
     std::vector<std::string>& logLines() { return lines_; }
 
   private:
-    LiveServer() = default;
+    struct Direct;
+    LiveServer();
     bool start(std::string& reason);
+    Direct& direct(Server s);
 
-    Logger log_;
+    Logger log_{LogLevel::Info, 1024, 0};  // every line: the tests look for some
     std::vector<std::string> lines_;
     std::mutex linesMutex_;
     std::unique_ptr<TableServer> server_;
     std::array<std::unique_ptr<ConnectionPool>, 3> pools_;
     std::filesystem::path root_;
     std::filesystem::path assets_;
+    std::mutex directMutex_;
+    std::array<std::unique_ptr<Direct>, 3> direct_;
 };
 
 // Request texts as the game writes them, before encoding.
@@ -84,6 +94,9 @@ std::string condition(const std::vector<std::pair<std::string, std::string>>& te
 
 // Numbers no other test program uses: a fresh range per process.
 long long freshId();
+// A new account (`ids` row) made straight in the database: its number may
+// key the player's own rows.
+long long freshAccount();
 
 }  // namespace tableserver::testing
 

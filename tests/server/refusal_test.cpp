@@ -16,15 +16,15 @@ std::string n(long long v) {
 // request touched them.
 class Victim {
   public:
-    explicit Victim(LiveServer* s) : s_(s), id_(freshId()) {
+    explicit Victim(LiveServer* s) : s_(s), id_(freshAccount()) {
         s_->db(kMain, "INSERT INTO `masters` (`id`,`name`,`lv`) VALUES (?,?,7)",
                {Param::ofInteger(id_), Param::ofText("victim" + n(id_))});
         s_->db(kMain, "INSERT INTO `players` (`id`,`gold`,`diamond`) VALUES (?,100,5)",
                {Param::ofInteger(id_)});
         s_->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`) VALUES (?,1,13),(?,2,40)",
                {Param::ofInteger(id_), Param::ofInteger(id_)});
-        s_->db(kMain, "INSERT INTO `ids` (`id`,`oudid`,`pass`) VALUES (?,?,'')",
-               {Param::ofInteger(id_), Param::ofText("DEV-" + n(id_))});
+        s_->db(kMain, "UPDATE `ids` SET `oudid`=?, `pass`='' WHERE `id`=?",
+               {Param::ofText("DEV-" + n(id_)), Param::ofInteger(id_)});
     }
     ~Victim() {
         std::vector<Param> me = {Param::ofInteger(id_)};

@@ -10,7 +10,10 @@ namespace {
 Catalog testCatalog() {
     Catalog c;
     auto table = [&c](const std::string& name, std::vector<ColumnInfo> cols) {
-        c.add(TableInfo{name, std::move(cols)});
+        TableInfo t;
+        t.name = name;
+        t.columns = std::move(cols);
+        c.add(std::move(t));
     };
     const auto I = ColumnKind::Integer;
     const auto T = ColumnKind::Text;

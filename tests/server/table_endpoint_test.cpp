@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "form_codec.h"
@@ -47,12 +49,12 @@ TEST(TableEndpoint, ClockAnswersUnixSeconds) {
 
 TEST(TableEndpoint, EveryLoadReplyForm) {
     REQUIRE_LIVE_SERVER(s);
-    long long a = freshId();
-    long long b = freshId();
+    long long a = freshAccount();
+    long long b = freshAccount();
     ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(a), "gold=5;ui=ja")), "INSERT");
     ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(b), "gold=5;ui=ja")), "INSERT");
     std::string both = "`id`=" + id(a) + " OR `id`=" + id(b);
-    std::string none = "`id`=" + id(freshId());
+    std::string none = "`id`=" + id(freshAccount());
 
     std::string first = s->table(kMain, loadText("players", "first", "`id`=" + id(a)));
     json row = parsed(first);
@@ -93,9 +95,9 @@ TEST(TableEndpoint, LoadWithoutConditionGivesTheFirstRowById) {
 
 TEST(TableEndpoint, OrListWithLimitAndOrder) {
     REQUIRE_LIVE_SERVER(s);
-    long long a = freshId();
-    long long b = freshId();
-    long long c = freshId();
+    long long a = freshAccount();
+    long long b = freshAccount();
+    long long c = freshAccount();
     for (long long v : {a, b, c}) {
         ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(v), "gold=1")), "INSERT");
     }
@@ -120,8 +122,9 @@ TEST(TableEndpoint, DigitsCompareEqualOtherTextsByLike) {
         const char* ui;
         long long id;
     };
-    std::vector<Row> rows = {{"7", freshId()},  {"07", freshId()},  {"7a", freshId()},
-                             {"-7", freshId()}, {"1.5", freshId()}, {"7.0", freshId()}};
+    std::vector<Row> rows = {{"7", freshAccount()},   {"07", freshAccount()},
+                             {"7a", freshAccount()},  {"-7", freshAccount()},
+                             {"1.5", freshAccount()}, {"7.0", freshAccount()}};
     for (const auto& r : rows) {
         ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(r.id),
                                            "ui=" + formEscape(r.ui) + ";login=" + id(owner))),
@@ -153,7 +156,7 @@ TEST(TableEndpoint, TypedNameMatchesOnlyItself) {
                                       "d; " + tag, "名前" + tag};
     std::vector<long long> ids;
     for (const auto& n : names) {
-        ids.push_back(freshId());
+        ids.push_back(freshAccount());
         ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(ids.back()),
                                            "name=" + formEscape(n) + ";leaderno=13", true)),
                   "INSERT")
@@ -168,7 +171,7 @@ TEST(TableEndpoint, TypedNameMatchesOnlyItself) {
         EXPECT_EQ(found[0]["id"], id(ids[i]));
     }
     // A name already taken is refused by the unique key, nothing changes.
-    long long other = freshId();
+    long long other = freshAccount();
     std::string reply = s->table(
         kMain, saveText("masters", "`id`=" + id(other), "name=" + formEscape(names[0]), true));
     EXPECT_NE(reply, "INSERT");
@@ -191,7 +194,7 @@ TEST(TableEndpoint, SaveInsertsForAnEmptyIdAndForAMissingKeyedRow) {
     s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(aid)});
 
     // A key id on a player without such a row: created with that id.
-    long long p = freshId();
+    long long p = freshAccount();
     EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=10")), "INSERT");
     EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=11")), "UPDATE");
     // The same values again still count as an update.
@@ -213,7 +216,7 @@ TEST(TableEndpoint, SaveInsertsForAnEmptyIdAndForAMissingKeyedRow) {
 
 TEST(TableEndpoint, ValuesAreDecodedOnceMore) {
     REQUIRE_LIVE_SERVER(s);
-    long long p = freshId();
+    long long p = freshAccount();
     // The game encodes free text itself, then the whole body again.
     std::string text = "a=b;c&d@e %41 +\n改行";
     ASSERT_EQ(s->table(kSubex, saveText("breaks", "`id`=" + id(p),
@@ -228,7 +231,7 @@ TEST(TableEndpoint, ValuesAreDecodedOnceMore) {
 
 TEST(TableEndpoint, AutoTimeStampsTheTimeColumns) {
     REQUIRE_LIVE_SERVER(s);
-    long long p = freshId();
+    long long p = freshAccount();
     long long before = std::time(nullptr);
     ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(p),
                                        "name=" + formEscape("時" + id(p)) + ";leaderno=13", true)),
@@ -335,6 +338,19 @@ TEST(TableEndpoint, ServesNewsAndSupportPages) {
     EXPECT_NE(support.find("support"), std::string::npos);
     s->get(kMain, "/news/../../etc/passwd", &status);
     EXPECT_NE(status, 200);
+    // A link in the folder that leads out of it is not followed.
+    const auto outside = s->pages().parent_path() / "outside.html";
+    std::ofstream(outside) << "outside";
+    std::filesystem::create_symlink(outside, s->pages() / "news" / "out.html");
+    std::filesystem::create_symlink(s->pages().parent_path(), s->pages() / "support" / "up");
+    for (const char* path : {"/news/out.html", "/support/up/outside.html"}) {
+        std::string body = s->get(kMain, path, &status);
+        EXPECT_EQ(status, 404) << path;
+        EXPECT_EQ(body.find("outside"), std::string::npos) << path;
+    }
+    std::filesystem::remove(s->pages() / "news" / "out.html");
+    std::filesystem::remove(s->pages() / "support" / "up");
+    std::filesystem::remove(outside);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // password as proof; every other case changes nothing.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "live_server.h"
 
 namespace tableserver::testing {
@@ -22,9 +24,9 @@ std::optional<Account> read(LiveServer* s, const std::string& id) {
 }
 
 std::string makeAccount(LiveServer* s, const std::string& pass) {
-    std::string id = std::to_string(freshId());
-    s->db(kMain, "INSERT INTO `ids` (`id`,`oudid`,`pass`) VALUES (?,?,?)",
-          {numberParam(id), Param::ofText("OLD-" + id), Param::ofText(pass)});
+    std::string id = std::to_string(freshAccount());
+    s->db(kMain, "UPDATE `ids` SET `oudid`=?, `pass`=? WHERE `id`=?",
+          {Param::ofText("OLD-" + id), Param::ofText(pass), numberParam(id)});
     return id;
 }
 
@@ -123,9 +125,9 @@ TEST(Transfer, AccountRowsAnswerOnlyToTheirDevice) {
         EXPECT_EQ(read(s, id)->pass, "11111") << c.what;
     }
     // The device itself sets a new password.
-    EXPECT_EQ(s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=" + device,
-                                       "pass=22222")),
-              "UPDATE");
+    EXPECT_EQ(
+        s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=" + device, "pass=22222")),
+        "UPDATE");
     EXPECT_EQ(read(s, id)->pass, "22222");
     s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
 }
@@ -139,6 +141,64 @@ TEST(Transfer, PasswordIsNeverLogged) {
         EXPECT_EQ(line.find("97531"), std::string::npos) << line;
         EXPECT_EQ(line.find("86420"), std::string::npos) << line;
     }
+    s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
+}
+
+// After five wrong passwords every try waits, the right one too; the wait
+// is kept in the database, grows, and ends with a right password or a new
+// one set by the account's own device.
+TEST(Transfer, WrongPasswordsMakeFurtherTriesWait) {
+    REQUIRE_LIVE_SERVER(s);
+    std::string id = makeAccount(s, "24680");
+    auto until = [&] {
+        auto v =
+            s->value(kMain, "SELECT `until` FROM `transferLocks` WHERE `id`=?", {numberParam(id)});
+        return v ? std::stoll(*v) : -1;
+    };
+    auto endWait = [&] {
+        s->db(kMain, "UPDATE `transferLocks` SET `until`=1 WHERE `id`=?", {numberParam(id)});
+    };
+    const long long now = std::time(nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(rebind(s, id, "THIEF-" + id, "1111" + std::to_string(i)), "REFUSED");
+    long long first = until();
+    EXPECT_GE(first, now + 60);
+    EXPECT_LE(first, now + 65);
+    // Waiting: the right password changes nothing either.
+    EXPECT_EQ(rebind(s, id, "NEW-" + id, "24680"), "LOCKED");
+    // So does another server started after the wrong tries (a restart).
+    EXPECT_EQ(s->tableDirect(kMain, saveText("ids", "`id`=" + id, "oudid=NEW-" + id + ";pass=",
+                                             false, std::string("24680"))),
+              "LOCKED");
+    EXPECT_EQ(read(s, id)->oudid, "OLD-" + id);
+    EXPECT_EQ(until(), first);
+    // Each wrong try after a wait doubles it, up to an hour.
+    endWait();
+    EXPECT_EQ(rebind(s, id, "THIEF-" + id, "99999"), "REFUSED");
+    EXPECT_GE(until(), now + 120);
+    s->db(kMain, "UPDATE `transferLocks` SET `failures`=40, `until`=1 WHERE `id`=?",
+          {numberParam(id)});
+    EXPECT_EQ(rebind(s, id, "THIEF-" + id, "99999"), "REFUSED");
+    EXPECT_LE(until(), now + 3600 + 5);
+    // The account's own device sets a new password: the count is gone.
+    EXPECT_EQ(
+        s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=OLD-" + id, "pass=13579")),
+        "UPDATE");
+    EXPECT_EQ(until(), -1);
+    for (int i = 0; i < 5; ++i) rebind(s, id, "THIEF-" + id, "0000" + std::to_string(i));
+    EXPECT_EQ(rebind(s, id, "NEW-" + id, "13579"), "LOCKED");
+    // After the wait the right password rebinds and clears the count.
+    endWait();
+    EXPECT_EQ(rebind(s, id, "NEW-" + id, "13579"), "UPDATE");
+    EXPECT_EQ(read(s, id)->oudid, "NEW-" + id);
+    EXPECT_EQ(until(), -1);
+    // Every wrong try is a warning that names the account, never the proof.
+    int warnings = 0;
+    for (const auto& line : s->logLines()) {
+        if (line.find("wrong transfer password for account " + id) != std::string::npos) ++warnings;
+        EXPECT_EQ(line.find("99999"), std::string::npos) << line;
+    }
+    EXPECT_EQ(warnings, 12);
     s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
 }
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog.h"
+
+namespace tableserver {
+
+// How a save of the table endpoint may make a row its key does not find.
+enum class NewRows {
+    None,     // never: the row must exist
+    Fresh,    // a key of an empty `id`, or the table's own unique key (never a client `id`)
+    Account,  // also `id` = the number of an existing account (`ids` row)
+};
+
+// What a client may do with one table through the table endpoint. Lists are
+// written as the client names them: columns joined by ",", key sets by "|".
+struct TableRule {
+    std::string_view table;
+    // "" no loads; "*" any condition; otherwise the column every load must
+    // compare for equality in a plain AND of terms.
+    std::string_view reads;
+    // The key column sets a save may name (in any order); "" none.
+    std::string_view keys;
+    // The columns a save may write; "" none.
+    std::string_view columns;
+    NewRows newRows;
+};
+
+// Every table a client reads or writes. Adding a client load or save means
+// adding or widening its line here, and a test.
+const std::vector<TableRule>& clientTables();
+
+class WritePolicy {
+  public:
+    explicit WritePolicy(const std::vector<TableRule>& rules = clientTables());
+
+    // The rule of `table`, or nullptr: nothing is allowed. A score battle's
+    // table (made from the score template, any name) has a rule of its own.
+    const TableRule* find(const TableInfo& table) const;
+
+    static bool listed(std::string_view list, std::string_view name);
+    // Whether `columns` (compared without case) is one of the key sets.
+    static bool keySetAllowed(const TableRule& rule, const std::vector<std::string>& columns);
+    // Whether a condition's shape pins `column` by equality in a plain AND.
+    static bool pins(const std::string& shape, std::string_view column);
+
+  private:
+    std::vector<TableRule> rules_;
+};
+
+}  // namespace tableserver
