@@ -21,7 +21,7 @@ struct ChainIds {
 };
 
 // Rows before any chain: gold 500, diamond 10, unitindex 7, the unit of
-// serial 3 and the mail unopened.
+// serial 3 and the mail's gift not taken.
 inline constexpr int kGold = 500, kDiamond = 10, kUnitIndex = 7, kSoldIndex = 3;
 
 inline std::string unitInsert(std::int64_t player, int index, int no) {
@@ -63,7 +63,8 @@ inline PaidChain sellChain(const ChainIds& ids) {
 
 inline PaidChain claimChain(const ChainIds& ids) {
     PaidChain c{"claim"};
-    c.steps.push_back(ChainStep::save("mails", {{"id", ids.mail}}, {{"open", 1}}, {{"open", 0}}));
+    c.steps.push_back(ChainStep::save("newsOpen", {{"mid", ids.player}, {"mailsid", ids.mail}},
+                                      {{"flag", 1}}, {{"flag", 0}}));
     c.steps.push_back(ChainStep::save("players", {{"id", ids.player}}, {{"diamond", kDiamond + 5}},
                                       {{"diamond", kDiamond}}));
     return c;

@@ -201,7 +201,7 @@ class ChainWorld {
                                    {"mid", "6"},
                                    {"index", std::to_string(testing::kUnitIndex)},
                                    {"no", "4"}}};
-        tables.tables["mails"] = {{{"id", "40"}, {"mid", "5"}, {"open", "0"}}};
+        tables.tables["newsOpen"] = {{{"id", "1"}, {"mid", "5"}, {"mailsid", "40"}, {"flag", "0"}}};
         runner = std::make_unique<PaidChainRunner>(protocol, http, *files, [this] { ++failures; });
     }
     ~ChainWorld() {

@@ -111,7 +111,7 @@ TEST_F(ClientServer, TypedNamesRoundTripAndMatchOnlyThemselves) {
 // A record's own values, saved through its descriptor, read back the same.
 TEST_F(ClientServer, ARecordSavedByItsColumnsLoadsBackEqual) {
     PlayerRecord sent;
-    sent.id = std::to_string(freshId());
+    sent.id = std::to_string(freshAccount());
     sent.gold = 1234567;
     sent.power = 30;
     sent.ui = "ja";

@@ -49,8 +49,8 @@ class ServerWorld {
                  "INSERT INTO `units` (`mid`,`index`,`no`) VALUES (?," +
                      std::to_string(testing::kSoldIndex) + ",4)",
                  me);
-        live_.db(kSubex, "INSERT INTO `mails` (`id`,`mid`,`open`) VALUES (?,?,0)",
-                 {Param::ofInteger(ids.mail), Param::ofInteger(ids.player)});
+        live_.db(kSubex, "INSERT INTO `newsOpen` (`mid`,`mailsid`,`flag`) VALUES (?,?,0)",
+                 {Param::ofInteger(ids.player), Param::ofInteger(ids.mail)});
 
         root_ = fs::temp_directory_path() /
                 ("paid_chain_server_" + std::to_string(std::random_device{}()));
@@ -77,7 +77,7 @@ class ServerWorld {
         const std::vector<Param> me = {Param::ofInteger(ids.player)};
         live_.db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
         live_.db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live_.db(kSubex, "DELETE FROM `mails` WHERE `id`=?", {Param::ofInteger(ids.mail)});
+        live_.db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", me);
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
@@ -104,8 +104,8 @@ class ServerWorld {
         add(live_.db(
             kMain,
             "SELECT `index`,`no`,`lv`,`exp` FROM `units` WHERE `mid`=? ORDER BY `index`,`no`", me));
-        add(live_.db(kSubex, "SELECT `open` FROM `mails` WHERE `id`=?",
-                     {Param::ofInteger(ids.mail)}));
+        add(live_.db(kSubex, "SELECT `flag` FROM `newsOpen` WHERE `mid`=? AND `mailsid`=?",
+                     {Param::ofInteger(ids.player), Param::ofInteger(ids.mail)}));
         return out;
     }
 
