@@ -237,6 +237,9 @@ class BattleScreen : public View {
         BattleUnit& unit, const std::optional<std::vector<RangeSquare>>& squares, double shiftX = 0,
         double shiftY = 0);
     void finishUnit(BattleUnit& unit);
+    // A party unit or an enemy made from its parameters at the cell's centre (not yet placed).
+    UnitPtr unitFromParams(const UnitParams& p, std::string_view type, int index, int dataNo,
+                           const MapCell& at);
     UnitPtr newUnit(double x, double y);
     DrawEnv env();
 

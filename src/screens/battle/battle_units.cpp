@@ -66,28 +66,19 @@ void BattleScreen::finishUnit(BattleUnit& unit) {
     unit.abnormality = {};
 }
 
-UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
-    if (slot < 1 || slot > 6 || !playerChara[slot]) {
-        platform::logWarn("battle: no party unit in slot " + std::to_string(slot));
-        return nullptr;
-    }
-    const MapCell* c = cell(col, row);
-    if (!c) {
-        platform::logWarn("battle: party slot " + std::to_string(slot) + " placed off the grid");
-        return nullptr;
-    }
-    const UnitParams& p = *playerChara[slot];
+UnitPtr BattleScreen::unitFromParams(const UnitParams& p, std::string_view type, int index,
+                                     int dataNo, const MapCell& at) {
+    const bool party = type == "player";
     const CharaRecord chara = getCharaData(rng(), p.no);
-    UnitPtr unit = newUnit(c->x, c->y);
-    playerData[slot] = unit;
-    unit->img = makeCharaPiece(env(), "player", {p.no, chara.atb});
+    UnitPtr unit = newUnit(at.x, at.y);
+    unit->img = makeCharaPiece(env(), party ? "player" : "enemy", {p.no, chara.atb});
     unit->insert(unit->img);
     unit->white = unit->newRect(0, 0, kGrid, kGrid);
     unit->white->setFillColor(255, 255, 255, 150);
     unit->white->isVisible = false;
-    unit->type = "player";
-    unit->index = slot;
-    unit->dataNo = slot;
+    unit->type = std::string(type);
+    unit->index = index;
+    unit->dataNo = dataNo;
     unit->no = p.no;
     unit->hp = unit->maxhp = p.hp;
     unit->lv = p.lv;
@@ -100,8 +91,16 @@ UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
     unit->sp = 0;
     unit->spMax = chara.sp;
 
+    const auto addGauge = [&] {
+        const platform::Color bar =
+            party ? platform::Color{70, 255, 95} : platform::Color{235, 145, 0};
+        unit->hpGauge = makeGauge(*unit, 45, 5, {platform::Color{0, 0, 0}, bar});
+        updateGauge(unit->hp, unit->maxhp, unit->hpGauge, platform::Point{0, 22.5});
+    };
+    // On enemies the overlays cover the gauge, on party units the gauge covers the overlays.
+    if (!party) addGauge();
     UnitRanges ranges =
-        makeUnitRanges(scripts_, rangeFiles_, "player", p.range, p.skill1, p.skill2, p.special);
+        makeUnitRanges(scripts_, rangeFiles_, type, p.range, p.skill1, p.skill2, p.special);
     unit->range = ranges.attack.cells;
     unit->rangeImage = makeOverlay(*unit, ranges.attack.overlay);
     unit->skillRange[1] = ranges.skill1.cells;
@@ -110,10 +109,23 @@ UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
     unit->skillRangeImage[2] = makeOverlay(*unit, ranges.skill2.overlay);
     unit->specialRange = ranges.special.cells;
     unit->specialRangeImage = makeOverlay(*unit, ranges.special.overlay);
-    unit->hpGauge =
-        makeGauge(*unit, 45, 5, {platform::Color{0, 0, 0}, platform::Color{70, 255, 95}});
-    updateGauge(unit->hp, unit->maxhp, unit->hpGauge, platform::Point{0, 22.5});
+    if (party) addGauge();
     finishUnit(*unit);
+    return unit;
+}
+
+UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
+    if (slot < 1 || slot > 6 || !playerChara[slot]) {
+        platform::logWarn("battle: no party unit in slot " + std::to_string(slot));
+        return nullptr;
+    }
+    const MapCell* c = cell(col, row);
+    if (!c) {
+        platform::logWarn("battle: party slot " + std::to_string(slot) + " placed off the grid");
+        return nullptr;
+    }
+    UnitPtr unit = unitFromParams(*playerChara[slot], "player", slot, slot, *c);
+    playerData[slot] = unit;
     placeUnit(unit, col, row);
     return unit;
 }
@@ -125,44 +137,8 @@ UnitPtr BattleScreen::enemyCharaSet(int kind, int col, int row, int index) {
         platform::logWarn("battle: enemy kind " + std::to_string(kind) + " cannot be placed");
         return nullptr;
     }
-    const UnitParams& p = it->second;
-    const CharaRecord chara = getCharaData(rng(), p.no);
-    UnitPtr unit = newUnit(c->x, c->y);
+    UnitPtr unit = unitFromParams(it->second, "enemy", index, kind, *c);
     enemyData[index] = unit;
-    unit->img = makeCharaPiece(env(), "enemy", {p.no, chara.atb});
-    unit->insert(unit->img);
-    unit->white = unit->newRect(0, 0, kGrid, kGrid);
-    unit->white->setFillColor(255, 255, 255, 150);
-    unit->white->isVisible = false;
-    unit->type = "enemy";
-    unit->index = index;
-    unit->dataNo = kind;
-    unit->no = p.no;
-    unit->hp = unit->maxhp = p.hp;
-    unit->lv = p.lv;
-    unit->attack = p.attack;
-    unit->speed = p.speed;
-    unit->skill1 = p.skill1;
-    unit->skill2 = p.skill2;
-    unit->atb = chara.atb;
-    unit->special = p.special;
-    unit->sp = 0;
-    unit->spMax = chara.sp;
-    unit->hpGauge =
-        makeGauge(*unit, 45, 5, {platform::Color{0, 0, 0}, platform::Color{235, 145, 0}});
-    updateGauge(unit->hp, unit->maxhp, unit->hpGauge, platform::Point{0, 22.5});
-
-    UnitRanges ranges =
-        makeUnitRanges(scripts_, rangeFiles_, "enemy", p.range, p.skill1, p.skill2, p.special);
-    unit->range = ranges.attack.cells;
-    unit->rangeImage = makeOverlay(*unit, ranges.attack.overlay);
-    unit->skillRange[1] = ranges.skill1.cells;
-    unit->skillRangeImage[1] = makeOverlay(*unit, ranges.skill1.overlay);
-    unit->skillRange[2] = ranges.skill2.cells;
-    unit->skillRangeImage[2] = makeOverlay(*unit, ranges.skill2.overlay);
-    unit->specialRange = ranges.special.cells;
-    unit->specialRangeImage = makeOverlay(*unit, ranges.special.overlay);
-    finishUnit(*unit);
     placeUnit(unit, col, row);
     return unit;
 }
