@@ -206,7 +206,12 @@ void BattleScreen::laodObject(int row) {
         const char ch = c->dataNo;
         if (ch == 'B') {
             if (!hasBossEntry(1)) continue;
-            if (bossCharaSet(1, col, row, enemyDataIndex)) ++enemyDataIndex;
+            if (bossCharaSet(1, col, row, enemyDataIndex)) {
+                ++enemyDataIndex;
+            } else {
+                --enemyQty;
+                --enemyMax;
+            }
             continue;
         }
         if (c->obj) {

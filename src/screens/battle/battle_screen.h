@@ -115,7 +115,8 @@ class BattleScreen : public View {
     void bossMapFunc(std::string_view how, int col, int row, const UnitPtr& boss);
     // Puts the unit on the cell: an occupant is pushed aside first (one that finds no place
     // leaves the field); a cell of a boss's body is never entered, the nearest allowed free
-    // cell is taken instead. Gives the cell taken, nothing when none could be.
+    // cell is taken instead. The unit holds no cell yet (a new unit, or one whose move gave its
+    // cell up). Gives the cell taken, nothing when none could be.
     std::optional<CellPos> placeUnit(const UnitPtr& unit, int col, int row);
     // Takes the unit off the field: its cells emptied, its entry dropped, its display removed;
     // an enemy or boss no longer counts as one to defeat.

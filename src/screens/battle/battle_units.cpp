@@ -261,6 +261,7 @@ void BattleScreen::bossMapFunc(std::string_view how, int col, int row, const Uni
         }
         c.obj = boss;
     }
+    // Another boss is never moved; it and a unit with no free cell leave the field.
     for (const auto& [unit, from] : displaced) {
         if (unit->type == "boss" || !relocate(unit, from.col, from.row, std::nullopt))
             removeFromField(unit, "no free cell around a landing boss");
