@@ -257,3 +257,35 @@ TEST(RandomMap, TheStageSettingWritesItOutAndRepeatsWithTheSeed) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(LoadObjectBoss, TheBossLandsOnItsRowAndTakesItsBodysObjects) {
+    BattleFixture f;
+    f.view.enemyChara[1] = BattleFixture::params(15, 40);
+    f.view.stageParams.boss = R"([{"no":251,"hp":500,"range":1}])";
+    f.loadMap("000000\n000000\n001000\n00B100\n000000\n000000\n000000\n000000");
+    EXPECT_EQ(f.view.enemyQty, 3);
+    const UnitPtr party = f.put("player", 1, 3, 4);
+    f.view.laodObject(4);
+    ASSERT_EQ(f.view.enemyData.size(), 1u);
+    const UnitPtr boss = f.view.enemyData.at(1);
+    EXPECT_EQ(boss->type, "boss");
+    EXPECT_EQ(f.at(3, 4), boss);
+    EXPECT_EQ(f.at(4, 4), boss);
+    EXPECT_TRUE(party->move);  // pushed aside, off the body
+    f.fixture.frames(8);
+    const CellPos now = f.view.cellOf(*party);
+    EXPECT_EQ(f.at(now.col, now.row), party);
+    EXPECT_NE(f.view.getBossMainObj(now.col, now.row), (CellPos{3, 4}));
+    // The enemy under the body's right half can never appear, nor the one above it.
+    EXPECT_EQ(f.view.enemyQty, 2);
+    f.view.laodObject(3);
+    EXPECT_EQ(f.view.enemyData.size(), 1u);
+    EXPECT_EQ(f.view.enemyQty, 1);
+    EXPECT_EQ(f.view.enemyMax, 1);
+}
+
+}  // namespace
+}  // namespace game

@@ -118,6 +118,15 @@ void BattleScreen::logMapFix(MapTextFix fix) {
     platform::logWarn(std::string("battle map: ") + describeMapFix(fix));
 }
 
+void BattleScreen::decodeBossList() {
+    bossChara = platform::Json::parse(stageParams.boss, nullptr, false);
+    if (bossChara.is_discarded() || !bossChara.is_array()) {
+        if (!stageParams.boss.empty())
+            platform::logWarn("battle: the boss list is not a JSON list");
+        bossChara = platform::Json::array();
+    }
+}
+
 bool BattleScreen::hasBossEntry(int entry) const {
     return bossChara.is_array() && entry >= 1 && entry <= static_cast<int>(bossChara.size()) &&
            bossChara[entry - 1].is_object();
@@ -143,8 +152,7 @@ void BattleScreen::buildGrid(const std::vector<std::string>& mapRows) {
 }
 
 void BattleScreen::stageSetting() {
-    bossChara = platform::Json::parse(stageParams.boss, nullptr, false);
-    if (bossChara.is_discarded() || !bossChara.is_array()) bossChara = platform::Json::array();
+    decodeBossList();
     if (stageParams.map.empty()) {
         auto enemies = platform::Json::parse(stageParams.enemy, nullptr, false);
         if (enemies.is_discarded()) {

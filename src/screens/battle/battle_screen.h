@@ -234,6 +234,7 @@ class BattleScreen : public View {
     void logMapFix(MapTextFix fix);
     bool countsAsEnemy(char c, int row) const;
     bool hasBossEntry(int entry) const;
+    void decodeBossList();
     std::shared_ptr<platform::Group> makeOverlay(
         BattleUnit& unit, const std::optional<std::vector<RangeSquare>>& squares, double shiftX = 0,
         double shiftY = 0);

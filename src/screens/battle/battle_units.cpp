@@ -144,6 +144,7 @@ UnitPtr BattleScreen::enemyCharaSet(int kind, int col, int row, int index) {
 }
 
 UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
+    decodeBossList();
     const MapCell* anchor = cell(col, row);
     if (!hasBossEntry(entry) || !anchor || !cell(col + 1, row - 1)) {
         platform::logWarn("battle: boss entry " + std::to_string(entry) + " cannot be placed");
