@@ -62,15 +62,19 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
                                        {Param::ofText("SERIAL" + n(me))});
     auto snapshot = [&] {
         std::string out;
-        const std::pair<Server, const char*> reads[] = {
+        // Only rows this test can touch: other tests write codes and units meanwhile.
+        const std::string myCodes =
+            "SELECT * FROM `codes` WHERE `id`=" + code + " OR `code`='FREE'";
+        const std::string myUnits = "SELECT * FROM `units` WHERE `mid`=" + n(me);
+        const std::pair<Server, std::string> reads[] = {
             {kMain, "SELECT * FROM `appMasters`"},
             {kMain, "SELECT * FROM `iap`"},
             {kSub, "SELECT * FROM `battleMasters`"},
             {kSub, "SELECT * FROM `pieceMasters`"},
             {kSub, "SELECT * FROM `stageMasters`"},
-            {kSubex, "SELECT * FROM `codes`"},
+            {kSubex, myCodes},
             {kSubex, "SELECT * FROM `loadfiles`"},
-            {kMain, "SELECT * FROM `units` WHERE `mid` >= 1000000000"},
+            {kMain, myUnits},
         };
         for (const auto& [server, sql] : reads) {
             DbResult r = s->db(server, sql);

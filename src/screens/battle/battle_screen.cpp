@@ -1,0 +1,264 @@
+#include "screens/battle/battle_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/scene_manager.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "screens/battle/random_map.h"
+
+namespace game {
+namespace {
+
+constexpr double kTileWidth = 320;
+
+}  // namespace
+
+BattleScreen::BattleScreen(Game& g, const ScriptRegistry& scripts, SkillRangeFiles& rangeFiles)
+    : View(g), scripts_(scripts), rangeFiles_(rangeFiles) {}
+
+BattleScreen::~BattleScreen() = default;
+
+platform::Random& BattleScreen::rng() {
+    return game.platform.random();
+}
+
+DrawEnv BattleScreen::env() {
+    return game.drawEnv();
+}
+
+void BattleScreen::after(double ms, std::function<void()> fn) {
+    game.platform.tweens().delay(ms, std::move(fn));
+}
+
+void BattleScreen::buildField() {
+    if (gameGroup) gameGroup->removeSelf();
+    gameGroup = newDetachedGroup(env());
+    if (gm.camera()) gm.camera()->insert(gameGroup);
+    auto back = gameGroup->newRect(160, 240, 420, 580);
+    back->setFillColor(0, 0, 0);
+    back->toBack();
+    mapBaseGroup = gameGroup->newGroup();
+    tileGroup = mapBaseGroup->newGroup();
+    gridGroup = mapBaseGroup->newGroup();
+    itemGroup = mapBaseGroup->newGroup();
+    tileBlackGroup = mapBaseGroup->newGroup();
+    auto veil = tileBlackGroup->newRect(160, 0, 420, 580);
+    veil->setFillColor(0, 0, 0, 230);
+    tileBlackGroup->isVisible = false;
+    charaGroup = mapBaseGroup->newGroup();
+    effectGroup = mapBaseGroup->newGroup();
+    grabbingGroup = mapBaseGroup->newGroup();
+    frontEffectGroup = mapBaseGroup->newGroup();
+
+    cells_.clear();
+    rowCount_ = 0;
+    bottomLine = loadedLine = 0;
+    playerData.clear();
+    enemyData.clear();
+    blockData.clear();
+    goldData.clear();
+    itemData.clear();
+    enemyKillList.clear();
+    enemyDataIndex = blockDataIndex = goldDataIndex = itemDataIndex = enemyKillListIndex = 1;
+    bossSetFlag = false;
+    enemyQty = enemyMax = 0;
+    mapMasterData.clear();
+    recordedStrikes.clear();
+    loggedFixes_.clear();
+}
+
+// --- geometry ---
+
+MapCell* BattleScreen::cell(int col, int row) {
+    if (col < 1 || col > kGridColumns || row < 1 || row > rows()) return nullptr;
+    return &cells_[static_cast<std::size_t>(col - 1) * rowCount_ +
+                   static_cast<std::size_t>(row - 1)];
+}
+
+const MapCell* BattleScreen::cell(int col, int row) const {
+    return const_cast<BattleScreen*>(this)->cell(col, row);
+}
+
+CellPos BattleScreen::posXY(double x, double y) const {
+    return game::posXY(x, y, rows());
+}
+
+CellPos BattleScreen::calcXY(double x, double y) const {
+    return game::calcXY(x, y);
+}
+
+bool BattleScreen::gridCheck(int col, int row) const {
+    return col >= 1 && col <= kGridColumns && row >= 1 && row <= std::min(rows(), bottomLine);
+}
+
+CellPos BattleScreen::cellOf(const BattleUnit& unit) const {
+    return posXY(unit.x, unit.y);
+}
+
+void BattleScreen::drawGridLine(int col, int row) {
+    const MapCell* c = cell(col, row);
+    if (!c || !gridGroup) return;
+    const auto bar = [&](double x, double y, double w, double h) {
+        auto r = gridGroup->newRect(x, y, w, h);
+        r->setFillColor(255, 255, 255, 100);
+    };
+    bar(c->x, c->y - kGrid / 2, kGrid + 2, 2);
+    bar(c->x - kGrid / 2, c->y, 2, kGrid);
+    if (col == kGridColumns) bar(c->x + kGrid / 2, c->y, 2, kGrid);
+}
+
+// --- the map ---
+
+void BattleScreen::logMapFix(MapTextFix fix) {
+    if (!loggedFixes_.insert(fix).second) return;
+    platform::logWarn(std::string("battle map: ") + describeMapFix(fix));
+}
+
+void BattleScreen::decodeBossList() {
+    bossChara = platform::Json::parse(stageParams.boss, nullptr, false);
+    if (bossChara.is_discarded() || !bossChara.is_array()) {
+        if (!stageParams.boss.empty())
+            platform::logWarn("battle: the boss list is not a JSON list");
+        bossChara = platform::Json::array();
+    }
+}
+
+bool BattleScreen::hasBossEntry(int entry) const {
+    return bossChara.is_array() && entry >= 1 && entry <= static_cast<int>(bossChara.size()) &&
+           bossChara[entry - 1].is_object();
+}
+
+bool BattleScreen::countsAsEnemy(char c, int row) const {
+    if (row >= rows()) return false;  // the last line is never spawned
+    if (c == 'B') return hasBossEntry(1);
+    const int kind = enemyKindOf(c);
+    return kind > 0 && enemyChara.count(kind) > 0;
+}
+
+void BattleScreen::buildGrid(const std::vector<std::string>& mapRows) {
+    rowCount_ = mapRows.size();
+    cells_.assign(rowCount_ * kGridColumns, MapCell{});
+    for (int col = 1; col <= kGridColumns; ++col) {
+        for (int row = 1; row <= rows(); ++row) {
+            MapCell& c = *cell(col, row);
+            c.dataNo = mapRows[row - 1][col - 1];
+            c.obj = nullptr;
+        }
+    }
+}
+
+void BattleScreen::stageSetting() {
+    decodeBossList();
+    if (stageParams.map.empty()) {
+        auto enemies = platform::Json::parse(stageParams.enemy, nullptr, false);
+        if (enemies.is_discarded()) {
+            platform::logWarn("battle map: the enemy list is not JSON; no enemy is drawn");
+            enemies = platform::Json::object();
+        }
+        RandomMap drawn = drawRandomMap(rng(), enemies);
+        if (drawn.noKinds) platform::logWarn("battle map: no enemy kind has a weight; no enemy");
+        buildGrid(drawn.rows);
+        mapMasterData.clear();
+        for (std::size_t i = 0; i < drawn.rows.size(); ++i) {
+            if (i > 0) mapMasterData += '\n';
+            mapMasterData += drawn.rows[i];
+        }
+    } else {
+        NormalisedMap normal = normaliseMapText(stageParams.map);
+        for (MapTextFix fix : normal.fixes) logMapFix(fix);
+        buildGrid(normal.rows);
+        mapMasterData = normal.text();
+    }
+
+    const std::string tilePath = "image/document/map/" + stageParams.img + "/tile_1.png";
+    enemyQty = 0;
+    for (int col = 1; col <= kGridColumns; ++col) {
+        for (int row = 1; row <= rows(); ++row) {
+            MapCell& c = *cell(col, row);
+            c.x = cellCentreX(col);
+            c.y = cellCentreY(row);
+            if (col == 1 && row % 3 != 0 && tileGroup) {
+                auto tile = setImage(env(), *tileGroup, tilePath);
+                if (tile->width() > 0) tile->xScale = tile->yScale = kTileWidth / tile->width();
+                tile->x = 160;
+                tile->y = (row - 1) * kGrid + (row % 3 == 2 ? kGrid / 2 : 0);
+                tile->toFront();
+            }
+            if (countsAsEnemy(c.dataNo, row)) ++enemyQty;
+            drawGridLine(col, row);
+        }
+    }
+    bottomLine = loadedLine = rows();
+    if (tileGroup) {
+        auto deepest = setImage(env(), *tileGroup, "image/battle/deepest.png");
+        if (deepest->width() > 0) deepest->xScale = kTileWidth / deepest->width();
+        deepest->yScale = 0.5;
+        deepest->x = 160;
+        deepest->y = cellCentreY(1);
+    }
+    enemyMax = enemyQty;
+    if (mapBaseGroup) mapBaseGroup->y = mapScrollY(bottomLine);
+}
+
+void BattleScreen::laodObject(int row) {
+    if (row >= loadedLine) return;
+    loadedLine = row;
+    if (row < 1) return;
+    for (int col = 1; col <= kGridColumns; ++col) {
+        MapCell* c = cell(col, row);
+        if (!c) continue;
+        const char ch = c->dataNo;
+        if (ch == 'B') {
+            if (!hasBossEntry(1)) continue;
+            if (bossCharaSet(1, col, row, enemyDataIndex)) {
+                ++enemyDataIndex;
+            } else {
+                --enemyQty;
+                --enemyMax;
+            }
+            continue;
+        }
+        if (c->obj) {
+            // Something walked in before the row came into view: the map's object is dropped.
+            if (countsAsEnemy(ch, row)) {
+                --enemyQty;
+                --enemyMax;
+            }
+            continue;
+        }
+        if (ch == 'b') {
+            if (blockCharaSet(col, row, blockDataIndex)) ++blockDataIndex;
+            continue;
+        }
+        const int kind = enemyKindOf(ch);
+        if (kind > 0 && enemyChara.count(kind) > 0) {
+            if (enemyCharaSet(kind, col, row, enemyDataIndex)) ++enemyDataIndex;
+        }
+    }
+}
+
+// --- music and damage entries ---
+
+void BattleScreen::bgmFunc() {
+    const char* file = bossSetFlag             ? "sound/bgm_boss.wav"
+                       : questtype == "battle" ? "sound/bgm_battle.wav"
+                                               : "sound/bgm_quest.wav";
+    game.bgm.loadPlay(file, 0);
+}
+
+void BattleScreen::damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+                              std::string_view strikeMode) {
+    recordedStrikes.push_back({target, attacker, power, atb, std::string(strikeMode)});
+}
+
+void BattleScreen::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
+                                  std::string_view strikeMode) {
+    recordedStrikes.push_back(
+        {target, attacker, std::nullopt, std::nullopt, std::string(strikeMode)});
+}
+
+}  // namespace game

@@ -1,0 +1,257 @@
+#pragma once
+
+// The battle screen's model: the grid and its map, the units on it, the counters the field
+// keeps, and the operations that the turn cycle, the skill engine and the action scripts use
+// to find, strike and move units.
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/view.h"
+#include "platform/json.h"
+#include "rules/range_patterns.h"
+#include "core/script_registry.h"
+#include "rules/script_catalogue.h"
+#include "rules/unit_growth.h"
+#include "screens/battle/battle_grid.h"
+#include "screens/battle/battle_unit.h"
+
+namespace platform {
+class Random;
+}
+
+namespace game {
+
+struct GoldPile;
+struct FieldItem;
+
+// One cell of the grid.
+struct MapCell {
+    char dataNo = '0';  // the map text's character; never changes once the grid is built
+    UnitPtr obj;        // the occupant; empty when free
+    double x = 0;       // centre in map space
+    double y = 0;
+};
+
+// What the stage gives the grid (filled by the stage loading).
+struct StageParams {
+    std::string map;    // map text; empty for a random map
+    std::string enemy;  // enemy list as JSON text
+    std::string boss;   // boss list as JSON text
+    std::string img;    // floor tile set
+    std::string block;  // block picture
+};
+
+// An enemy killed, kept for the revive and the suspend record.
+struct KillEntry {
+    int x = 0;
+    int y = 0;
+    int dataNo = 0;
+    bool operator==(const KillEntry&) const = default;
+};
+
+// A strike handed to damage resolution.
+struct StrikeCall {
+    UnitPtr target;
+    UnitPtr attacker;
+    std::optional<double> power;  // absent for damageSendFunc, which takes the attacker's own
+    std::optional<int> atb;
+    std::string mode;
+    bool operator==(const StrikeCall&) const = default;
+};
+
+// What getNearTarget answers: the nearest unit, or none and the acting unit's own point.
+struct NearTarget {
+    UnitPtr unit;  // empty: no element existed
+    platform::Point point;
+    double distance = 0;
+    double angle = 0;
+    bool found() const { return unit != nullptr; }
+};
+
+struct GridVector {
+    double distance = 0;
+    double angle = 0;
+};
+
+class BattleScreen : public View {
+  public:
+    BattleScreen(Game& g, const ScriptRegistry& scripts, SkillRangeFiles& rangeFiles);
+    ~BattleScreen() override;
+
+    // Builds gameGroup with its layers (into the view's camera layer) and sets the model
+    // fields to their starting values.
+    void buildField();
+
+    // --- geometry and grid ---
+    int rows() const { return static_cast<int>(rowCount_); }
+    // The one way to a cell: nullptr outside the grid.
+    MapCell* cell(int col, int row);
+    const MapCell* cell(int col, int row) const;
+    MapCell* cell(CellPos p) { return cell(p.col, p.row); }
+    CellPos posXY(double x, double y) const;
+    CellPos calcXY(double x, double y) const;
+    bool gridCheck(int col, int row) const;
+    // The cell of a unit's point; for the boss the upper-left cell of its body.
+    CellPos cellOf(const BattleUnit& unit) const;
+    void drawGridLine(int col, int row);
+    void stageSetting();
+    void laodObject(int row);
+
+    // --- units ---
+    void startCharaSetting();
+    UnitPtr playerCharaSet(int slot, int col, int row);
+    UnitPtr enemyCharaSet(int kind, int col, int row, int index);
+    UnitPtr bossCharaSet(int entry, int col, int row, int index);
+    UnitPtr blockCharaSet(int col, int row, int index);
+    // "set" fills the four body cells of the boss whose lower-left cell is (col, row),
+    // moving every other occupant out first; any other mode empties them.
+    void bossMapFunc(std::string_view how, int col, int row, const UnitPtr& boss);
+    // Puts the unit on the cell: an occupant is pushed aside first (one that finds no place
+    // leaves the field); a cell of a boss's body is never entered, the nearest allowed free
+    // cell is taken instead. The unit holds no cell yet (a new unit, or one whose move gave its
+    // cell up). Gives the cell taken, nothing when none could be.
+    std::optional<CellPos> placeUnit(const UnitPtr& unit, int col, int row);
+    // Takes the unit off the field: its cells emptied, its entry dropped, its display removed;
+    // an enemy or boss no longer counts as one to defeat.
+    void removeFromField(const UnitPtr& unit, std::string_view why);
+
+    // --- range scans ---
+    UnitList& enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
+    UnitList& playerRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
+    UnitList& skillRangeFunc(std::string_view type, int col, int row, const BattleUnit* unit,
+                             const RangeCells& rangeTable, UnitList& out);
+    UnitList& checkSkillRangeFunc(std::string_view type, int col, int row, const BattleUnit& unit,
+                                  const RangeCells& rangeTable, UnitList& out);
+
+    // --- targeting ---
+    UnitList checkAttackRange(const BattleUnit& unit);
+    UnitPtr getPositionTarget(const BattleUnit* unit, double x, double y);
+    UnitPtr getRelativeTarget(const BattleUnit* unit, int dx, int dy);
+    UnitPtr getRelativeFellow(const BattleUnit* unit, int dx, int dy);
+    NearTarget getNearTarget(const BattleUnit& unit, const UnitList& list) const;
+    GridVector getGridTarget(const BattleUnit* unit, double dx, double dy) const;
+    UnitList enemyAll(const BattleUnit& unit);
+    UnitList fellowAll(const BattleUnit& unit);
+    void pointaDelete(const UnitId& unit);
+    void pointaAttackFunc(const UnitPtr& unit, const UnitList& list,
+                          std::string_view strikeMode = "avoid",
+                          std::optional<double> power = std::nullopt,
+                          std::optional<int> atb = std::nullopt);
+    struct Offset {
+        int x = 0;
+        int y = 0;
+    };
+    void listAttackFunc(const UnitPtr& unit, const std::vector<Offset>& offsets,
+                        std::string_view strikeMode);
+    void listAttackFuncB(const UnitPtr& unit, const std::vector<Offset>& offsets,
+                         std::string_view strikeMode, double power, int atb);
+
+    // --- damage entries (resolution comes later; until then the calls are recorded) ---
+    void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+                    std::string_view strikeMode);
+    void damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
+                        std::string_view strikeMode);
+    std::vector<StrikeCall> recordedStrikes;
+
+    // --- displacement ---
+    // Moves the occupant of the cell (the unit's own cell when none is given) to the nearest
+    // allowed free cell; true when the cell held another unit and it was moved, or held a
+    // boss (never moved).
+    bool pushing(const UnitId& unit, int col, int row, std::optional<double> delay = std::nullopt);
+    bool pushing(const BattleUnit& unit, std::optional<double> delay = std::nullopt);
+    // Lower-left cell of the boss body covering the cell; {0, 0} when none does.
+    CellPos getBossMainObj(int col, int row) const;
+    // The order in which the four quarters of a ring are walked (0 front-right, 1 back-right,
+    // 2 back-left, 3 front-left); drawn from the game's random source unless a test scripts it.
+    std::function<std::array<int, 4>()> quarterOrder;
+
+    // --- music ---
+    void bgmFunc();
+
+    // --- model fields ---
+    std::string questtype = "normal";
+    int area = 0;
+    int stage = 0;
+    std::array<std::optional<UnitParams>, 7> playerChara{};  // slots 1..6
+    std::map<int, UnitParams> enemyChara;                    // by map digit
+    platform::Json bossChara = platform::Json::array();
+    StageParams stageParams;
+    std::string mapMasterData;
+    std::string phase = "event";
+
+    const int grid = static_cast<int>(kGrid);
+    int bottomLine = 0;
+    int loadedLine = 0;
+    std::map<int, UnitPtr> playerData;
+    std::map<int, UnitPtr> enemyData;
+    int enemyDataIndex = 1;
+    bool bossSetFlag = false;
+    std::map<int, UnitPtr> blockData;
+    int blockDataIndex = 1;
+    std::map<int, std::shared_ptr<GoldPile>> goldData;
+    int goldDataIndex = 1;
+    std::map<int, std::shared_ptr<FieldItem>> itemData;
+    int itemDataIndex = 1;
+    int enemyQty = 0;
+    int enemyMax = 0;
+    std::map<int, KillEntry> enemyKillList;
+    int enemyKillListIndex = 1;
+
+    // --- layers ---
+    std::shared_ptr<platform::Group> gameGroup;
+    std::shared_ptr<platform::Group> mapBaseGroup;
+    std::shared_ptr<platform::Group> tileGroup;
+    std::shared_ptr<platform::Group> gridGroup;
+    std::shared_ptr<platform::Group> itemGroup;
+    std::shared_ptr<platform::Group> tileBlackGroup;
+    std::shared_ptr<platform::Group> charaGroup;
+    std::shared_ptr<platform::Group> effectGroup;
+    std::shared_ptr<platform::Group> grabbingGroup;
+    std::shared_ptr<platform::Group> frontEffectGroup;
+
+    platform::Random& rng();
+
+  private:
+    // Runs fn after ms of virtual time; every step of the field that must happen waits here.
+    void after(double ms, std::function<void()> fn);
+    // Whether the unit may be put on the cell by a displacement.
+    bool allowedCell(const BattleUnit& unit, int col, int row) const;
+    // The nearest allowed free cell around (col, row), by rings of growing distance.
+    std::optional<CellPos> searchFreeCell(const BattleUnit& unit, int col, int row);
+    // Gives the unit the cell and slides it there over 100 ms (after delay); its move flag is
+    // set until it arrives.
+    void slideTo(const UnitPtr& unit, CellPos to, std::optional<double> delay);
+    // Moves an occupant already taken off (col, row) to the nearest allowed free cell.
+    bool relocate(const UnitPtr& unit, int col, int row, std::optional<double> delay);
+    void buildGrid(const std::vector<std::string>& rows);
+    void logMapFix(MapTextFix fix);
+    bool countsAsEnemy(char c, int row) const;
+    bool hasBossEntry(int entry) const;
+    void decodeBossList();
+    std::shared_ptr<platform::Group> makeOverlay(
+        BattleUnit& unit, const std::optional<std::vector<RangeSquare>>& squares, double shiftX = 0,
+        double shiftY = 0);
+    void finishUnit(BattleUnit& unit);
+    // A party unit or an enemy made from its parameters at the cell's centre (not yet placed).
+    UnitPtr unitFromParams(const UnitParams& p, std::string_view type, int index, int dataNo,
+                           const MapCell& at);
+    UnitPtr newUnit(double x, double y);
+    DrawEnv env();
+
+    const ScriptRegistry& scripts_;
+    SkillRangeFiles& rangeFiles_;
+    // Column-major: cells_[(col - 1) * rows + (row - 1)].
+    std::vector<MapCell> cells_;
+    std::size_t rowCount_ = 0;
+    std::set<MapTextFix> loggedFixes_;
+};
+
+}  // namespace game

@@ -1,0 +1,319 @@
+// Building the units of the field and putting them on their cells.
+
+#include <string>
+
+#include "core/game.h"
+#include "core/image_load.h"
+#include "platform/log.h"
+#include "rules/chara_data.h"
+#include "rules/skill_data.h"
+#include "rules/special_data.h"
+#include "screens/battle/battle_screen.h"
+
+namespace game {
+namespace {
+
+constexpr double kBossHalf = kGrid / 2;
+
+int intField(const platform::Json& entry, const char* key, int fallback = 0) {
+    if (!entry.contains(key)) return fallback;
+    const auto& v = entry[key];
+    if (v.is_number()) return static_cast<int>(v.get<double>());
+    if (v.is_string()) {
+        try {
+            return std::stoi(v.get<std::string>());
+        } catch (...) {
+            return fallback;
+        }
+    }
+    return fallback;
+}
+
+int skillRangeNo(int skill) {
+    return getSkillData(skill).record.range;
+}
+
+}  // namespace
+
+UnitPtr BattleScreen::newUnit(double x, double y) {
+    auto unit = std::make_shared<BattleUnit>(&game.platform.stage());
+    if (charaGroup) charaGroup->insert(unit);
+    unit->x = x;
+    unit->y = y;
+    return unit;
+}
+
+std::shared_ptr<platform::Group> BattleScreen::makeOverlay(
+    BattleUnit& unit, const std::optional<std::vector<RangeSquare>>& squares, double shiftX,
+    double shiftY) {
+    if (!squares) return nullptr;
+    auto overlay = unit.newGroup();
+    for (const RangeSquare& s : *squares) {
+        auto r = overlay->newRect(s.dx * kRangeSquareSize, s.dy * kRangeSquareSize,
+                                  kRangeSquareSize, kRangeSquareSize);
+        const platform::Color c = rangeOverlayColour(s.kind);
+        r->setFillColor(c.r, c.g, c.b, c.a);
+    }
+    overlay->x = shiftX;
+    overlay->y = shiftY;
+    overlay->alpha = 0;
+    return overlay;
+}
+
+void BattleScreen::finishUnit(BattleUnit& unit) {
+    unit.abtGroup = unit.newGroup();
+    unit.auraGroup = unit.newGroup();
+    unit.abnormality = {};
+}
+
+UnitPtr BattleScreen::unitFromParams(const UnitParams& p, std::string_view type, int index,
+                                     int dataNo, const MapCell& at) {
+    const bool party = type == "player";
+    const CharaRecord chara = getCharaData(rng(), p.no);
+    UnitPtr unit = newUnit(at.x, at.y);
+    unit->img = makeCharaPiece(env(), party ? "player" : "enemy", {p.no, chara.atb});
+    unit->insert(unit->img);
+    unit->white = unit->newRect(0, 0, kGrid, kGrid);
+    unit->white->setFillColor(255, 255, 255, 150);
+    unit->white->isVisible = false;
+    unit->type = std::string(type);
+    unit->index = index;
+    unit->dataNo = dataNo;
+    unit->no = p.no;
+    unit->hp = unit->maxhp = p.hp;
+    unit->lv = p.lv;
+    unit->attack = p.attack;
+    unit->speed = p.speed;
+    unit->skill1 = p.skill1;
+    unit->skill2 = p.skill2;
+    unit->atb = chara.atb;
+    unit->special = p.special;
+    unit->sp = 0;
+    unit->spMax = chara.sp;
+
+    const auto addGauge = [&] {
+        const platform::Color bar =
+            party ? platform::Color{70, 255, 95} : platform::Color{235, 145, 0};
+        unit->hpGauge = makeGauge(*unit, 45, 5, {platform::Color{0, 0, 0}, bar});
+        updateGauge(unit->hp, unit->maxhp, unit->hpGauge, platform::Point{0, 22.5});
+    };
+    // On enemies the overlays cover the gauge, on party units the gauge covers the overlays.
+    if (!party) addGauge();
+    UnitRanges ranges =
+        makeUnitRanges(scripts_, rangeFiles_, type, p.range, p.skill1, p.skill2, p.special);
+    unit->range = ranges.attack.cells;
+    unit->rangeImage = makeOverlay(*unit, ranges.attack.overlay);
+    unit->skillRange[1] = ranges.skill1.cells;
+    unit->skillRangeImage[1] = makeOverlay(*unit, ranges.skill1.overlay);
+    unit->skillRange[2] = ranges.skill2.cells;
+    unit->skillRangeImage[2] = makeOverlay(*unit, ranges.skill2.overlay);
+    unit->specialRange = ranges.special.cells;
+    unit->specialRangeImage = makeOverlay(*unit, ranges.special.overlay);
+    if (party) addGauge();
+    finishUnit(*unit);
+    return unit;
+}
+
+UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
+    if (slot < 1 || slot > 6 || !playerChara[slot]) {
+        platform::logWarn("battle: no party unit in slot " + std::to_string(slot));
+        return nullptr;
+    }
+    const MapCell* c = cell(col, row);
+    if (!c) {
+        platform::logWarn("battle: party slot " + std::to_string(slot) + " placed off the grid");
+        return nullptr;
+    }
+    UnitPtr unit = unitFromParams(*playerChara[slot], "player", slot, slot, *c);
+    playerData[slot] = unit;
+    placeUnit(unit, col, row);
+    return unit;
+}
+
+UnitPtr BattleScreen::enemyCharaSet(int kind, int col, int row, int index) {
+    const auto it = enemyChara.find(kind);
+    const MapCell* c = cell(col, row);
+    if (it == enemyChara.end() || !c) {
+        platform::logWarn("battle: enemy kind " + std::to_string(kind) + " cannot be placed");
+        return nullptr;
+    }
+    UnitPtr unit = unitFromParams(it->second, "enemy", index, kind, *c);
+    enemyData[index] = unit;
+    placeUnit(unit, col, row);
+    return unit;
+}
+
+UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
+    decodeBossList();
+    const MapCell* anchor = cell(col, row);
+    if (!hasBossEntry(entry) || !anchor || !cell(col + 1, row - 1)) {
+        platform::logWarn("battle: boss entry " + std::to_string(entry) + " cannot be placed");
+        return nullptr;
+    }
+    bossSetFlag = true;
+    bgmFunc();
+    UnitPtr boss = newUnit(anchor->x + kBossHalf, anchor->y - kBossHalf);
+    for (int c = 1; c <= kGridColumns; ++c) {
+        for (int r = 1; r <= rows(); ++r) {
+            if (cell(c, r)->dataNo == 'B') {
+                boss->dx = c;
+                boss->dy = r;
+                break;
+            }
+        }
+    }
+    const platform::Json& e = bossChara[entry - 1];
+    boss->no = intField(e, "no");
+    const CharaRecord chara = getCharaData(rng(), boss->no);
+    boss->img = makeCharaPiece(env(), "enemy", {boss->no, chara.atb});
+    boss->img->xScale *= 2;
+    boss->img->yScale *= 2;
+    boss->insert(boss->img);
+    boss->white = boss->newRect(0, 0, 2 * kGrid, 2 * kGrid);
+    boss->white->setFillColor(255, 255, 255, 150);
+    boss->white->isVisible = false;
+    boss->type = "boss";
+    boss->index = index;
+    boss->dataNo = entry;
+    boss->hp = boss->maxhp = intField(e, "hp");
+    boss->lv = intField(e, "lv");
+    boss->attack = intField(e, "attack");
+    boss->speed = intField(e, "speed");
+    std::array<std::optional<int>*, 5> slots{nullptr, &boss->skill1, &boss->skill2, &boss->skill3,
+                                             &boss->skill4};
+    for (int s = 1; s <= 4; ++s) {
+        const std::string key = "skill" + std::to_string(s);
+        if (e.contains(key)) *slots[s] = intField(e, key.c_str());
+    }
+    boss->atb = chara.atb;
+    boss->special = intField(e, "special");
+    boss->sp = 0;
+    boss->spMax = chara.sp;
+    boss->hpGauge =
+        makeGauge(*boss, 90, 5, {platform::Color{0, 0, 0}, platform::Color{235, 45, 0}});
+    updateGauge(boss->hp, boss->maxhp, boss->hpGauge, platform::Point{0, 48});
+
+    const RangeBuild attack = makeRange(scripts_, "boss", intField(e, "range"));
+    boss->range = attack.cells;
+    boss->rangeImage = makeOverlay(*boss, attack.overlay, -kBossHalf, kBossHalf);
+    for (int s = 1; s <= 4; ++s) {
+        if (!*slots[s]) continue;
+        const RangeBuild r = makeSkillRange(rangeFiles_, "boss", skillRangeNo(**slots[s]), s);
+        boss->skillRange[s] = r.cells;
+        boss->skillRangeImage[s] = makeOverlay(*boss, r.overlay, -kBossHalf, kBossHalf);
+    }
+    boss->specialRange =
+        makeSkillRange(rangeFiles_, "boss", getSpecialData(boss->special).range, 3).cells;
+    finishUnit(*boss);
+    enemyData[index] = boss;
+    bossMapFunc("set", col, row, boss);
+    return boss;
+}
+
+UnitPtr BattleScreen::blockCharaSet(int col, int row, int index) {
+    const MapCell* c = cell(col, row);
+    if (!c) return nullptr;
+    UnitPtr block = newUnit(c->x, c->y);
+    auto img = setImage(env(), *block, "image/document/map/block/" + stageParams.block + ".png");
+    if (img->width() > 0) img->xScale = kGrid / img->width();
+    if (img->height() > 0) img->yScale = kGrid / img->height();
+    block->img = img;
+    block->type = "block";
+    block->index = index;
+    block->hp = block->maxhp = 10;
+    blockData[index] = block;
+    placeUnit(block, col, row);
+    return block;
+}
+
+void BattleScreen::startCharaSetting() {
+    for (int slot = 1; slot <= 6; ++slot) {
+        if (!playerChara[slot]) continue;
+        UnitPtr unit = playerCharaSet(slot, slot, bottomLine - 2);
+        // Drawn below the map so that the march walks it up onto its cell.
+        if (unit) unit->y = cellCentreY(rows()) + kGrid;
+    }
+    for (int row = bottomLine; row >= bottomLine - kWindowDepth; --row) laodObject(row);
+}
+
+void BattleScreen::bossMapFunc(std::string_view how, int col, int row, const UnitPtr& boss) {
+    const std::array<CellPos, 4> body{CellPos{col, row}, CellPos{col + 1, row},
+                                      CellPos{col, row - 1}, CellPos{col + 1, row - 1}};
+    for (const CellPos& p : body) {
+        if (!cell(p)) {
+            platform::logWarn("battle: a boss body would leave the grid at column " +
+                              std::to_string(col) + ", row " + std::to_string(row));
+            return;
+        }
+    }
+    if (how != "set") {
+        for (const CellPos& p : body) cell(p)->obj = nullptr;
+        return;
+    }
+    if (!boss) return;
+    // The body is taken first, so that no displaced unit is searched a place inside it.
+    std::vector<std::pair<UnitPtr, CellPos>> displaced;
+    for (const CellPos& p : body) {
+        MapCell& c = *cell(p);
+        if (c.obj && !c.obj->isSame(*boss)) {
+            bool seen = false;
+            for (const auto& d : displaced) seen = seen || d.first == c.obj;
+            if (!seen) displaced.emplace_back(c.obj, p);
+        }
+        c.obj = boss;
+    }
+    // Another boss is never moved; it and a unit with no free cell leave the field.
+    for (const auto& [unit, from] : displaced) {
+        if (unit->type == "boss" || !relocate(unit, from.col, from.row, std::nullopt))
+            removeFromField(unit, "no free cell around a landing boss");
+    }
+}
+
+std::optional<CellPos> BattleScreen::placeUnit(const UnitPtr& unit, int col, int row) {
+    MapCell* c = cell(col, row);
+    if (!unit || !c) {
+        platform::logWarn("battle: a unit placed off the grid at column " + std::to_string(col) +
+                          ", row " + std::to_string(row));
+        return std::nullopt;
+    }
+    if (c->obj && !c->obj->isSame(*unit) && c->obj->type == "boss") {
+        const auto free = searchFreeCell(*unit, col, row);
+        if (!free) {
+            platform::logWarn("battle: no free cell next to the boss for a " + unit->type);
+            return std::nullopt;
+        }
+        c = cell(*free);
+        unit->x = c->x;
+        unit->y = c->y;
+        c->obj = unit;
+        return free;
+    }
+    if (c->obj && !c->obj->isSame(*unit)) {
+        const UnitPtr occupant = c->obj;
+        if (!pushing(unit->id(), col, row) && c->obj == occupant)
+            removeFromField(occupant, "pushed aside with no free cell");
+    }
+    c->obj = unit;
+    return CellPos{col, row};
+}
+
+void BattleScreen::removeFromField(const UnitPtr& unit, std::string_view why) {
+    if (!unit) return;
+    platform::logWarn("battle: " + unit->type + " " + std::to_string(unit->index) +
+                      " leaves the field: " + std::string(why));
+    for (MapCell& c : cells_)
+        if (c.obj && c.obj->isSame(*unit)) c.obj = nullptr;
+    const auto drop = [&](std::map<int, UnitPtr>& list) {
+        const auto it = list.find(unit->index);
+        if (it != list.end() && it->second == unit) list.erase(it);
+    };
+    if (unit->isParty()) drop(playerData);
+    if (unit->isFoe()) {
+        drop(enemyData);
+        if (unit->hp > 0) --enemyQty;
+    }
+    if (unit->type == "block") drop(blockData);
+    unit->removeSelf();
+}
+
+}  // namespace game
