@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "platform/display.h"
@@ -7,6 +8,11 @@
 #include "platform/timer.h"
 
 namespace game {
+
+class View;
+
+// The numbers of the HUD's top bar that a change of the player's values redraws.
+enum class HeaderNumber { Gold, Diamond, Units, Exp, Power };
 
 // `ALERT`: the open native alert, or "waiting" while a store purchase sheet
 // is up. While it holds anything the loading overlay's time-out count stays at 0.
@@ -46,6 +52,8 @@ struct UiState {
     bool Message = false;
     // The HUD timer; the header diamond count is drawn only while it is set.
     platform::TimerHandle TimeFnc;
+    // Set by the HUD: redraws one header number; without it nothing is drawn.
+    std::function<void(View&, HeaderNumber)> headerRedraw;
     // The pending long touch that opens a unit's status card.
     platform::TimerHandle longTouch;
 };
