@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../core/form_decode.h"
 #include "../core/game_fixture.h"
 #include "../core/kit_test_support.h"
 #include "core/game.h"
@@ -54,13 +55,13 @@ class RulesWorld {
         const auto& all = f.http().sent();
         for (; seen_ < all.size(); ++seen_) {
             const std::string& body = all[seen_].body;
-            out.push_back(body.rfind("sql=", 0) == 0 ? body.substr(4) : decoded(body));
+            out.push_back(body.rfind("sql=", 0) == 0 ? body.substr(4) : formDecode(body));
         }
         return out;
     }
     static std::string saveText(const std::string& table, const FieldList& values,
                                 bool autoTime = false, FieldList key = {{"id", kAid}}) {
-        return decoded(escape(buildSaveRequest(table, key, values, autoTime)));
+        return formDecode(escape(buildSaveRequest(table, key, values, autoTime)));
     }
 
     void reply(const std::string& text) { f.http().queueReply(text); }
@@ -82,22 +83,6 @@ class RulesWorld {
     RecordingView& view;
 
   private:
-    // Form decoding, as the server undoes the game's escape.
-    static std::string decoded(const std::string& text) {
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '+') {
-                out += ' ';
-            } else if (text[i] == '%' && i + 2 < text.size()) {
-                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                out += text[i];
-            }
-        }
-        return out;
-    }
-
     std::size_t seen_ = 0;
 };
 
