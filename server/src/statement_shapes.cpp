@@ -54,6 +54,11 @@ const std::vector<StatementExample>& clientStatements() {
          "SELECT * FROM `loadfiles` WHERE tag IN(0,1) AND modified > 0 LIMIT 0 , 9999;", 3},
         {"loadfiles by tag",
          "SELECT * FROM `loadfiles` WHERE tag=2 AND modified > 0 LIMIT 0 , 9999;"},
+        // New units with their limit breaks (one row per unit).
+        {"units insert (with limit)",
+         "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) "
+         "VALUES (NULL,1,2,3,1,0,0)",
+         kMaxUnits},
     };
     return list;
 }

@@ -1,5 +1,6 @@
 #include "core/game.h"
 
+#include "core/network_error.h"
 #include "core/scene_manager.h"
 #include "platform/log.h"
 
@@ -12,6 +13,14 @@ Game::Game(platform::Platform& p, Setting s)
       files(p.files(), p.device().platformName() == "ios"),
       httpClient(p.http()),
       remote(httpClient, setting, state),
+      paidChains(remote, httpClient, files,
+                 [this] {
+                     if (View* v = gm_->nowView()) {
+                         NetworkErrorMessage(*v);
+                     } else {
+                         platform::logError("a paid chain failed with no view to alert");
+                     }
+                 }),
       alertPresenter(p.alerts()),
       sound(p.audio(), files),
       bgm(p, p.audio(), files),

@@ -11,6 +11,7 @@
 #include "core/bgm_player.h"
 #include "core/image_load.h"
 #include "core/local_files.h"
+#include "core/paid_chain.h"
 #include "core/platform_http_client.h"
 #include "core/play_state.h"
 #include "core/remote_table.h"
@@ -47,6 +48,9 @@ class Game {
     PlatformHttpClient httpClient;
     // The road to the game servers.
     RemoteTableProtocol remote;
+    // Every paid chain and claim; a failed one ends in the network alert of
+    // the current view.
+    PaidChainRunner paidChains;
     PlatformAlertPresenter alertPresenter;
     // The sound-effect and music players and the store wrapper.
     SePlayer sound;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "platform/display.h"
@@ -7,6 +8,11 @@
 #include "platform/timer.h"
 
 namespace game {
+
+class View;
+
+// The numbers of the HUD's top bar that a change of the player's values redraws.
+enum class HeaderNumber { Gold, Diamond, Units, Exp, Power };
 
 // `ALERT`: the open native alert, or "waiting" while a store purchase sheet
 // is up. While it holds anything the loading overlay's time-out count stays at 0.
@@ -47,6 +53,8 @@ struct UiState {
     // The HUD timer; the header diamond count is drawn only while it is set.
     // Kept: a screen that neither builds nor removes the HUD leaves it ticking.
     platform::TimerHandle TimeFnc;
+    // Set by the HUD: redraws one header number; without it nothing is drawn.
+    std::function<void(View&, HeaderNumber)> headerRedraw;
     // The pending long touch that opens a unit's status card. Kept: the
     // manager cancels it when the touch ends, whichever screen is current.
     platform::TimerHandle longTouch;

@@ -11,6 +11,7 @@
 
 #include "core/settings.h"
 #include "faulty_http_client.h"
+#include "form_decode.h"
 #include "game_fixture.h"
 #include "paid_chain_cases.h"
 #include "platform/json.h"
@@ -25,24 +26,10 @@ using testing::ChainIds;
 using testing::Fault;
 using testing::faultName;
 using testing::FaultyHttpClient;
+using testing::formDecode;
 using testing::LogCapture;
 
 // --- a table server in memory, for the few request forms chains send -------
-
-std::string formDecode(const std::string& text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size()) {
-            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 std::vector<std::string> splitOn(const std::string& text, const std::string& separator) {
     std::vector<std::string> out;

@@ -214,7 +214,7 @@ template <typename Record>
 class RowDescriptors : public ::testing::Test {};
 using AllRows = ::testing::Types<AccountRecord, AppMasterRecord, MasterRecord, PlayerRecord,
                                  ArenaRecord, PartyRecord, QuestRecord, UnitRecord, BookRecord,
-                                 AreaRecord, MailRecord, MailOpenRecord>;
+                                 AreaRecord, MailRecord, MailOpenRecord, DiamondLogRecord>;
 TYPED_TEST_SUITE(RowDescriptors, AllRows);
 
 TYPED_TEST(RowDescriptors, DefaultsAgreeWithTheRecordAndColumnsAreUnique) {

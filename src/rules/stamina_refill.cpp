@@ -1,0 +1,96 @@
+#include "rules/stamina_refill.h"
+
+#include <string>
+#include <utility>
+
+#include "core/game.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/paid_chain.h"
+#include "core/scene_manager.h"
+#include "core/view.h"
+#include "platform/log.h"
+#include "rules/diamond_log.h"
+#include "rules/diamond_shop.h"
+#include "rules/player_resources.h"
+#include "rules/rule_formulas.h"
+
+namespace game {
+
+namespace {
+
+MessageImage button(const char* image, double x, std::function<void()> tap) {
+    MessageImage b;
+    b.name = image;
+    b.props = {{"x", x}, {"y", 320}};
+    b.tapFunc = std::move(tap);
+    return b;
+}
+
+// A message with the guide picture "2".
+void notice(View& view, const char* text) {
+    MessageContent content;
+    content.souce = {text};
+    content.navi = {"2"};
+    makeMessage(view, std::move(content));
+}
+
+// OK on the right, No (which only closes) on the left.
+void question(View& view, const char* text, std::function<void()> onOk) {
+    MessageContent content;
+    content.souce = {text};
+    content.souceImage = {{button("image/ui/ok.png", 220, std::move(onOk)),
+                           button("image/ui/button_no.png", 100, [] {})}};
+    makeMessage(view, std::move(content));
+}
+
+void refill(View& view, std::function<void()> onDone) {
+    Game& g = view.game;
+    PlayerRecord& player = *g.state.PLAYERS;
+    const FieldList found = rowValues(player, {"power", "diamond"});
+    player.power = getPower(g.state.MASTERS->lv);
+    player.diamond = addedDiamond(player.diamond, -kRefillPrice).value;
+    g.gm().nowLoadingGroup().playFunc();
+
+    // Price and goods are columns of one row: one save, so no failure can
+    // leave the stamina given and the diamonds kept.
+    PaidChain chain{"healPowerMenu"};
+    chain.steps.push_back(ChainStep::save("players", {{"id", g.state.AID}},
+                                          rowValues(player, {"power", "diamond"}), found));
+    chain.effects.push_back([&view, onDone = std::move(onDone)] {
+        Game& game = view.game;
+        if (game.ui.TimeFnc) redrawHeader(view, HeaderNumber::Diamond);
+        if (onDone) onDone();
+        redrawHeader(view, HeaderNumber::Power);
+        game.gm().nowLoadingGroup().stopFunc();
+        notice(view, "体力が全回復しました！");
+        diamondLog(game, DiamondLogCase::StaminaRefill, -kRefillPrice);
+    });
+    g.paidChains.run(std::move(chain));
+}
+
+}  // namespace
+
+void healPowerMenu(View& view, std::function<void()> onDone) {
+    const PlayState& s = view.game.state;
+    if (!s.PLAYERS || !s.MASTERS) {
+        platform::logError("stamina refill with no player loaded");
+        return;
+    }
+    if (s.PLAYERS->power >= getPower(s.MASTERS->lv)) {
+        notice(view, "体力は満タンですよ!");
+        return;
+    }
+    if (s.PLAYERS->diamond < kRefillPrice) {
+        question(view, "体力回復 ダイヤ50個\nダイヤが足りません\n購入しますか？",
+                 [&view, onDone = std::move(onDone)] { inappMenu(view, nullptr, onDone); });
+        return;
+    }
+    question(view, "体力回復 ダイヤ50個\n今すぐ体力を全回復しますか？",
+             [&view, onDone = std::move(onDone)] {
+                 // The title may have cleared the player meanwhile.
+                 if (view.game.state.PLAYERS && view.game.state.MASTERS) refill(view, onDone);
+             });
+}
+
+}  // namespace game

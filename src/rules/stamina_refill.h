@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+
+namespace game {
+
+class View;
+
+// The stamina refill for 50 diamonds, as message windows. At full stamina it
+// says so; short of diamonds it offers the diamond shop (onDone after a
+// purchase there); otherwise, on OK, the stamina and the balance are saved
+// together in the player's `players` row through the paid-chain runner,
+// then onDone runs, the stamina header is redrawn, the done message shows
+// and the change is logged. `timebase` is left as it is.
+void healPowerMenu(View& view, std::function<void()> onDone = nullptr);
+
+inline constexpr int kRefillPrice = 50;
+
+}  // namespace game

@@ -1,0 +1,238 @@
+// Units, the stamina refill and the diamond log of a game running headless
+// against the reference server on a real MariaDB: the rows they leave.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/game.h"
+#include "core/scene_manager.h"
+#include "core/settings.h"
+#include "live_server.h"
+#include "platform/http.h"
+#include "platform/platform.h"
+#include "rules/stamina_refill.h"
+#include "rules/unit_collection.h"
+#include "support/temp_dir.h"
+
+namespace game {
+namespace {
+
+using tableserver::Param;
+using tableserver::testing::freshId;
+using tableserver::testing::kMain;
+using tableserver::testing::kSub;
+using tableserver::testing::kSubex;
+using tableserver::testing::LiveServer;
+
+// libcurl, with the units insert failing in transport while `breakInserts` is set.
+class BreakingTransport : public platform::HttpTransport {
+  public:
+    void start(const platform::TransportRequest& r) override {
+        if (breakInserts && r.body.rfind("sql=INSERT INTO `units`", 0) == 0) {
+            ++broken;
+            failed_.push_back(r.id);
+            return;
+        }
+        inner_->start(r);
+    }
+    void cancel(std::uint64_t id) override { inner_->cancel(id); }
+    std::vector<platform::TransportEvent> poll() override {
+        auto events = inner_->poll();
+        for (auto id : failed_) {
+            platform::TransportEvent e;
+            e.id = id;
+            e.isError = true;
+            e.errorText = "connection reset";
+            events.push_back(e);
+        }
+        failed_.clear();
+        return events;
+    }
+
+    bool breakInserts = false;
+    int broken = 0;
+
+  private:
+    std::unique_ptr<platform::HttpTransport> inner_ = platform::makeCurlTransport();
+    std::vector<std::uint64_t> failed_;
+};
+
+class Screen : public View {
+  public:
+    using View::View;
+};
+
+class PlayerRows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string reason;
+        live_ = LiveServer::get(reason);
+        if (!live_) GTEST_SKIP() << "database not running: " << reason;
+        aid_ = freshId();
+        live_->db(kMain,
+                  "INSERT INTO `players` (`id`,`power`,`timebase`,`diamond`,`unit`,`unitindex`) "
+                  "VALUES (?,10,77,50,50,41)",
+                  {Param::ofInteger(aid_)});
+
+        platform::PlatformConfig config;
+        config.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
+        config.documentsDir = docs_.path();
+        config.audioBackend = platform::AudioBackendChoice::Recording;
+        p_ = std::make_unique<platform::Platform>(config);
+        auto transport = std::make_unique<BreakingTransport>();
+        transport_ = transport.get();
+        p_->http().setTransport(std::move(transport));
+        SettingOptions o;
+        auto host = [&](tableserver::testing::Server s) {
+            return "http://127.0.0.1:" + std::to_string(live_->port(s));
+        };
+        o.hosts.main = host(kMain);
+        o.hosts.sub = host(kSub);
+        o.hosts.subex = host(kSubex);
+        game_ = std::make_unique<Game>(*p_, makeSetting(o));
+        game_->registerView("mode_test", [](Game& g) { return std::make_unique<Screen>(g); });
+        game_->registerView("mode_title", [](Game& g) { return std::make_unique<Screen>(g); });
+        p_->addFrameListener([this](const platform::FrameEvent& e) { game_->gm().play(e); });
+        p_->stage().addRuntimeTouchListener(
+            [this](const platform::TouchEvent& e) { return game_->gm().touch(e); });
+        game_->gm().setView("mode_test");
+        p_->stepFrames(20);
+        view_ = game_->gm().nowView();
+
+        PlayState& s = game_->state;
+        AppMasterRecord app;
+        app.server = defaultServerMap();
+        s.APPMASTERS = app;
+        s.AID = aid_;
+        s.TimeMaster = 1800000000;
+        PlayerRecord player;
+        player.id = std::to_string(aid_);
+        player.power = 10;
+        player.timebase = 77;
+        player.diamond = 50;
+        player.unit = 50;
+        player.unitindex = 41;
+        s.PLAYERS = player;
+        MasterRecord master;
+        master.lv = 16;
+        s.MASTERS = master;
+    }
+    void TearDown() override {
+        if (!live_) return;
+        game_.reset();
+        const std::vector<Param> me = {Param::ofInteger(aid_)};
+        live_->db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
+        live_->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
+        live_->db(kSub, "DELETE FROM `books` WHERE `mid`=?", me);
+        live_->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+    }
+
+    // Steps frames until `done` holds (real replies take real time).
+    bool until(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            p_->stepFrame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    std::string rows(tableserver::testing::Server s, const std::string& sql) {
+        std::string out;
+        for (const auto& row : live_->db(s, sql, {Param::ofInteger(aid_)}).rows.values) {
+            for (const auto& v : row) out += v.value_or("NULL") + " ";
+            out += "\n";
+        }
+        return out;
+    }
+    std::string units() {
+        return rows(kMain,
+                    "SELECT `index`,`no`,`lv`,`exp`,`limit` FROM `units` WHERE `mid`=? ORDER BY "
+                    "`index`");
+    }
+    std::string player() {
+        return rows(kMain,
+                    "SELECT `power`,`timebase`,`diamond`,`unitindex` FROM `players` WHERE `id`=?");
+    }
+    std::string books() {
+        return rows(kSub, "SELECT `no` FROM `books` WHERE `mid`=? ORDER BY `no`");
+    }
+    std::vector<UnitRecord> entries() {
+        UnitRecord a, b, c;
+        a.no = 10;
+        a.lv = 5;
+        b.no = 4;
+        b.lv = 10;
+        b.exp = 7;
+        b.limit = 2;
+        c.no = 10;
+        return {a, b, c};
+    }
+
+    LiveServer* live_ = nullptr;
+    std::int64_t aid_ = 0;
+    testsupport::TempDir docs_{"player-rows"};
+    std::unique_ptr<platform::Platform> p_;
+    BreakingTransport* transport_ = nullptr;
+    std::unique_ptr<Game> game_;
+    View* view_ = nullptr;
+};
+
+constexpr const char* kAddedUnits = "41 10 5 0 0 \n42 4 10 7 2 \n43 10 1 0 0 \n";
+
+TEST_F(PlayerRows, AddedUnitsAreReadBackWithTheirSerialAndBook) {
+    ASSERT_TRUE(view_);
+    auto list = entries();
+    bool done = false;
+    addUnit(*view_, list, [&] { done = true; });
+    ASSERT_TRUE(until([&] { return done; }));
+    ASSERT_TRUE(until([&] { return books() == "4 \n10 \n"; })) << books();
+    EXPECT_EQ(units(), kAddedUnits);
+    EXPECT_EQ(player(), "10 77 50 44 \n");
+    EXPECT_FALSE(game_->ui.ALERT.any());
+}
+
+TEST_F(PlayerRows, AFailedInsertSavesNoSerialAndTheNextStartFinishesItOnce) {
+    ASSERT_TRUE(view_);
+    transport_->breakInserts = true;
+    auto list = entries();
+    bool done = false;
+    addUnit(*view_, list, [&] { done = true; });
+    ASSERT_TRUE(until([&] { return game_->ui.ALERT.any(); }));
+    EXPECT_GT(transport_->broken, 1);  // resent after a load showed it had not landed
+    EXPECT_FALSE(done);
+    EXPECT_EQ(units(), "");
+    EXPECT_EQ(player(), "10 77 50 41 \n");  // the serial is not used up
+
+    transport_->breakInserts = false;
+    std::optional<ResumeReport> report;
+    game_->paidChains.resume([&](const ResumeReport& r) { report = r; });
+    ASSERT_TRUE(until([&] { return report.has_value(); }));
+    EXPECT_EQ(report->finished, 1);
+    EXPECT_EQ(units(), kAddedUnits);
+    EXPECT_EQ(player(), "10 77 50 44 \n");
+    game_->paidChains.resume([&](const ResumeReport& r) { report = r; });
+    ASSERT_TRUE(until([&] { return report->finished == 0; }));
+    EXPECT_EQ(units(), kAddedUnits);
+}
+
+TEST_F(PlayerRows, TheRefillSavesStaminaAndDiamondsTogetherThenLogsIt) {
+    ASSERT_TRUE(view_);
+    bool done = false;
+    healPowerMenu(*view_, [&] { done = true; });
+    p_->stepFrames(14);
+    p_->injectTap(220, 320);
+    ASSERT_TRUE(until([&] { return done; }));
+    EXPECT_EQ(player(), "35 77 0 41 \n");
+    const char* log =
+        "SELECT `qty`,`after`,`case`,`created` FROM `logs` WHERE `mid`=? ORDER BY `id`";
+    ASSERT_TRUE(until([&] { return !rows(kSubex, log).empty(); }));
+    EXPECT_EQ(rows(kSubex, log), "-50 0 5 1800000000 \n");
+}
+
+}  // namespace
+}  // namespace game
