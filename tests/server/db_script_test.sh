@@ -41,12 +41,12 @@ kill -0 "$other" 2>/dev/null || fail "stop killed a process that is not ours"
 [ ! -f "$TS_VAR/run/tableserver.pid" ] || fail "stop kept a stale pid file"
 
 # Master rows a client (or anyone) changed come back with init.
-"$ROOT/scripts/db.sh" start >/dev/null 2>&1 || fail "start"
+"$ROOT/scripts/db.sh" start >"$TS_VAR/start.log" 2>&1 || { cat "$TS_VAR/start.log" >&2; fail "start"; }
 if [ "$(id -u)" -eq 0 ]; then admin_user=root; else admin_user=$(id -un); fi
 admin() { mariadb --no-defaults --socket="$TS_VAR/run/mariadb.sock" -u "$admin_user" --batch --skip-column-names "$@"; }
 admin main -e "UPDATE appMasters SET fileDLurl='http://elsewhere/', openGoogle=0, veriOS='9.9', server='{}' WHERE id=1"
 admin sub -e "UPDATE battleMasters SET battleopen=0 WHERE id=1; UPDATE pieceMasters SET open=0 WHERE id=1"
-"$ROOT/scripts/db.sh" init >/dev/null 2>&1 || fail "init"
+"$ROOT/scripts/db.sh" init >"$TS_VAR/init.log" 2>&1 || { cat "$TS_VAR/init.log" >&2; fail "init"; }
 row=$(admin main -e "SELECT openGoogle, veriOS, fileDLurl LIKE 'http://127.0.0.1:%', server LIKE '%subex%' FROM appMasters WHERE id=1")
 [ "$row" = "$(printf '1\t1.04\t1\t1')" ] || fail "appMasters not restored: $row"
 [ "$(admin sub -e "SELECT battleopen FROM battleMasters WHERE id=1")" = 1 ] || fail "battleMasters not restored"
