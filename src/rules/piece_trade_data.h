@@ -12,7 +12,7 @@ namespace game {
 
 // The 19 offers priced in shards, each with the shards used before it is
 // listed, `i` from 1 in list order; a new list on every call. One offer names
-// character 249, which has no record: the shop leaves it out when listing.
+// character 249, which has no character record; the shard exchange skips it.
 std::vector<TradeOffer> getPieceTradeData();
 
 // The JSON text of that list, the content of the export's "data_piece".

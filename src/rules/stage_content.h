@@ -4,6 +4,11 @@
 // "data/stages/" of the resource folder, one file per area named by its id.
 // The developer export turns them into the server's area and stage rows;
 // the running game reads those rows, never these files.
+//
+// A file holds {id, view, img, block, optional zoomX and zoomY, optional
+// condition, optional raidId, stages}; each stage is {entry (the stage entry
+// the area row lists: name, point, icon, gift, lock, lv, guest, map), map (its
+// rows as a list of texts, far end first), enemy, optional boss}.
 
 #include <cstddef>
 #include <cstdint>
