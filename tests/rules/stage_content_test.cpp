@@ -13,7 +13,7 @@
 #include "core/game_fixture.h"
 #include "core/rows/area_row.h"
 #include "platform/files.h"
-#include "rules/attack_ranges.h"
+#include "rules/script_catalogue.h"
 #include "rules/chara_data.h"
 #include "rules/skill_data.h"
 #include "rules/special_data.h"
@@ -238,7 +238,8 @@ TEST(AuthoredStages, EveryAreaOfTheSceneCatalogueWithSoundStages) {
 }
 
 TEST(AuthoredStages, EveryNumberNamedExists) {
-    const std::span<const int> bossAttacks = bossAttackNumbers();
+    std::vector<int> bossAttacks;
+    for (const BossAttackEntry& e : bossAttackTable()) bossAttacks.push_back(e.no);
     const auto& areas = authored().areas;
     for (const auto& [id, area] : areas) {
         for (const StageContent& s : area.stages) {
