@@ -22,17 +22,6 @@ bool near(const Json& v, double want) {
     return v.is_number() && std::abs(v.get<double>() - want) < 1e-9;
 }
 
-std::vector<std::string> splitText(std::string_view text, std::string_view by) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = text.find(by, from);
-        parts.emplace_back(text.substr(from, at == std::string_view::npos ? at : at - from));
-        if (at == std::string_view::npos) return parts;
-        from = at + by.size();
-    }
-}
-
 bool isTile(const std::string& name) {
     return name.size() == 4 && name.rfind("bg_", 0) == 0 && name[3] >= '1' &&
            name[3] < '1' + kTiles;
@@ -215,10 +204,10 @@ class ConventionChecker {
 
 std::vector<std::string> checkSceneText(std::string_view text) {
     std::vector<std::string> problems;
-    const auto speeches = splitText(text, "\n\n");
+    const auto speeches = split(text, "\n\n");
     if (speeches.size() > 2) problems.push_back("the text holds more than two speeches");
     for (const std::string& speech : speeches) {
-        auto lines = splitText(speech, "\n");
+        auto lines = split(speech, "\n");
         const std::string& first = lines.front();
         const bool labelled = first.rfind("［", 0) == 0 && first.size() > 6 &&
                               first.compare(first.size() - 3, 3, "］") == 0;

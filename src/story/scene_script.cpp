@@ -5,6 +5,8 @@
 #include <optional>
 #include <sstream>
 
+#include "core/text_utils.h"
+
 namespace game {
 
 namespace {
@@ -17,22 +19,8 @@ constexpr double kTileScale = 0.625;
 constexpr double kFigureScale = 0.75;
 constexpr int kStagingTime = 500;
 
-std::vector<std::string> split(std::string_view text, std::string_view by) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = text.find(by, from);
-        parts.emplace_back(text.substr(from, at == std::string_view::npos ? at : at - from));
-        if (at == std::string_view::npos) return parts;
-        from = at + by.size();
-    }
-}
-
 std::string trim(std::string_view s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string_view::npos) return {};
-    const auto b = s.find_last_not_of(" \t\r");
-    return std::string(s.substr(a, b - a + 1));
+    return std::string(trimmed(s));
 }
 
 std::optional<double> number(std::string_view s) {

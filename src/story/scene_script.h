@@ -13,7 +13,7 @@
 //   name navi ルル              the label of a slot's speeches, for the rest of the file
 //   == stage_1_2 3              a scene: its key and the map whose tiles lay the backdrop
 //   OPS | TEXT                  one step: operations, then its text
-//   OPS                         a silent step (one blank, auto)
+//   OPS                         a silent step (one blank, auto; so is "OPS |" with no text)
 //
 // Operations, separated by blanks:
 //   +S=F@X,Y[,-][,aA][,rR]     put the picture F into slot S at X, Y facing right (",-" faces
