@@ -154,7 +154,7 @@ class ConventionChecker {
         slots_.insert(name);
     }
 
-    void checkMotion(const Json& e) {
+    void checkMotion(const Json& e, bool silentAuto) {
         const std::string name = e.value("name", "");
         if (!slots_.count(name))
             fault("transition names the slot \"" + name + "\", which holds no picture");
@@ -166,6 +166,8 @@ class ConventionChecker {
                 alphaOnly = alphaOnly && (k == "alpha" || k == "time");
         }
         if (!alphaOnly) fault("the tile " + name + " is moved");
+        // Tiles fade only in a blackout or the closing fade, both silent stagings.
+        if (!silentAuto) fault("the tile " + name + " fades in a step with a line");
     }
 
     void checkStep(const Json& step) {
@@ -178,12 +180,12 @@ class ConventionChecker {
         const Json& newimg = listOf(step, "newimg");
         if (step_ == 1) checkBackdrop(newimg);
         for (const Json& e : newimg) checkPicture(e);
-        for (const Json& e : listOf(step, "transition")) checkMotion(e);
         const std::string text = step.contains("text") && step["text"].is_string()
                                      ? step["text"].get<std::string>()
                                      : std::string();
         if (!step.contains("text")) fault("the step has no text");
         const bool autoGo = step.value("auto", false);
+        for (const Json& e : listOf(step, "transition")) checkMotion(e, autoGo && text == " ");
         if (text == " ") {
             if (!autoGo) fault("a silent step does not go on by itself");
             if (!listOf(step, "pos").empty()) fault("a silent step has a tail");

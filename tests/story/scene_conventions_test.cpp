@@ -56,6 +56,8 @@ TEST(SceneConventions, ASceneBreakingOneRuleIsRejected) {
         {"stage_1_2", head + "@navi^ | 次です。", nullptr},
         {"stage_1_2", head + "@s1 | [ルル]/誰もいない所へ。", "holds no picture"},
         {"stage_1_2", head + ">bg_3:x200 @navi | 動かします。", "the tile bg_3 is moved"},
+        {"stage_1_2", head + ">bg_3:a0 @navi | 消します。", "fades in a step with a line"},
+        {"stage_1_2", head + "blackout\nreturn\nfadeout 3000", nullptr},
         {"stage_1_2", head + "@navi | [mastersname]/名前です。", "placeholder stands in the label"},
         {"stage_1_2", head + "| mastersnameさんが来た。", "placeholder stands outside a speech"},
         {"stage_1_2", head + ">s1:100 @navi | いない者を動かす。", "transition names the slot"},
