@@ -32,6 +32,13 @@ std::optional<double> numberOf(const Json& value) {
     return std::nullopt;
 }
 
+// A number as a whole 64-bit one (the fraction dropped); nothing past that
+// range or for NaN, whose cast would be undefined.
+std::optional<std::int64_t> wholeOf(double n) {
+    if (!(std::abs(n) <= 9.0e18)) return std::nullopt;
+    return static_cast<std::int64_t>(std::trunc(n));
+}
+
 // A numeric column; missing or null takes the server default, anything that
 // is not a number as well, with a log line the first time.
 std::int64_t integerOf(const Json& row, const char* table, const char* column,
@@ -39,13 +46,14 @@ std::int64_t integerOf(const Json& row, const char* table, const char* column,
     const auto it = row.find(column);
     if (it == row.end() || it->is_null()) return fallback;
     const auto n = numberOf(*it);
-    if (!n || std::abs(*n) > 9.0e18) {
+    const auto whole = n ? wholeOf(*n) : std::nullopt;
+    if (!whole) {
         platform::Log::get().once(
             platform::LogLevel::Warn, std::string("row-number:") + table + "." + column,
             std::string("a ") + table + " row holds a " + column + " that is not a number");
         return fallback;
     }
-    return static_cast<std::int64_t>(std::trunc(*n));
+    return *whole;
 }
 
 // A column that holds a JSON object, either as one or as its text; nothing
@@ -296,9 +304,7 @@ std::optional<AreaRecord> parseAreaRecord(const Json& row) {
     };
     r.zoomX = optionalNumber("zoomX");
     r.zoomY = optionalNumber("zoomY");
-    if (const auto raid = optionalNumber("raidId")) {
-        r.raidId = static_cast<std::int64_t>(std::trunc(*raid));
-    }
+    if (const auto raid = optionalNumber("raidId")) r.raidId = wholeOf(*raid);
     return r;
 }
 
@@ -357,14 +363,14 @@ std::map<std::string, QuestRecord> questsFromRows(const Json& rows) {
 StageMasters stageMastersFromRows(const Json& rows) {
     StageMasters masters;
     for (auto& area : parseRows<AreaRecord>(rows, parseAreaRecord)) {
-        const auto id = platform::textToNumber(area.id);
+        const auto number = platform::textToNumber(area.id);
+        const auto id = number ? wholeOf(*number) : std::nullopt;
         if (!id) {
             platform::Log::get().once(platform::LogLevel::Warn, "area-id:" + area.id,
                                       "an area row has no numeric id: " + area.id);
             continue;
         }
-        const auto areaId = static_cast<std::int64_t>(std::trunc(*id));
-        masters[areaQuestKind(areaId)][areaId] = std::move(area);
+        masters[areaQuestKind(*id)][*id] = std::move(area);
     }
     return masters;
 }
