@@ -6,7 +6,7 @@
 # the fuzz runs. Every step runs; the script fails at the end naming the
 # steps that failed. Settings: BUILD_DIR (build), ASAN_DIR (build-asan),
 # FUZZ_DIR (build-fuzz, the clang tree with libFuzzer), JOBS (nproc),
-# FUZZ_RUNS (20000 mutations per fuzz target).
+# FUZZ_RUNS (100000 mutations per fuzz target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -15,7 +15,7 @@ BUILD_DIR=${BUILD_DIR:-build}
 ASAN_DIR=${ASAN_DIR:-build-asan}
 FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
-FUZZ_RUNS=${FUZZ_RUNS:-20000}
+FUZZ_RUNS=${FUZZ_RUNS:-100000}
 export JOBS
 LOGS=$ROOT/var/test-logs
 mkdir -p "$LOGS"
