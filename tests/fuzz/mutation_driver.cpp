@@ -54,7 +54,9 @@ void onCrash(int sig) {
     ::raise(sig == SIGALRM ? SIGABRT : sig);
 }
 
-void onSanitizerReport() { writeInput("crash-input"); }
+void onSanitizerReport() {
+    writeInput("crash-input");
+}
 
 void readSeeds(const std::filesystem::path& where, std::vector<Bytes>& seeds) {
     std::error_code ec;
@@ -74,9 +76,9 @@ void readSeeds(const std::filesystem::path& where, std::vector<Bytes>& seeds) {
 
 // Bytes that reach the parsers' edges: quotes, brackets, digits, signs,
 // markup and the ends of the byte range.
-constexpr std::uint8_t kInteresting[] = {'"', '\\', '{', '}', '[', ']', ',', ':', '<', '>', '/',
-                                         '=', '&', ';', '-', '+', '.', 'e', '0', '9', ' ', '\n',
-                                         0x00, 0x7f, 0x80, 0xff};
+constexpr std::uint8_t kInteresting[] = {'"', '\\', '{', '}',  '[',  ']',  ',',  ':', '<',
+                                         '>', '/',  '=', '&',  ';',  '-',  '+',  '.', 'e',
+                                         '0', '9',  ' ', '\n', 0x00, 0x7f, 0x80, 0xff};
 
 class Mutator {
   public:
@@ -180,7 +182,8 @@ int main(int argc, char** argv) {
 
     const auto limit = static_cast<unsigned>(std::max(1L, timeout));
     for (const Bytes& s : seeds) runOne(s, limit);
-    Mutator mutator(static_cast<std::uint32_t>(seed), static_cast<std::size_t>(std::max(1L, maxLen)));
+    Mutator mutator(static_cast<std::uint32_t>(seed),
+                    static_cast<std::size_t>(std::max(1L, maxLen)));
     for (long i = 0; i < runs; ++i) runOne(mutator.mutate(seeds), limit);
     std::printf("fuzz: %zu seeds and %ld mutations, no crash\n", seeds.size(), runs);
     return 0;
