@@ -20,6 +20,7 @@ if [ -z "${FUZZ_BUILD_DIR:-}" ] || [ ! -f "$FUZZ_BUILD_DIR/CMakeCache.txt" ]; th
   echo "fuzz: no configured build tree (run scripts/build.sh first)" >&2
   exit 1
 fi
+export FUZZ_BUILD_DIR
 cmake --build "$FUZZ_BUILD_DIR" --target fuzzers -j "${JOBS:-8}" >/dev/null
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
@@ -49,8 +50,8 @@ for target in "$(cd "$FUZZ_BUILD_DIR" && pwd)"/fuzz/*_fuzz; do
 done
 
 # The reference server's fuzzers, when the tree has them.
-if [ -x server/fuzz/run.sh ]; then
-  server/fuzz/run.sh "$RUNS" || failed=1
+if [ -f server/fuzz/run.sh ]; then
+  bash server/fuzz/run.sh "$RUNS" || failed=1
 else
   echo "fuzz: no server/fuzz/run.sh in this tree, server fuzzers skipped"
 fi

@@ -42,7 +42,12 @@ show_log() {  # the end of a step's log, when it failed
   echo "---- $1" && tail -n 60 "$1" && return 1
 }
 
-# The three trees build side by side; the sanitizer tree builds only what it runs.
+# The three trees build side by side: the sanitizer tree, the longest, with
+# all JOBS, the main tree (done first; its tests then run beside the others)
+# with half, the small fuzz tree with a quarter. The sanitizer tree builds
+# only what it runs.
+HALF=$(( (JOBS + 1) / 2 ))
+QUARTER=$(( (JOBS + 3) / 4 ))
 build_asan() {
   cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON \
     -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}" >/dev/null &&
@@ -51,10 +56,19 @@ build_asan() {
 build_fuzz() {  # libFuzzer needs clang; without it the fuzz step uses the sanitizer tree
   CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DENABLE_SANITIZERS=ON -DENABLE_FUZZING=ON -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}" >/dev/null &&
-    cmake --build "$FUZZ_DIR" -j "$JOBS" --target fuzzers
+    cmake --build "$FUZZ_DIR" -j "$QUARTER" --target fuzzers
 }
+# On any exit: no build left running, the database stopped when it was started here.
+db_started=
+cleanup() {
+  local pid
+  for pid in ${asan_pid:-} ${fuzz_pid:-}; do kill -- "-$pid" 2>/dev/null || true; done
+  if [ -n "$db_started" ]; then scripts/db.sh stop || true; fi
+}
+trap cleanup EXIT
 start=$SECONDS
-BUILD_DIR=$BUILD_DIR bash scripts/build.sh "${CONFIG[@]}" >"$LOGS/build.log" 2>&1 &
+set -m  # each build in its own process group, so that cleanup can end it whole
+BUILD_DIR=$BUILD_DIR JOBS=$HALF bash scripts/build.sh "${CONFIG[@]}" >"$LOGS/build.log" 2>&1 &
 main_pid=$!
 build_asan >"$LOGS/build-asan.log" 2>&1 &
 asan_pid=$!
@@ -63,17 +77,17 @@ if command -v clang++ >/dev/null; then
   build_fuzz >"$LOGS/build-fuzz.log" 2>&1 &
   fuzz_pid=$!
 fi
+set +m
 if ! wait "$main_pid"; then
   show_log "$LOGS/build.log" || true
-  kill "$asan_pid" ${fuzz_pid:+"$fuzz_pid"} 2>/dev/null || true
   echo "test: the build failed, nothing was tested"
   exit 1
 fi
 echo "test: build passed ($((SECONDS - start)) s)"
 
 if [ -x scripts/db.sh ]; then
+  db_started=1
   scripts/db.sh start
-  trap 'scripts/db.sh stop || true' EXIT
 fi
 
 step "tests" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
