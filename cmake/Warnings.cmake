@@ -10,3 +10,7 @@ if(ENABLE_SANITIZERS)
   target_compile_options(project_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
 endif()
+# Coverage for libFuzzer in every library the fuzz targets link (clang only).
+if(ENABLE_FUZZING AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link)
+endif()

@@ -1,15 +1,145 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, brings up the reference server's database
-# and runs every test.
+# and runs every test: all tests of the build, the unit test programs once
+# more repeated and shuffled, the unit and integration tests of the
+# AddressSanitizer/UndefinedBehaviorSanitizer build, the format check and
+# the fuzz runs. Every step runs; the script fails at the end naming the
+# steps that failed. Settings: BUILD_DIR (build), ASAN_DIR (build-asan),
+# FUZZ_DIR (build-fuzz, the clang tree with libFuzzer), JOBS (nproc),
+# FUZZ_RUNS (100000 mutations per fuzz target).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 bash scripts/install-deps.sh
-bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
+ASAN_DIR=${ASAN_DIR:-build-asan}
+FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
+JOBS=${JOBS:-$(nproc)}
+FUZZ_RUNS=${FUZZ_RUNS:-100000}
+export JOBS
+LOGS=$ROOT/var/test-logs
+mkdir -p "$LOGS"
+
+CONFIG=()
+if command -v ccache >/dev/null; then
+  CONFIG+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+if [ -n "${CI:-}" ]; then CONFIG+=(-DWARNINGS_AS_ERRORS=ON); fi
+UNIT_PROGRAMS=(platform_tests core_tests rules_tests title_tests server_tests)
+
+failed=()
+step() {
+  local name=$1 start=$SECONDS
+  shift
+  if "$@"; then
+    echo "test: $name passed ($((SECONDS - start)) s)"
+  else
+    echo "test: $name FAILED ($((SECONDS - start)) s)"
+    failed+=("$name")
+  fi
+}
+show_log() {  # the end of a step's log, when it failed
+  echo "---- $1" && tail -n 60 "$1" && return 1
+}
+
+# The three trees build side by side: the sanitizer tree, the longest, with
+# all JOBS, the main tree (done first; its tests then run beside the others)
+# with half, the small fuzz tree with a quarter. The sanitizer tree builds
+# only what it runs.
+HALF=$(( (JOBS + 1) / 2 ))
+QUARTER=$(( (JOBS + 3) / 4 ))
+build_asan() {
+  cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON \
+    -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}" >/dev/null &&
+    cmake --build "$ASAN_DIR" -j "$JOBS" --target "${UNIT_PROGRAMS[@]}" integration_tests fuzzers
+}
+build_fuzz() {  # libFuzzer needs clang; without it the fuzz step uses the sanitizer tree
+  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DENABLE_SANITIZERS=ON -DENABLE_FUZZING=ON -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}" >/dev/null &&
+    cmake --build "$FUZZ_DIR" -j "$QUARTER" --target fuzzers
+}
+# On any exit: no build left running, the database stopped when it was started here.
+db_started=
+cleanup() {
+  local pid
+  for pid in ${asan_pid:-} ${fuzz_pid:-}; do kill -- "-$pid" 2>/dev/null || true; done
+  if [ -n "$db_started" ]; then scripts/db.sh stop || true; fi
+}
+trap cleanup EXIT
+start=$SECONDS
+set -m  # each build in its own process group, so that cleanup can end it whole
+BUILD_DIR=$BUILD_DIR JOBS=$HALF bash scripts/build.sh "${CONFIG[@]}" >"$LOGS/build.log" 2>&1 &
+main_pid=$!
+build_asan >"$LOGS/build-asan.log" 2>&1 &
+asan_pid=$!
+fuzz_pid=
+if command -v clang++ >/dev/null; then
+  build_fuzz >"$LOGS/build-fuzz.log" 2>&1 &
+  fuzz_pid=$!
+fi
+set +m
+if ! wait "$main_pid"; then
+  show_log "$LOGS/build.log" || true
+  echo "test: the build failed, nothing was tested"
+  exit 1
+fi
+echo "test: build passed ($((SECONDS - start)) s)"
 
 if [ -x scripts/db.sh ]; then
+  db_started=1
   scripts/db.sh start
-  trap 'scripts/db.sh stop || true' EXIT
 fi
 
-ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$(nproc)"
+step "tests" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+
+# A case that leans on what another left behind fails here.
+repeat_shuffled() {
+  local pids=() ok=0 p
+  for p in "${UNIT_PROGRAMS[@]}"; do
+    "$BUILD_DIR/tests/$p" --gtest_repeat=2 --gtest_shuffle --gtest_brief=1 \
+      >"$LOGS/$p-shuffled.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      show_log "$LOGS/${UNIT_PROGRAMS[$i]}-shuffled.log" || true
+      grep -m1 "Randomizing tests' orders with a seed" "$LOGS/${UNIT_PROGRAMS[$i]}-shuffled.log" || true
+      ok=1
+    fi
+  done
+  return "$ok"
+}
+step "repeated and shuffled unit tests" repeat_shuffled
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0}
+sanitized_tests() {
+  wait "$asan_pid" || { show_log "$LOGS/build-asan.log"; return 1; }
+  ctest --test-dir "$ASAN_DIR" -L 'unit|integration' --output-on-failure -j "$JOBS"
+}
+step "sanitizer build, unit and integration tests" sanitized_tests
+
+step "format check" scripts/format.sh --check
+
+fuzz_runs() {
+  local dir=$ASAN_DIR
+  if [ -n "$fuzz_pid" ]; then
+    if wait "$fuzz_pid"; then
+      dir=$FUZZ_DIR
+    else
+      show_log "$LOGS/build-fuzz.log" || true
+      echo "test: the libFuzzer tree did not build; the mutation driver runs instead"
+      return 1
+    fi
+  fi
+  FUZZ_BUILD_DIR=$dir scripts/fuzz.sh "$FUZZ_RUNS"
+}
+step "fuzz runs" fuzz_runs
+
+echo "test: all steps took $((SECONDS - start)) s"
+if [ ${#failed[@]} -gt 0 ]; then
+  printf 'test: failed: %s\n' "${failed[@]}"
+  exit 1
+fi
+echo "test: every step passed"

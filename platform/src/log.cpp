@@ -1,7 +1,6 @@
 #include "platform/log.h"
 
 #include <cstdio>
-#include <set>
 
 namespace platform {
 
@@ -15,10 +14,6 @@ const char* levelName(LogLevel l) {
     }
     return "?";
 }
-std::set<std::string>& onceKeys() {
-    static std::set<std::string> keys;
-    return keys;
-}
 }  // namespace
 
 Log& Log::get() {
@@ -28,6 +23,13 @@ Log& Log::get() {
 
 void Log::setSink(Sink sink) { sink_ = std::move(sink); }
 void Log::resetSink() { sink_ = nullptr; }
+
+void Log::reset() {
+    debug_ = false;
+    min_ = LogLevel::Info;
+    sink_ = nullptr;
+    onceKeys_.clear();
+}
 
 void Log::write(LogLevel level, std::string_view text) {
     if (level == LogLevel::Debug && !debug_) return;
@@ -40,7 +42,7 @@ void Log::write(LogLevel level, std::string_view text) {
 }
 
 void Log::once(LogLevel level, const std::string& key, std::string_view text) {
-    if (!onceKeys().insert(key).second) return;
+    if (!onceKeys_.insert(key).second) return;
     write(level, text);
 }
 

@@ -31,67 +31,51 @@ TextFields::TextFields(Platform& platform, NativeOverlay& overlay)
 
 TextFields::~TextFields() {
     platform_.backend().removeEventHook(hookId_);
-    for (auto& f : fields_)
-        if (f.view) f.view->removeSelf();
     setKeyboard(false);
-}
-
-TextFields::Field* TextFields::find(TextFieldHandle h) {
-    auto it =
-        std::find_if(fields_.begin(), fields_.end(), [&](const Field& f) { return f.handle == h; });
-    return it == fields_.end() ? nullptr : &*it;
-}
-
-const TextFields::Field* TextFields::find(TextFieldHandle h) const {
-    return const_cast<TextFields*>(this)->find(h);
 }
 
 TextFieldHandle TextFields::create(const TextFieldOptions& options, Listener listener) {
     Field f;
-    f.handle = TextFieldHandle{nextId_++};
     f.options = options;
     f.listener = std::move(listener);
-    fields_.push_back(std::move(f));
-    redraw(fields_.back());
-    return fields_.back().handle;
+    Field& added = fields_.add(std::move(f));
+    redraw(added);
+    return added.handle;
 }
 
 void TextFields::remove(TextFieldHandle field) {
-    auto it = std::find_if(fields_.begin(), fields_.end(),
-                           [&](const Field& f) { return f.handle == field; });
-    if (it == fields_.end()) return;
+    if (!fields_.find(field)) return;
     if (focus_ == field) {
         focus_ = {};
         composition_.clear();
         setKeyboard(false);
     }
-    if (it->view) it->view->removeSelf();
-    fields_.erase(it);
+    fields_.remove(field);
 }
 
 bool TextFields::exists(TextFieldHandle field) const {
-    return find(field) != nullptr;
+    return fields_.find(field) != nullptr;
 }
 
 std::vector<TextFieldHandle> TextFields::fields() const {
     std::vector<TextFieldHandle> out;
-    for (const auto& f : fields_) out.push_back(f.handle);
+    for (const auto& f : fields_.entries()) out.push_back(f.handle);
     return out;
 }
 
 std::optional<TextFieldOptions> TextFields::info(TextFieldHandle field) const {
-    const Field* f = find(field);
+    const Field* f = fields_.find(field);
     if (!f) return std::nullopt;
     return f->options;
 }
 
 std::string TextFields::text(TextFieldHandle field) const {
-    const Field* f = find(field);
+    const Field* f = fields_.find(field);
     return f ? f->options.text : std::string();
 }
 
 void TextFields::move(TextFieldHandle field, double x, double y) {
-    Field* f = find(field);
+    Field* f = fields_.find(field);
     if (!f) return;
     f->options.x = x;
     f->options.y = y;
@@ -106,7 +90,7 @@ void TextFields::emit(const Field& f, TextInputPhase phase) {
     // Events of a field removed meanwhile are dropped.
     platform_.postCompletion([this, alive = std::weak_ptr<int>(token_), e] {
         if (alive.expired()) return;
-        const Field* now = find(e.field);
+        const Field* now = fields_.find(e.field);
         if (now && now->listener) {
             Listener fn = now->listener;  // the listener may remove its field
             fn(e);
@@ -115,16 +99,16 @@ void TextFields::emit(const Field& f, TextInputPhase phase) {
 }
 
 void TextFields::setFocus(TextFieldHandle field) {
-    if (field && !find(field)) field = {};
+    if (field && !fields_.find(field)) field = {};
     if (field == focus_) return;
     composition_.clear();
-    if (Field* old = find(focus_)) {
+    if (Field* old = fields_.find(focus_)) {
         emit(*old, TextInputPhase::Ended);
         focus_ = {};
         redraw(*old);
     }
     focus_ = field;
-    if (Field* now = find(focus_)) {
+    if (Field* now = fields_.find(focus_)) {
         emit(*now, TextInputPhase::Began);
         redraw(*now);
     }
@@ -132,7 +116,7 @@ void TextFields::setFocus(TextFieldHandle field) {
 }
 
 bool TextFields::type(const std::string& utf8) {
-    Field* f = find(focus_);
+    Field* f = fields_.find(focus_);
     if (!f) return false;
     composition_.clear();
     if (utf8.empty()) return true;
@@ -143,7 +127,7 @@ bool TextFields::type(const std::string& utf8) {
 }
 
 bool TextFields::backspace() {
-    Field* f = find(focus_);
+    Field* f = fields_.find(focus_);
     if (!f) return false;
     if (f->options.text.empty()) return true;
     dropLastChar(f->options.text);
@@ -153,7 +137,7 @@ bool TextFields::backspace() {
 }
 
 bool TextFields::submit() {
-    Field* f = find(focus_);
+    Field* f = fields_.find(focus_);
     if (!f) return false;
     composition_.clear();
     emit(*f, TextInputPhase::Submitted);
@@ -162,7 +146,7 @@ bool TextFields::submit() {
 }
 
 bool TextFields::setComposition(const std::string& utf8) {
-    Field* f = find(focus_);
+    Field* f = fields_.find(focus_);
     if (!f) return false;
     composition_ = utf8;
     redraw(*f);
@@ -181,7 +165,7 @@ void TextFields::setKeyboard(bool on) {
 }
 
 bool TextFields::handleSdlEvent(const void* sdlEvent) {
-    if (!sdlEvent || !find(focus_)) return false;
+    if (!sdlEvent || !fields_.find(focus_)) return false;
     const auto& e = *static_cast<const SDL_Event*>(sdlEvent);
     switch (e.type) {
         case SDL_TEXTINPUT:

@@ -13,37 +13,24 @@ constexpr std::size_t kShownNavigations = 12;
 WebViews::WebViews(Platform& platform, NativeOverlay& overlay)
     : platform_(platform), overlay_(overlay), token_(std::make_shared<int>(0)) {}
 
-WebViews::~WebViews() {
-    for (auto& v : views_)
-        if (v.panel) v.panel->removeSelf();
-}
-
-WebViews::View* WebViews::find(WebViewHandle h) {
-    auto it = std::find_if(views_.begin(), views_.end(),
-                           [&](const View& v) { return v.info.handle == h; });
-    return it == views_.end() ? nullptr : &*it;
-}
-
-const WebViews::View* WebViews::find(WebViewHandle h) const {
-    return const_cast<WebViews*>(this)->find(h);
-}
+WebViews::~WebViews() = default;
 
 WebViewHandle WebViews::create(double x, double y, double width, double height, Listener listener) {
     View v;
-    v.info.handle = WebViewHandle{nextId_++};
     v.info.bounds = {x - width / 2, y - height / 2, x + width / 2, y + height / 2};
     v.listener = std::move(listener);
-    views_.push_back(std::move(v));
-    redraw(views_.back());
-    return views_.back().info.handle;
+    View& added = views_.add(std::move(v));
+    added.info.handle = added.handle;
+    redraw(added);
+    return added.handle;
 }
 
 void WebViews::request(WebViewHandle view, const std::string& url) {
-    if (find(view)) ask(view, url);
+    if (views_.find(view)) ask(view, url);
 }
 
 bool WebViews::navigate(WebViewHandle view, const std::string& url) {
-    if (!find(view)) return false;
+    if (!views_.find(view)) return false;
     ask(view, url);
     return true;
 }
@@ -51,13 +38,13 @@ bool WebViews::navigate(WebViewHandle view, const std::string& url) {
 void WebViews::ask(WebViewHandle h, const std::string& url) {
     platform_.postCompletion([this, alive = std::weak_ptr<int>(token_), h, url] {
         if (alive.expired()) return;
-        View* v = find(h);
+        View* v = views_.find(h);
         if (!v) return;
         bool load = true;
         if (v->listener) {
             Listener fn = v->listener;  // the listener may remove its view
             load = fn(WebUrlEvent{h, url});
-            v = find(h);
+            v = views_.find(h);
             if (!v) return;
         }
         v->info.navigations.push_back({url, !load});
@@ -67,35 +54,31 @@ void WebViews::ask(WebViewHandle h, const std::string& url) {
 }
 
 void WebViews::remove(WebViewHandle view) {
-    auto it = std::find_if(views_.begin(), views_.end(),
-                           [&](const View& v) { return v.info.handle == view; });
-    if (it == views_.end()) return;
-    if (it->panel) it->panel->removeSelf();
-    views_.erase(it);
+    views_.remove(view);
 }
 
 bool WebViews::exists(WebViewHandle view) const {
-    return find(view) != nullptr;
+    return views_.find(view) != nullptr;
 }
 
 std::vector<WebViewInfo> WebViews::open() const {
     std::vector<WebViewInfo> out;
-    for (const auto& v : views_) out.push_back(v.info);
+    for (const auto& v : views_.entries()) out.push_back(v.info);
     return out;
 }
 
 std::optional<WebViewInfo> WebViews::info(WebViewHandle view) const {
-    const View* v = find(view);
+    const View* v = views_.find(view);
     if (!v) return std::nullopt;
     return v->info;
 }
 
 void WebViews::redraw(View& v) {
-    if (!alive(v.panel)) {
-        v.panel = overlay_.layer(NativeOverlay::Layer::WebViews)->newGroup();
-        v.panel->name = "native.webView";
+    if (!alive(v.view)) {
+        v.view = overlay_.layer(NativeOverlay::Layer::WebViews)->newGroup();
+        v.view->name = "native.webView";
     }
-    auto& g = *v.panel;
+    auto& g = *v.view;
     g.removeAll();
     const Bounds& b = v.info.bounds;
     const double w = b.width(), h = b.height();

@@ -4,6 +4,7 @@
 
 #include "core/game.h"
 #include "core/loading_overlay.h"
+#include "core/network_error.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
 #include "core/view_names.h"
@@ -31,10 +32,8 @@ void ask(Game& game, int message, std::vector<std::string> buttons,
 void iapFirstCheck(View& view, int n, std::function<void()> onDecline) {
     Game& game = view.game;
     if (game.setting.deviceCase == "ausp") {
-        ask(game, 72, {"OK"}, [&game](int) {
-            game.gm().nowLoadingGroup().stopFunc();
-            game.gm().requestView(views::mode_title);
-        });
+        alertThenTitle(view, getTextData(17), getTextData(72), {"OK"},
+                       [&game] { game.gm().nowLoadingGroup().stopFunc(); });
         return;
     }
     const std::string key = "paymentCheck" + std::to_string(n);

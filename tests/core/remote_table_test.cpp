@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/platform_http_client.h"
 #include "core/text_utils.h"
-#include "fake_http_client.h"
+#include "game_fixture.h"
 
 namespace game {
 namespace {
-
-using testing::FakeHttpClient;
 
 TEST(ConditionKey, BuildsWhereFragments) {
     const struct {
@@ -45,9 +44,18 @@ TEST(ConditionKey, BuildsWhereFragments) {
     for (const auto& c : cases) EXPECT_EQ(buildConditionKey(c.condition), c.key) << c.what;
 }
 
+// The protocol on the game's own HTTP client, over the scripted transport.
 class ProtocolTest : public ::testing::Test {
   protected:
-    ProtocolTest() : setting_(makeSetting({})), protocol_(http_, setting_, state_) {}
+    ProtocolTest()
+        : platform_(testing::headlessConfig()),
+          client_(platform_.http()),
+          setting_(makeSetting({})),
+          protocol_(client_, setting_, state_) {
+        auto transport = std::make_unique<platform::FakeHttpTransport>();
+        http_ = transport.get();
+        platform_.http().setTransport(std::move(transport));
+    }
 
     void loadAppMasters(const std::map<std::string, std::string>& server) {
         AppMasterRecord row;
@@ -55,10 +63,14 @@ class ProtocolTest : public ::testing::Test {
         row.server = server;
         state_.APPMASTERS = row;
     }
-    // The request text the server decodes from the last body.
-    const FakeHttpClient::Request& last() const { return http_.sent.back(); }
+    const std::vector<platform::FakeHttpTransport::Sent>& sent() const { return http_->sent(); }
+    const platform::FakeHttpTransport::Sent& last() const { return sent().back(); }
+    // Lets the transport answer what it can and the answers be delivered.
+    void settle() { platform_.stepFrames(20); }
 
-    FakeHttpClient http_;
+    platform::Platform platform_;
+    PlatformHttpClient client_;
+    platform::FakeHttpTransport* http_ = nullptr;
     Setting setting_;
     PlayState state_;
     RemoteTableProtocol protocol_;
@@ -66,7 +78,7 @@ class ProtocolTest : public ::testing::Test {
 
 TEST_F(ProtocolTest, LoadWithoutConditionUsesTheDefaults) {
     protocol_.loadDB("players", "first", {}, [](const HttpResult&) {});
-    ASSERT_EQ(http_.sent.size(), 1u);
+    ASSERT_EQ(sent().size(), 1u);
     const std::string text =
         "type@first&findCase@load&table@players&key@&limit@1&offset@0&order@id ASC";
     EXPECT_EQ(last().body, escape(text));
@@ -126,7 +138,7 @@ TEST_F(ProtocolTest, SqlBodyIsSentUnencoded) {
     EXPECT_EQ(last().body, "sql=" + statement);
     EXPECT_EQ(last().url, setting_.url_main_sql);
     EXPECT_EQ(last().header("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_FALSE(last().hasHeader("Content-Length"));
+    EXPECT_FALSE(last().header("Content-Length"));
 }
 
 TEST_F(ProtocolTest, RoutesByTheApplicationRowElseMain) {
@@ -161,7 +173,7 @@ TEST_F(ProtocolTest, RoutesByTheApplicationRowElseMain) {
 
 TEST_F(ProtocolTest, AndroidBuildUsesItsOwnMainTableEndpoint) {
     const Setting google = makeSetting({.build = StoreBuild::Google});
-    RemoteTableProtocol protocol(http_, google, state_);
+    RemoteTableProtocol protocol(client_, google, state_);
     protocol.getDBtime([](const HttpResult&) {});
     EXPECT_EQ(last().url, "http://127.0.0.1:8100/gameapi/dbioa.php");
     protocol.getDBsql("players", "SELECT 1", [](const HttpResult&) {});
@@ -182,47 +194,48 @@ TEST_F(ProtocolTest, TransportFailuresAreResentUpToFourTimes) {
         {"five failures", 5, false, 5, true},
     };
     for (const auto& c : cases) {
-        http_.sent.clear();
+        const std::size_t before = sent().size();
         int calls = 0;
         HttpResult got;
+        for (int i = 0; i < c.failures; ++i) http_->queueFailure();
+        if (c.replies) http_->queueReply("{\"id\":\"1\"}");
         protocol_.loadDB("players", "first", {}, [&](const HttpResult& r) {
             ++calls;
             got = r;
         });
-        for (int i = 0; i < c.failures; ++i) ASSERT_TRUE(http_.fail()) << c.what;
-        if (c.replies) {
-            ASSERT_TRUE(http_.reply("{\"id\":\"1\"}")) << c.what;
-        }
-        EXPECT_EQ(http_.sent.size(), c.sends) << c.what;
-        EXPECT_EQ(http_.waiting(), 0u) << c.what;
+        settle();
+        EXPECT_EQ(sent().size() - before, c.sends) << c.what;
+        EXPECT_EQ(http_->pending(), 0u) << c.what;
         EXPECT_EQ(calls, 1) << c.what;
         EXPECT_EQ(got.isError, c.isError) << c.what;
         if (c.replies) {
             EXPECT_EQ(got.response, "{\"id\":\"1\"}") << c.what;
         }
-        for (const auto& s : http_.sent) EXPECT_EQ(s.body, http_.sent.front().body) << c.what;
+        for (std::size_t i = before; i < sent().size(); ++i)
+            EXPECT_EQ(sent()[i].body, sent()[before].body) << c.what;
     }
 }
 
 TEST_F(ProtocolTest, AReplyIsNeverResent) {
     int calls = 0;
+    http_->queueReply("MISS");
     protocol_.getDBsql("players", "SELECT 1", [&](const HttpResult& r) {
         ++calls;
         EXPECT_EQ(r.response, "MISS");
     });
-    http_.reply("MISS");
-    EXPECT_EQ(http_.sent.size(), 1u);
+    settle();
+    EXPECT_EQ(sent().size(), 1u);
     EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ProtocolTest, RequestWithoutCallbackIsSentOnce) {
+    http_->queueFailure();
+    http_->queueFailure();
     protocol_.saveDB("players", {{"id", 3}}, {{"device", 1}}, nullptr, false);
     protocol_.getDBsql("alerts", "UPDATE x", nullptr);
-    ASSERT_EQ(http_.sent.size(), 2u);
-    EXPECT_FALSE(http_.sent[0].done);
-    http_.fail();
-    http_.fail();
-    EXPECT_EQ(http_.sent.size(), 2u);
+    settle();
+    EXPECT_EQ(sent().size(), 2u);
+    EXPECT_EQ(http_->queuedReplies(), 0u);
 }
 
 TEST(ClassifyReply, ReadsEveryReplyForm) {

@@ -165,6 +165,20 @@ TEST(ServerRows, AreasLandUnderTheirQuestKind) {
     EXPECT_EQ(areaQuestKind(2000), 3);
 }
 
+TEST(ServerRows, NumbersPastTheWholeRangeAreRefused) {
+    // Outside input: a cast of such a number to a whole one would be undefined.
+    const StageMasters masters = stageMastersFromRows(row(R"([
+        {"id":"100888888888888888888889","data":"{}"},
+        {"id":"-1e300","data":"{}"},
+        {"id":"5","data":"{\"raidId\":\"1e30\"}"},
+        {"id":"6","data":"{\"raidId\":-9.5e18}"}])"));
+    ASSERT_EQ(masters.size(), 1u);
+    EXPECT_EQ(masters.at(1).size(), 2u);
+    EXPECT_FALSE(masters.at(1).at(5).raidId);
+    EXPECT_FALSE(masters.at(1).at(6).raidId);
+    EXPECT_EQ(parseRow<MasterRecord>(row(R"({"id":"1","lv":"1e19"})"))->lv, 1);
+}
+
 TEST(ServerRows, ApplicationRowDecodesItsServerMap) {
     const auto withMap = parseRow<AppMasterRecord>(row(R"({"id":"1",
         "server":"{\"friends\":\"sub\",\"mails\":\"subex\",\"bad\":3}",

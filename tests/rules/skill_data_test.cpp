@@ -194,89 +194,6 @@ constexpr MasterGroup kMaster[] = {
     {177, 177, "PoisonGard, ParalysisGard, Absorption", "Passive", "atb 3"},
 };
 
-struct KindList {
-    const char* kind;
-    const char* ids;
-};
-
-constexpr KindList kKinds[] = {
-    {"frontLine", "1"},
-    {"heal", "2-19"},
-    {"Confine", "20, 21, 22"},
-    {"ConfineGard", "23, 28"},
-    {"Knockback", "24, 25, 26, 29, 30, 31, 160, 161, 162"},
-    {"KnockbackGard", "27, 28, 96"},
-    {"Blow", "32-37"},
-    {"BlowGard", "28, 38, 96"},
-    {"Avoid", "39, 40, 41, 151, 152, 153"},
-    {"AttackSupport", "42-53"},
-    {"Critical", "54, 55, 56"},
-    {"Rush", "57, 136, 137"},
-    {"Warp", "58"},
-    {"Jump", "59"},
-    {"SetTrap", "60, 61, 62, 63, 144"},
-    {"BlockBreak", "64"},
-    {"Scapegoat", "65"},
-    {"Sacrifice", "66"},
-    {"BreakHeal", "67, 68, 69"},
-    {"Suck", "70, 146"},
-    {"Poison", "71-76"},
-    {"PoisonGard", "28, 77, 177"},
-    {"Floating", "78"},
-    {"GoldPlus", "79"},
-    {"PortionPlus", "80"},
-    {"Pilfer", "81, 151, 152, 153"},
-    {"Hitting", "82, 163, 164, 165"},
-    {"DamageReflection", "83"},
-    {"DamageReduction", "84, 85, 86, 115, 141"},
-    {"Paralysis", "88, 89, 90"},
-    {"ParalysisGard", "28, 91, 177"},
-    {"WarpBack", "87"},
-    {"Stranded", "92, 93, 94, 160, 161, 162"},
-    {"StrandedGard", "28, 95"},
-    {"HealAbn", "97, 98, 99, 100"},
-    {"HeartSteal", "101"},
-    {"Attracted", "102"},
-    {"StandAlone", "103"},
-    {"Expected", "104"},
-    {"Adversity", "105, 154, 155, 156"},
-    {"FollowAttack", "106, 163, 164, 165"},
-    {"Absorption", "110, 111, 112, 113, 114, 172, 177"},
-    {"EXP", "107, 108, 109"},
-    {"SaleUp", "118, 119, 120"},
-    {"Relative", "121, 122, 123"},
-    {"Killer", "124-129"},
-    {"AttributeHalf", "130-135"},
-    {"ShockWave", "138, 139"},
-    {"Withdrawal", "140, 151, 152, 153, 176"},
-    {"CounterRelease", "147"},
-    {"Explosion", "142"},
-    {"Impregnable", "154, 155, 156, 157, 158, 159, 175"},
-    {"FirstAfterAttack", "160-171"},
-    {"Wait", "173, 174"},
-};
-
-struct Category {
-    const char* category;
-    std::vector<std::string> kinds;
-};
-
-const std::vector<Category> kCategories = {
-    {"StepSkill", {"heal", "HealAbn", "Relative"}},
-    {"StepTrap", {"SetTrap"}},
-    {"HitAvoid", {"Avoid"}},
-    {"HitFrontAttacker", {"Critical", "StandAlone", "Expected", "Adversity", "FirstAfterAttack", "FollowAttack", "Killer"}},
-    {"HitFrontVictim", {"Impregnable", "DamageReduction", "AttributeHalf", "Absorption"}},
-    {"HitAfterAttacker", {"Suck", "Explosion"}},
-    {"HitAfterVictim", {"AttributeHalf", "DamageReflection", "CounterRelease"}},
-    {"HitBreak", {"BreakHeal"}},
-    {"Hit", {"Pilfer", "Suck", "Confine", "Poison", "Paralysis", "Stranded", "Blow", "Knockback"}},
-    {"AttackJudgment", {"Wait"}},
-    {"AttackAttackSupport", {"AttackSupport"}},
-    {"AttackFirst", {}},
-    {"AttackMove", {"Rush", "Warp", "WarpBack", "Jump", "Attracted", "HeartSteal", "BlockBreak"}},
-    {"AttackAfter", {"ShockWave", "Withdrawal"}},
-};
 // clang-format on
 
 std::vector<int> masterIds() {
@@ -362,59 +279,55 @@ TEST(SkillMaster, KindsOfEachIdFollowTheGroupTable) {
         const std::set<std::string> expected(listed.begin(), listed.end());
         for (int id = group.first; id <= group.last; ++id) {
             std::set<std::string> actual;
-            for (const KindList& kind : kKinds) {
-                if (checkSkillNo(id, getSkillData(kind.kind))) actual.insert(kind.kind);
+            for (const auto& kind : skill_table::skillKinds()) {
+                const std::string name(kind.kind);
+                if (checkSkillNo(id, getSkillData(name))) actual.insert(name);
             }
             EXPECT_EQ(actual, expected) << id;
         }
     }
 }
 
-TEST(SkillMaster, KindListsAreExactAndInOrder) {
-    ASSERT_EQ(std::size(kKinds), 54u);
-    std::vector<std::string> names;
-    for (const KindList& kind : kKinds) {
-        SCOPED_TRACE(kind.kind);
-        names.emplace_back(kind.kind);
-        const SkillData answer = getSkillData(kind.kind);
+TEST(SkillMaster, KindListsAreWhatTheGetterAnswers) {
+    // Which ids a kind holds is checked against the group table above; here
+    // the getter must serve the kind table as it stands.
+    const auto& kinds = skill_table::skillKinds();
+    ASSERT_EQ(kinds.size(), 54u);
+    std::set<std::string> names;
+    for (const auto& kind : kinds) {
+        const std::string name(kind.kind);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(names.insert(name).second) << "listed twice";
+        const SkillData answer = getSkillData(name);
         EXPECT_EQ(answer.form, SkillDataForm::SkillIds);
-        EXPECT_EQ(answer.ids, parseIds(kind.ids));
+        EXPECT_EQ(answer.ids, kind.ids);
+        EXPECT_TRUE(std::is_sorted(kind.ids.begin(), kind.ids.end()));
         for (int id : answer.ids) EXPECT_FALSE(recordOf(id).name.empty()) << id;
     }
-    EXPECT_EQ(parseIds("2-19").size(), 18u);
-    EXPECT_EQ(parseIds("160-171").size(), 12u);
-
-    std::vector<std::string> tableNames;
-    for (const auto& entry : skill_table::skillKinds()) tableNames.emplace_back(entry.kind);
-    EXPECT_EQ(tableNames, names);
 }
 
-TEST(SkillMaster, CategoriesAreExactAndInOrder) {
-    ASSERT_EQ(kCategories.size(), 14u);
-    std::vector<std::string> names;
+TEST(SkillMaster, CategoriesNameKindsAndAreWhatTheGetterAnswers) {
+    const auto& categories = skill_table::skillCategories();
+    ASSERT_EQ(categories.size(), 14u);
     std::map<std::string, int> categoriesOfKind;
-    for (const Category& category : kCategories) {
-        SCOPED_TRACE(category.category);
-        names.emplace_back(category.category);
-        const SkillData answer = getSkillData(category.category);
+    for (const auto& category : categories) {
+        const std::string name(category.category);
+        SCOPED_TRACE(name);
+        const SkillData answer = getSkillData(name);
         EXPECT_EQ(answer.form, SkillDataForm::KindNames);
-        EXPECT_EQ(answer.kinds, category.kinds);
-        for (const std::string& kind : category.kinds) {
-            ++categoriesOfKind[kind];
-            EXPECT_EQ(getSkillData(kind).form, SkillDataForm::SkillIds) << kind;
+        EXPECT_EQ(answer.kinds,
+                  std::vector<std::string>(category.kinds.begin(), category.kinds.end()));
+        for (std::string_view kind : category.kinds) {
+            ++categoriesOfKind[std::string(kind)];
+            EXPECT_EQ(getSkillData(std::string(kind)).form, SkillDataForm::SkillIds) << kind;
         }
     }
-    std::vector<std::string> tableNames;
-    for (const auto& entry : skill_table::skillCategories())
-        tableNames.emplace_back(entry.category);
-    EXPECT_EQ(tableNames, names);
-
     // Two kinds are consulted at two moments; fifteen are only tested one at a time.
     EXPECT_EQ(categoriesOfKind["Suck"], 2);
     EXPECT_EQ(categoriesOfKind["AttributeHalf"], 2);
     std::set<std::string> uncategorised;
-    for (const KindList& kind : kKinds) {
-        if (!categoriesOfKind.contains(kind.kind)) uncategorised.insert(kind.kind);
+    for (const auto& kind : skill_table::skillKinds()) {
+        if (!categoriesOfKind.contains(std::string(kind.kind))) uncategorised.emplace(kind.kind);
     }
     const std::set<std::string> expected = {
         "frontLine", "ConfineGard",   "KnockbackGard", "BlowGard", "Scapegoat",
@@ -468,8 +381,8 @@ TEST(SkillMaster, ValuesStayInsideTheirStatedSets) {
         }
         EXPECT_FALSE(r.per);
         bool inKind = false;
-        for (const KindList& kind : kKinds)
-            inKind = inKind || checkSkillNo(id, getSkillData(kind.kind));
+        for (const auto& kind : skill_table::skillKinds())
+            inKind = inKind || checkSkillNo(id, getSkillData(std::string(kind.kind)));
         if (!inKind) withoutKind.insert(id);
     }
     EXPECT_EQ(withoutKind, (std::set<int>{116, 117}));
@@ -749,8 +662,9 @@ TEST(CheckSkillOfChara, SkillTwentyEightGuardsAgainstAllSix) {
 
 TEST(CheckSkillOfChara, ZeroMatchesNoKind) {
     const SkillSlots zeros{.skill1 = 0, .skill2 = 0, .skill3 = 0, .skill4 = 0};
-    for (const KindList& kind : kKinds) {
-        EXPECT_FALSE(checkSkillOfChara(zeros, kind.kind)) << kind.kind;
+    for (const auto& kind : skill_table::skillKinds()) {
+        const std::string name(kind.kind);
+        EXPECT_FALSE(checkSkillOfChara(zeros, name)) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,15 @@ public:
     // Logs the line only the first time this key is seen (a file that keeps failing, say).
     void once(LogLevel level, const std::string& key, std::string_view text);
 
+    // Back to the start-up state: no sink, default levels, no "once" key seen.
+    // Tests call it before each case so no case sees another's keys.
+    void reset();
+
 private:
     bool debug_ = false;
     LogLevel min_ = LogLevel::Info;
     Sink sink_;
+    std::set<std::string> onceKeys_;
 };
 
 inline void logDebug(std::string_view t) { Log::get().write(LogLevel::Debug, t); }

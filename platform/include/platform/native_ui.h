@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/handle.h"
+#include "platform/native_view_list.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -174,18 +175,15 @@ class TextFields {
         Listener listener;
         std::shared_ptr<Group> view;
     };
-    Field* find(TextFieldHandle h);
-    const Field* find(TextFieldHandle h) const;
     void emit(const Field& f, TextInputPhase phase);
     void redraw(Field& f);
     void setKeyboard(bool on);
 
     Platform& platform_;
     NativeOverlay& overlay_;
-    std::vector<Field> fields_;
+    NativeViewList<Field, TextFieldHandle> fields_;
     TextFieldHandle focus_;
     std::string composition_;
-    std::uint64_t nextId_ = 1;
     bool keyboardOn_ = false;
     int hookId_ = 0;
     std::shared_ptr<int> token_;  // lets queued events see that the service is gone
@@ -239,19 +237,17 @@ class WebViews {
 
   private:
     struct View {
+        WebViewHandle handle;  // also in info, which callers get
         WebViewInfo info;
         Listener listener;
-        std::shared_ptr<Group> panel;
+        std::shared_ptr<Group> view;  // the panel
     };
-    View* find(WebViewHandle h);
-    const View* find(WebViewHandle h) const;
     void ask(WebViewHandle h, const std::string& url);
     void redraw(View& v);
 
     Platform& platform_;
     NativeOverlay& overlay_;
-    std::vector<View> views_;
-    std::uint64_t nextId_ = 1;
+    NativeViewList<View, WebViewHandle> views_;
     std::shared_ptr<int> token_;  // lets queued events see that the service is gone
 };
 
