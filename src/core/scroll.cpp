@@ -74,6 +74,19 @@ void fadeOut(ScrollState& s) {
     fadeBar(s, bar, 0);
 }
 
+void inertiaStep(const std::shared_ptr<ScrollState>& s);
+
+// The next step runs on the completion of a 10 ms tween on the content (`autoScroll`).
+void scheduleStep(const std::shared_ptr<ScrollState>& s,
+                  const std::shared_ptr<platform::Group>& content) {
+    platform::TweenParams tp;
+    tp.time = kScrollStepMs;
+    tp.onComplete = [weak = std::weak_ptr<ScrollState>(s)] {
+        if (auto st = weak.lock()) inertiaStep(st);
+    };
+    s->game.ui.autoScroll = s->game.platform.tweens().to(content, std::move(tp));
+}
+
 void inertiaStep(const std::shared_ptr<ScrollState>& s) {
     auto content = s->content.lock();
     if (!platform::alive(content)) return;
@@ -89,12 +102,7 @@ void inertiaStep(const std::shared_ptr<ScrollState>& s) {
         fadeOut(*s);
         return;
     }
-    platform::TweenParams tp;
-    tp.time = kScrollStepMs;
-    tp.onComplete = [weak = std::weak_ptr<ScrollState>(s)] {
-        if (auto st = weak.lock()) inertiaStep(st);
-    };
-    s->game.ui.autoScroll = s->game.platform.tweens().to(content, std::move(tp));
+    scheduleStep(s, content);
 }
 
 }  // namespace
@@ -140,19 +148,13 @@ void setScrollFunc(Game& game, const std::shared_ptr<platform::Group>& touchPare
                 s->speed = travel * s->speed < 0 ? 0 : travel;
                 break;
             }
-            case TouchPhase::Ended: {
+            case TouchPhase::Ended:
                 if (s->speed == 0) {
                     fadeOut(*s);
-                    break;
+                } else {
+                    scheduleStep(s, c);
                 }
-                platform::TweenParams tp;
-                tp.time = kScrollStepMs;
-                tp.onComplete = [weak = std::weak_ptr<ScrollState>(s)] {
-                    if (auto st = weak.lock()) inertiaStep(st);
-                };
-                g.ui.autoScroll = g.platform.tweens().to(c, std::move(tp));
                 break;
-            }
             case TouchPhase::Cancelled:
                 break;
         }

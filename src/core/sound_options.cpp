@@ -12,58 +12,63 @@ namespace {
 
 constexpr platform::Color kLabelColour{80, 0, 0, 255};
 
-void drawSE(Game& game, const std::weak_ptr<platform::Group>& group,
-            const std::shared_ptr<SoundOptions>& opts, double y);
-void drawBGM(Game& game, const std::weak_ptr<platform::Group>& group,
-             const std::shared_ptr<SoundOptions>& opts, double y);
+// One switch: its slot in the handle, its images, its place and what a press does.
+struct Switch {
+    std::shared_ptr<platform::Group> SoundOptions::*slot;
+    const char* name;
+    const char* onImage;
+    const char* offImage;
+    double x;
+    bool (*isOn)(Game&);
+    void (*flip)(Game&);
+};
 
-std::shared_ptr<platform::Group> drawSwitch(Game& game, platform::Group& parent,
-                                            const std::string& path, double x, double y) {
-    auto sw = parent.newGroup();
-    auto img = setImage(game.drawEnv(), *sw, path);
+void flipSE(Game& game) {
+    game.sound.volume = game.sound.volume == 0 ? 1 : 0;
+    game.files.dataSaveSys("seVol", platform::numberToText(game.sound.volume));
+}
+
+void flipBGM(Game& game) {
+    BgmPlayer& bgm = game.bgm;
+    bgm.volume = bgm.volume == 0 ? bgm.defVolume : 0;
+    // The music now playing is heard at the new volume at once.
+    if (bgm.bgm_channel != 0) game.platform.audio().setVolume(bgm.bgm_channel, bgm.volume);
+    game.files.dataSaveSys("bgmVol", platform::numberToText(bgm.volume));
+}
+
+const Switch kSE{&SoundOptions::setSE,
+                 "setSE",
+                 "image/ui/button_se_on.png",
+                 "image/ui/button_se_off.png",
+                 110,
+                 [](Game& g) { return g.sound.volume != 0; },
+                 flipSE};
+const Switch kBGM{&SoundOptions::setBGM,
+                  "setBGM",
+                  "image/ui/button_bgm_on.png",
+                  "image/ui/button_bgm_off.png",
+                  210,
+                  [](Game& g) { return g.bgm.volume != 0; },
+                  flipBGM};
+
+void drawSwitch(Game& game, const std::weak_ptr<platform::Group>& group,
+                const std::shared_ptr<SoundOptions>& opts, const Switch& sw, double y) {
+    auto g = group.lock();
+    if (!platform::alive(g)) return;
+    auto& slot = (*opts).*sw.slot;
+    slot = del(slot);
+    slot = g->newGroup();
+    slot->name = sw.name;
+    auto img = setImage(game.drawEnv(), *slot, sw.isOn(game) ? sw.onImage : sw.offImage);
     img->xScale = img->yScale = 0.5;
-    sw->x = x;
-    sw->y = y;
-    return sw;
-}
-
-void drawSE(Game& game, const std::weak_ptr<platform::Group>& group,
-            const std::shared_ptr<SoundOptions>& opts, double y) {
-    auto g = group.lock();
-    if (!platform::alive(g)) return;
-    opts->setSE = del(opts->setSE);
-    const bool on = game.sound.volume != 0;
-    opts->setSE = drawSwitch(
-        game, *g, on ? "image/ui/button_se_on.png" : "image/ui/button_se_off.png", 110, y + 10);
-    opts->setSE->name = "setSE";
+    slot->x = sw.x;
+    slot->y = y + 10;
     std::weak_ptr<SoundOptions> weak = opts;
-    Push(game, opts->setSE, [&game, group, weak, y](const platform::TapEvent&) {
+    Push(game, slot, [&game, group, weak, &sw, y](const platform::TapEvent&) {
         auto o = weak.lock();
         if (!o) return;
-        game.sound.volume = game.sound.volume == 0 ? 1 : 0;
-        game.files.dataSaveSys("seVol", platform::numberToText(game.sound.volume));
-        drawSE(game, group, o, y);
-    });
-}
-
-void drawBGM(Game& game, const std::weak_ptr<platform::Group>& group,
-             const std::shared_ptr<SoundOptions>& opts, double y) {
-    auto g = group.lock();
-    if (!platform::alive(g)) return;
-    opts->setBGM = del(opts->setBGM);
-    const bool on = game.bgm.volume != 0;
-    opts->setBGM = drawSwitch(
-        game, *g, on ? "image/ui/button_bgm_on.png" : "image/ui/button_bgm_off.png", 210, y + 10);
-    opts->setBGM->name = "setBGM";
-    std::weak_ptr<SoundOptions> weak = opts;
-    Push(game, opts->setBGM, [&game, group, weak, y](const platform::TapEvent&) {
-        auto o = weak.lock();
-        if (!o) return;
-        BgmPlayer& bgm = game.bgm;
-        bgm.volume = bgm.volume == 0 ? bgm.defVolume : 0;
-        if (bgm.bgm_channel != 0) game.platform.audio().setVolume(bgm.bgm_channel, bgm.volume);
-        game.files.dataSaveSys("bgmVol", platform::numberToText(bgm.volume));
-        drawBGM(game, group, o, y);
+        sw.flip(game);
+        drawSwitch(game, group, o, sw, y);
     });
 }
 
@@ -83,8 +88,8 @@ std::shared_ptr<SoundOptions> makeOption(Game& game, const std::shared_ptr<platf
     auto opts = std::make_shared<SoundOptions>();
     // The switches' handlers hold the handle weakly; the panel group keeps it alive.
     group->attached["soundOptions"] = opts;
-    drawSE(game, group, opts, y);
-    drawBGM(game, group, opts, y);
+    drawSwitch(game, group, opts, kSE, y);
+    drawSwitch(game, group, opts, kBGM, y);
     return opts;
 }
 
