@@ -54,4 +54,20 @@ void BM_StatusCardBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusCardBuild)->Unit(benchmark::kMicrosecond);
 
+// The same with the card's pictures still decoded: another card stays open meanwhile, so the
+// figure is the card's own work without loading its images.
+void BM_StatusCardBuildArtKept(benchmark::State& state) {
+    Bench b;
+    const UnitParams params =
+        *makeParams(b.p.random(), "player", b.game->state.UNITS, std::string("7"));
+    auto kept = b.game->gm().status_view()->newGroup();
+    makeStatusWindow(*b.view, params, kept, StatusMode::Summary, [] {});
+    for (auto _ : state) {
+        makeStatusWindow(*b.view, params, b.group, StatusMode::Summary, [] {});
+        benchmark::DoNotOptimize(b.group->numChildren());
+        b.group->removeAll();
+    }
+}
+BENCHMARK(BM_StatusCardBuildArtKept)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
