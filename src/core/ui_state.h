@@ -6,6 +6,7 @@
 #include "platform/display.h"
 #include "platform/native_ui.h"
 #include "platform/timer.h"
+#include "platform/tween.h"
 
 namespace game {
 
@@ -58,6 +59,10 @@ struct UiState {
     // The pending long touch that opens a unit's status card. Kept: the
     // manager cancels it when the touch ends, whichever screen is current.
     platform::TimerHandle longTouch;
+    // The running inertia step of a scroll area, and the bar of the area set up last. Only one
+    // inertia runs in the whole app: a touch on any scroll area ends it.
+    platform::TweenHandle autoScroll;
+    platform::WeakObject scrollBar;
 };
 
 }  // namespace game

@@ -48,6 +48,9 @@ class View : public ViewContext {
     Game& game;
     SceneManager& gm;
     int mode = 0;
+    // The range overlays' cycle of this view: the holder being cycled and its pending step.
+    platform::WeakObject rangeImageViewObj;
+    platform::TimerHandle rangeImageViewTrans;
 
   private:
     friend class Game;

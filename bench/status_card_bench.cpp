@@ -1,0 +1,73 @@
+// One unit status card built from nothing (master data, ranges from the resource texts, every
+// image and text of the card) and emptied again, as a tap on a token does.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "core/game.h"
+#include "core/scene_manager.h"
+#include "platform/platform.h"
+#include "rules/script_catalogue.h"
+#include "rules/status_card.h"
+#include "rules/unit_growth.h"
+
+namespace {
+
+using namespace game;
+
+struct Bench {
+    platform::Platform p;
+    std::unique_ptr<Game> game;
+    View* view = nullptr;
+    std::shared_ptr<platform::Group> group;
+
+    Bench() : p(config()) {
+        game = std::make_unique<Game>(p, makeSetting());
+        registerScriptCatalogue(game->scripts);
+        game->registerView("card", [](Game& g) { return std::make_unique<View>(g); });
+        view = game->view("card");
+        UnitRecord u;
+        u.index = 7;
+        u.no = 1;
+        u.lv = 20;
+        u.exp = 40;
+        game->state.UNITS["7"] = u;
+        group = game->gm().status_view()->newGroup();
+    }
+    static platform::PlatformConfig config() {
+        platform::PlatformConfig c;
+        c.resourceDir = GAME_RES_DIR;
+        c.audioBackend = platform::AudioBackendChoice::Recording;
+        return c;
+    }
+};
+
+void BM_StatusCardBuild(benchmark::State& state) {
+    Bench b;
+    const UnitParams params =
+        *makeParams(b.p.random(), "player", b.game->state.UNITS, std::string("7"));
+    for (auto _ : state) {
+        makeStatusWindow(*b.view, params, b.group, StatusMode::Summary, [] {});
+        benchmark::DoNotOptimize(b.group->numChildren());
+        b.group->removeAll();
+    }
+}
+BENCHMARK(BM_StatusCardBuild)->Unit(benchmark::kMicrosecond);
+
+// The same with the card's pictures still decoded: another card stays open meanwhile, so the
+// figure is the card's own work without loading its images.
+void BM_StatusCardBuildArtKept(benchmark::State& state) {
+    Bench b;
+    const UnitParams params =
+        *makeParams(b.p.random(), "player", b.game->state.UNITS, std::string("7"));
+    auto kept = b.game->gm().status_view()->newGroup();
+    makeStatusWindow(*b.view, params, kept, StatusMode::Summary, [] {});
+    for (auto _ : state) {
+        makeStatusWindow(*b.view, params, b.group, StatusMode::Summary, [] {});
+        benchmark::DoNotOptimize(b.group->numChildren());
+        b.group->removeAll();
+    }
+}
+BENCHMARK(BM_StatusCardBuildArtKept)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
