@@ -228,6 +228,13 @@ int main(int argc, char** argv) {
     rate(o.threads, 0.5, serverLoad);
     rate(o.threads, 0.5, directLoad);
 
+    auto serverClock = [&](int t, long long) {
+        const std::string* reply = clients[static_cast<size_t>(t)]->post("getTime");
+        if (!reply || reply->empty()) ++failures;
+        return true;
+    };
+    double sClock = rate(o.threads, o.seconds, serverClock);
+    std::printf("clock only %14.0f\n", sClock);
     double sLoad = rate(o.threads, o.seconds, serverLoad);
     double dLoad = rate(o.threads, o.seconds, directLoad);
     double sSave = rate(o.threads, o.seconds, serverSave);
