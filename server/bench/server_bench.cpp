@@ -1,6 +1,6 @@
 // The server's overhead: loads and saves by id through tableserver over
 // loopback with several connections, against the same statements sent
-// straight to MariaDB as prepared statements, in the same run.
+// straight to MariaDB as prepared statements, in the same run, taking turns.
 //
 //   server_bench [--threads N] [--seconds S] [--rows R]
 //
@@ -228,23 +228,31 @@ int main(int argc, char** argv) {
     rate(o.threads, 0.5, serverLoad);
     rate(o.threads, 0.5, directLoad);
 
+    // The paths take turns in short slices, so a change in the machine's
+    // load (other work, frequency) falls on both alike.
     auto serverClock = [&](int t, long long) {
         const std::string* reply = clients[static_cast<size_t>(t)]->post("getTime");
         if (!reply || reply->empty()) ++failures;
         return true;
     };
-    double sClock = rate(o.threads, o.seconds, serverClock);
-    std::printf("clock only %14.0f\n", sClock);
-    double sLoad = rate(o.threads, o.seconds, serverLoad);
-    double dLoad = rate(o.threads, o.seconds, directLoad);
-    double sSave = rate(o.threads, o.seconds, serverSave);
-    double dSave = rate(o.threads, o.seconds, directSave);
+    const int slices = 6;
+    const double slice = o.seconds / slices;
+    double sClock = 0, sLoad = 0, dLoad = 0, sSave = 0, dSave = 0;
+    for (int i = 0; i < slices; ++i) {
+        sClock += rate(o.threads, slice, serverClock) / slices;
+        sLoad += rate(o.threads, slice, serverLoad) / slices;
+        dLoad += rate(o.threads, slice, directLoad) / slices;
+        sSave += rate(o.threads, slice, serverSave) / slices;
+        dSave += rate(o.threads, slice, directSave) / slices;
+    }
 
     std::printf("server_bench: %d connections, %.1f s each, %d rows\n", o.threads, o.seconds,
                 o.rows);
     std::printf("%-12s %14s %14s %8s\n", "", "tableserver/s", "MariaDB/s", "ratio");
     std::printf("%-12s %14.0f %14.0f %8.2f\n", "load by id", sLoad, dLoad, sLoad / dLoad);
     std::printf("%-12s %14.0f %14.0f %8.2f\n", "save by id", sSave, dSave, sSave / dSave);
+    // The HTTP hop alone, without a statement: what the server adds.
+    std::printf("%-12s %14.0f\n", "clock", sClock);
     if (failures) std::printf("failed requests: %lld\n", failures.load());
 
     conns.front()->execute("DELETE FROM `players` WHERE `id` >= ? AND `id` < ?",

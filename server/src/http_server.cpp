@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,12 @@ struct HttpServer::Connection {
     std::string body;
     HttpReply reply;
     unsigned requests = 0;
+};
+
+struct HttpServer::Worker {
+    HttpServer* server = nullptr;
+    MHD_Daemon* daemon = nullptr;
+    std::atomic<int> open{0};
 };
 
 namespace {
@@ -134,10 +142,14 @@ struct HttpCallbacks {
         return ok;
     }
 
-    static void connection(void*, MHD_Connection*, void** state, MHD_ConnectionNotificationCode event) {
+    static void connection(void* cls, MHD_Connection*, void** state,
+                           MHD_ConnectionNotificationCode event) {
+        auto& worker = *static_cast<HttpServer::Worker*>(cls);
         if (event == MHD_CONNECTION_NOTIFY_STARTED) {
             *state = new HttpServer::Connection();
         } else {
+            worker.open.fetch_sub(1, std::memory_order_relaxed);
+            worker.server->open_.fetch_sub(1, std::memory_order_relaxed);
             auto* conn = static_cast<HttpServer::Connection*>(*state);
             if (conn && conn->reply.fd >= 0) ::close(conn->reply.fd);
             delete conn;
@@ -162,7 +174,7 @@ HttpServer::~HttpServer() {
 }
 
 bool HttpServer::start(std::string& error) {
-    if (daemon_) return true;
+    if (!workers_.empty()) return true;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -173,7 +185,7 @@ bool HttpServer::start(std::string& error) {
         error = "not a numeric address: " + settings_.bind;
         return false;
     }
-    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     bool bound = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
                  ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 &&
@@ -189,36 +201,81 @@ bool HttpServer::start(std::string& error) {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
                                        : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_ERROR_LOG |
-                     MHD_USE_TURBO;
-    if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
-    daemon_ = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &HttpCallbacks::request, this,
-        MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(fd),
-        MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(settings_.threads),
-        MHD_OPTION_CONNECTION_TIMEOUT, settings_.idleSeconds,
-        MHD_OPTION_CONNECTION_LIMIT, settings_.maxConnections,
-        MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::connection, this,
-        MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this,
-        MHD_OPTION_END);
-    if (!daemon_) {
-        ::close(fd);
-        error = "cannot start the HTTP threads";
-        return false;
-    }
     listenFd_ = fd;
+
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET |
+                     MHD_USE_ERROR_LOG | MHD_USE_TURBO;
+    if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
+    for (int i = 0; i < settings_.threads; ++i) {
+        auto w = std::make_unique<Worker>();
+        w->server = this;
+        w->daemon = MHD_start_daemon(
+            flags, 0, nullptr, nullptr, &HttpCallbacks::request, this,
+            MHD_OPTION_CONNECTION_TIMEOUT, settings_.idleSeconds,
+            MHD_OPTION_CONNECTION_LIMIT, settings_.maxConnections,
+            MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::connection, w.get(),
+            MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this, MHD_OPTION_END);
+        if (!w->daemon) {
+            error = "cannot start the HTTP threads";
+            stop();
+            return false;
+        }
+        workers_.push_back(std::move(w));
+    }
+    stopping_ = false;
+    acceptor_ = std::thread([this] { acceptLoop(); });
     return true;
 }
 
+void HttpServer::acceptLoop() {
+    while (!stopping_.load()) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (stopping_.load()) return;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: let the kernel queue hold the rest a while.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            continue;
+        }
+        if (open_.load(std::memory_order_relaxed) >= static_cast<int>(settings_.maxConnections)) {
+            ::close(fd);
+            continue;
+        }
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        Worker* target = workers_.front().get();
+        for (auto& w : workers_) {
+            if (w->open.load(std::memory_order_relaxed) <
+                target->open.load(std::memory_order_relaxed)) {
+                target = w.get();
+            }
+        }
+        // Counted before the hand-over: the close notice may come first.
+        target->open.fetch_add(1, std::memory_order_relaxed);
+        open_.fetch_add(1, std::memory_order_relaxed);
+        if (MHD_add_connection(target->daemon, fd, reinterpret_cast<sockaddr*>(&addr), len) !=
+            MHD_YES) {
+            // MHD closed the socket; it never started, so no close notice comes.
+            target->open.fetch_sub(1, std::memory_order_relaxed);
+            open_.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+}
+
 void HttpServer::stop() {
-    if (!daemon_) return;
-    // Quiesced, the daemon leaves the listening socket to us.
-    MHD_socket fd = MHD_quiesce_daemon(daemon_);
-    MHD_stop_daemon(daemon_);
-    daemon_ = nullptr;
-    if (fd != MHD_INVALID_SOCKET) ::close(fd);
+    stopping_ = true;
+    if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);  // wakes the acceptor
+    if (acceptor_.joinable()) acceptor_.join();
+    if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
+    for (auto& w : workers_) {
+        if (w->daemon) MHD_stop_daemon(w->daemon);
+    }
+    workers_.clear();
 }
 
 }  // namespace tableserver

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "logger.h"
 
@@ -18,8 +22,9 @@ inline constexpr const char* kTextType = "text/plain; charset=utf-8";
 struct HttpSettings {
     std::string bind = "127.0.0.1";
     int port = 0;  // 0: any free port
-    // Event threads; a request runs on the thread that read it, so this is
-    // also the number of requests served at once. Idle connections hold none.
+    // Event threads, each watching its share of the connections; a request
+    // runs on the thread that read it, so this is also the number of
+    // requests served at once. Idle connections hold none.
     int threads = 32;
     size_t maxBodyBytes = 1024 * 1024;  // every content type, chunked too
     unsigned idleSeconds = 5;           // no byte for this long closes it
@@ -67,6 +72,9 @@ struct HttpReply {
 
 // An HTTP/1.1 server on one port: keep-alive connections watched by epoll
 // threads, so an idle or slow connection costs a socket, never a thread.
+// One thread accepts and hands each connection to the event thread that
+// holds the fewest, so busy clients never queue behind each other on one
+// thread while others idle.
 class HttpServer {
   public:
     using Handler = std::function<void(const HttpRequest&, HttpReply&)>;
@@ -82,14 +90,19 @@ class HttpServer {
     int port() const { return port_; }
 
     struct Connection;
+    struct Worker;
 
   private:
     friend struct HttpCallbacks;
+    void acceptLoop();
 
     HttpSettings settings_;
     Handler handler_;
     Logger& log_;
-    MHD_Daemon* daemon_ = nullptr;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::atomic<int> open_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
     int listenFd_ = -1;
     int port_ = 0;
 };
