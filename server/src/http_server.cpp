@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdarg>
@@ -32,6 +33,8 @@ struct HttpServer::Worker {
 };
 
 namespace {
+
+constexpr size_t kKeptBuffer = 64 * 1024;
 
 bool parseLength(const char* text, std::uint64_t& out) {
     if (!text || !*text) return false;
@@ -67,7 +70,8 @@ struct HttpCallbacks {
     static MHD_Result request(void* cls, MHD_Connection* c, const char* url, const char* method,
                               const char*, const char* data, size_t* size, void** state) {
         auto& self = *static_cast<HttpServer*>(cls);
-        const MHD_ConnectionInfo* info = MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
         auto* conn = info ? static_cast<HttpServer::Connection*>(info->socket_context) : nullptr;
         if (!conn) return MHD_NO;
         if (!*state) {
@@ -82,14 +86,16 @@ struct HttpCallbacks {
                 return send(self, c, *conn);
             }
             std::uint64_t declared = 0;
-            const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND,
-                                                             MHD_HTTP_HEADER_CONTENT_LENGTH);
-            if (length && (!parseLength(length, declared) || declared > self.settings_.maxBodyBytes)) {
+            const char* length =
+                MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            if (length &&
+                (!parseLength(length, declared) || declared > self.settings_.maxBodyBytes)) {
                 conn->reply = HttpReply{};
                 conn->reply.text(413, "ERROR: request body too large");
                 return send(self, c, *conn);
             }
-            if (declared) conn->body.reserve(static_cast<size_t>(declared));
+            // Declared is not sent: reserve no more than a usual request needs.
+            conn->body.reserve(static_cast<size_t>(std::min<std::uint64_t>(declared, kKeptBuffer)));
             return MHD_YES;
         }
         if (*size) {
@@ -111,7 +117,10 @@ struct HttpCallbacks {
         conn->reply.acceptRanges = false;
         HttpRequest req(c, method, url, conn->body);
         self.handler_(req, conn->reply);
-        return send(self, c, *conn);
+        MHD_Result queued = send(self, c, *conn);
+        // A rare large body does not stay with the connection.
+        if (conn->body.capacity() > kKeptBuffer) std::string().swap(conn->body);
+        return queued;
     }
 
     static MHD_Result send(HttpServer& self, MHD_Connection* c, HttpServer::Connection& conn) {
@@ -154,6 +163,14 @@ struct HttpCallbacks {
             if (conn && conn->reply.fd >= 0) ::close(conn->reply.fd);
             delete conn;
             *state = nullptr;
+        }
+    }
+
+    // The reply is out: a large one does not stay with an idle connection.
+    static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+        auto* conn = static_cast<HttpServer::Connection*>(*state);
+        if (conn && conn->reply.body.capacity() > kKeptBuffer) {
+            std::string().swap(conn->reply.body);
         }
     }
 
@@ -203,17 +220,17 @@ bool HttpServer::start(std::string& error) {
                                        : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
     listenFd_ = fd;
 
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET |
-                     MHD_USE_ERROR_LOG | MHD_USE_TURBO;
+    unsigned flags =
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ERROR_LOG;
     if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     for (int i = 0; i < settings_.threads; ++i) {
         auto w = std::make_unique<Worker>();
         w->server = this;
         w->daemon = MHD_start_daemon(
             flags, 0, nullptr, nullptr, &HttpCallbacks::request, this,
-            MHD_OPTION_CONNECTION_TIMEOUT, settings_.idleSeconds,
-            MHD_OPTION_CONNECTION_LIMIT, settings_.maxConnections,
-            MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::connection, w.get(),
+            MHD_OPTION_CONNECTION_TIMEOUT, settings_.idleSeconds, MHD_OPTION_CONNECTION_LIMIT,
+            settings_.maxConnections, MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::connection,
+            w.get(), MHD_OPTION_NOTIFY_COMPLETED, &HttpCallbacks::completed, nullptr,
             MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this, MHD_OPTION_END);
         if (!w->daemon) {
             error = "cannot start the HTTP threads";

@@ -63,8 +63,7 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
                    "requests on one connection before it is closed")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
-    app.add_option("--max-connections", c.maxConnections,
-                   "open connections per logical server")
+    app.add_option("--max-connections", c.maxConnections, "open connections per logical server")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
     app.add_option("--pid-file", c.pidFile, "file to write the process id to once listening");

@@ -28,10 +28,10 @@ namespace {
 
 const char* pageType(std::string_view path) {
     static const std::pair<std::string_view, const char*> types[] = {
-        {".html", "text/html"}, {".htm", "text/html"},          {".css", "text/css"},
+        {".html", "text/html"},     {".htm", "text/html"},         {".css", "text/css"},
         {".js", "text/javascript"}, {".json", "application/json"}, {".txt", "text/plain"},
-        {".png", "image/png"},  {".jpg", "image/jpeg"},         {".jpeg", "image/jpeg"},
-        {".gif", "image/gif"},  {".svg", "image/svg+xml"},      {".ico", "image/x-icon"},
+        {".png", "image/png"},      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},      {".svg", "image/svg+xml"},     {".ico", "image/x-icon"},
     };
     for (const auto& [ext, type] : types) {
         if (path.size() >= ext.size() && path.substr(path.size() - ext.size()) == ext) return type;
@@ -132,8 +132,8 @@ void TableServer::page(const HttpRequest& req, HttpReply& reply) {
         std::filesystem::path(config_.pagesDir) / std::string(path.substr(0, slash));
     std::string rest(path.substr(slash + 1));
     // A folder serves its index page.
-    auto file = resolveAssetPath(dir, rest.empty() || rest.back() == '/' ? rest + "index.html"
-                                                                          : rest);
+    auto file =
+        resolveAssetPath(dir, rest.empty() || rest.back() == '/' ? rest + "index.html" : rest);
     if (!file) file = resolveAssetPath(dir, rest + "/index.html");
     if (file && sendFile(*file, req, reply, false)) {
         reply.contentType = pageType(file->native());
@@ -170,7 +170,8 @@ bool TableServer::start(std::string& error) {
         http.maxConnections = static_cast<unsigned>(config_.maxConnections);
         Logical* raw = l.get();
         l->http = std::make_unique<HttpServer>(
-            http, [this, raw](const HttpRequest& req, HttpReply& reply) { route(*raw, req, reply); },
+            http,
+            [this, raw](const HttpRequest& req, HttpReply& reply) { route(*raw, req, reply); },
             log_);
         if (!l->http->start(error)) {
             error = sc.name + " on " + config_.bind + ":" + std::to_string(sc.port) + ": " + error;

@@ -83,12 +83,14 @@ TEST_F(HttpServerTest, BodyAndHeaderLimits) {
         // A form body well over 8 KiB within the limit (a long suspend record).
         {"form body 12,100 bytes", formPost("/echo", std::string(12100, 'x')), 200, "got 12100"},
         {"body at the limit", formPost("/echo", std::string(64 * 1024, 'x')), 200, "got 65536"},
-        {"declared length over the limit", formPost("/echo", std::string(64 * 1024 + 1, 'x')), 413, ""},
+        {"declared length over the limit", formPost("/echo", std::string(64 * 1024 + 1, 'x')), 413,
+         ""},
         {"absurd declared length",
          "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 99999999999999999999\r\n\r\n", 413, ""},
         {"chunked body within the limit", chunkedPost("/echo", std::string(20000, 'y'), 3000), 200,
          "got 20000"},
-        {"chunked body over the limit", chunkedPost("/echo", std::string(200 * 1024, 'y'), 8192), 0, ""},
+        {"chunked body over the limit", chunkedPost("/echo", std::string(200 * 1024, 'y'), 8192), 0,
+         ""},
         {"too many header fields", formPost("/echo", "a=1", manyHeaders), 431, ""},
     };
     for (const auto& c : cases) {

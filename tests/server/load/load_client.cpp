@@ -155,8 +155,8 @@ void play(Client& c, const std::string& url, const Options& o, Clock::time_point
     while (Clock::now() < until) {
         bool save = random() % 4 == 0;
         std::string body =
-            save ? formEscape("findCase@save&table@players&key@`id`=" + id + "&values@gold=" +
-                              std::to_string(c.confirmed + 1) + "&autoTime@false")
+            save ? formEscape("findCase@save&table@players&key@`id`=" + id +
+                              "&values@gold=" + std::to_string(c.confirmed + 1) + "&autoTime@false")
                  : load;
         auto start = Clock::now();
         const std::string* reply = http.post(body);
@@ -228,10 +228,11 @@ Attack attack(int port, Clock::time_point until) {
         timeval limit{2, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-        std::string head = "POST /gameapi/dbio.php HTTP/1.1\r\nHost: x\r\n"
-                           "Content-Type: application/x-www-form-urlencoded\r\n";
-        head += round % 2 ? "Transfer-Encoding: chunked\r\n\r\n"
-                          : "Content-Length: 200000000\r\n\r\n";
+        std::string head =
+            "POST /gameapi/dbio.php HTTP/1.1\r\nHost: x\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\n";
+        head +=
+            round % 2 ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: 200000000\r\n\r\n";
         bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
         // Up to 200 MB, until the server stops reading.
         for (int i = 0; open && i < 3200; ++i) {
@@ -263,13 +264,20 @@ int main(int argc, char** argv) {
             continue;
         }
         ++i;
-        if (!std::strcmp(a, "--config")) o.config = v;
-        else if (!std::strcmp(a, "--clients")) o.clients = std::atoi(v);
-        else if (!std::strcmp(a, "--seconds")) o.seconds = std::atof(v);
-        else if (!std::strcmp(a, "--think-ms")) o.thinkMs = std::atoi(v);
-        else if (!std::strcmp(a, "--idle")) o.idle = std::atoi(v);
-        else if (!std::strcmp(a, "--slow")) o.slow = std::atoi(v);
-        else o.clients = -1;
+        if (!std::strcmp(a, "--config"))
+            o.config = v;
+        else if (!std::strcmp(a, "--clients"))
+            o.clients = std::atoi(v);
+        else if (!std::strcmp(a, "--seconds"))
+            o.seconds = std::atof(v);
+        else if (!std::strcmp(a, "--think-ms"))
+            o.thinkMs = std::atoi(v);
+        else if (!std::strcmp(a, "--idle"))
+            o.idle = std::atoi(v);
+        else if (!std::strcmp(a, "--slow"))
+            o.slow = std::atoi(v);
+        else
+            o.clients = -1;
     }
     // Bounded: a load test, not a way to flood a host.
     if (o.config.empty() || o.clients < 1 || o.clients > 1000 || o.seconds <= 0 ||
@@ -336,8 +344,8 @@ int main(int argc, char** argv) {
         errors += c.errors;
         wrongReads += c.wrongReads;
         for (float ms : c.latencyMs) latency.push_back(ms);
-        DbResult r = conn->execute("SELECT `gold` FROM `players` WHERE `id`=?",
-                                   {Param::ofInteger(c.id)});
+        DbResult r =
+            conn->execute("SELECT `gold` FROM `players` WHERE `id`=?", {Param::ofInteger(c.id)});
         long long stored = r.ok && !r.rows.values.empty() && r.rows.values[0][0]
                                ? std::atoll(r.rows.values[0][0]->c_str())
                                : -1;
@@ -347,23 +355,23 @@ int main(int argc, char** argv) {
     }
     std::sort(latency.begin(), latency.end());
     auto at = [&](double q) {
-        return latency.empty() ? 0.0
-                               : latency[std::min(latency.size() - 1,
-                                                  static_cast<size_t>(q * latency.size()))];
+        return latency.empty()
+                   ? 0.0
+                   : latency[std::min(latency.size() - 1, static_cast<size_t>(q * latency.size()))];
     };
     std::printf("tableserver_load: %d clients, %.1f s, think %d ms, %d idle, %d slow%s\n",
                 o.clients, elapsed, o.thinkMs, o.idle, o.slow, o.hostile ? ", hostile" : "");
     std::printf("requests %lld, %.0f/s, p50 %.1f ms, p99 %.1f ms, max %.1f ms, errors %lld\n",
                 requests, static_cast<double>(requests) / elapsed, at(0.5), at(0.99),
                 latency.empty() ? 0.0 : latency.back(), errors);
-    std::printf("rows: %lld lost a confirmed save, %lld hold an unconfirmed one, %lld wrong reads\n",
-                lost, extra, wrongReads);
+    std::printf(
+        "rows: %lld lost a confirmed save, %lld hold an unconfirmed one, %lld wrong reads\n", lost,
+        extra, wrongReads);
     if (o.hostile) {
         std::printf("oversized bodies: %lld sent, %lld accepted\n", hostile.sent, hostile.accepted);
     }
     bool ok = lost == 0 && extra == 0 && wrongReads == 0 && hostile.accepted == 0 &&
-              (!o.hostile || hostile.sent > 0) &&
-              (o.allowErrors || errors == 0) && requests > 0;
+              (!o.hostile || hostile.sent > 0) && (o.allowErrors || errors == 0) && requests > 0;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
