@@ -22,6 +22,7 @@
 
 #include "db.h"
 #include "form_codec.h"
+#include "http_client.h"
 #include "logger.h"
 #include "table_server.h"
 
@@ -48,46 +49,6 @@ std::map<std::string, std::string> readEnvironment() {
     }
     return values;
 }
-
-// One keep-alive connection of the game's own HTTP client (libcurl).
-class HttpClient {
-  public:
-    explicit HttpClient(const std::string& url) : curl_(curl_easy_init()), url_(url) {
-        curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &HttpClient::collect);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
-        headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded");
-        headers_ = curl_slist_append(headers_, "Accept-Language: en-US");
-        headers_ = curl_slist_append(headers_, "Expect:");
-        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-    }
-    ~HttpClient() {
-        curl_slist_free_all(headers_);
-        curl_easy_cleanup(curl_);
-    }
-    HttpClient(const HttpClient&) = delete;
-    HttpClient& operator=(const HttpClient&) = delete;
-
-    // The reply, or nothing on a transport failure.
-    const std::string* post(const std::string& body) {
-        reply_.clear();
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        return curl_easy_perform(curl_) == CURLE_OK ? &reply_ : nullptr;
-    }
-
-  private:
-    static size_t collect(char* data, size_t size, size_t count, void* out) {
-        static_cast<std::string*>(out)->append(data, size * count);
-        return size * count;
-    }
-    CURL* curl_;
-    std::string url_;
-    curl_slist* headers_ = nullptr;
-    std::string reply_;
-};
 
 // Runs `work(thread, counter)` on `threads` threads for `seconds`; returns
 // operations per second.
