@@ -5,7 +5,7 @@
 #   tests/server/load/fault_test.sh build/tests/tableserver_load
 set -euo pipefail
 LOAD=$1
-OFFSET=1010
+OFFSET=1500
 source "$(dirname "$0")/private_instance.sh"
 
 step() { echo "== $*"; }
