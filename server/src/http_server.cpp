@@ -132,6 +132,13 @@ struct HttpCallbacks {
                                                           static_cast<int64_t>(r.fileOffset));
             if (!res) ::close(r.fd);
             r.fd = -1;
+        } else if (r.body.size() > kKeptBuffer) {
+            // A large reply goes with the response, not with the connection.
+            auto* owned = new std::string(std::move(r.body));
+            res = MHD_create_response_from_buffer_with_free_callback_cls(
+                owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); },
+                owned);
+            if (!res) delete owned;
         } else {
             // The buffer lives in the connection until the reply is sent.
             res = MHD_create_response_from_buffer(r.body.size(), r.body.data(),
@@ -163,14 +170,6 @@ struct HttpCallbacks {
             if (conn && conn->reply.fd >= 0) ::close(conn->reply.fd);
             delete conn;
             *state = nullptr;
-        }
-    }
-
-    // The reply is out: a large one does not stay with an idle connection.
-    static void completed(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
-        auto* conn = static_cast<HttpServer::Connection*>(*state);
-        if (conn && conn->reply.body.capacity() > kKeptBuffer) {
-            std::string().swap(conn->reply.body);
         }
     }
 
@@ -228,10 +227,13 @@ bool HttpServer::start(std::string& error) {
         w->server = this;
         w->daemon = MHD_start_daemon(
             flags, 0, nullptr, nullptr, &HttpCallbacks::request, this,
-            MHD_OPTION_CONNECTION_TIMEOUT, settings_.idleSeconds, MHD_OPTION_CONNECTION_LIMIT,
-            settings_.maxConnections, MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::connection,
-            w.get(), MHD_OPTION_NOTIFY_COMPLETED, &HttpCallbacks::completed, nullptr,
-            MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this, MHD_OPTION_END);
+            // clang-format off
+            MHD_OPTION_CONNECTION_TIMEOUT, settings_.idleSeconds,
+            MHD_OPTION_CONNECTION_LIMIT, settings_.maxConnections,
+            MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::connection, w.get(),
+            MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this,
+            MHD_OPTION_END);
+        // clang-format on
         if (!w->daemon) {
             error = "cannot start the HTTP threads";
             stop();

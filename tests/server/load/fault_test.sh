@@ -10,14 +10,32 @@ source "$(dirname "$0")/private_instance.sh"
 
 step() { echo "== $*"; }
 
+# Waits until `pid` is no tableserver any more. A killed process may stay a
+# zombie a while, or its number go to another process at once; a pid file
+# naming either would make db.sh think the server still runs, so it goes.
+gone() {
+  local pid=$1 i
+  for i in $(seq 1 50); do
+    if ! tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q tableserver; then
+      [ "$(cat "$TS_PID_FILE" 2>/dev/null)" = "$pid" ] && rm -f "$TS_PID_FILE"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "FAIL: tableserver $pid did not end"
+  exit 1
+}
+
 step "tableserver killed (-9) mid-load, then db.sh start"
 "$LOAD" --config "$CONFIG" --clients 40 --seconds 10 --think-ms 20 --allow-errors &
 client=$!
 sleep 3
-kill -9 "$(cat "$TS_PID_FILE")"
-sleep 1
+victim=$(cat "$TS_PID_FILE")
+kill -9 "$victim"
+gone "$victim"
 bash "$DB_SH" start >/dev/null
 wait "$client"
+kill -0 "$(cat "$TS_PID_FILE")" || { echo "FAIL: tableserver is not running"; exit 1; }
 
 step "MariaDB frozen for 3 s mid-load, then resumed"
 "$LOAD" --config "$CONFIG" --clients 40 --seconds 10 --think-ms 20 --allow-errors &
@@ -27,6 +45,7 @@ kill -STOP "$(cat "$DB_PID_FILE")"
 sleep 3
 kill -CONT "$(cat "$DB_PID_FILE")"
 wait "$client"
+kill -0 "$(cat "$TS_PID_FILE")" || { echo "FAIL: tableserver is not running"; exit 1; }
 
 step "idle and slow clients beside active ones (no errors allowed)"
 "$LOAD" --config "$CONFIG" --clients 40 --seconds 8 --think-ms 50 --idle 400 --slow 40

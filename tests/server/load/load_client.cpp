@@ -94,6 +94,7 @@ struct Client {
     long long requests = 0;
     long long errors = 0;
     long long wrongReads = 0;
+    std::string firstError;  // what the first failed request got
     std::vector<float> latencyMs;
 };
 
@@ -123,6 +124,7 @@ void play(Client& c, const std::string& url, const Options& o, Clock::time_point
             std::chrono::duration<float, std::milli>(Clock::now() - start).count());
         ++c.requests;
         if (!reply) {
+            if (c.firstError.empty()) c.firstError = "no reply";
             ++c.errors;
             if (save) c.pending = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -133,11 +135,17 @@ void play(Client& c, const std::string& url, const Options& o, Clock::time_point
                 ++c.confirmed;
                 c.pending = false;
             } else {
+                // Refused or failed: the row may have changed all the same.
+                if (c.firstError.empty()) c.firstError = reply->substr(0, 120);
+                c.pending = true;
                 ++c.errors;
             }
         } else {
             long long gold = goldOf(*reply);
-            if (gold != c.confirmed && !(c.pending && gold == c.confirmed + 1)) ++c.wrongReads;
+            if (gold != c.confirmed && !(c.pending && gold == c.confirmed + 1)) {
+                if (c.firstError.empty()) c.firstError = "read " + reply->substr(0, 120);
+                ++c.wrongReads;
+            }
         }
         if (o.thinkMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     }

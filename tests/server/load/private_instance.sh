@@ -19,6 +19,11 @@ export TS_PUBLIC_URL=http://127.0.0.1:$TS_PORT_MAIN
 export TS_THREADS=${TS_THREADS:-16}
 unset TS_DB_SOCKET TS_BIND
 private_cleanup() {
+  local rc=$?
+  if [ "$rc" != 0 ] && [ -f "$TS_VAR/log/tableserver.log" ]; then
+    echo "-- tableserver.log:"
+    tail -n 20 "$TS_VAR/log/tableserver.log"
+  fi
   bash "$DB_SH" stop >/dev/null 2>&1 || true
   rm -rf "$TS_VAR" "$TS_VAR.start.log"
 }
