@@ -24,6 +24,10 @@ class HttpServerTest : public ::testing::Test {
         server_ = std::make_unique<HttpServer>(
             s,
             [](const HttpRequest& req, HttpReply& reply) {
+                if (req.path == "/big") {
+                    reply.body.assign(300 * 1024, 'z');
+                    return;
+                }
                 reply.body = "got " + std::to_string(req.body.size());
             },
             log_);
@@ -101,6 +105,22 @@ TEST_F(HttpServerTest, BodyAndHeaderLimits) {
         if (!c.body.empty()) {
             EXPECT_NE(reply.find(c.body), std::string::npos) << c.what;
         }
+    }
+}
+
+TEST_F(HttpServerTest, LargeAndSmallRepliesOnOneConnection) {
+    HttpSettings s;
+    s.threads = 1;
+    start(s);
+    RawClient client(port());
+    for (const char* path : {"/big", "/echo", "/big"}) {
+        client.send(formPost(path, "a=1"));
+        std::string reply = client.response();
+        ASSERT_EQ(statusOf(reply), 200) << path;
+        std::string body = reply.substr(reply.find("\r\n\r\n") + 4);
+        EXPECT_TRUE(path == std::string("/big") ? body == std::string(300 * 1024, 'z')
+                                                : body == "got 3")
+            << path << ": " << body.size() << " bytes";
     }
 }
 
