@@ -20,6 +20,9 @@ DATA=$DB_DIR/data
 RUN=$VAR/run
 LOGS=$VAR/log
 CNF=$DB_DIR/my.cnf
+# Temporary tables of this instance only: instances sharing /tmp have
+# removed each other's files under load.
+DB_TMP=$DB_DIR/tmp
 SOCK=${TS_DB_SOCKET:-$RUN/mariadb.sock}
 DB_PORT=${TS_DB_PORT:-3307}
 DB_BIND=${TS_DB_BIND:-127.0.0.1}
@@ -92,7 +95,7 @@ ts_alive() { alive "$TS_PID" "$(basename "$TS_BIN")" tableserver; }
 db_running() { db_alive && admin -e 'SELECT 1' >/dev/null 2>&1; }
 
 write_cnf() {
-  mkdir -p "$DATA" "$RUN" "$LOGS"
+  mkdir -p "$DATA" "$RUN" "$LOGS" "$DB_TMP"
   cat >"$CNF" <<EOF
 # Written by scripts/db.sh; change the settings there, not here.
 [mariadbd]
@@ -101,6 +104,7 @@ socket=$SOCK
 port=$DB_PORT
 bind-address=$DB_BIND
 pid-file=$DB_PID
+tmpdir=$DB_TMP
 log-error=$LOGS/mariadb.err
 skip-name-resolve
 skip-log-bin
@@ -120,7 +124,7 @@ start_db() {
     say "creating the MariaDB instance in $DATA"
     "$INSTALL_DB" --no-defaults --datadir="$DATA" "${RUN_AS[@]}" \
       --auth-root-authentication-method=socket --auth-root-socket-user="$ADMIN" \
-      --skip-test-db --skip-name-resolve >"$LOGS/install-db.log" 2>&1 ||
+      --skip-test-db --skip-name-resolve --tmpdir="$DB_TMP" >"$LOGS/install-db.log" 2>&1 ||
       { cat "$LOGS/install-db.log" >&2; die "mariadb-install-db failed"; }
   fi
   rm -f "$DB_PID"

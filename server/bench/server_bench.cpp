@@ -1,6 +1,6 @@
 // The server's overhead: loads and saves by id through tableserver over
 // loopback with several connections, against the same statements sent
-// straight to MariaDB as prepared statements, in the same run.
+// straight to MariaDB as prepared statements, in the same run, taking turns.
 //
 //   server_bench [--threads N] [--seconds S] [--rows R]
 //
@@ -22,6 +22,7 @@
 
 #include "db.h"
 #include "form_codec.h"
+#include "http_client.h"
 #include "logger.h"
 #include "table_server.h"
 
@@ -48,46 +49,6 @@ std::map<std::string, std::string> readEnvironment() {
     }
     return values;
 }
-
-// One keep-alive connection of the game's own HTTP client (libcurl).
-class HttpClient {
-  public:
-    explicit HttpClient(const std::string& url) : curl_(curl_easy_init()), url_(url) {
-        curl_easy_setopt(curl_, CURLOPT_URL, url_.c_str());
-        curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
-        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &HttpClient::collect);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
-        headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded");
-        headers_ = curl_slist_append(headers_, "Accept-Language: en-US");
-        headers_ = curl_slist_append(headers_, "Expect:");
-        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
-    }
-    ~HttpClient() {
-        curl_slist_free_all(headers_);
-        curl_easy_cleanup(curl_);
-    }
-    HttpClient(const HttpClient&) = delete;
-    HttpClient& operator=(const HttpClient&) = delete;
-
-    // The reply, or nothing on a transport failure.
-    const std::string* post(const std::string& body) {
-        reply_.clear();
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
-        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-        return curl_easy_perform(curl_) == CURLE_OK ? &reply_ : nullptr;
-    }
-
-  private:
-    static size_t collect(char* data, size_t size, size_t count, void* out) {
-        static_cast<std::string*>(out)->append(data, size * count);
-        return size * count;
-    }
-    CURL* curl_;
-    std::string url_;
-    curl_slist* headers_ = nullptr;
-    std::string reply_;
-};
 
 // Runs `work(thread, counter)` on `threads` threads for `seconds`; returns
 // operations per second.
@@ -228,16 +189,31 @@ int main(int argc, char** argv) {
     rate(o.threads, 0.5, serverLoad);
     rate(o.threads, 0.5, directLoad);
 
-    double sLoad = rate(o.threads, o.seconds, serverLoad);
-    double dLoad = rate(o.threads, o.seconds, directLoad);
-    double sSave = rate(o.threads, o.seconds, serverSave);
-    double dSave = rate(o.threads, o.seconds, directSave);
+    // The paths take turns in short slices, so a change in the machine's
+    // load (other work, frequency) falls on both alike.
+    auto serverClock = [&](int t, long long) {
+        const std::string* reply = clients[static_cast<size_t>(t)]->post("getTime");
+        if (!reply || reply->empty()) ++failures;
+        return true;
+    };
+    const int slices = 6;
+    const double slice = o.seconds / slices;
+    double sClock = 0, sLoad = 0, dLoad = 0, sSave = 0, dSave = 0;
+    for (int i = 0; i < slices; ++i) {
+        sClock += rate(o.threads, slice, serverClock) / slices;
+        sLoad += rate(o.threads, slice, serverLoad) / slices;
+        dLoad += rate(o.threads, slice, directLoad) / slices;
+        sSave += rate(o.threads, slice, serverSave) / slices;
+        dSave += rate(o.threads, slice, directSave) / slices;
+    }
 
     std::printf("server_bench: %d connections, %.1f s each, %d rows\n", o.threads, o.seconds,
                 o.rows);
     std::printf("%-12s %14s %14s %8s\n", "", "tableserver/s", "MariaDB/s", "ratio");
     std::printf("%-12s %14.0f %14.0f %8.2f\n", "load by id", sLoad, dLoad, sLoad / dLoad);
     std::printf("%-12s %14.0f %14.0f %8.2f\n", "save by id", sSave, dSave, sSave / dSave);
+    // The HTTP hop alone, without a statement: what the server adds.
+    std::printf("%-12s %14.0f\n", "clock", sClock);
     if (failures) std::printf("failed requests: %lld\n", failures.load());
 
     conns.front()->execute("DELETE FROM `players` WHERE `id` >= ? AND `id` < ?",

@@ -3,6 +3,7 @@
 #include <errmsg.h>
 #include <mysql.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -234,7 +235,12 @@ std::unique_ptr<Connection> ConnectionPool::take(DbResult& failure) {
             return nullptr;
         }
         if (!idle_.empty()) {
-            auto c = std::move(idle_.back());
+            auto mine = std::find_if(idle_.begin(), idle_.end(), [](const auto& e) {
+                return e.first == std::this_thread::get_id();
+            });
+            if (mine == idle_.end()) mine = idle_.end() - 1;
+            auto c = std::move(mine->second);
+            if (mine != idle_.end() - 1) *mine = std::move(idle_.back());
             idle_.pop_back();
             return c;
         }
@@ -255,7 +261,7 @@ void ConnectionPool::give(std::unique_ptr<Connection> c) {
     if (c->broken()) {
         --open_;
     } else {
-        idle_.push_back(std::move(c));
+        idle_.emplace_back(std::this_thread::get_id(), std::move(c));
     }
     freed_.notify_one();
 }

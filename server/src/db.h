@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -101,7 +102,11 @@ class ConnectionPool {
     std::chrono::milliseconds retryLimit_;
     std::mutex mutex_;
     std::condition_variable freed_;
-    std::vector<std::unique_ptr<Connection>> idle_;
+    // Each idle connection with the thread that used it last: a thread gets
+    // its own back when it can, so it keeps talking to the same database
+    // thread (the scheduler keeps such pairs close; a round of strangers
+    // costs a cross-CPU wake-up per statement).
+    std::vector<std::pair<std::thread::id, std::unique_ptr<Connection>>> idle_;
     size_t open_ = 0;
 };
 

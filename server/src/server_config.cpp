@@ -53,8 +53,10 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
     app.add_option("--max-body", c.maxBodyBytes, "largest request body, bytes")
-        ->capture_default_str();
-    app.add_option("--keep-alive", c.keepAliveSeconds, "idle keep-alive time, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{1024}, size_t{1} << 30));
+    app.add_option("--keep-alive", c.keepAliveSeconds,
+                   "seconds a connection may stay silent, idle or inside a request")
         ->capture_default_str()
         ->check(CLI::Range(1, 3600));
     app.add_option("--proof-free-tries", c.table.proofFreeTries,
@@ -81,6 +83,13 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
                    "live download tokens one address may hold")
         ->capture_default_str()
         ->check(CLI::Range(size_t{1}, size_t{1000000}));
+    app.add_option("--keep-alive-requests", c.keepAliveRequests,
+                   "requests on one connection before it is closed")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--max-connections", c.maxConnections, "open connections per logical server")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
     app.add_option("--pid-file", c.pidFile, "file to write the process id to once listening");
     app.add_option("--log-level", logLevel, "debug, info, warn or error")
         ->capture_default_str()

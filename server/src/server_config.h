@@ -24,8 +24,12 @@ struct ServerConfig {
     std::string pagesDir;  // holds news/ and support/
     int tokenLifetimeSeconds = 3600;
     int threads = 32;  // per logical server
-    size_t maxBodyBytes = 8 * 1024 * 1024;
-    int keepAliveSeconds = 5;
+    // Any content type, chunked too; room for the largest save the game
+    // sends (a suspend record, form-escaped) many times over.
+    size_t maxBodyBytes = 1024 * 1024;
+    int keepAliveSeconds = 5;  // idle, or silent while sending a request
+    int keepAliveRequests = 1000;
+    int maxConnections = 4000;  // per logical server
     std::string pidFile;
     TableSettings table;
     size_t tokensPerAddress = 1000;  // live download tokens of one address

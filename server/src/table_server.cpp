@@ -1,13 +1,15 @@
 #include "table_server.h"
 
-#include <httplib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 
 #include "catalog_store.h"
 #include "db.h"
+#include "http_range.h"
 #include "sql_service.h"
 #include "table_service.h"
 
@@ -19,25 +21,58 @@ struct TableServer::Logical {
     std::unique_ptr<CatalogStore> catalog;
     std::unique_ptr<TableService> table;
     std::unique_ptr<SqlService> sql;
-    std::unique_ptr<httplib::Server> http;
-    std::thread thread;
-    int port = 0;
+    std::unique_ptr<HttpServer> http;
 };
 
 namespace {
-constexpr const char* kText = "text/plain; charset=utf-8";
 
-const char* pageType(const std::string& extension) {
-    static const std::pair<const char*, const char*> types[] = {
-        {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
-        {".css", "text/css"},  {".js", "text/javascript"}, {".png", "image/png"},
-        {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"},   {".gif", "image/gif"},
-        {".txt", kText}};
+const char* pageType(std::string_view path) {
+    static const std::pair<std::string_view, const char*> types[] = {
+        {".html", "text/html"},     {".htm", "text/html"},         {".css", "text/css"},
+        {".js", "text/javascript"}, {".json", "application/json"}, {".txt", "text/plain"},
+        {".png", "image/png"},      {".jpg", "image/jpeg"},        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},      {".svg", "image/svg+xml"},     {".ico", "image/x-icon"},
+    };
     for (const auto& [ext, type] : types) {
-        if (extension == ext) return type;
+        if (path.size() >= ext.size() && path.substr(path.size() - ext.size()) == ext) return type;
     }
     return "application/octet-stream";
 }
+
+// Opens `file` into the reply, honouring a Range header.
+bool sendFile(const std::filesystem::path& file, const HttpRequest& req, HttpReply& reply,
+              bool ranges) {
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    auto size = static_cast<std::uint64_t>(st.st_size);
+    ByteRange range;
+    if (auto header = req.header("Range"); header && ranges) range = parseByteRange(*header, size);
+    if (range.kind == ByteRange::Kind::Unsatisfiable) {
+        ::close(fd);
+        reply.text(416, "");
+        reply.contentRange = "bytes */" + std::to_string(size);
+        return true;
+    }
+    reply.fd = fd;
+    reply.acceptRanges = ranges;
+    if (range.kind == ByteRange::Kind::Part) {
+        reply.status = 206;
+        reply.fileOffset = range.first;
+        reply.fileLength = range.length;
+        reply.contentRange = "bytes " + std::to_string(range.first) + "-" +
+                             std::to_string(range.first + range.length - 1) + "/" +
+                             std::to_string(size);
+    } else {
+        reply.fileLength = size;
+    }
+    return true;
+}
+
 }  // namespace
 
 TableServer::TableServer(ServerConfig config, Logger& log)
@@ -51,93 +86,64 @@ TableServer::~TableServer() {
 }
 
 int TableServer::port(size_t index) const {
-    return index < servers_.size() ? servers_[index]->port : 0;
+    return index < servers_.size() ? servers_[index]->http->port() : 0;
 }
 
-void TableServer::route(Logical& l) {
-    httplib::Server& http = *l.http;
-    auto table = [&l](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(l.table->handle(req.body), kText);
-    };
-    http.Post("/gameapi/dbio.php", table);
-    http.Post("/gameapi/dbioa.php", table);
-    http.Post("/gameapi/dbiosql.php", [&l](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(l.sql->handle(req.body), kText);
-    });
-    http.Get("/gameapi/token.php", [this](const httplib::Request& req, httplib::Response& res) {
-        auto token = tokens_.issue(req.remote_addr);
-        if (!token) {
-            res.status = 429;
-            res.set_content("ERROR: too many download tokens", kText);
-            return;
+void TableServer::route(Logical& l, const HttpRequest& req, HttpReply& reply) {
+    const std::string_view path = req.path;
+    const bool get = req.method == "GET" || req.method == "HEAD";
+    if (req.method == "POST" && (path == "/gameapi/dbio.php" || path == "/gameapi/dbioa.php")) {
+        reply.body = l.table->handle(req.body);
+    } else if (req.method == "POST" && path == "/gameapi/dbiosql.php") {
+        reply.body = l.sql->handle(req.body);
+    } else if (get && path == "/gameapi/token.php") {
+        // Each address holds a bounded number of live tokens; beyond it the
+        // request is refused rather than evicting a token still in use.
+        if (auto token = tokens_.issue(req.remoteAddress())) {
+            reply.body = *token;
+        } else {
+            reply.text(429, "ERROR: too many download tokens");
         }
-        res.set_content(*token, kText);
-    });
-    http.Get("/gameapi/file.php", [this](const httplib::Request& req, httplib::Response& res) {
-        std::string token = req.has_param("token") ? req.get_param_value("token") : "";
-        if (token.empty() || !tokens_.valid(token)) {
-            res.status = 403;
-            res.set_content("ERROR: no valid token", kText);
-            return;
-        }
-        std::string path = req.has_param("path") ? req.get_param_value("path") : "";
-        auto file = resolveAssetPath(config_.assetDir, path);
-        if (!file) {
-            log_.warn("asset refused: not a file inside the asset folder");
-            res.status = 404;
-            res.set_content("ERROR: no such file", kText);
-            return;
-        }
-        auto in = std::make_shared<std::ifstream>(*file, std::ios::binary);
-        std::error_code ec;
-        auto size = std::filesystem::file_size(*file, ec);
-        if (!*in || ec) {
-            res.status = 404;
-            res.set_content("ERROR: no such file", kText);
-            return;
-        }
-        res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
-                                 [in](size_t offset, size_t length, httplib::DataSink& sink) {
-                                     std::vector<char> chunk(std::min<size_t>(length, 64 * 1024));
-                                     in->seekg(static_cast<std::streamoff>(offset));
-                                     in->read(chunk.data(),
-                                              static_cast<std::streamsize>(chunk.size()));
-                                     auto got = in->gcount();
-                                     if (got <= 0) return false;
-                                     sink.write(chunk.data(), static_cast<size_t>(got));
-                                     return true;
-                                 });
-    });
-    for (const char* page : {"news", "support"}) {
-        std::string dir = config_.pagesDir + "/" + page;
-        if (!std::filesystem::is_directory(dir)) {
-            log_.warn(std::string("no ") + page + " pages folder: " + dir);
-        }
-        // Only files inside the folder, also once links are followed.
-        http.Get(std::string("/") + page + "/(.*)",
-                 [dir](const httplib::Request& req, httplib::Response& res) {
-                     auto file = resolvePagePath(dir, req.matches[1].str());
-                     std::ifstream in;
-                     std::error_code ec;
-                     std::string body;
-                     if (file) {
-                         in.open(*file, std::ios::binary);
-                         body.resize(static_cast<size_t>(std::filesystem::file_size(*file, ec)));
-                         in.read(body.data(), static_cast<std::streamsize>(body.size()));
-                     }
-                     if (!file || !in || ec) {
-                         res.status = 404;
-                         res.set_content("ERROR: no such page", kText);
-                         return;
-                     }
-                     res.set_content(body, pageType(file->extension().string()));
-                 });
+    } else if (get && path == "/gameapi/file.php") {
+        download(req, reply);
+    } else if (get && (path.substr(0, 6) == "/news/" || path.substr(0, 9) == "/support/")) {
+        page(req, reply);
+    } else {
+        reply.text(404, "");
     }
-    http.set_logger(
-        [this, name = l.config.name](const httplib::Request& req, const httplib::Response& res) {
-            // The path only: a query may carry a token.
-            log_.debug(name + " " + req.method + " " + req.path + " " + std::to_string(res.status));
-        });
+    if (log_.enabled(LogLevel::Debug)) {
+        // The path only: a query may carry a token.
+        log_.debug(l.config.name + " " + std::string(req.method) + " " + std::string(path) + " " +
+                   std::to_string(reply.status));
+    }
+}
+
+void TableServer::download(const HttpRequest& req, HttpReply& reply) {
+    auto token = req.query("token");
+    if (!token || token->empty() || !tokens_.valid(*token)) {
+        reply.text(403, "ERROR: no valid token");
+        return;
+    }
+    auto file = resolveAssetPath(config_.assetDir, req.query("path").value_or(""));
+    if (!file || !sendFile(*file, req, reply, true)) {
+        if (!file) log_.warn("asset refused: not a file inside the asset folder");
+        reply.text(404, "ERROR: no such file");
+    }
+}
+
+void TableServer::page(const HttpRequest& req, HttpReply& reply) {
+    std::string_view path = req.path.substr(1);
+    auto slash = path.find('/');
+    std::filesystem::path dir =
+        std::filesystem::path(config_.pagesDir) / std::string(path.substr(0, slash));
+    std::string rest(path.substr(slash + 1));
+    // Only files inside the folder (links followed too); a folder serves its index page.
+    auto file = resolvePagePath(dir, rest);
+    if (file && sendFile(*file, req, reply, false)) {
+        reply.contentType = pageType(file->native());
+        return;
+    }
+    reply.text(404, "");
 }
 
 bool TableServer::start(std::string& error) {
@@ -161,43 +167,26 @@ bool TableServer::start(std::string& error) {
         l->table = std::make_unique<TableService>(*l->pool, *l->catalog, log_, now, config_.table,
                                                   accounts);
         l->sql = std::make_unique<SqlService>(*l->pool, *l->catalog, shapes_, log_);
-        l->http = std::make_unique<httplib::Server>();
-        int threads = config_.threads;
-        l->http->new_task_queue = [threads] {
-            return new httplib::ThreadPool(static_cast<size_t>(threads));
-        };
-        l->http->set_tcp_nodelay(true);
-        l->http->set_keep_alive_max_count(1000);
-        l->http->set_keep_alive_timeout(config_.keepAliveSeconds);
-        l->http->set_payload_max_length(config_.maxBodyBytes);
-        route(*l);
-        if (sc.port == 0) {
-            l->port = l->http->bind_to_any_port(config_.bind);
-            if (l->port <= 0) {
-                error = sc.name + ": cannot listen on " + config_.bind;
-                return false;
-            }
-        } else {
-            if (!l->http->bind_to_port(config_.bind, sc.port)) {
-                error =
-                    sc.name + ": cannot listen on " + config_.bind + ":" + std::to_string(sc.port);
-                return false;
-            }
-            l->port = sc.port;
+        HttpSettings http;
+        http.bind = config_.bind;
+        http.port = sc.port;
+        http.threads = config_.threads;
+        http.maxBodyBytes = config_.maxBodyBytes;
+        http.idleSeconds = static_cast<unsigned>(config_.keepAliveSeconds);
+        http.requestsPerConnection = static_cast<unsigned>(config_.keepAliveRequests);
+        http.maxConnections = static_cast<unsigned>(config_.maxConnections);
+        Logical* raw = l.get();
+        l->http = std::make_unique<HttpServer>(
+            http,
+            [this, raw](const HttpRequest& req, HttpReply& reply) { route(*raw, req, reply); },
+            log_);
+        if (!l->http->start(error)) {
+            error = sc.name + " on " + config_.bind + ":" + std::to_string(sc.port) + ": " + error;
+            return false;
         }
+        log_.info(sc.name + " server on " + config_.bind + ":" + std::to_string(l->http->port()) +
+                  " (database " + sc.db.database + ")");
         servers_.push_back(std::move(l));
-    }
-    for (auto& l : servers_) {
-        httplib::Server* http = l->http.get();
-        l->thread = std::thread([http] { http->listen_after_bind(); });
-        log_.info(l->config.name + " server on " + config_.bind + ":" + std::to_string(l->port) +
-                  " (database " + l->config.db.database + ")");
-    }
-    // Until a server runs its accept loop, stop() would not reach it.
-    for (auto& l : servers_) {
-        for (int i = 0; i < 1000 && !l->http->is_running(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
     }
     running_ = true;
     return true;
@@ -206,9 +195,6 @@ bool TableServer::start(std::string& error) {
 void TableServer::stop() {
     for (auto& l : servers_) {
         if (l->http) l->http->stop();
-    }
-    for (auto& l : servers_) {
-        if (l->thread.joinable()) l->thread.join();
     }
     servers_.clear();
     running_ = false;

@@ -2,17 +2,13 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "assets.h"
+#include "http_server.h"
 #include "logger.h"
 #include "server_config.h"
 #include "statement_shapes.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace tableserver {
 
@@ -38,7 +34,9 @@ class TableServer {
 
   private:
     struct Logical;
-    void route(Logical& l);
+    void route(Logical& l, const HttpRequest& req, HttpReply& reply);
+    void download(const HttpRequest& req, HttpReply& reply);
+    void page(const HttpRequest& req, HttpReply& reply);
 
     ServerConfig config_;
     Logger& log_;

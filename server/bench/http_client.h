@@ -1,0 +1,55 @@
+#pragma once
+
+// One keep-alive connection of the game's own HTTP client (libcurl), for the
+// benchmark and the load client.
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace tableserver {
+
+class HttpClient {
+  public:
+    explicit HttpClient(const std::string& url) : curl_(curl_easy_init()) {
+        curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
+        curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, 3000L);
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 10000L);
+        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &HttpClient::collect);
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
+        headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded");
+        headers_ = curl_slist_append(headers_, "Accept-Language: en-US");
+        headers_ = curl_slist_append(headers_, "Expect:");
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
+    }
+    ~HttpClient() {
+        curl_slist_free_all(headers_);
+        curl_easy_cleanup(curl_);
+    }
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    // The reply of a 200, or nothing (a transport failure, another status).
+    const std::string* post(const std::string& body) {
+        reply_.clear();
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+        if (curl_easy_perform(curl_) != CURLE_OK) return nullptr;
+        long status = 0;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
+        return status == 200 ? &reply_ : nullptr;
+    }
+
+  private:
+    static size_t collect(char* data, size_t size, size_t count, void* out) {
+        static_cast<std::string*>(out)->append(data, size * count);
+        return size * count;
+    }
+    CURL* curl_;
+    curl_slist* headers_ = nullptr;
+    std::string reply_;
+};
+
+}  // namespace tableserver

@@ -1,0 +1,315 @@
+#include "http_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace tableserver {
+
+// What a connection keeps between its requests: the body and the reply
+// buffers are reused, so a request allocates little.
+struct HttpServer::Connection {
+    std::string body;
+    HttpReply reply;
+    unsigned requests = 0;
+};
+
+struct HttpServer::Worker {
+    HttpServer* server = nullptr;
+    MHD_Daemon* daemon = nullptr;
+    std::atomic<int> open{0};
+};
+
+namespace {
+
+constexpr size_t kKeptBuffer = 64 * 1024;
+
+bool parseLength(const char* text, std::uint64_t& out) {
+    if (!text || !*text) return false;
+    out = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        if (out > (UINT64_MAX - 9) / 10) return false;
+        out = out * 10 + static_cast<unsigned>(*p - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> HttpRequest::query(const char* name) const {
+    const char* value = nullptr;
+    size_t size = 0;
+    if (MHD_lookup_connection_value_n(connection_, MHD_GET_ARGUMENT_KIND, name, std::strlen(name),
+                                      &value, &size) != MHD_YES ||
+        !value) {
+        return std::nullopt;
+    }
+    return std::string_view(value, size);
+}
+
+std::optional<std::string_view> HttpRequest::header(const char* name) const {
+    const char* value = MHD_lookup_connection_value(connection_, MHD_HEADER_KIND, name);
+    if (!value) return std::nullopt;
+    return std::string_view(value);
+}
+
+std::string HttpRequest::remoteAddress() const {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection_, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (!info || !info->client_addr) return "";
+    char text[INET6_ADDRSTRLEN] = {0};
+    const sockaddr* a = info->client_addr;
+    if (a->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(a)->sin_addr, text, sizeof text);
+    } else if (a->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(a)->sin6_addr, text,
+                  sizeof text);
+    }
+    return text;
+}
+
+struct HttpCallbacks {
+    static MHD_Result request(void* cls, MHD_Connection* c, const char* url, const char* method,
+                              const char*, const char* data, size_t* size, void** state) {
+        auto& self = *static_cast<HttpServer*>(cls);
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(c, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        auto* conn = info ? static_cast<HttpServer::Connection*>(info->socket_context) : nullptr;
+        if (!conn) return MHD_NO;
+        if (!*state) {
+            // Headers read: check them before any body arrives.
+            *state = conn;
+            ++conn->requests;
+            conn->body.clear();
+            int headers = MHD_get_connection_values(c, MHD_HEADER_KIND, nullptr, nullptr);
+            if (headers < 0 || static_cast<unsigned>(headers) > self.settings_.maxHeaders) {
+                conn->reply = HttpReply{};
+                conn->reply.text(431, "ERROR: too many header fields");
+                return send(self, c, *conn);
+            }
+            std::uint64_t declared = 0;
+            const char* length =
+                MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+            if (length &&
+                (!parseLength(length, declared) || declared > self.settings_.maxBodyBytes)) {
+                conn->reply = HttpReply{};
+                conn->reply.text(413, "ERROR: request body too large");
+                return send(self, c, *conn);
+            }
+            // Declared is not sent: reserve no more than a usual request needs.
+            conn->body.reserve(static_cast<size_t>(std::min<std::uint64_t>(declared, kKeptBuffer)));
+            return MHD_YES;
+        }
+        if (*size) {
+            // A chunked body has no declared length: count it as it comes.
+            if (conn->body.size() + *size > self.settings_.maxBodyBytes) {
+                self.log_.warn("request body over the limit: connection closed");
+                return MHD_NO;
+            }
+            conn->body.append(data, *size);
+            *size = 0;
+            return MHD_YES;
+        }
+        conn->reply.status = 200;
+        conn->reply.contentType = kTextType;
+        conn->reply.body.clear();
+        conn->reply.fd = -1;
+        conn->reply.fileOffset = conn->reply.fileLength = 0;
+        conn->reply.contentRange.clear();
+        conn->reply.acceptRanges = false;
+        HttpRequest req(c, method, url, conn->body);
+        self.handler_(req, conn->reply);
+        MHD_Result queued = send(self, c, *conn);
+        // A rare large body does not stay with the connection.
+        if (conn->body.capacity() > kKeptBuffer) std::string().swap(conn->body);
+        return queued;
+    }
+
+    static MHD_Result send(HttpServer& self, MHD_Connection* c, HttpServer::Connection& conn) {
+        HttpReply& r = conn.reply;
+        MHD_Response* res = nullptr;
+        if (r.fd >= 0) {
+            // The response closes the file once sent.
+            res = MHD_create_response_from_fd_at_offset64(r.fileLength, r.fd,
+                                                          static_cast<int64_t>(r.fileOffset));
+            if (!res) ::close(r.fd);
+            r.fd = -1;
+        } else if (r.body.size() > kKeptBuffer) {
+            // A large reply goes with the response, not with the connection.
+            auto* owned = new std::string(std::move(r.body));
+            res = MHD_create_response_from_buffer_with_free_callback_cls(
+                owned->size(), owned->data(), [](void* p) { delete static_cast<std::string*>(p); },
+                owned);
+            if (!res) delete owned;
+        } else {
+            // The buffer lives in the connection until the reply is sent.
+            res = MHD_create_response_from_buffer(r.body.size(), r.body.data(),
+                                                  MHD_RESPMEM_PERSISTENT);
+        }
+        if (!res) return MHD_NO;
+        MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType);
+        if (!r.contentRange.empty()) {
+            MHD_add_response_header(res, MHD_HTTP_HEADER_CONTENT_RANGE, r.contentRange.c_str());
+        }
+        if (r.acceptRanges) MHD_add_response_header(res, MHD_HTTP_HEADER_ACCEPT_RANGES, "bytes");
+        if (conn.requests >= self.settings_.requestsPerConnection) {
+            MHD_add_response_header(res, MHD_HTTP_HEADER_CONNECTION, "close");
+        }
+        MHD_Result ok = MHD_queue_response(c, static_cast<unsigned>(r.status), res);
+        MHD_destroy_response(res);
+        return ok;
+    }
+
+    static void connection(void* cls, MHD_Connection*, void** state,
+                           MHD_ConnectionNotificationCode event) {
+        auto& worker = *static_cast<HttpServer::Worker*>(cls);
+        if (event == MHD_CONNECTION_NOTIFY_STARTED) {
+            *state = new HttpServer::Connection();
+        } else {
+            worker.open.fetch_sub(1, std::memory_order_relaxed);
+            worker.server->open_.fetch_sub(1, std::memory_order_relaxed);
+            auto* conn = static_cast<HttpServer::Connection*>(*state);
+            if (conn && conn->reply.fd >= 0) ::close(conn->reply.fd);
+            delete conn;
+            *state = nullptr;
+        }
+    }
+
+    static void log(void* cls, const char* format, va_list args) {
+        char line[512];
+        std::vsnprintf(line, sizeof line, format, args);
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        static_cast<HttpServer*>(cls)->log_.debug("http: " + text);
+    }
+};
+
+HttpServer::HttpServer(HttpSettings settings, Handler handler, Logger& log)
+    : settings_(std::move(settings)), handler_(std::move(handler)), log_(log) {}
+
+HttpServer::~HttpServer() {
+    stop();
+}
+
+bool HttpServer::start(std::string& error) {
+    if (!workers_.empty()) return true;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(settings_.port);
+    if (getaddrinfo(settings_.bind.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+        error = "not a numeric address: " + settings_.bind;
+        return false;
+    }
+    int fd = ::socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    bool bound = fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0 &&
+                 ::bind(fd, found->ai_addr, found->ai_addrlen) == 0 &&
+                 ::listen(fd, static_cast<int>(settings_.backlog)) == 0;
+    freeaddrinfo(found);
+    if (!bound) {
+        error = std::string("cannot listen: ") + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = addr.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port)
+                                       : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+    listenFd_ = fd;
+
+    unsigned flags =
+        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ERROR_LOG;
+    if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
+    for (int i = 0; i < settings_.threads; ++i) {
+        auto w = std::make_unique<Worker>();
+        w->server = this;
+        w->daemon = MHD_start_daemon(
+            flags, 0, nullptr, nullptr, &HttpCallbacks::request, this,
+            // clang-format off
+            MHD_OPTION_CONNECTION_TIMEOUT, settings_.idleSeconds,
+            MHD_OPTION_CONNECTION_LIMIT, settings_.maxConnections,
+            MHD_OPTION_NOTIFY_CONNECTION, &HttpCallbacks::connection, w.get(),
+            MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this,
+            MHD_OPTION_END);
+        // clang-format on
+        if (!w->daemon) {
+            error = "cannot start the HTTP threads";
+            stop();
+            return false;
+        }
+        workers_.push_back(std::move(w));
+    }
+    stopping_ = false;
+    acceptor_ = std::thread([this] { acceptLoop(); });
+    return true;
+}
+
+void HttpServer::acceptLoop() {
+    while (!stopping_.load()) {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len,
+                           SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (stopping_.load()) return;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: let the kernel queue hold the rest a while.
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            continue;
+        }
+        if (open_.load(std::memory_order_relaxed) >= static_cast<int>(settings_.maxConnections)) {
+            ::close(fd);
+            continue;
+        }
+        int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        Worker* target = workers_.front().get();
+        for (auto& w : workers_) {
+            if (w->open.load(std::memory_order_relaxed) <
+                target->open.load(std::memory_order_relaxed)) {
+                target = w.get();
+            }
+        }
+        // Counted before the hand-over: the close notice may come first.
+        target->open.fetch_add(1, std::memory_order_relaxed);
+        open_.fetch_add(1, std::memory_order_relaxed);
+        if (MHD_add_connection(target->daemon, fd, reinterpret_cast<sockaddr*>(&addr), len) !=
+            MHD_YES) {
+            // MHD closed the socket; it never started, so no close notice comes.
+            target->open.fetch_sub(1, std::memory_order_relaxed);
+            open_.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+}
+
+void HttpServer::stop() {
+    stopping_ = true;
+    if (listenFd_ >= 0) ::shutdown(listenFd_, SHUT_RDWR);  // wakes the acceptor
+    if (acceptor_.joinable()) acceptor_.join();
+    if (listenFd_ >= 0) ::close(listenFd_);
+    listenFd_ = -1;
+    for (auto& w : workers_) {
+        if (w->daemon) MHD_stop_daemon(w->daemon);
+    }
+    workers_.clear();
+}
+
+}  // namespace tableserver

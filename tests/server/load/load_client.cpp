@@ -1,0 +1,344 @@
+// Many players at once against a running tableserver, on loopback.
+//
+//   tableserver_load --config VAR/tableserver.ini [--clients 200] [--seconds 60]
+//                    [--think-ms 1000] [--idle N] [--slow N] [--hostile]
+//                    [--allow-errors]
+//
+// Each client is one keep-alive connection with a `players` row of its own
+// (made straight in the database, removed afterwards): it loads the row and
+// saves its counter (`gold`) in a mix of three loads to one save, pausing
+// about --think-ms between requests as the game does. Every load must show
+// the counter the client last saved; at the end every row must hold exactly
+// the saves its client had confirmed (one more at most where the last save
+// went unanswered, which only --allow-errors accepts). Beside them, --idle
+// sockets say nothing, --slow ones send a header line now and then, and
+// --hostile sends oversized and endless chunked bodies.
+//
+// Prints requests, throughput, p50/p99 latency and errors; exits 1 when a
+// check fails.
+#include <arpa/inet.h>
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db.h"
+#include "form_codec.h"
+#include "http_client.h"
+
+namespace {
+
+using namespace tableserver;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    std::string config;
+    int clients = 200;
+    double seconds = 60;
+    int thinkMs = 1000;
+    int idle = 0;
+    int slow = 0;
+    bool hostile = false;
+    bool allowErrors = false;
+};
+
+// key = value lines of the server's configuration file, quotes removed.
+std::map<std::string, std::string> readConfig(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto eq = line.find('=');
+        if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+        auto trim = [](const std::string& s) {
+            size_t a = s.find_first_not_of(" \"");
+            size_t b = s.find_last_not_of(" \"");
+            return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+        };
+        values[trim(line.substr(0, eq))] = trim(line.substr(eq + 1));
+    }
+    return values;
+}
+
+int connectTo(int port) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+struct Client {
+    long long id = 0;
+    long long confirmed = 0;  // saves the server answered "UPDATE"
+    bool pending = false;     // the last save went unanswered
+    long long requests = 0;
+    long long errors = 0;
+    long long wrongReads = 0;
+    std::string firstError;  // what the first failed request got
+    std::vector<float> latencyMs;
+};
+
+// The `gold` value of a loaded row, or -1.
+long long goldOf(const std::string& json) {
+    auto at = json.find("\"gold\":\"");
+    return at == std::string::npos ? -1 : std::atoll(json.c_str() + at + 8);
+}
+
+void play(Client& c, const std::string& url, const Options& o, Clock::time_point until,
+          unsigned seed) {
+    HttpClient http(url);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pause(o.thinkMs / 2, o.thinkMs * 3 / 2);
+    const std::string id = std::to_string(c.id);
+    const std::string load = formEscape("type@first&findCase@load&table@players&key@`id`=" + id +
+                                        "&limit@1&offset@0&order@id ASC");
+    while (Clock::now() < until) {
+        bool save = random() % 4 == 0;
+        std::string body =
+            save ? formEscape("findCase@save&table@players&key@`id`=" + id +
+                              "&values@gold=" + std::to_string(c.confirmed + 1) + "&autoTime@false")
+                 : load;
+        auto start = Clock::now();
+        const std::string* reply = http.post(body);
+        c.latencyMs.push_back(
+            std::chrono::duration<float, std::milli>(Clock::now() - start).count());
+        ++c.requests;
+        if (!reply) {
+            if (c.firstError.empty()) c.firstError = "no reply";
+            ++c.errors;
+            if (save) c.pending = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        if (save) {
+            if (*reply == "UPDATE") {
+                ++c.confirmed;
+                c.pending = false;
+            } else {
+                // Refused or failed: the row may have changed all the same.
+                if (c.firstError.empty()) c.firstError = reply->substr(0, 120);
+                c.pending = true;
+                ++c.errors;
+            }
+        } else {
+            long long gold = goldOf(*reply);
+            if (gold != c.confirmed && !(c.pending && gold == c.confirmed + 1)) {
+                if (c.firstError.empty()) c.firstError = "read " + reply->substr(0, 120);
+                ++c.wrongReads;
+            }
+        }
+        if (o.thinkMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+    }
+}
+
+// Sockets that say nothing, and clients that trickle one header line every
+// two seconds, held open until `until`.
+void loiter(int port, const Options& o, Clock::time_point until) {
+    std::vector<int> quiet;
+    std::vector<int> slow;
+    for (int i = 0; i < o.idle; ++i) quiet.push_back(connectTo(port));
+    for (int i = 0; i < o.slow; ++i) {
+        int fd = connectTo(port);
+        const char* start = "POST /gameapi/dbio.php HTTP/1.1\r\nHost: x\r\n";
+        if (fd >= 0) ::send(fd, start, std::strlen(start), MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    while (Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (int fd : slow) {
+            if (fd >= 0) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+        }
+    }
+    for (int fd : quiet) {
+        if (fd >= 0) ::close(fd);
+    }
+    for (int fd : slow) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+struct Attack {
+    long long sent = 0;
+    long long accepted = 0;  // must stay 0
+};
+
+// Bodies over the limit, declared and chunked.
+Attack attack(int port, Clock::time_point until) {
+    Attack result;
+    const std::string junk(64 * 1024, 'x');
+    for (int round = 0; Clock::now() < until; ++round) {
+        int fd = connectTo(port);
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            continue;
+        }
+        timeval limit{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        std::string head =
+            "POST /gameapi/dbio.php HTTP/1.1\r\nHost: x\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\n";
+        head +=
+            round % 2 ? "Transfer-Encoding: chunked\r\n\r\n" : "Content-Length: 200000000\r\n\r\n";
+        bool open = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL) > 0;
+        // Up to 200 MB, until the server stops reading.
+        for (int i = 0; open && i < 3200; ++i) {
+            std::string piece = round % 2 ? "10000\r\n" + junk + "\r\n" : junk;
+            open = ::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) > 0;
+        }
+        char answer[64] = {};
+        ssize_t n = ::recv(fd, answer, sizeof answer - 1, 0);
+        if (n > 12 && std::strncmp(answer + 9, "200", 3) == 0) ++result.accepted;
+        ++result.sent;
+        ::close(fd);
+    }
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : "";
+        if (!std::strcmp(a, "--hostile")) {
+            o.hostile = true;
+            continue;
+        }
+        if (!std::strcmp(a, "--allow-errors")) {
+            o.allowErrors = true;
+            continue;
+        }
+        ++i;
+        if (!std::strcmp(a, "--config"))
+            o.config = v;
+        else if (!std::strcmp(a, "--clients"))
+            o.clients = std::atoi(v);
+        else if (!std::strcmp(a, "--seconds"))
+            o.seconds = std::atof(v);
+        else if (!std::strcmp(a, "--think-ms"))
+            o.thinkMs = std::atoi(v);
+        else if (!std::strcmp(a, "--idle"))
+            o.idle = std::atoi(v);
+        else if (!std::strcmp(a, "--slow"))
+            o.slow = std::atoi(v);
+        else
+            o.clients = -1;
+    }
+    // Bounded: a load test, not a way to flood a host.
+    if (o.config.empty() || o.clients < 1 || o.clients > 1000 || o.seconds <= 0 ||
+        o.seconds > 600 || o.thinkMs < 0 || o.idle < 0 || o.idle > 2000 || o.slow < 0 ||
+        o.slow > 500) {
+        std::fprintf(stderr,
+                     "usage: tableserver_load --config FILE [--clients 1-1000] [--seconds S<=600] "
+                     "[--think-ms MS] [--idle N] [--slow N] [--hostile] [--allow-errors]\n");
+        return 2;
+    }
+    auto config = readConfig(o.config);
+    DbSettings db;
+    db.socket = config["db-socket"];
+    db.database = config["db-main"];
+    db.user = config["db-user-main"];
+    db.password = config["db-password-main"];
+    const int port = std::atoi(config["port-main"].c_str());
+    if (config["bind"] != "127.0.0.1" || port <= 0) {
+        std::fprintf(stderr, "tableserver_load: the server must listen on 127.0.0.1\n");
+        return 2;
+    }
+    std::string error;
+    auto conn = Connection::open(db, error);
+    if (!conn) {
+        std::fprintf(stderr, "tableserver_load: database: %s\n", error.c_str());
+        return 1;
+    }
+
+    std::vector<Client> clients(static_cast<size_t>(o.clients));
+    const long long base = 3'500'000'000LL + static_cast<long long>(getpid() % 10000) * 1000LL;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        clients[i].id = base + static_cast<long long>(i);
+        DbResult r = conn->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,0,'ja')",
+                                   {Param::ofInteger(clients[i].id)});
+        if (!r.ok) {
+            std::fprintf(stderr, "tableserver_load: cannot make row: %s\n", r.error.c_str());
+            return 1;
+        }
+    }
+
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/gameapi/dbio.php";
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(o.seconds));
+    std::vector<std::thread> threads;
+    if (o.idle || o.slow) threads.emplace_back([&] { loiter(port, o, until); });
+    Attack hostile;
+    if (o.hostile) threads.emplace_back([&] { hostile = attack(port, until); });
+    for (size_t i = 0; i < clients.size(); ++i) {
+        threads.emplace_back(
+            [&, i] { play(clients[i], url, o, until, static_cast<unsigned>(i * 7919 + 1)); });
+    }
+    for (auto& t : threads) t.join();
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+    curl_global_cleanup();
+
+    // Every row against its client's confirmed saves, read straight from the
+    // database (after a restart too).
+    long long requests = 0, errors = 0, wrongReads = 0, lost = 0, extra = 0;
+    std::vector<float> latency;
+    for (auto& c : clients) {
+        requests += c.requests;
+        errors += c.errors;
+        wrongReads += c.wrongReads;
+        for (float ms : c.latencyMs) latency.push_back(ms);
+        DbResult r =
+            conn->execute("SELECT `gold` FROM `players` WHERE `id`=?", {Param::ofInteger(c.id)});
+        long long stored = r.ok && !r.rows.values.empty() && r.rows.values[0][0]
+                               ? std::atoll(r.rows.values[0][0]->c_str())
+                               : -1;
+        if (stored < c.confirmed) ++lost;
+        if (stored > c.confirmed && !(c.pending && stored == c.confirmed + 1)) ++extra;
+        conn->execute("DELETE FROM `players` WHERE `id`=?", {Param::ofInteger(c.id)});
+    }
+    std::sort(latency.begin(), latency.end());
+    auto at = [&](double q) {
+        return latency.empty()
+                   ? 0.0
+                   : latency[std::min(latency.size() - 1, static_cast<size_t>(q * latency.size()))];
+    };
+    std::printf("tableserver_load: %d clients, %.1f s, think %d ms, %d idle, %d slow%s\n",
+                o.clients, elapsed, o.thinkMs, o.idle, o.slow, o.hostile ? ", hostile" : "");
+    std::printf("requests %lld, %.0f/s, p50 %.1f ms, p99 %.1f ms, max %.1f ms, errors %lld\n",
+                requests, static_cast<double>(requests) / elapsed, at(0.5), at(0.99),
+                latency.empty() ? 0.0 : latency.back(), errors);
+    std::printf(
+        "rows: %lld lost a confirmed save, %lld hold an unconfirmed one, %lld wrong reads\n", lost,
+        extra, wrongReads);
+    if (o.hostile) {
+        std::printf("oversized bodies: %lld sent, %lld accepted\n", hostile.sent, hostile.accepted);
+    }
+    bool ok = lost == 0 && extra == 0 && wrongReads == 0 && hostile.accepted == 0 &&
+              (!o.hostile || hostile.sent > 0) && (o.allowErrors || errors == 0) && requests > 0;
+    std::printf("%s\n", ok ? "PASS" : "FAIL");
+    return ok ? 0 : 1;
+}
