@@ -61,12 +61,7 @@ bool onPress(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
         const RestScales base = baseScales(*o);
         setScales(*o, base.x * kPressScale, base.y * kPressScale);
         // Holding a button never opens the status card of a unit under it.
-        tweens.delay(kLongTouchCancelMs, [&game] {
-            if (game.ui.longTouch) {
-                game.platform.timers().cancel(game.ui.longTouch);
-                game.ui.longTouch = {};
-            }
-        });
+        tweens.delay(kLongTouchCancelMs, [&game] { cancelLongTouch(game); });
         return false;
     }
     if (e.phase == TouchPhase::Moved || !o->vars.value("isFocus", false)) return false;
@@ -112,6 +107,12 @@ bool onTap(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
 }
 
 }  // namespace
+
+void cancelLongTouch(Game& game) {
+    if (!game.ui.longTouch) return;
+    game.platform.timers().cancel(game.ui.longTouch);
+    game.ui.longTouch = {};
+}
 
 bool tapLockHeld(Game& game) {
     constexpr double kSlackMs = 1e-6;

@@ -24,6 +24,9 @@ using PushHandler = std::function<void(const platform::TapEvent&)>;
 void Push(Game& game, const platform::ObjectPtr& obj, PushHandler handler,
           bool pressFeedback = true);
 
+// Drops a pending long touch, so that no unit's status card opens from it.
+void cancelLongTouch(Game& game);
+
 // True while a button's tap bounce runs (the lock of a removed button is free).
 bool tapLockHeld(Game& game);
 
