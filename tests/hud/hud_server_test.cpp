@@ -12,6 +12,7 @@
 #include "hud_world.h"
 #include "rules/header_numbers.h"
 #include "rules/main_hud.h"
+#include "rules/party_view.h"
 #include "rules/unit_growth.h"
 
 namespace game {
@@ -300,6 +301,28 @@ TEST_F(HudServer, TheHudShowsALoadedPlayer) {
     ASSERT_TRUE(w.gm().lastAsked());
     EXPECT_EQ(w.gm().lastAsked()->view, views::mode_quest);
     EXPECT_EQ(w.gm().lastAsked()->refused, "not a registered view");
+}
+
+// The party strip's commit as the server takes it: the party and its leader in the masters row.
+TEST_F(HudServer, ThePartyStripsCommitSavesThePartyAndItsLeader) {
+    const std::int64_t aid = player(stamina(25, wallClock()));
+    HudWorld& w = *world_;
+    w.state().PARTY->party(2)->setSlot(PartySlots::kLeaderSlot, "2");
+    auto strip = w.gm().camera()->newGroup();
+    PartyCommit commit =
+        partyView(w.screen(), 300, strip, w.gm().status_view(), w.state().MASTERS->partyno);
+    w.tap(305, 300);
+    commit();
+    w.frames(3);
+    EXPECT_FALSE(w.game().ui.ALERT.any());
+    const auto row =
+        live_->db(kMain, "SELECT `partyno`,`leaderno`,`leaderlv` FROM `masters` WHERE `id`=?",
+                  {Param::ofInteger(aid)});
+    ASSERT_EQ(row.rows.values.size(), 1u);
+    const auto& v = row.rows.values[0];
+    EXPECT_EQ(v[0].value_or(""), "2");
+    EXPECT_EQ(v[1].value_or(""), "3");  // unit 2 is character 3 at level 6
+    EXPECT_EQ(v[2].value_or(""), "6");
 }
 
 }  // namespace
