@@ -4,8 +4,6 @@
 // and either the reference server (each request answered on the next frame) or a scripted
 // transport that answers only what the test queues.
 
-#include <httplib.h>
-
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -15,6 +13,7 @@
 
 #include "../core/game_fixture.h"
 #include "../core/kit_test_support.h"
+#include "../integration/direct_http.h"
 #include "core/game.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
@@ -32,29 +31,15 @@ namespace game::testing {
 class LoopbackTransport : public platform::HttpTransport {
   public:
     void start(const platform::TransportRequest& request) override {
-        const auto hostEnd = request.url.find('/', 7);
-        const std::string hostPort = request.url.substr(7, hostEnd - 7);
-        const auto colon = hostPort.find(':');
-        httplib::Client client(hostPort.substr(0, colon), std::stoi(hostPort.substr(colon + 1)));
-        httplib::Headers headers;
-        std::string type = "application/x-www-form-urlencoded";
-        for (const auto& [k, v] : request.headers) {
-            if (k == "Content-Type")
-                type = v;
-            else if (k != "Content-Length")
-                headers.emplace(k, v);
-        }
-        auto res =
-            client.Post(request.url.substr(hostEnd).c_str(), headers, request.body, type.c_str());
-        platform::TransportEvent e;
-        e.id = request.id;
-        e.isError = !res;
-        if (res) {
-            e.status = res->status;
-            e.body = res->body;
-        }
         bodies.push_back(request.body);
-        events_.push_back(std::move(e));
+        direct_.post(request.url, request.headers, request.body, [&](const HttpResult& r) {
+            platform::TransportEvent e;
+            e.id = request.id;
+            e.isError = r.isError;
+            e.status = r.status;
+            e.body = r.response;
+            events_.push_back(std::move(e));
+        });
     }
     void cancel(std::uint64_t id) override {
         std::erase_if(events_, [id](auto& e) { return e.id == id; });
@@ -64,6 +49,7 @@ class LoopbackTransport : public platform::HttpTransport {
     std::vector<std::string> bodies;
 
   private:
+    DirectHttp direct_;
     std::vector<platform::TransportEvent> events_;
 };
 
