@@ -15,8 +15,10 @@ TEST(HudWrites, StaminaAndPartySavesUpdateTheirRows) {
     const std::string key = "`id`=" + std::to_string(aid);
     s->db(kMain, "INSERT INTO `players` (`id`,`power`,`timebase`) VALUES (?,10,1700000000)",
           {Param::ofInteger(aid)});
-    s->db(kMain, "INSERT INTO `masters` (`id`,`name`,`modified`) VALUES (?,'x',1)",
-          {Param::ofInteger(aid)});
+    const DbResult made =
+        s->db(kMain, "INSERT INTO `masters` (`id`,`name`,`modified`) VALUES (?,?,1)",
+              {Param::ofInteger(aid), Param::ofText("hud" + std::to_string(aid))});
+    ASSERT_TRUE(made.ok) << made.error;
 
     EXPECT_EQ(s->table(kMain, saveText("players", key, "power=13;timebase=1700001080")), "UPDATE");
     EXPECT_EQ(s->value(kMain, "SELECT CONCAT(`power`,' ',`timebase`) FROM `players` WHERE `id`=?",
