@@ -43,8 +43,9 @@ ServerPlayer stamina(std::int64_t power, std::int64_t timebase) {
 // The player's rows straight into the database; the account number.
 std::int64_t insertPlayer(LiveServer& live, const ServerPlayer& p) {
     const std::int64_t aid = freshAccount();
+    // Names are unique: the account number makes one.
     live.db(kMain, "INSERT INTO `masters` (`id`,`name`,`lv`) VALUES (?,?,?)",
-            {Param::ofInteger(aid), Param::ofText("勇者" + std::to_string(aid % 1000)),
+            {Param::ofInteger(aid), Param::ofText("勇者" + std::to_string(aid)),
              Param::ofInteger(p.lv)});
     live.db(kMain,
             "INSERT INTO `players` (`id`,`power`,`timebase`,`exp`,`gold`,`diamond`,`unit`,"
