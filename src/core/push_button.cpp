@@ -1,4 +1,5 @@
 #include "core/push_button.h"
+#include "core/long_touch.h"
 
 #include "core/game.h"
 #include "core/motions.h"
@@ -61,12 +62,7 @@ bool onPress(Game& game, const std::weak_ptr<platform::DisplayObject>& weak,
         const RestScales base = baseScales(*o);
         setScales(*o, base.x * kPressScale, base.y * kPressScale);
         // Holding a button never opens the status card of a unit under it.
-        tweens.delay(kLongTouchCancelMs, [&game] {
-            if (game.ui.longTouch) {
-                game.platform.timers().cancel(game.ui.longTouch);
-                game.ui.longTouch = {};
-            }
-        });
+        tweens.delay(kLongTouchCancelMs, [&game] { cancelLongTouch(game); });
         return false;
     }
     if (e.phase == TouchPhase::Moved || !o->vars.value("isFocus", false)) return false;

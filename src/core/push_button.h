@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/long_touch.h"
 #include "platform/platform.h"
 
 namespace game {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <optional>
 
 #include "platform/display.h"
+#include "platform/handle.h"
 #include "platform/native_ui.h"
 #include "platform/timer.h"
 #include "platform/tween.h"
@@ -39,6 +41,18 @@ class AlertHold {
     bool waiting_ = false;
 };
 
+// What the main HUD keeps between its builds: the header numbers drawn now
+// (each redraw replaces its own) and a count of builds and removals, so that
+// a server answer that comes late can tell whether its HUD still stands.
+struct HudState {
+    platform::WeakObject players_gold, players_diamond, players_units, players_unitsB,
+        players_exp, players_power;
+    // The countdown to the next stamina point.
+    platform::WeakObject countdown;
+    std::uint64_t serial = 0;
+    bool built = false;
+};
+
 // The shared UI globals of the frame. They live for the whole run; the
 // title's reset of the play state does not touch them.
 struct UiState {
@@ -63,6 +77,13 @@ struct UiState {
     // inertia runs in the whole app: a touch on any scroll area ends it.
     platform::TweenHandle autoScroll;
     platform::WeakObject scrollBar;
+    HudState hud;
+    // The party in use when a party strip was first drawn since the last
+    // saved change; kept across screens until a commit saves.
+    std::optional<std::int64_t> partynoOld;
+    // Lets the answers of the HUD's and the party strip's requests that come
+    // after the game is gone do nothing.
+    platform::CallbackGuard guard;
 };
 
 }  // namespace game
