@@ -317,9 +317,11 @@ std::shared_ptr<platform::Image> setOtherPlayerList(Game& game, platform::Group&
         if (onTapLeader) onTapLeader(e, player);
         return true;
     });
-    auto lv = group.newGroup();
-    drawNumOld(env, *lv, "Lv", -118, 18, NumAlign::Right, digits("lv_", 7, 0.35));
-    drawNumOld(env, *lv, static_cast<double>(player.leaderlv), -104, 18, NumAlign::Right,
+    auto lv = drawText(env, "Lv", 0, 0, 8, std::nullopt, TextStyle::Full);
+    group.insert(lv);
+    lv->x = -122;
+    lv->y = 18;
+    drawNumOld(env, group, static_cast<double>(player.leaderlv), -112, 18, NumAlign::Right,
                digits("lv_", 7, 0.35));
 
     auto name =
