@@ -332,22 +332,18 @@ std::shared_ptr<platform::Image> setOtherPlayerList(Game& game, platform::Group&
     const double wide = name->contentWidth();
     if (wide > 105) name->xScale = 105 / wide;
 
-    if (player.lv) {
-        auto mark = setImage(env, group, "image/home/status_lv_b.png");
+    // A mark with its number to the right, on the row's lower line.
+    auto markedNumber = [&](const char* path, double x, std::int64_t value, const char* font) {
+        auto mark = setImage(env, group, path);
         mark->xScale = mark->yScale = 0.5;
-        mark->x = 40;
+        mark->x = x;
         mark->y = 12;
-        drawNumOld(env, group, static_cast<double>(*player.lv), 58, 12, NumAlign::Center,
-                   digits("lvb", 8, 0.4));
-    }
-    if (player.arenaClass) {
-        auto mark = setImage(env, group, "image/ui/mark_class.png");
-        mark->xScale = mark->yScale = 0.5;
-        mark->x = 95;
-        mark->y = 12;
-        drawNumOld(env, group, static_cast<double>(*player.arenaClass), 115, 12, NumAlign::Center,
-                   digits("class_", 8, 0.4));
-    }
+        drawNumOld(env, group, static_cast<double>(value), x + 18, 12, NumAlign::Center,
+                   digits(font, 8, 0.4));
+    };
+    if (player.lv) markedNumber("image/home/status_lv_b.png", 40, *player.lv, "lvb");
+    if (player.arenaClass)
+        markedNumber("image/ui/mark_class.png", 95, *player.arenaClass, "class_");
     return base;
 }
 

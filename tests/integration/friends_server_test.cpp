@@ -16,6 +16,7 @@
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/settings.h"
+#include "live_game.h"
 #include "live_server.h"
 #include "platform/http.h"
 #include "platform/platform.h"
@@ -31,11 +32,6 @@ using tableserver::testing::kMain;
 using tableserver::testing::kSub;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
-
-class Screen : public View {
-  public:
-    using View::View;
-};
 
 class FriendsServer : public ::testing::Test {
   protected:
@@ -55,31 +51,11 @@ class FriendsServer : public ::testing::Test {
                        Param::ofInteger(full_ * 100 + i)});
         }
 
-        platform::PlatformConfig config;
-        config.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
-        config.documentsDir = docs_.path();
-        config.audioBackend = platform::AudioBackendChoice::Recording;
-        p_ = std::make_unique<platform::Platform>(config);
-        p_->http().setTransport(platform::makeCurlTransport());
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server s) {
-            return "http://127.0.0.1:" + std::to_string(live_->port(s));
-        };
-        o.hosts.main = host(kMain);
-        o.hosts.sub = host(kSub);
-        o.hosts.subex = host(kSubex);
-        game_ = std::make_unique<Game>(*p_, makeSetting(o));
-        game_->registerView("mode_test", [](Game& g) { return std::make_unique<Screen>(g); });
-        game_->registerView("mode_title", [](Game& g) { return std::make_unique<Screen>(g); });
-        p_->addFrameListener([this](const platform::FrameEvent& e) { game_->gm().play(e); });
-        p_->stage().addRuntimeTouchListener(
-            [this](const platform::TouchEvent& e) { return game_->gm().touch(e); });
-        game_->gm().setView("mode_test");
-        p_->stepFrames(20);
-        view_ = game_->gm().nowView();
-        AppMasterRecord app;
-        app.server = defaultServerMap();
-        game_->state.APPMASTERS = app;
+        testing::LiveGame live =
+            testing::startLiveGame(*live_, docs_.path(), platform::makeCurlTransport());
+        p_ = std::move(live.platform);
+        game_ = std::move(live.game);
+        view_ = live.view;
     }
     void TearDown() override {
         if (!live_) return;
@@ -91,15 +67,7 @@ class FriendsServer : public ::testing::Test {
         }
     }
 
-    // Steps frames until `done` holds (real replies take real time).
-    bool until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            p_->stepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool until(const std::function<bool()>& done) { return testing::stepUntil(*p_, done); }
     // Plays as this player, with the caches a title entry leaves.
     void as(std::int64_t aid) {
         game_->state.AID = aid;
