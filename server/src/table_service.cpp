@@ -307,6 +307,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         if (!WritePolicy::listed(rule.columns, v.column->name)) {
             return refuse(table.name, "a column that clients do not write", v.column->name);
         }
+        if (!WritePolicy::namesPlayers(rule, v.column->name, v.value)) {
+            return refuse(table.name, "a column that names no player", v.column->name);
+        }
     }
     std::set<std::string> keyColumns;
     for (const auto& k : key) {
@@ -330,6 +333,11 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         if (rule.newRows == NewRows::None) return refuse(table.name, "clients make no rows here");
         if (std::any_of(values.begin(), values.end(), isId)) {
             return refuse(table.name, "a new row takes no id");
+        }
+        for (std::string_view column : WritePolicy::columnsOf(rule.players)) {
+            if (!holds(values, std::string(column))) {
+                return refuse(table.name, "a new row names no player", std::string(column));
+            }
         }
     } else {
         std::vector<std::string> names(keyColumns.begin(), keyColumns.end());

@@ -74,7 +74,9 @@ const std::vector<TableRule>& clientTables() {
         {"quests", "", "", "mid,area", NewRows::Fresh},
         // Friend rows name both players; mails go to another player.
         {"friends", "*", "id", "ida,idb,case,send", NewRows::Fresh},
-        {"mails", "", "", "mid,writer,data,open,created", NewRows::Fresh},
+        // A client's mail goes to one player from one player: never to every
+        // player (-1) nor from the operator (0 or below).
+        {"mails", "", "", "mid,writer,data,open,created", NewRows::Fresh, "mid,writer"},
         {"newsOpen", "*", "mid,mailsid", "mid,mailsid,flag", NewRows::Fresh},
         // Written and never read by the game.
         {"logs", "", "", "mid,qty,after,case,created", NewRows::Fresh},
@@ -97,6 +99,17 @@ bool WritePolicy::listed(std::string_view list, std::string_view name) {
     auto items = split(list, ',');
     return std::any_of(items.begin(), items.end(),
                        [&](std::string_view i) { return sameName(i, name); });
+}
+
+std::vector<std::string_view> WritePolicy::columnsOf(std::string_view list) {
+    return split(list, ',');
+}
+
+bool WritePolicy::namesPlayers(const TableRule& rule, std::string_view column,
+                               std::string_view value) {
+    if (!listed(rule.players, column)) return true;
+    if (value.empty() || value.size() > 18 || value.front() == '0') return false;
+    return std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool WritePolicy::keySetAllowed(const TableRule& rule, const std::vector<std::string>& columns) {

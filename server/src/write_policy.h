@@ -27,6 +27,9 @@ struct TableRule {
     // The columns a save may write; "" none.
     std::string_view columns;
     NewRows newRows;
+    // Columns a save must set to a whole number of at least 1 (a player's
+    // number) whenever it writes them; "" none.
+    std::string_view players = "";
 };
 
 // Every table a client reads or writes. Adding a client load or save means
@@ -41,8 +44,13 @@ class WritePolicy {
     // table (made from the score template, any name) has a rule of its own.
     const TableRule* find(const TableInfo& table) const;
 
+    // The names of a list of columns joined by ",".
+    static std::vector<std::string_view> columnsOf(std::string_view list);
     static bool listed(std::string_view list, std::string_view name);
     // Whether `columns` (compared without case) is one of the key sets.
+    // Whether every value the save writes to one of the rule's player
+    // columns is a player's number.
+    static bool namesPlayers(const TableRule& rule, std::string_view column, std::string_view value);
     static bool keySetAllowed(const TableRule& rule, const std::vector<std::string>& columns);
     // Whether a condition's shape pins `column` by equality in a plain AND.
     static bool pins(const std::string& shape, std::string_view column);

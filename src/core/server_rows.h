@@ -7,6 +7,7 @@
 #include "core/rows/area_row.h"
 #include "core/rows/arena_row.h"
 #include "core/rows/book_row.h"
+#include "core/rows/friend_row.h"
 #include "core/rows/log_row.h"
 #include "core/rows/mail_open_row.h"
 #include "core/rows/mail_row.h"

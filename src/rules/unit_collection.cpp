@@ -70,6 +70,24 @@ ChainStep unitsDeleteStep(std::int64_t aid, const std::vector<std::int64_t>& ind
     return ChainStep::remove("units", unitsDeleteStatement(aid, indexes), unitRows(aid, indexes));
 }
 
+TakenUnits takeUnits(PlayState& s, std::vector<UnitRecord>& list) {
+    TakenUnits out;
+    if (!s.PLAYERS) return out;
+    for (UnitRecord& entry : list) {
+        if (entry.no <= 0) continue;
+        entry.index = s.PLAYERS->unitindex++;
+        entry.mid = s.AID;
+        s.UNITS[number(entry.index)] = entry;
+        out.units.push_back(entry);
+        const std::string book = number(entry.no);
+        if (!s.BOOKS.count(book)) {
+            s.BOOKS[book] = 1;
+            out.newBooks.push_back(entry.no);
+        }
+    }
+    return out;
+}
+
 void addUnit(View& view, std::vector<UnitRecord>& list, std::function<void()> callback) {
     if (list.empty()) return;
     Game& g = view.game;
@@ -79,20 +97,7 @@ void addUnit(View& view, std::vector<UnitRecord>& list, std::function<void()> ca
         return;
     }
     const std::int64_t oldIndex = s.PLAYERS->unitindex;
-    std::vector<UnitRecord> added;
-    std::vector<std::int64_t> newBooks;
-    for (UnitRecord& entry : list) {
-        if (entry.no <= 0) continue;
-        entry.index = s.PLAYERS->unitindex++;
-        entry.mid = s.AID;
-        s.UNITS[number(entry.index)] = entry;
-        added.push_back(entry);
-        const std::string book = number(entry.no);
-        if (!s.BOOKS.count(book)) {
-            s.BOOKS[book] = 1;
-            newBooks.push_back(entry.no);
-        }
-    }
+    auto [added, newBooks] = takeUnits(s, list);
     if (added.empty()) {
         if (callback) callback();
         return;

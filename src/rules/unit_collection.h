@@ -16,6 +16,7 @@ namespace game {
 
 class Game;
 class View;
+struct PlayState;
 
 // The statement inserting the units (every column but the row id, which the
 // server assigns), one row per unit in order.
@@ -28,6 +29,16 @@ std::string booksInsertStatement(std::int64_t aid, const std::vector<std::int64_
 // The chain steps that write them, for chains that pay for units.
 ChainStep unitsInsertStep(std::int64_t aid, const std::vector<UnitRecord>& units);
 ChainStep unitsDeleteStep(std::int64_t aid, const std::vector<std::int64_t>& indexes);
+
+// In memory only: each entry whose `no` is above 0 gets the next serial
+// (written into the entry) and goes into UNITS and, for a new character,
+// BOOKS. Gives the units added and the characters new to the book; the
+// caller writes them (unitsInsertStep, then `unitindex`, then addBooks).
+struct TakenUnits {
+    std::vector<UnitRecord> units;
+    std::vector<std::int64_t> newBooks;
+};
+TakenUnits takeUnits(PlayState& state, std::vector<UnitRecord>& list);
 
 // Each entry whose `no` is above 0 gets the next serial (`index`, written
 // into the caller's entry), goes into UNITS and, for a new character, into

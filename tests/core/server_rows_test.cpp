@@ -228,7 +228,8 @@ template <typename Record>
 class RowDescriptors : public ::testing::Test {};
 using AllRows = ::testing::Types<AccountRecord, AppMasterRecord, MasterRecord, PlayerRecord,
                                  ArenaRecord, PartyRecord, QuestRecord, UnitRecord, BookRecord,
-                                 AreaRecord, MailRecord, MailOpenRecord, DiamondLogRecord>;
+                                 AreaRecord, MailRecord, MailOpenRecord, DiamondLogRecord,
+                                 FriendRecord>;
 TYPED_TEST_SUITE(RowDescriptors, AllRows);
 
 TYPED_TEST(RowDescriptors, DefaultsAgreeWithTheRecordAndColumnsAreUnique) {

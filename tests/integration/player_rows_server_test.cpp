@@ -12,6 +12,7 @@
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/settings.h"
+#include "live_game.h"
 #include "live_server.h"
 #include "platform/http.h"
 #include "platform/platform.h"
@@ -62,11 +63,6 @@ class BreakingTransport : public platform::HttpTransport {
     std::vector<std::uint64_t> failed_;
 };
 
-class Screen : public View {
-  public:
-    using View::View;
-};
-
 class PlayerRows : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -79,35 +75,14 @@ class PlayerRows : public ::testing::Test {
                   "VALUES (?,10,77,50,50,41)",
                   {Param::ofInteger(aid_)});
 
-        platform::PlatformConfig config;
-        config.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
-        config.documentsDir = docs_.path();
-        config.audioBackend = platform::AudioBackendChoice::Recording;
-        p_ = std::make_unique<platform::Platform>(config);
         auto transport = std::make_unique<BreakingTransport>();
         transport_ = transport.get();
-        p_->http().setTransport(std::move(transport));
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server s) {
-            return "http://127.0.0.1:" + std::to_string(live_->port(s));
-        };
-        o.hosts.main = host(kMain);
-        o.hosts.sub = host(kSub);
-        o.hosts.subex = host(kSubex);
-        game_ = std::make_unique<Game>(*p_, makeSetting(o));
-        game_->registerView("mode_test", [](Game& g) { return std::make_unique<Screen>(g); });
-        game_->registerView("mode_title", [](Game& g) { return std::make_unique<Screen>(g); });
-        p_->addFrameListener([this](const platform::FrameEvent& e) { game_->gm().play(e); });
-        p_->stage().addRuntimeTouchListener(
-            [this](const platform::TouchEvent& e) { return game_->gm().touch(e); });
-        game_->gm().setView("mode_test");
-        p_->stepFrames(20);
-        view_ = game_->gm().nowView();
+        testing::LiveGame live = testing::startLiveGame(*live_, docs_.path(), std::move(transport));
+        p_ = std::move(live.platform);
+        game_ = std::move(live.game);
+        view_ = live.view;
 
         PlayState& s = game_->state;
-        AppMasterRecord app;
-        app.server = defaultServerMap();
-        s.APPMASTERS = app;
         s.AID = aid_;
         s.TimeMaster = 1800000000;
         PlayerRecord player;
@@ -132,15 +107,7 @@ class PlayerRows : public ::testing::Test {
         live_->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
     }
 
-    // Steps frames until `done` holds (real replies take real time).
-    bool until(const std::function<bool()>& done) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            p_->stepFrame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    }
+    bool until(const std::function<bool()>& done) { return testing::stepUntil(*p_, done); }
     std::string rows(tableserver::testing::Server s, const std::string& sql) {
         std::string out;
         for (const auto& row : live_->db(s, sql, {Param::ofInteger(aid_)}).rows.values) {

@@ -4,6 +4,7 @@
 // HTTP transport, for the operations that save and show message windows.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../core/form_decode.h"
@@ -22,7 +23,8 @@ inline constexpr std::int64_t kNow = 1800000000;
 
 class RulesWorld {
   public:
-    RulesWorld() : view(f.addView("mode_test")) {
+    explicit RulesWorld(platform::PlatformConfig config = headlessConfig())
+        : f(std::move(config)), view(f.addView("mode_test")) {
         installSounds(f.p());
         f.attach();
         f.switchTo("mode_test");

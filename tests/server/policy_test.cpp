@@ -165,6 +165,39 @@ TEST(Policy, WritesToOtherPlayersRowsPass) {
     s->db(kSub, "DELETE FROM `friends` WHERE `ida`=?", {numberParam(me)});
 }
 
+// A client's mail goes from one player to one player: never to every player,
+// never from the operator, and never with a gift or heading of its own.
+TEST(Policy, MailsNameOnePlayerEachWay) {
+    REQUIRE_LIVE_SERVER(s);
+    const std::string me = n(freshAccount()), other = n(freshAccount());
+    const std::string tail = ";data=refused" + me + ";open=0;created=1";
+    const std::string refusedValues[] = {
+        "mid=-1;writer=" + me + tail,
+        "mid=" + other + ";writer=0" + tail,
+        "mid=" + other + ";writer=-3" + tail,
+        "mid=" + other + ";writer=" + me + "x" + tail,
+        "mid=0" + other + ";writer=" + me + tail,
+        "writer=" + me + tail,
+        "mid=" + other + tail,
+        "mid=" + other + ";writer=" + me + ";gift=" + formEscape(R"([{"type":"diamond","qty":9}])") +
+            tail,
+        "mid=" + other + ";writer=" + me + ";title=" + formEscape("運営") + tail,
+    };
+    for (const auto& values : refusedValues) {
+        const std::string reply = s->table(kSubex, saveText("mails", "`id`=", values));
+        EXPECT_TRUE(refused(reply)) << values << " -> " << reply;
+    }
+    EXPECT_EQ(s->value(kSubex, "SELECT COUNT(*) FROM `mails` WHERE `data`=?",
+                       {Param::ofText("refused" + me)}),
+              "0");
+    EXPECT_EQ(s->table(kSubex, saveText("mails", "`id`=", "mid=" + other + ";writer=" + me + tail)),
+              "INSERT");
+    EXPECT_EQ(s->value(kSubex, "SELECT CONCAT_WS(',', `title`, `gift`) FROM `mails` WHERE `mid`=?",
+                       {numberParam(other)}),
+              ",");
+    s->db(kSubex, "DELETE FROM `mails` WHERE `mid`=?", {numberParam(other)});
+}
+
 // A client id names a new row only for the rows numbered by the account,
 // and only as an existing account; no save runs a counter to its end.
 TEST(Policy, ClientIdsMakeRowsOnlyForExistingAccounts) {
