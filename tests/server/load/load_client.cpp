@@ -140,6 +140,10 @@ void play(Client& c, const std::string& url, const Options& o, Clock::time_point
                 c.pending = true;
                 ++c.errors;
             }
+        } else if (goldOf(*reply) < 0) {
+            // A failed load (the database away) is an error, not a wrong value.
+            if (c.firstError.empty()) c.firstError = reply->substr(0, 120);
+            ++c.errors;
         } else {
             long long gold = goldOf(*reply);
             if (gold != c.confirmed && !(c.pending && gold == c.confirmed + 1)) {

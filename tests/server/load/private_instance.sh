@@ -1,6 +1,7 @@
 # Sourced by the load and fault tests: a MariaDB and tableserver of their
-# own under a temporary folder, on ports apart from the developer's instance
-# (the usual ports plus $OFFSET), stopped and removed on exit.
+# own under a temporary folder, on free ports the kernel picks (apart from
+# the developer's instance and from other tests running beside), stopped and
+# removed on exit.
 #   TS_BIN   the tableserver to run (default: build/tableserver)
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 DB_SH=$ROOT/scripts/db.sh
@@ -11,10 +12,13 @@ if ! command -v mariadbd >/dev/null && ! command -v mysqld >/dev/null &&
 fi
 export TS_VAR
 TS_VAR=$(mktemp -d /tmp/tableserver-private.XXXXXX)
-export TS_DB_PORT=$(( ${TS_DB_PORT:-3307} + OFFSET ))
-export TS_PORT_MAIN=$(( ${TS_PORT_MAIN:-8100} + OFFSET ))
-export TS_PORT_SUB=$(( ${TS_PORT_SUB:-8101} + OFFSET ))
-export TS_PORT_SUBEX=$(( ${TS_PORT_SUBEX:-8102} + OFFSET ))
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])' 2>/dev/null ||
+    echo $(( ${1} + 20000 + RANDOM % 20000 ))
+}
+export TS_DB_PORT TS_PORT_MAIN TS_PORT_SUB TS_PORT_SUBEX
+TS_DB_PORT=$(free_port "$OFFSET")
+TS_PORT_MAIN=$(free_port "$OFFSET") TS_PORT_SUB=$(free_port "$OFFSET") TS_PORT_SUBEX=$(free_port "$OFFSET")
 export TS_PUBLIC_URL=http://127.0.0.1:$TS_PORT_MAIN
 export TS_THREADS=${TS_THREADS:-16}
 unset TS_DB_SOCKET TS_BIND
