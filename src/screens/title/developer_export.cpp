@@ -144,7 +144,8 @@ TableExport stageTableExport(const std::map<std::int64_t, AreaContent>& areas,
                 "■ステージ " + std::to_string(id) + "_" + std::to_string(stage.stage);
             const std::string adv = sceneOf(scenes, key, heading, out);
             const std::string advend = sceneOf(scenes, key + "_e", heading + "_e", out);
-            rows.push_back("(''," + std::to_string(id) + "," + std::to_string(stage.stage) + "," +
+            // NULL rather than an empty id, which a strict server refuses.
+            rows.push_back("(NULL," + std::to_string(id) + "," + std::to_string(stage.stage) + "," +
                            sqlQuoted(stage.map) + "," + sqlQuoted(stageEnemyText(stage)) + "," +
                            sqlQuoted(stageBossText(stage)) + "," + sqlQuoted(adv) + "," +
                            sqlQuoted(advend) + ")");
