@@ -8,6 +8,7 @@
 
 #include "../core/game_fixture.h"
 #include "platform/json.h"
+#include "rules/adv_data.h"
 #include "support/temp_dir.h"
 
 namespace game {
@@ -221,6 +222,28 @@ TEST(DeveloperExport, RunsAtTheTitleOnlyInTheSimulatorWithDebugOn) {
         f.game().setting.debug = c.debug;
         EXPECT_EQ(titleDeveloperExport(f.game()).has_value(), c.runs) << c.device << c.debug;
         EXPECT_EQ(f.p().files().exists("stagemasters", platform::BaseDir::Documents), c.runs);
+    }
+}
+
+TEST(DeveloperExport, BuiltInSceneTextsOnlyInTheSimulatorsTestMode) {
+    for (const bool sandbox : {true, false}) {
+        testing::GameFixture f;
+        f.game().setting.sandbox = sandbox;
+        EXPECT_EQ(titleBuiltInSceneText(f.game()), sandbox);
+        const auto text = f.p().files().read("adv_text", platform::BaseDir::Documents);
+        ASSERT_EQ(text.has_value(), sandbox);
+        if (!sandbox) continue;
+        // Each step's text on one line, between empty lines.
+        EXPECT_FALSE(text->empty());
+        EXPECT_EQ(text->find("\n\n\n\n\n"), std::string::npos);
+        for (const std::string& key : advDataKeys()) {
+            for (const Json& step : getAdvData(key, f.game().state)) {
+                if (!step.contains("text")) continue;
+                std::string one = step["text"].get<std::string>();
+                std::erase(one, '\n');
+                EXPECT_NE(("\n" + *text).find("\n" + one + "\n\n"), std::string::npos) << one;
+            }
+        }
     }
 }
 
