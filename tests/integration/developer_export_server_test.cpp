@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "direct_http.h"
 #include "live_server.h"
+#include "live_setting.h"
 #include "platform/json.h"
 #include "rules/battle_trade_data.h"
 #include "rules/gacha_data.h"
@@ -39,16 +40,8 @@ class DeveloperExportServer : public ::testing::Test {
         std::string reason;
         live_ = LiveServer::get(reason);
         if (!live_) GTEST_SKIP() << "database not running: " << reason;
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server s) {
-            return "http://127.0.0.1:" + std::to_string(live_->port(s));
-        };
-        o.hosts.main = host(tableserver::testing::kMain);
-        o.hosts.sub = host(tableserver::testing::kSub);
-        o.hosts.subex = host(tableserver::testing::kSubex);
-        setting_ = makeSetting(o);
-        AppMasterRecord app;
-        app.server = defaultServerMap();
+        setting_ = testing::liveSetting(*live_);
+        AppMasterRecord app = testing::liveAppMasters();
         // The test mode's tables, as the reference server's application row routes them.
         (*app.server)["stageMastersTest"] = (*app.server)["stageDatasTest"] = "sub";
         state_.APPMASTERS = app;

@@ -13,6 +13,7 @@
 #include "core/scene_manager.h"
 #include "core/settings.h"
 #include "live_server.h"
+#include "live_setting.h"
 #include "platform/http.h"
 #include "platform/platform.h"
 #include "rules/stamina_refill.h"
@@ -87,14 +88,7 @@ class PlayerRows : public ::testing::Test {
         auto transport = std::make_unique<BreakingTransport>();
         transport_ = transport.get();
         p_->http().setTransport(std::move(transport));
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server s) {
-            return "http://127.0.0.1:" + std::to_string(live_->port(s));
-        };
-        o.hosts.main = host(kMain);
-        o.hosts.sub = host(kSub);
-        o.hosts.subex = host(kSubex);
-        game_ = std::make_unique<Game>(*p_, makeSetting(o));
+        game_ = std::make_unique<Game>(*p_, testing::liveSetting(*live_));
         game_->registerView("mode_test", [](Game& g) { return std::make_unique<Screen>(g); });
         game_->registerView("mode_title", [](Game& g) { return std::make_unique<Screen>(g); });
         p_->addFrameListener([this](const platform::FrameEvent& e) { game_->gm().play(e); });

@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "core/remote_table.h"
+#include "core/text_utils.h"
 #include "platform/json.h"
 #include "platform/log.h"
 #include "rules/adv_data.h"
@@ -21,23 +22,6 @@ namespace {
 using platform::Json;
 
 constexpr std::string_view kStoredBreak = "￥ｎ";
-
-std::string replaceAll(std::string text, std::string_view word, std::string_view by) {
-    for (std::size_t at = text.find(word); at != std::string::npos;
-         at = text.find(word, at + by.size())) {
-        text.replace(at, word.size(), by);
-    }
-    return text;
-}
-
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
 
 // The reading text of the steps, each text with its line breaks as `lineBreak`.
 std::string stepTexts(const Json& steps, std::string_view storedBreak, std::string_view lineBreak) {
