@@ -24,7 +24,8 @@
 namespace {
 
 // The scene catalogue and the art list for the developer export, which stands below both.
-void setExportHooks(game::Game& game) {
+void setExportHooks(game::Game& game, const std::filesystem::path& assets) {
+    game.exportHooks.assetFolder = assets;
     game.exportHooks.storedScenes = [] { return game::storedScenes(); };
     game.exportHooks.artManifest = []() -> std::optional<std::string> {
         std::ifstream in(GAME_ART_MANIFEST);
@@ -40,14 +41,13 @@ int runExport(const game::app::AppOptions& options) {
     platform::PlatformConfig config;
     config.resourceDir = options.resources;
     config.documentsDir = *options.exportDir;
-    config.temporaryDir = options.exportAssets;
     config.devicePlatform = "simulator";
     platform::Platform platform(config, std::make_unique<platform::HeadlessBackend>());
     game::SettingOptions settingOptions;
     settingOptions.build = options.build;
     settingOptions.hosts = options.hosts;
     game::Game game(platform, game::makeSetting(settingOptions));
-    setExportHooks(game);
+    setExportHooks(game, options.exportAssets);
     const game::ExportReport report = game::runDeveloperExport(game);
     for (const std::string& key : report.written) {
         std::cout << (*options.exportDir / key).string() << "\n";
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     settingOptions.hosts = options->hosts;
     settingOptions.simulator = options->platform == "simulator";
     game::Game game(platform, game::makeSetting(settingOptions));
-    setExportHooks(game);
+    setExportHooks(game, options->exportAssets);
     game::registerAllScreens(game);
     game::installActionScripts(game.scripts);
 

@@ -106,7 +106,7 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
                    "write the developer export (master data, stage and area SQL with their "
                    "scenes, the asset list) into this folder, then end");
     cli.add_option("--export-assets", o.exportAssets,
-                   "with --export: the folder of downloadable assets to list")
+                   "the folder of downloadable assets the developer export lists")
         ->capture_default_str();
     cli.add_option("--seed", seed, "the seed of every random draw (default: 1 with --headless)")
         ->check(CLI::Range(static_cast<std::int64_t>(0), INT64_MAX));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ struct DeveloperExportHooks {
     // The art manifest's text, which gives every downloaded file its tag. Unset or nothing:
     // the tags follow the folders the opening and the first battle show.
     std::function<std::optional<std::string>()> artManifest;
+    // The folder of the downloadable assets to list. Nothing: the temporary folder.
+    std::optional<std::filesystem::path> assetFolder;
 };
 
 }  // namespace game

@@ -51,9 +51,9 @@ class DeveloperExportServer : public ::testing::Test {
     // The export of the built game, as `game --export` writes it, into a fresh folder.
     void exportAndLoad() {
         auto config = testing::headlessConfig();
-        config.temporaryDir = std::string(TEST_BINARY_DIR) + "/assets";
         fixture_.emplace(config);
         Game& game = fixture_->game();
+        game.exportHooks.assetFolder = std::string(TEST_BINARY_DIR) + "/assets";
         game.exportHooks.storedScenes = [] { return storedScenes(); };
         game.exportHooks.artManifest = []() -> std::optional<std::string> {
             std::ifstream in(std::string(TEST_SOURCE_DIR) + "/res/art/manifest.txt");
@@ -135,6 +135,14 @@ TEST_F(DeveloperExportServer, MasterRowsReadBackAsTheSampleData) {
     EXPECT_LE(start, loadedAt_);
     EXPECT_GE(end, loadedAt_ + 3600);
     EXPECT_EQ(first("appMasters", 1).value("raidId", ""), "1");
+    // The build's downloadable files are listed, the opening's sounds and music apart.
+    auto tagOf = [&](const std::string& dir, const std::string& name) {
+        return live_->value(tableserver::testing::kSubex,
+                            "SELECT tag FROM loadfiles WHERE directory = ? AND name = ?",
+                            {tableserver::Param::ofText(dir), tableserver::Param::ofText(name)});
+    };
+    EXPECT_EQ(tagOf("sound/", "click.wav"), std::optional<std::string>("1"));
+    EXPECT_EQ(tagOf("sound/", "bgm_title.wav"), std::optional<std::string>("2"));
     // Its score table was made.
     EXPECT_TRUE(live_->value(tableserver::testing::kMain,
                              "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "

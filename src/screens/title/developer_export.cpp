@@ -262,9 +262,14 @@ ExportReport runDeveloperExport(Game& game) {
     std::optional<std::string> manifest;
     if (game.exportHooks.artManifest) manifest = game.exportHooks.artManifest();
     const auto tags = manifest ? manifestAssetTags(*manifest) : decltype(manifestAssetTags("")){};
-    w.write(
-        "makeSQL",
-        assetListSql(listAssetFiles(game.platform.files(), platform::BaseDir::Temporary), tags));
+    std::vector<AssetFile> assets;
+    if (game.exportHooks.assetFolder) {
+        const platform::Files folder("", "", *game.exportHooks.assetFolder);
+        assets = listAssetFiles(folder, platform::BaseDir::Temporary);
+    } else {
+        assets = listAssetFiles(game.platform.files(), platform::BaseDir::Temporary);
+    }
+    w.write("makeSQL", assetListSql(assets, tags));
 
     Json server = Json::object();
     for (const auto& [table, name] : game.setting.server) server[table] = name;
