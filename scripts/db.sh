@@ -7,6 +7,9 @@
 #   scripts/db.sh status      tell what runs (exit 0 when both run)
 #   scripts/db.sh load FILE DATABASE   run an SQL file as the admin (exports, seed data)
 #   scripts/db.sh raid-tables make the score table of every raidMasters row
+#   scripts/db.sh load-export DIR      load the developer export's files (game --export DIR)
+#   scripts/db.sh seed-export [DIR]    remake server/seed/sub.sql from the export (made afresh
+#                             by the built game when DIR is not given)
 #
 # Everything lives under $TS_VAR (default: var/ of the checkout); no system
 # service is used. Works as root (MariaDB runs with --user=root) or as a user.
@@ -204,6 +207,107 @@ raid_tables() {
     WHERE r.tablename REGEXP '^[A-Za-z][A-Za-z0-9_]{0,63}$'")
 }
 
+# A file's whole text as an SQL literal: quotes and backslashes escaped.
+sql_text() {  # file
+  printf "'"
+  sed -e 's/\\/\\\\/g' -e "s/'/\\\\'/g" "$1"
+  printf "'"
+}
+
+# The master rows the export's JSON files fill, for the "sub" database. The score battle's
+# period is set around the time of loading, its length kept, so a fresh server runs it.
+export_master_sql() {  # export-dir
+  local dir=$1 f pair n name rows=""
+  for f in data_trade data_piece data_raid data_raid_boss data_raid_scoregift data_raid_rankgift; do
+    [ -f "$dir/$f" ] || die "the export in $dir lacks $f (game --export $dir)"
+  done
+  echo "-- The arena's prize list and the shard exchange's offers."
+  echo "INSERT INTO \`battleMasters\` (\`id\`, \`battleopen\`, \`tradeopen\`, \`trade\`)"
+  echo "VALUES (1, 1, 1, $(sql_text "$dir/data_trade"))"
+  echo "ON DUPLICATE KEY UPDATE \`battleopen\` = VALUES(\`battleopen\`),"
+  echo "  \`tradeopen\` = VALUES(\`tradeopen\`), \`trade\` = VALUES(\`trade\`);"
+  echo "INSERT INTO \`pieceMasters\` (\`id\`, \`open\`, \`data\`)"
+  echo "VALUES (1, 1, $(sql_text "$dir/data_piece"))"
+  echo "ON DUPLICATE KEY UPDATE \`open\` = VALUES(\`open\`), \`data\` = VALUES(\`data\`);"
+  # The summons by number: 1 for friend points, 2 for diamonds, 3 the event.
+  for pair in 1:normal 2:dia 3:event; do
+    n=${pair%%:*}
+    name=${pair#*:}
+    [ -f "$dir/gacha_$name" ] || continue
+    rows="$rows${rows:+,
+}($n, 1, '$name', $(sql_text "$dir/gacha_$name"), 1, '1.00')"
+  done
+  if [ -n "$rows" ]; then
+    echo "-- The summons."
+    echo "INSERT INTO \`gachaMasters\` (\`id\`, \`flag\`, \`name\`, \`data\`, \`open\`, \`ver\`) VALUES"
+    echo "$rows"
+    echo "ON DUPLICATE KEY UPDATE \`flag\` = VALUES(\`flag\`), \`name\` = VALUES(\`name\`),"
+    echo "  \`data\` = VALUES(\`data\`), \`open\` = VALUES(\`open\`), \`ver\` = VALUES(\`ver\`);"
+  fi
+  echo "-- The score battle, running from half its length before the load."
+  echo "SET @raid = $(sql_text "$dir/data_raid");"
+  echo "SET @raid_length = CAST(JSON_VALUE(@raid, '\$.endtime') AS SIGNED) - CAST(JSON_VALUE(@raid, '\$.starttime') AS SIGNED);"
+  echo "SET @raid_start = UNIX_TIMESTAMP() - @raid_length DIV 2;"
+  echo "INSERT INTO \`raidMasters\` (\`id\`, \`name\`, \`open\`, \`tablename\`, \`starttime\`, \`endtime\`,"
+  echo "  \`power\`, \`turn\`, \`boss\`, \`scoregift\`, \`rankgift\`)"
+  echo "VALUES (1, JSON_VALUE(@raid, '\$.name'), 1, 'raidScore1', @raid_start, @raid_start + @raid_length,"
+  echo "  CAST(JSON_VALUE(@raid, '\$.power') AS SIGNED), CAST(JSON_VALUE(@raid, '\$.turn') AS SIGNED),"
+  echo "  $(sql_text "$dir/data_raid_boss"),"
+  echo "  $(sql_text "$dir/data_raid_scoregift"),"
+  echo "  $(sql_text "$dir/data_raid_rankgift"))"
+  echo "ON DUPLICATE KEY UPDATE \`name\` = VALUES(\`name\`), \`open\` = VALUES(\`open\`),"
+  echo "  \`tablename\` = VALUES(\`tablename\`), \`starttime\` = VALUES(\`starttime\`),"
+  echo "  \`endtime\` = VALUES(\`endtime\`), \`power\` = VALUES(\`power\`), \`turn\` = VALUES(\`turn\`),"
+  echo "  \`boss\` = VALUES(\`boss\`), \`scoregift\` = VALUES(\`scoregift\`), \`rankgift\` = VALUES(\`rankgift\`);"
+}
+
+load_sql() {  # database (statements on standard input)
+  # Not strict: the developer export writes '' for the ids the database assigns.
+  admin --init-command="SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'" "$1"
+}
+
+load_export() {  # export-dir
+  local dir=$1
+  [ -d "$dir" ] || die "no export folder $dir (game --export $dir)"
+  export_master_sql "$dir" | load_sql "$DB_SUB"
+  local f
+  for f in stagedata stagemasters; do
+    [ -f "$dir/$f" ] || die "the export in $dir lacks $f"
+    load_sql "$DB_SUB" <"$dir/$f"
+  done
+  [ -f "$dir/makeSQL" ] && load_sql "$DB_SUBEX" <"$dir/makeSQL"
+  admin "$DB_MAIN" -e "UPDATE appMasters SET raidId = 1 WHERE id = 1"
+  raid_tables
+  say "loaded the export of $dir into $DB_MAIN, $DB_SUB and $DB_SUBEX"
+}
+
+seed_export() {  # [export-dir]
+  local dir=${1:-} made=""
+  if [ -z "$dir" ]; then
+    [ -x "$ROOT/$BUILD_DIR/game" ] || die "$ROOT/$BUILD_DIR/game is not built"
+    dir=$(mktemp -d)
+    made=$dir
+    "$ROOT/$BUILD_DIR/game" --export "$dir" >/dev/null || { rm -rf "$made"; die "the export failed"; }
+  fi
+  local out=$ROOT/server/seed/sub.sql
+  {
+    echo "-- Seed rows of the \"sub\" server, made by scripts/db.sh seed-export from the"
+    echo "-- developer export (game --export): the arena and shard shop switches and lists, the"
+    echo "-- summons, the score battle (its period set around each load), and every quest area"
+    echo "-- and stage with its scenes. Restored on every init; do not edit by hand."
+    export_master_sql "$dir"
+    echo "-- The stages."
+    cat "$dir/stagedata"
+    echo
+    echo "-- The quest areas."
+    cat "$dir/stagemasters"
+    echo
+  } >"$out.tmp"
+  mv "$out.tmp" "$out"
+  [ -n "$made" ] && rm -rf "$made"
+  say "wrote $out"
+}
+
 write_config() {
   umask 077
   cat >"$CONF" <<EOF
@@ -312,15 +416,23 @@ case "${1:-}" in
   load)
     [ $# -eq 3 ] || die "usage: scripts/db.sh load FILE DATABASE"
     db_running || die "MariaDB is not running (scripts/db.sh start)"
-    # Not strict: the developer export writes '' for the ids the database assigns.
-    admin --init-command="SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'" "$3" <"$2"
+    load_sql "$3" <"$2"
+    ;;
+  load-export)
+    [ $# -eq 2 ] || die "usage: scripts/db.sh load-export DIR"
+    db_running || die "MariaDB is not running (scripts/db.sh start)"
+    load_export "$2"
+    ;;
+  seed-export)
+    [ $# -le 2 ] || die "usage: scripts/db.sh seed-export [DIR]"
+    seed_export "${2:-}"
     ;;
   raid-tables)
     db_running || die "MariaDB is not running (scripts/db.sh start)"
     raid_tables
     ;;
   *)
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

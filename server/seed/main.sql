@@ -12,7 +12,7 @@ VALUES
    '@PUBLIC_URL@/news/',
    '@PUBLIC_URL@/gameapi/file.php?path=',
    '@PUBLIC_URL@/gameapi/token.php',
-   0)
+   1)
 ON DUPLICATE KEY UPDATE
   `server` = VALUES(`server`),
   `veriOS` = VALUES(`veriOS`),

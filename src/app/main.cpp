@@ -1,7 +1,9 @@
 // The game: the window by default, or headless (driven from standard input
 // with --drive, or for a number of frames).
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "app/built_in_scene.h"
 #include "app/driver.h"
@@ -16,11 +18,51 @@
 #include "platform/random.h"
 #include "platform/sdl_backend.h"
 #include "screens/all_screens.h"
+#include "screens/title/developer_export.h"
+#include "story/stored_scene.h"
+
+namespace {
+
+// The scene catalogue and the art list for the developer export, which stands below both.
+void setExportHooks(game::Game& game, const std::filesystem::path& assets) {
+    game.exportHooks.assetFolder = assets;
+    game.exportHooks.storedScenes = [] { return game::storedScenes(); };
+    game.exportHooks.artManifest = []() -> std::optional<std::string> {
+        std::ifstream in(GAME_ART_MANIFEST);
+        if (!in) return std::nullopt;
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+}
+
+// The export alone, into its folder: the documents folder of a game that never starts.
+int runExport(const game::app::AppOptions& options) {
+    platform::PlatformConfig config;
+    config.resourceDir = options.resources;
+    config.documentsDir = *options.exportDir;
+    config.devicePlatform = "simulator";
+    platform::Platform platform(config, std::make_unique<platform::HeadlessBackend>());
+    game::SettingOptions settingOptions;
+    settingOptions.build = options.build;
+    settingOptions.hosts = options.hosts;
+    game::Game game(platform, game::makeSetting(settingOptions));
+    setExportHooks(game, options.exportAssets);
+    const game::ExportReport report = game::runDeveloperExport(game);
+    for (const std::string& key : report.written) {
+        std::cout << (*options.exportDir / key).string() << "\n";
+    }
+    for (const std::string& problem : report.problems) std::cerr << "game: " << problem << "\n";
+    return report.ok() ? 0 : 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     int exitCode = 0;
     auto options = game::app::parseOptions(argc, argv, std::cout, std::cerr, exitCode);
     if (!options) return exitCode;
+    if (options->exportDir) return runExport(*options);
 
     std::unique_ptr<platform::Backend> backend;
     if (options->headless) {
@@ -53,6 +95,7 @@ int main(int argc, char** argv) {
     settingOptions.hosts = options->hosts;
     settingOptions.simulator = options->platform == "simulator";
     game::Game game(platform, game::makeSetting(settingOptions));
+    setExportHooks(game, options->exportAssets);
     game::registerAllScreens(game);
     game::installActionScripts(game.scripts);
 

@@ -66,7 +66,8 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
                                        std::ostream& err, int& exitCode) {
     AppOptions o;
     o.resources = GAME_RES_DIR;
-    std::string documents, resources, store, timeZone;
+    std::string documents, resources, store, timeZone, exportDir;
+    o.exportAssets = GAME_ASSET_DIR;
     std::int64_t seed = -1;
     int frames = -1;
 
@@ -101,6 +102,12 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     cli.add_option("--story", o.story,
                    "play this built-in story scene over the first screen, to watch it")
         ->check(CLI::IsMember(advDataKeys()));
+    cli.add_option("--export", exportDir,
+                   "write the developer export (master data, stage and area SQL with their "
+                   "scenes, the asset list) into this folder, then end");
+    cli.add_option("--export-assets", o.exportAssets,
+                   "the folder of downloadable assets the developer export lists")
+        ->capture_default_str();
     cli.add_option("--seed", seed, "the seed of every random draw (default: 1 with --headless)")
         ->check(CLI::Range(static_cast<std::int64_t>(0), INT64_MAX));
 
@@ -123,13 +130,14 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
         return std::nullopt;
     };
 
+    if (!exportDir.empty()) o.exportDir = std::filesystem::path(exportDir);
     if (o.drive && !o.headless) return fail("--drive needs --headless");
     if (frames >= 0) {
         if (!o.headless || o.drive)
             return fail("--frames goes with --headless and without --drive");
         o.frames = frames;
     }
-    if (o.headless && !o.drive && !o.frames) return fail("--headless needs --drive or --frames");
+    if (o.headless && !o.drive && !o.frames && !o.exportDir) return fail("--headless needs --drive or --frames");
     for (std::string* host : {&o.hosts.main, &o.hosts.sub, &o.hosts.subex}) {
         *host = withoutTrailingSlash(*host);
         if (!validHost(*host)) {

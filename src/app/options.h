@@ -29,6 +29,10 @@ struct AppOptions {
     std::string timeZone;
     // A built-in story scene to play over the first screen, to watch it.
     std::string story;
+    // Write the developer export into this folder and end.
+    std::optional<std::filesystem::path> exportDir;
+    // The downloadable assets the export lists (also at the simulator's title).
+    std::filesystem::path exportAssets;
     // Nothing: 1 headless (runs repeat), a fresh one in the window.
     std::optional<std::uint64_t> seed;
 };

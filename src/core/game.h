@@ -9,6 +9,7 @@
 
 #include "core/alert_presenter.h"
 #include "core/bgm_player.h"
+#include "core/developer_export_hooks.h"
 #include "core/image_load.h"
 #include "core/local_files.h"
 #include "core/paid_chain.h"
@@ -63,6 +64,8 @@ class Game {
     // and what is put on the stage from outside the layers brings it back
     // to the front.
     std::shared_ptr<platform::Group> gameFrontFrame;
+    // Set by the executable: the scenes and the art list for the developer export.
+    DeveloperExportHooks exportHooks;
 
     bool isSimulator() const { return platform.device().isSimulator(); }
     // What the drawing functions need: the platform, the device and the language.

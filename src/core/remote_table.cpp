@@ -17,15 +17,6 @@ std::string backquoted(const std::string& column) {
     return "`" + column + "`";
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 // Backslash before each of the given characters.
 std::string backslashed(std::string_view text, std::string_view special) {
     std::string out;

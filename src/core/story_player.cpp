@@ -50,16 +50,6 @@ const Json* listOf(const Json& step, const char* key) {
     return &step[key];
 }
 
-// Replaces every occurrence; what was put in is never searched again.
-std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::size_t at = 0;
-    while ((at = text.find(from, at)) != std::string::npos) {
-        text.replace(at, from.size(), to);
-        at += to.size();
-    }
-    return text;
-}
-
 // Copies a short field name into its long one, as the steps are rewritten in place.
 void takeShortForm(Json& entry, const char* shortName, const char* longName) {
     if (entry.contains(shortName)) entry[longName] = entry[shortName];

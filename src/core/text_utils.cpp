@@ -134,6 +134,25 @@ std::string utf8sub(std::string_view text, long long first, long long last) {
     return std::string(text.substr(begin, end - begin));
 }
 
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+    if (from.empty()) return text;
+    std::size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+    return text;
+}
+
 DigitCheck isHanAlphaNum(std::string_view text) {
     for (char c : text) {
         if (c < '0' || c > '9') return DigitCheck::offending(c);

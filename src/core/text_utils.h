@@ -21,6 +21,13 @@ std::vector<std::string> split(std::string_view text, std::string_view separator
 // The same pieces as split, separator first.
 std::vector<std::string> explode(std::string_view separator, std::string_view text);
 
+// The parts with the separator between them.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
+
+// Every occurrence of `from` replaced; what was put in is never searched again. An empty
+// `from` leaves the text as it is.
+std::string replaceAll(std::string text, std::string_view from, std::string_view to);
+
 // The text without the spaces, tabs, CRs and LFs at either end.
 std::string_view trimmed(std::string_view text);
 

@@ -76,16 +76,6 @@ std::string indexText(const UnitIndex& index) {
     return std::to_string(std::get<int>(index));
 }
 
-std::string replaceAll(std::string text, std::string_view word, std::string_view by) {
-    if (word.empty()) return text;
-    std::size_t pos = 0;
-    while ((pos = text.find(word, pos)) != std::string::npos) {
-        text.replace(pos, word.size(), by);
-        pos += by.size();
-    }
-    return text;
-}
-
 struct Card {
     View& view;
     Game& game;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/text_utils.h"
 #include "story/adv_data_json.h"
 
 namespace game {
@@ -12,14 +13,6 @@ namespace {
 using platform::Json;
 
 constexpr std::string_view kStoredBreak = "￥ｎ";
-
-std::string replaceAll(std::string text, std::string_view word, std::string_view by) {
-    for (std::size_t at = text.find(word); at != std::string::npos;
-         at = text.find(word, at + by.size())) {
-        text.replace(at, word.size(), by);
-    }
-    return text;
-}
 
 void mapTexts(Json& steps, std::string_view from, std::string_view to) {
     for (Json& step : steps) {

@@ -143,3 +143,24 @@ TEST(IsHanAlphaNum, AcceptsDigitsOnly) {
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(TextUtils, ReplaceAllAndJoined) {
+    const struct {
+        std::string text, from, to, out;
+    } cases[] = {
+        {"a\nb\nc", "\n", "￥ｎ", "a￥ｎb￥ｎc"},
+        {"a￥ｎb", "￥ｎ", "\n", "a\nb"},
+        {"aa", "a", "aa", "aaaa"},  // what was put in is not searched again
+        {"abc", "", "x", "abc"},
+        {"", "a", "b", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(replaceAll(c.text, c.from, c.to), c.out) << c.text;
+    EXPECT_EQ(joined({"a", "b", "c"}, " ,"), "a ,b ,c");
+    EXPECT_EQ(joined({}, ","), "");
+}
+
+}  // namespace
+}  // namespace game

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "game_process.h"
@@ -381,6 +382,26 @@ TEST(GameOptions, BadOptionsGiveAMessageAndANonZeroExit) {
     }
     GameProcess help({"--help"}, false);
     EXPECT_EQ(help.wait(10000), 0);
+}
+
+TEST(GameOptions, ExportWritesTheLoadableFilesAndEnds) {
+    TempDir out;
+    GameProcess game({"--export", out.path().string()}, false);
+    game.closeInput();
+    ASSERT_EQ(game.wait(60000), 0) << game.log();
+    auto text = [&](const std::string& key) {
+        std::ifstream in(out.path() / key);
+        std::ostringstream all;
+        all << in.rdbuf();
+        return all.str();
+    };
+    EXPECT_TRUE(text("stagedata").starts_with("INSERT INTO `stageDatas` ")) << game.log();
+    EXPECT_TRUE(text("stagemasters").starts_with("INSERT INTO `stageMasters` "));
+    // The build's downloadable assets, with the tags of the art manifest.
+    EXPECT_NE(text("makeSQL").find("'sound/',"), std::string::npos);
+    for (const char* key : {"data_trade", "data_piece", "data_raid", "gacha_normal", "server"}) {
+        EXPECT_TRUE(Json::accept(text(key))) << key;
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "direct_http.h"
 #include "live_server.h"
+#include "live_setting.h"
 #include "platform/json.h"
 
 namespace game {
@@ -27,17 +28,8 @@ protected:
         std::string reason;
         live_ = LiveServer::get(reason);
         if (!live_) GTEST_SKIP() << "database not running: " << reason;
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server s) {
-            return "http://127.0.0.1:" + std::to_string(live_->port(s));
-        };
-        o.hosts.main = host(tableserver::testing::kMain);
-        o.hosts.sub = host(tableserver::testing::kSub);
-        o.hosts.subex = host(tableserver::testing::kSubex);
-        setting_ = makeSetting(o);
-        AppMasterRecord app;
-        app.server = defaultServerMap();
-        state_.APPMASTERS = app;
+        setting_ = testing::liveSetting(*live_);
+        state_.APPMASTERS = testing::liveAppMasters();
         protocol_.emplace(http_, setting_, state_);
     }
 

@@ -14,6 +14,7 @@
 #include "core/scene_manager.h"
 #include "core/settings.h"
 #include "live_server.h"
+#include "live_setting.h"
 #include "platform/http.h"
 #include "platform/platform.h"
 
@@ -40,14 +41,7 @@ inline LiveGame startLiveGame(tableserver::testing::LiveServer& live, const std:
     out.platform = std::make_unique<platform::Platform>(config);
     platform::Platform& p = *out.platform;
     p.http().setTransport(std::move(transport));
-    SettingOptions o;
-    auto host = [&](tableserver::testing::Server s) {
-        return "http://127.0.0.1:" + std::to_string(live.port(s));
-    };
-    o.hosts.main = host(tableserver::testing::kMain);
-    o.hosts.sub = host(tableserver::testing::kSub);
-    o.hosts.subex = host(tableserver::testing::kSubex);
-    out.game = std::make_unique<Game>(p, makeSetting(o));
+    out.game = std::make_unique<Game>(p, liveSetting(live));
     Game& g = *out.game;
     g.registerView("mode_test", [](Game& game) { return std::make_unique<LiveScreen>(game); });
     g.registerView("mode_title", [](Game& game) { return std::make_unique<LiveScreen>(game); });
@@ -57,9 +51,7 @@ inline LiveGame startLiveGame(tableserver::testing::LiveServer& live, const std:
     g.gm().setView("mode_test");
     p.stepFrames(20);
     out.view = g.gm().nowView();
-    AppMasterRecord app;
-    app.server = defaultServerMap();
-    g.state.APPMASTERS = app;
+    g.state.APPMASTERS = liveAppMasters();
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "core/settings.h"
 #include "direct_http.h"
 #include "live_server.h"
+#include "live_setting.h"
 
 namespace game {
 namespace {
@@ -58,17 +59,8 @@ class ServerWorld {
         disk_ = std::make_unique<platform::Files>(root_ / "res", root_ / "docs", root_ / "tmp");
         files_ = std::make_unique<LocalFiles>(*disk_, false);
 
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server s) {
-            return "http://127.0.0.1:" + std::to_string(live_.port(s));
-        };
-        o.hosts.main = host(kMain);
-        o.hosts.sub = host(tableserver::testing::kSub);
-        o.hosts.subex = host(kSubex);
-        setting_ = makeSetting(o);
-        AppMasterRecord app;
-        app.server = defaultServerMap();
-        state_.APPMASTERS = app;
+        setting_ = testing::liveSetting(live_);
+        state_.APPMASTERS = testing::liveAppMasters();
         protocol_ = std::make_unique<RemoteTableProtocol>(http, setting_, state_);
         runner =
             std::make_unique<PaidChainRunner>(*protocol_, http, *files_, [this] { ++failures; });

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "live_setting.h"
 #include "platform/http.h"
 #include "platform/platform.h"
 #include "rules/stamina_refill.h"

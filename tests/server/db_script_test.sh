@@ -51,4 +51,9 @@ row=$(admin main -e "SELECT openGoogle, veriOS, fileDLurl LIKE 'http://127.0.0.1
 [ "$row" = "$(printf '1\t1.04\t1\t1')" ] || fail "appMasters not restored: $row"
 [ "$(admin sub -e "SELECT battleopen FROM battleMasters WHERE id=1")" = 1 ] || fail "battleMasters not restored"
 [ "$(admin sub -e "SELECT open FROM pieceMasters WHERE id=1")" = 1 ] || fail "pieceMasters not restored"
+# The seed made from the developer export: a score battle running at every init, every area.
+[ "$(admin sub -e "SELECT starttime <= UNIX_TIMESTAMP() AND endtime > UNIX_TIMESTAMP() + 3600 FROM raidMasters WHERE id=1")" = 1 ] ||
+  fail "the seeded score battle is not running"
+[ "$(admin main -e "SELECT raidId FROM appMasters WHERE id=1")" = 1 ] || fail "appMasters does not name the score battle"
+[ "$(admin sub -e "SELECT COUNT(*) FROM stageMasters WHERE advflag = 1")" -ge 25 ] || fail "the seeded areas lack their scenes"
 echo "db.sh script test passed"
