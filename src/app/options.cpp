@@ -101,6 +101,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     cli.add_option("--story", o.story,
                    "play this built-in story scene over the first screen, to watch it")
         ->check(CLI::IsMember(advDataKeys()));
+    std::string battle;
+    cli.add_option("--battle", battle,
+                   "enter the battle of this fixture file (a post and a player) once the first "
+                   "screen stands")
+        ->check(CLI::ExistingFile);
     cli.add_option("--seed", seed, "the seed of every random draw (default: 1 with --headless)")
         ->check(CLI::Range(static_cast<std::int64_t>(0), INT64_MAX));
 
@@ -162,6 +167,7 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     if (!std::filesystem::is_directory(o.resources, ec)) {
         return fail("the resource folder does not exist: " + o.resources.string());
     }
+    o.battle = battle;
     if (seed >= 0) o.seed = static_cast<std::uint64_t>(seed);
     exitCode = 0;
     return o;

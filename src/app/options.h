@@ -29,6 +29,8 @@ struct AppOptions {
     std::string timeZone;
     // A built-in story scene to play over the first screen, to watch it.
     std::string story;
+    // A battle fixture file (post and player) to enter once the first screen stands.
+    std::filesystem::path battle;
     // Nothing: 1 headless (runs repeat), a fresh one in the window.
     std::optional<std::uint64_t> seed;
 };
