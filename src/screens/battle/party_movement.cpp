@@ -504,12 +504,13 @@ void ModeGame::touch(const platform::TouchEvent& e) {
         if (phase != "stay" || touchChara || touchMove) return;
         const CellPos raw = calcXY(mx, my);
         if (!gridCheck(raw.col, raw.row)) return;
-        const MapCell* c = cell(raw);
-        if (c->obj && c->obj->isParty()) {
-            pickUp(c->obj, e.time);
-        } else if (c->obj && c->obj->isFoe() && c->obj->hp > 0) {
-            selectFoe(c->obj, mx, my);
-        } else if (!c->obj && !(raw.col == touchCharaDefX && raw.row == touchCharaDefY)) {
+        // A copy: the pick-up empties the cell that holds it.
+        const UnitPtr there = cell(raw)->obj;
+        if (there && there->isParty()) {
+            pickUp(there, e.time);
+        } else if (there && there->isFoe() && there->hp > 0) {
+            selectFoe(there, mx, my);
+        } else if (!there && !(raw.col == touchCharaDefX && raw.row == touchCharaDefY)) {
             if (selectObj) {
                 rangeImageView(nullptr);
                 setCursor(0, 0);
