@@ -87,10 +87,9 @@ bool enterBattle(Game& game, const Json& fixture, std::string& why) {
     }
     st.PARTY = PartyList({slots});
     if (player.contains("area") && player.at("area").is_object()) {
-        Json row = player.at("area");
-        const Json post = fixture.at("post");
-        if (!row.contains("id")) row["id"] = std::to_string(wholeOf(post, "area", 1));
-        if (row.contains("stage") && !row["stage"].is_string()) row["stage"] = row["stage"].dump();
+        // An area row keeps its fields in the JSON text of `data`.
+        const Json row = {{"id", std::to_string(wholeOf(fixture.at("post"), "area", 1))},
+                          {"data", player.at("area").dump()}};
         st.STAGE_MASTERS = stageMastersFromRows(Json::array({row}));
     }
     Json post = fixture.at("post");
