@@ -223,3 +223,62 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// A tap opens the card only within 300 ms of a touch made while the red attack range shows.
+TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
+    struct Case {
+        const char* what;
+        const char* type;
+        double tapAfter;  // ms after the second touch
+        bool opens;
+    };
+    const Case cases[] = {{"party unit, quick tap", "player", 100, true},
+                          {"party unit, late tap", "player", 400, false},
+                          {"enemy, quick tap", "enemy", 100, true},
+                          {"enemy, late tap", "enemy", 400, false}};
+    for (const Case& c : cases) {
+        ModeGameFixture f;
+        f.openMap(14);
+        const bool party = std::string(c.type) == "player";
+        auto u = f.put(c.type, 1, 2, party ? 12 : 5);
+        u->rangeImage = u->newGroup();
+        u->skillRangeImage[1] = u->newGroup();
+        f.view->playerChara[1] = UnitParams{};
+        f.view->enemyChara[0] = UnitParams{};
+        std::string opened;
+        f.view->makeStatusWindow = [&opened](const UnitParams&, platform::Group&,
+                                             const std::string& mode, std::function<void()>) {
+            opened = mode;
+        };
+        const MapCell* cell = f.view->cell(2, party ? 12 : 5);
+        const auto touch = [&](platform::TouchPhase phase) {
+            platform::TouchEvent e;
+            e.phase = phase;
+            e.x = cell->x;
+            e.y = cell->y + f.view->mapBaseGroup->y;
+            e.time = f.fixture.p().clock().nowMs();
+            f.view->touch(e);
+        };
+        // The first touch selects: the range display starts with the attack range.
+        touch(platform::TouchPhase::Began);
+        if (party) touch(platform::TouchPhase::Ended);
+        f.ms(100);
+        touch(platform::TouchPhase::Began);
+        f.ms(c.tapAfter);
+        platform::TapEvent tap;
+        tap.x = cell->x;
+        tap.y = cell->y + f.view->mapBaseGroup->y;
+        u->img->dispatchTap(tap);
+        EXPECT_EQ(!opened.empty(), c.opens) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(opened, "battle") << c.what;
+            EXPECT_EQ(f.view->phase, "pause") << c.what;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game::testing
