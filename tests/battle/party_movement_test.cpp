@@ -20,41 +20,82 @@ struct Spot {
 struct GroupCase {
     const char* what;
     const char* direction;
-    std::vector<Spot> party;           // slots 1, 2, ...
+    std::vector<Spot> party;  // slots 1, 2, ...
     std::vector<Spot> enemies;
-    std::vector<Spot> expected;        // where each party unit ends
-    int turn;                          // 0: the move was refused
+    std::vector<Spot> expected;  // where each party unit ends
+    int turn;                    // 0: the move was refused
     int bottomLine;
     std::function<void(ModeGameFixture&, std::vector<UnitPtr>&)> setUp = nullptr;
 };
 
 TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
     const GroupCase cases[] = {
-        {"front with nothing ahead scrolls", "front", {{1, 12}, {2, 12}, {3, 12}}, {},
-         {{1, 11}, {2, 11}, {3, 11}}, 1, 13},
-        {"a blocked unit on the bottom row stops the scroll", "front", {{1, 13}, {2, 12}},
-         {{1, 12}}, {{1, 13}, {2, 11}}, 1, 14},
-        {"an enemy ahead of every unit refuses the move", "front", {{1, 12}, {2, 12}},
-         {{1, 11}, {2, 11}}, {{1, 12}, {2, 12}}, 0, 14},
+        {"front with nothing ahead scrolls",
+         "front",
+         {{1, 12}, {2, 12}, {3, 12}},
+         {},
+         {{1, 11}, {2, 11}, {3, 11}},
+         1,
+         13},
+        {"a blocked unit on the bottom row stops the scroll",
+         "front",
+         {{1, 13}, {2, 12}},
+         {{1, 12}},
+         {{1, 13}, {2, 11}},
+         1,
+         14},
+        {"an enemy ahead of every unit refuses the move",
+         "front",
+         {{1, 12}, {2, 12}},
+         {{1, 11}, {2, 11}},
+         {{1, 12}, {2, 12}},
+         0,
+         14},
         {"left against the edge still passes the turn", "left", {{1, 12}}, {}, {{1, 12}}, 1, 14},
-        {"side by side, the left one blocked", "left", {{2, 12}, {3, 12}}, {{1, 12}},
-         {{2, 12}, {3, 12}}, 1, 14},
+        {"side by side, the left one blocked",
+         "left",
+         {{2, 12}, {3, 12}},
+         {{1, 12}},
+         {{2, 12}, {3, 12}},
+         1,
+         14},
         {"side by side, both move", "left", {{2, 12}, {3, 12}}, {}, {{1, 12}, {2, 12}}, 1, 14},
         {"right", "right", {{5, 12}, {6, 12}}, {}, {{5, 12}, {6, 12}}, 1, 14},
         {"foot never scrolls", "foot", {{1, 12}, {2, 12}}, {}, {{1, 12}, {2, 12}}, 1, 14},
-        {"a column behind a Confined unit stays", "front", {{1, 10}, {1, 11}, {1, 12}}, {},
-         {{1, 10}, {1, 11}, {1, 12}}, 0, 14,
+        {"a column behind a Confined unit stays",
+         "front",
+         {{1, 10}, {1, 11}, {1, 12}},
+         {},
+         {{1, 10}, {1, 11}, {1, 12}},
+         0,
+         14,
          [](ModeGameFixture&, std::vector<UnitPtr>& p) { p[0]->abnormality[0].turn = 2; }},
-        {"without a scroll nobody passes the front line", "front", {{1, 6}, {2, 5}}, {},
-         {{1, 5}, {2, 5}}, 1, 9,
+        {"without a scroll nobody passes the front line",
+         "front",
+         {{1, 6}, {2, 5}},
+         {},
+         {{1, 5}, {2, 5}},
+         1,
+         9,
          [](ModeGameFixture& f, std::vector<UnitPtr>&) { f.view->bottomLine = 9; }},
-        {"frontLine goes four rows further", "front", {{1, 5}, {2, 5}}, {}, {{1, 4}, {2, 5}}, 1, 9,
+        {"frontLine goes four rows further",
+         "front",
+         {{1, 5}, {2, 5}},
+         {},
+         {{1, 4}, {2, 5}},
+         1,
+         9,
          [](ModeGameFixture& f, std::vector<UnitPtr>& p) {
              f.view->bottomLine = 9;
              p[0]->skill1 = kFrontLineSkill;
          }},
-        {"a unit pushed beyond its line stays on its row", "left", {{2, 3}, {4, 8}}, {},
-         {{1, 3}, {3, 8}}, 1, 9,
+        {"a unit pushed beyond its line stays on its row",
+         "left",
+         {{2, 3}, {4, 8}},
+         {},
+         {{1, 3}, {3, 8}},
+         1,
+         9,
          [](ModeGameFixture& f, std::vector<UnitPtr>&) { f.view->bottomLine = 9; }},
     };
     for (const GroupCase& c : cases) {
@@ -130,12 +171,24 @@ TEST(Drag, DropsFollowTheHoldTimeClampsAndSwapRules) {
         {"a drop on a free cell moves it and passes the turn", {2, 12}, 150, {3, 11}, {3, 11}, 1},
         {"the hold is clamped to the front line", {2, 12}, 150, {2, 3}, {2, 10}, 1},
         {"the hold is clamped to row bottomLine - 1", {2, 10}, 150, {2, 14}, {2, 13}, 1},
-        {"frontLine reaches row bottomLine - 8", {2, 12}, 150, {2, 3}, {2, 6}, 1,
-         false, [](ModeGameFixture&, UnitPtr& u) { u->skill1 = kFrontLineSkill; }},
+        {"frontLine reaches row bottomLine - 8",
+         {2, 12},
+         150,
+         {2, 3},
+         {2, 6},
+         1,
+         false,
+         [](ModeGameFixture&, UnitPtr& u) { u->skill1 = kFrontLineSkill; }},
         {"a drop on an enemy returns it", {2, 12}, 150, {4, 12}, {2, 12}, 0},
         {"a swap from row bottomLine - 4", {5, 10}, 150, {6, 12}, {6, 12}, 1},
-        {"no swap that puts the other beyond its line", {5, 8}, 150, {6, 12}, {5, 8}, 0,
-         false, [](ModeGameFixture&, UnitPtr& u) { u->skill1 = kFrontLineSkill; }},
+        {"no swap that puts the other beyond its line",
+         {5, 8},
+         150,
+         {6, 12},
+         {5, 8},
+         0,
+         false,
+         [](ModeGameFixture&, UnitPtr& u) { u->skill1 = kFrontLineSkill; }},
         {"a cancelled touch drops nothing", {2, 12}, 150, {3, 11}, {3, 11}, 0, true},
     };
     for (const DragCase& c : cases) {
@@ -151,9 +204,9 @@ TEST(Drag, DropsFollowTheHoldTimeClampsAndSwapRules) {
         ASSERT_EQ(f.view->touchChara, held) << c.what;
         f.ms(c.wait);
         f.view->touch(touchAt(f, platform::TouchPhase::Moved, to->x, to->y));
-        f.view->touch(touchAt(f, c.cancel ? platform::TouchPhase::Cancelled
-                                          : platform::TouchPhase::Ended,
-                              to->x, to->y));
+        f.view->touch(
+            touchAt(f, c.cancel ? platform::TouchPhase::Cancelled : platform::TouchPhase::Ended,
+                    to->x, to->y));
         f.ms(150);
         EXPECT_EQ(f.view->turn, c.turn) << c.what;
         if (c.cancel) {
@@ -187,11 +240,9 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
     };
     // A field of 30 rows, the party far from the front line, the move never scrolls (foot,
     // left) or scrolls by one.
-    const Case cases[] = {{25, "front", "story6"}, {26, "front", "story5"},
-                          {28, "front", "story4"}, {26, "left", nullptr},
-                          {27, "front", "story2"}, {26, "foot", "story3"},
-                          {27, "foot", "story4"},
-                          {24, "foot", "story6"}};
+    const Case cases[] = {{25, "front", "story6"}, {26, "front", "story5"}, {28, "front", "story4"},
+                          {26, "left", nullptr},   {27, "front", "story2"}, {26, "foot", "story3"},
+                          {27, "foot", "story4"},  {24, "foot", "story6"}};
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(30);
@@ -250,9 +301,8 @@ TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
         f.view->enemyChara[0] = UnitParams{};
         std::string opened;
         f.view->makeStatusWindow = [&opened](const UnitParams&, platform::Group&,
-                                             const std::string& mode, std::function<void()>) {
-            opened = mode;
-        };
+                                             const std::string& mode,
+                                             std::function<void()>) { opened = mode; };
         const MapCell* cell = f.view->cell(2, party ? 12 : 5);
         const auto touch = [&](platform::TouchPhase phase) {
             platform::TouchEvent e;

@@ -33,8 +33,8 @@ struct StageFixture {
         fixture.frames(3);
     }
     static std::string row(const std::string& map, const std::string& enemy) {
-        return Json{{"id", "9"},  {"area", "3"},     {"stage", "1"}, {"map", map},
-                    {"enemy", enemy}, {"boss", ""}, {"adv", ""},    {"advend", ""}}
+        return Json{{"id", "9"},      {"area", "3"}, {"stage", "1"}, {"map", map},
+                    {"enemy", enemy}, {"boss", ""},  {"adv", ""},    {"advend", ""}}
             .dump();
     }
     GameFixture fixture;

@@ -18,12 +18,10 @@ TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
         double delay;
         const char* reached;  // the hook the phase starts
     };
-    const Case cases[] = {{"stay", 350, "checkGetItem countDown"},
-                          {"enemyMove", 350, "stepSkillFunc player"},
-                          {"enemyMove", 60, "stepSkillFunc player"},
-                          {"enemyMove", 110, "stepSkillFunc player"},
-                          {"attackplayer", 10, "attackFunc player"},
-                          {"attackplayer", 350, "attackFunc player"}};
+    const Case cases[] = {
+        {"stay", 350, "checkGetItem countDown"},   {"enemyMove", 350, "stepSkillFunc player"},
+        {"enemyMove", 60, "stepSkillFunc player"}, {"enemyMove", 110, "stepSkillFunc player"},
+        {"attackplayer", 10, "attackFunc player"}, {"attackplayer", 350, "attackFunc player"}};
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(14);

@@ -24,11 +24,17 @@ std::string fixtureText() {
 Json play(const std::string& seed) {
     TempDir docs;
     GameProcess game({"--documents", docs.path().string(), "--seed", seed});
-    const std::vector<std::string> commands = {
-        "step 5",         "battle " + fixtureText(), "step 200",
-        "touch began 120 455", "touch ended 120 455",   "step 60",
-        "touch began 32 352", "step 10",                "touch moved 83 403",
-        "touch ended 83 403", "step 60"};
+    const std::vector<std::string> commands = {"step 5",
+                                               "battle " + fixtureText(),
+                                               "step 200",
+                                               "touch began 120 455",
+                                               "touch ended 120 455",
+                                               "step 60",
+                                               "touch began 32 352",
+                                               "step 10",
+                                               "touch moved 83 403",
+                                               "touch ended 83 403",
+                                               "step 60"};
     for (const auto& c : commands) {
         auto answer = game.send(c);
         EXPECT_TRUE(answer && (*answer)["ok"].get<bool>()) << c << "\n" << game.log();

@@ -8,9 +8,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../e2e/game_process.h"
@@ -60,10 +60,10 @@ class BattleServer : public ::testing::Test {
         auto host = [this](tableserver::testing::Server s) {
             return "http://127.0.0.1:" + std::to_string(live->port(s));
         };
-        game = std::make_unique<GameProcess>(std::vector<std::string>{
-            "--documents", docs.path().string(), "--server-main", host(kMain), "--server-sub",
-            host(kSub), "--server-subex", host(kSubex), "--time-zone", "Asia/Tokyo", "--seed",
-            "7"});
+        game = std::make_unique<GameProcess>(
+            std::vector<std::string>{"--documents", docs.path().string(), "--server-main",
+                                     host(kMain), "--server-sub", host(kSub), "--server-subex",
+                                     host(kSubex), "--time-zone", "Asia/Tokyo", "--seed", "7"});
     }
 
     Json send(const std::string& command) {
@@ -187,8 +187,8 @@ TEST_F(BattleServer, AStageFromTheDatabaseIsPlayedThroughTheDriver) {
     SDL_FreeSurface(loaded);
     ASSERT_NE(shot, nullptr);
     auto pixel = [shot](double x, double y) {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + static_cast<int>(y) * shot->pitch +
-                        static_cast<int>(x) * 4;
+        const auto* p = static_cast<const Uint8*>(shot->pixels) +
+                        static_cast<int>(y) * shot->pitch + static_cast<int>(x) * 4;
         return std::array<int, 3>{p[0], p[1], p[2]};
     };
     const double mapY = s["mapY"].get<double>();

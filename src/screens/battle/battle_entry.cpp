@@ -128,10 +128,16 @@ Json battleState(const ModeGame& v) {
     }
     Json gold = Json::array();
     for (const auto& [i, g] : v.goldData)
-        if (g && g->obj) gold.push_back({{"index", i}, {"x", g->obj->x}, {"y", g->obj->y}, {"gold", g->gold}});
+        if (g && g->obj)
+            gold.push_back({{"index", i}, {"x", g->obj->x}, {"y", g->obj->y}, {"gold", g->gold}});
     Json items = Json::array();
     for (const auto& [i, it] : v.itemData)
-        if (it) items.push_back({{"index", i}, {"type", it->type}, {"turn", it->turn}, {"px", it->px}, {"py", it->py}});
+        if (it)
+            items.push_back({{"index", i},
+                             {"type", it->type},
+                             {"turn", it->turn},
+                             {"px", it->px},
+                             {"py", it->py}});
     Json kills = Json::object();
     for (const auto& [i, k] : v.enemyKillList)
         kills[std::to_string(i)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
@@ -152,8 +158,9 @@ Json battleState(const ModeGame& v) {
               {"turnShown", v.turnTmp},
               {"goldShown", v.goldTmp}}},
             {"held", v.touchChara ? Json(v.touchChara->index) : Json(nullptr)},
-            {"selected", v.selectObj ? Json({{"type", v.selectObj->type}, {"index", v.selectObj->index}})
-                                     : Json(nullptr)},
+            {"selected", v.selectObj
+                             ? Json({{"type", v.selectObj->type}, {"index", v.selectObj->index}})
+                             : Json(nullptr)},
             {"cells", cells},
             {"gold", gold},
             {"items", items},

@@ -28,8 +28,8 @@ bool immobile(const BattleUnit& u) {
     return (c && c->turn > 0) || (s && s->turn > 0);
 }
 
-constexpr std::array<CellPos, 8> kStepOrder{{{0, 1}, {1, 1}, {-1, 1}, {1, 0}, {-1, 0}, {0, -1},
-                                             {1, -1}, {-1, -1}}};
+constexpr std::array<CellPos, 8> kStepOrder{
+    {{0, 1}, {1, 1}, {-1, 1}, {1, 0}, {-1, 0}, {0, -1}, {1, -1}, {-1, -1}}};
 constexpr std::array<const char*, 5> kSupportKinds{"heal", "HealAbn", "Relative", "AttackSupport",
                                                    "Impregnable"};
 
@@ -109,8 +109,8 @@ void ModeGame::enemyMove() {
                 list.push_back({-1, -1});
                 list.push_back({1, -1});
             }
-            for (const CellPos& d : {CellPos{-1, 0}, CellPos{1, 0}, CellPos{-1, 1}, CellPos{1, 1},
-                                     CellPos{0, 1}})
+            for (const CellPos& d :
+                 {CellPos{-1, 0}, CellPos{1, 0}, CellPos{-1, 1}, CellPos{1, 1}, CellPos{0, 1}})
                 list.push_back(d);
             if (draw(1, 2) == 1) std::reverse(list.begin(), list.end());
             const std::array<std::optional<int>, 4> slots{unit.skill1, unit.skill2, unit.skill3,

@@ -6,8 +6,8 @@
 
 #include "core/draw_kit.h"
 #include "core/game.h"
-#include "core/loading_overlay.h"
 #include "core/image_load.h"
+#include "core/loading_overlay.h"
 #include "core/message_window.h"
 #include "core/motions.h"
 #include "core/push_button.h"
@@ -209,8 +209,8 @@ void ModeGame::buildControls() {
                                                          {"right", "button_step_right"}};
     double x = 40;
     for (const auto& [dir, name] : steps) {
-        auto b = halfImage(e, *bottomButtonGroup, std::string("image/battle/") + name + ".png",
-                           x, 0);
+        auto b =
+            halfImage(e, *bottomButtonGroup, std::string("image/battle/") + name + ".png", x, 0);
         buttons[name] = b;
         b->addTouchListener([this, d = std::string(dir), n = std::string(name),
                              w = std::weak_ptr<platform::Image>(b)](const platform::TouchEvent& t) {
@@ -452,8 +452,8 @@ void ModeGame::openPauseMenu() {
             popBGroup->insert(t);
             t->x = 160;
             t->y = 190;
-            auto b = drawText(e2, "現在の進行状況を保存して\nゲームを中断します", 0, 0, 12, kDarkRed,
-                              TextStyle::Plain);
+            auto b = drawText(e2, "現在の進行状況を保存して\nゲームを中断します", 0, 0, 12,
+                              kDarkRed, TextStyle::Plain);
             popBGroup->insert(b);
             b->x = 160;
             b->y = 230;

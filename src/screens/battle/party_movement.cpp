@@ -255,12 +255,13 @@ void ModeGame::allMove(const std::string& direction) {
         for (const auto& [slot, unit] : playerData)
             if (unit && unit->hp > 0) addSP(unit, 1);
     }
-    if (mapBaseGroup) visit().to(mapBaseGroup, [&] {
-        platform::TweenParams tp;
-        tp.props = {{"y", mapScrollY(bottomLine)}};
-        tp.time = 300;
-        return tp;
-    }());
+    if (mapBaseGroup)
+        visit().to(mapBaseGroup, [&] {
+            platform::TweenParams tp;
+            tp.props = {{"y", mapScrollY(bottomLine)}};
+            tp.time = 300;
+            return tp;
+        }());
     for (const Plan& p : plans) {
         if (!p.fine) continue;
         if (MapCell* c = cell(p.from); c && c->obj == p.unit) c->obj = nullptr;
@@ -309,10 +310,10 @@ void ModeGame::charaStartMove() {
         };
         visit().to(g, in);
     };
-    plate(160, 230, "image/battle/areaName.png",
-          arena ? areaLabel() : areaLabel(), 14, 180, std::nullopt, TextStyle::Shadow, 0);
-    plate(210, 255, "image/battle/stageName.png", stageLabel(), 10, 110,
-          platform::Color{80, 0, 0}, TextStyle::Plain, 370);
+    plate(160, 230, "image/battle/areaName.png", arena ? areaLabel() : areaLabel(), 14, 180,
+          std::nullopt, TextStyle::Shadow, 0);
+    plate(210, 255, "image/battle/stageName.png", stageLabel(), 10, 110, platform::Color{80, 0, 0},
+          TextStyle::Plain, 370);
 
     for (const auto& [slot, unit] : playerData) {
         if (!unit) continue;
@@ -364,8 +365,8 @@ void ModeGame::rangeImageView(const UnitPtr& unit) {
     rangeTimer_ = {};
     const auto overlays = [](const BattleUnit& u) {
         std::vector<std::shared_ptr<platform::Group>> list;
-        for (const auto& o : {u.rangeImage, u.skillRangeImage[1], u.skillRangeImage[2],
-                              u.specialRangeImage})
+        for (const auto& o :
+             {u.rangeImage, u.skillRangeImage[1], u.skillRangeImage[2], u.specialRangeImage})
             if (o) list.push_back(o);
         return list;
     };
@@ -397,16 +398,17 @@ void ModeGame::rangeImageView(const UnitPtr& unit) {
 
 void ModeGame::setStatusViewEnemy(const UnitPtr& unit) {
     if (!unit || !unit->img || unit->img->hasTapListeners()) return;
-    unit->img->addTapListener([this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
-        auto u = w.lock();
-        if (!u || tapArmed_ != u) return false;
-        if (u->isParty()) {
-            statusView(u);
-        } else {
-            statusViewEnemy(u);
-        }
-        return true;
-    });
+    unit->img->addTapListener(
+        [this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
+            auto u = w.lock();
+            if (!u || tapArmed_ != u) return false;
+            if (u->isParty()) {
+                statusView(u);
+            } else {
+                statusViewEnemy(u);
+            }
+            return true;
+        });
 }
 
 void ModeGame::statusViewEnemy(const UnitPtr& unit) {
@@ -489,8 +491,9 @@ void ModeGame::pickUp(const UnitPtr& unit, double time) {
         visit().to(frontLineGroup, in);
     }
     touchCharaBegan = time;
-    const bool canFire = unit->special > 0 && unit->sp >= unit->spMax &&
-                         !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0);
+    const bool canFire =
+        unit->special > 0 && unit->sp >= unit->spMax &&
+        !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0);
     setSpButton(canFire ? "set" : "del");
 }
 
@@ -535,7 +538,8 @@ void ModeGame::dragTo(double x, double y) {
     double cx = std::clamp(x, cellCentreX(1), cellCentreX(kGridColumns));
     double cy = std::min(y, (bottomLine - 1.5) * kGrid);
     if (touchChara->isParty()) {
-        const double top = (hasFrontLine(*touchChara) ? bottomLine - 8.5 : bottomLine - 4.5) * kGrid;
+        const double top =
+            (hasFrontLine(*touchChara) ? bottomLine - 8.5 : bottomLine - 4.5) * kGrid;
         cy = std::max(cy, top);
     }
     touchChara->x = cx;

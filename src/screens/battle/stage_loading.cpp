@@ -43,7 +43,8 @@ constexpr double kPointerRise = 45;
 
 void ModeGame::loadStage() {
     if (questtype == "battle") {
-        const auto text = game.files.dataLoadSys("data/map/battle.txt", platform::BaseDir::Resource);
+        const auto text =
+            game.files.dataLoadSys("data/map/battle.txt", platform::BaseDir::Resource);
         if (!text) platform::logWarn("battle: the arena map data/map/battle.txt is missing");
         stageParams.map = text.value_or("");
         platform::Json enemy = platform::Json::object();
@@ -156,11 +157,10 @@ void ModeGame::startStage() {
         const bool scene = !stageExtras.adv.empty();
         if (scene) {
             platform::Json steps = platform::Json::parse(stageExtras.adv, nullptr, false);
-            makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr,
-                    [this] {
-                        placeParty();
-                        charaStartMove();
-                    });
+            makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
+                placeParty();
+                charaStartMove();
+            });
         } else if (questtype == "raid") {
             placeParty();
             bossInitFnc();
@@ -188,8 +188,8 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
     m.navi = std::move(navi);
     if (upper) m.position.assign(m.souce.size(), DisplayProps{{"x", 160}, {"y", 100}});
     platform::Tweens& tweens = game.platform.tweens();
-    const auto pointer = [&](double x, double y, std::function<void(
-                                                     const std::shared_ptr<platform::Image>&)> f) {
+    const auto pointer = [&](double x, double y,
+                             std::function<void(const std::shared_ptr<platform::Image>&)> f) {
         MessageImage img;
         img.name = "image/effect/arrow.png";
         img.props = {{"x", x}, {"y", y}, {"rotation", 180}};
@@ -209,24 +209,33 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
         uy = u.y + (mapBaseGroup ? mapBaseGroup->y : 0) - 25;
     }
     switch (n) {
-        case 1: images.push_back(pointer(120, barY, pulse)); break;
-        case 2: images.push_back(pointer(200, barY, pulse)); break;
+        case 1:
+            images.push_back(pointer(120, barY, pulse));
+            break;
+        case 2:
+            images.push_back(pointer(200, barY, pulse));
+            break;
         case 3:
             images.push_back(pointer(40, barY, pulse));
             images.push_back(pointer(280, barY, pulse));
             break;
         case 4:
-            images.push_back(pointer(ux, uy, [&tweens, ux](const std::shared_ptr<platform::Image>& i) {
-                repeatMotion(tweens, i, 1000, {{"x", ux < 160 ? ux + 100 : ux - 100}});
-            }));
+            images.push_back(
+                pointer(ux, uy, [&tweens, ux](const std::shared_ptr<platform::Image>& i) {
+                    repeatMotion(tweens, i, 1000, {{"x", ux < 160 ? ux + 100 : ux - 100}});
+                }));
             break;
         case 5:
-            images.push_back(pointer(ux, uy, [&tweens, uy](const std::shared_ptr<platform::Image>& i) {
-                repeatMotion(tweens, i, 200, {{"y", uy - 10}});
-            }));
+            images.push_back(
+                pointer(ux, uy, [&tweens, uy](const std::shared_ptr<platform::Image>& i) {
+                    repeatMotion(tweens, i, 200, {{"y", uy - 10}});
+                }));
             break;
-        case 6: images.push_back(pointer(ux, uy, pulse)); break;
-        default: break;
+        case 6:
+            images.push_back(pointer(ux, uy, pulse));
+            break;
+        default:
+            break;
     }
     if (!images.empty()) m.souceImage.assign(m.souce.size(), images);
     // With a window already open this one waits its turn; its key is set already.
@@ -243,10 +252,11 @@ void ModeGame::story(int n) {
             storyMessage(n, {"これが前進ボタンです\nパーティの全員が前に進みますよ"}, {"1"}, false);
             break;
         case 2:
-            storyMessage(n,
-                         {"これは足踏みボタンです\nパーティ全員がその場で待機します\n必要に応じて使っ"
-                          "てください"},
-                         {"1"}, false);
+            storyMessage(
+                n,
+                {"これは足踏みボタンです\nパーティ全員がその場で待機します\n必要に応じて使っ"
+                 "てください"},
+                {"1"}, false);
             break;
         case 3:
             storyMessage(n, {"パーティ全員で\n左右に移動する事もできますよ"}, {"2"}, false);
@@ -275,7 +285,8 @@ void ModeGame::story(int n) {
                           "リアでーす！"},
                          {"2"}, false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
