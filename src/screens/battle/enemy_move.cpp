@@ -22,12 +22,6 @@ struct EnemyPlan {
     PlanCase kind = PlanCase::Stop;
 };
 
-bool immobile(const BattleUnit& u) {
-    const Abnormality* c = u.abnormalityOf("Confine");
-    const Abnormality* s = u.abnormalityOf("Stranded");
-    return (c && c->turn > 0) || (s && s->turn > 0);
-}
-
 constexpr std::array<CellPos, 8> kStepOrder{
     {{0, 1}, {1, 1}, {-1, 1}, {1, 0}, {-1, 0}, {0, -1}, {1, -1}, {-1, -1}}};
 constexpr std::array<const char*, 5> kSupportKinds{"heal", "HealAbn", "Relative", "AttackSupport",
@@ -153,7 +147,8 @@ void ModeGame::enemyMove() {
         for (const auto& [index, unit] : enemyData) {
             if (!shown(unit)) continue;
             const CellPos at = planCell(*unit);
-            if (!plans.count(index) && unit->hp > 0 && !immobile(*unit) && unit->type == "enemy") {
+            if (!plans.count(index) && unit->hp > 0 && !ModeGame::immobile(*unit) &&
+                unit->type == "enemy") {
                 std::optional<CellPos> to = tryApproach(*unit, at);
                 if (!to) to = trySupport(*unit, at);
                 if (!to) to = tryWander(at);
@@ -182,7 +177,7 @@ void ModeGame::enemyMove() {
     for (const auto& [i, p] : plans) allStop = allStop && p.kind == PlanCase::Stop;
     const double d = allStop ? 10 : 300;
     for (const auto& [index, unit] : enemyData) {
-        if (!shown(unit) || unit->hp <= 0 || immobile(*unit)) continue;
+        if (!shown(unit) || unit->hp <= 0 || ModeGame::immobile(*unit)) continue;
         unit->toFront();
         const auto it = plans.find(index);
         if (it == plans.end() || it->second.kind != PlanCase::Move) continue;

@@ -17,31 +17,13 @@
 #include "rules/rule_formulas.h"
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
+#include "screens/battle/json_fields.h"
 
 namespace game {
 namespace {
 
 constexpr double kBarDrop = 55;
 const platform::Color kDarkRed{80, 0, 0};
-
-std::string jsonText(const platform::Json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key)) return "";
-    const auto& v = j[key];
-    if (v.is_string()) return v.get<std::string>();
-    if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    if (v.is_number()) return std::to_string(static_cast<long long>(v.get<double>()));
-    return "";
-}
-
-int jsonInt(const platform::Json& j, const char* key, int fallback = 0) {
-    const std::string t = jsonText(j, key);
-    if (t.empty()) return fallback;
-    try {
-        return std::stoi(t);
-    } catch (...) {
-        return fallback;
-    }
-}
 
 std::shared_ptr<platform::Image> halfImage(const DrawEnv& env, platform::Group& parent,
                                            std::string_view path, double x, double y) {
@@ -136,14 +118,14 @@ void ModeGame::init(const Post& p) {
     buildField();
     gm.nowLoadingGroup().playFunc();
     // (2) what the post names
-    questtype = jsonText(post, "questtype");
+    questtype = fieldText(post, "questtype");
     if (questtype.empty()) questtype = "normal";
-    area = jsonInt(post, "area");
-    stage = jsonInt(post, "stage");
+    area = fieldInt(post, "area");
+    stage = fieldInt(post, "stage");
     if (post.contains("raidData") && post["raidData"].is_object()) {
         raidData = post["raidData"];
-        raidData["areaName"] = jsonText(post, "areaName");
-        raidData["stageName"] = jsonText(post, "stageName");
+        raidData["areaName"] = fieldText(post, "areaName");
+        raidData["stageName"] = fieldText(post, "stageName");
         platform::Json list = platform::Json::array();
         if (post.contains("boss")) list.push_back(post["boss"]);
         raidData["bossData"] = list.dump();
@@ -172,7 +154,7 @@ void ModeGame::init(const Post& p) {
     if (post.contains("helper") && post["helper"].is_object()) {
         helper = post["helper"];
         const std::vector<UnitEntry> list{
-            {jsonInt(*helper, "leaderno"), jsonInt(*helper, "leaderlv", 1), std::nullopt}};
+            {fieldInt(*helper, "leaderno"), fieldInt(*helper, "leaderlv", 1), std::nullopt}};
         playerChara[6] = makeParams(rng(), "player", list, 1);
     }
     // (6) the remaining fields
@@ -371,7 +353,7 @@ std::string ModeGame::areaLabel() const {
     const PlayState& st = game.state;
     if (questtype == "battle")
         return "闘技場 クラス" + std::to_string(st.MASTERS ? st.MASTERS->class_ : 1);
-    if (questtype == "raid") return jsonText(raidData, "areaName");
+    if (questtype == "raid") return fieldText(raidData, "areaName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(stageType);
         if (k != st.STAGE_MASTERS->end()) {
@@ -386,17 +368,42 @@ std::string ModeGame::stageLabel() const {
     const PlayState& st = game.state;
     if (questtype == "battle")
         return "第" + std::to_string((st.BATTLES ? st.BATTLES->win : 0) + 1) + "戦目";
-    if (questtype == "raid") return jsonText(raidData, "stageName");
+    if (questtype == "raid") return fieldText(raidData, "stageName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(stageType);
         if (k != st.STAGE_MASTERS->end()) {
             const auto a = k->second.find(area);
             if (a != k->second.end() && a->second.stage.is_array() && stage >= 1 &&
                 stage <= static_cast<int>(a->second.stage.size()))
-                return jsonText(a->second.stage[stage - 1], "name");
+                return fieldText(a->second.stage[stage - 1], "name");
         }
     }
     return "";
+}
+
+void ModeGame::veil(platform::Group& layer) {
+    auto v = layer.newRect(160, 240, 420, 580);
+    v->setFillColor(0, 0, 0, 150);
+    swallowTouches(*v);
+}
+
+void ModeGame::confirm(const std::string& title, const std::string& body,
+                       std::function<void()> onYes) {
+    const DrawEnv e = env();
+    veil(*popBGroup);
+    halfImage(e, *popBGroup, "image/ui/window_m.png", 160, 240);
+    auto t = drawText(e, title, 0, 0, 16, kDarkRed, TextStyle::Plain);
+    popBGroup->insert(t);
+    t->x = 160;
+    t->y = 190;
+    auto b = drawText(e, body, 0, 0, 12, kDarkRed, TextStyle::Plain);
+    popBGroup->insert(b);
+    b->x = 160;
+    b->y = 240;
+    auto no = halfImage(e, *popBGroup, "image/ui/button_no.png", 110, 290);
+    Push(game, no, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
+    auto yes = halfImage(e, *popBGroup, "image/ui/button_yes.png", 210, 290);
+    Push(game, yes, [onYes = std::move(onYes)](const platform::TapEvent&) { onYes(); });
 }
 
 void ModeGame::openPauseMenu() {
@@ -404,9 +411,7 @@ void ModeGame::openPauseMenu() {
     if (phase != "stay" || touchChara || touchMove) return;
     phase = "pause";
     const DrawEnv e = env();
-    auto veil = popGroup->newRect(160, 240, 420, 580);
-    veil->setFillColor(0, 0, 0, 150);
-    swallowTouches(*veil);
+    veil(*popGroup);
     halfImage(e, *popGroup, "image/ui/window_m.png", 160, 240);
     halfImage(e, *popGroup, "image/battle/areaName.png", 160, 120);
     auto a = drawText(e, areaLabel(), 0, 0, 14);
@@ -443,24 +448,7 @@ void ModeGame::openPauseMenu() {
         });
     } else {
         Push(game, save, [this](const platform::TapEvent&) {
-            const DrawEnv e2 = env();
-            auto v2 = popBGroup->newRect(160, 240, 420, 580);
-            v2->setFillColor(0, 0, 0, 150);
-            swallowTouches(*v2);
-            halfImage(e2, *popBGroup, "image/ui/window_m.png", 160, 240);
-            auto t = drawText(e2, "中断セーブ", 0, 0, 16, kDarkRed, TextStyle::Plain);
-            popBGroup->insert(t);
-            t->x = 160;
-            t->y = 190;
-            auto b = drawText(e2, "現在の進行状況を保存して\nゲームを中断します", 0, 0, 12,
-                              kDarkRed, TextStyle::Plain);
-            popBGroup->insert(b);
-            b->x = 160;
-            b->y = 230;
-            auto no = halfImage(e2, *popBGroup, "image/ui/button_no.png", 110, 290);
-            Push(game, no, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
-            auto yes = halfImage(e2, *popBGroup, "image/ui/button_yes.png", 210, 290);
-            Push(game, yes, [this](const platform::TapEvent&) {
+            confirm("中断セーブ", "現在の進行状況を保存して\nゲームを中断します", [this] {
                 gm.nowLoadingGroup().playFunc();
                 breaksFunc([this] {
                     gm.nowLoadingGroup().stopFunc();
@@ -471,32 +459,14 @@ void ModeGame::openPauseMenu() {
     }
     auto option = halfImage(e, *popGroup, "image/battle/button_option.png", 160, 305);
     Push(game, option, [this](const platform::TapEvent&) {
-        auto v2 = popBGroup->newRect(160, 240, 420, 580);
-        v2->setFillColor(0, 0, 0, 150);
-        swallowTouches(*v2);
+        veil(*popBGroup);
         if (makeOption) makeOption(*popBGroup, 240);
         auto close = halfImage(env(), *popBGroup, "image/ui/batsu.png", 280, 110);
         Push(game, close, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
     });
     auto giveup = halfImage(e, *popGroup, "image/battle/button_giveup.png", 160, 350);
     Push(game, giveup, [this](const platform::TapEvent&) {
-        const DrawEnv e2 = env();
-        auto v2 = popBGroup->newRect(160, 240, 420, 580);
-        v2->setFillColor(0, 0, 0, 150);
-        swallowTouches(*v2);
-        halfImage(e2, *popBGroup, "image/ui/window_m.png", 160, 240);
-        auto t = drawText(e2, "ギブアップ？", 0, 0, 16, kDarkRed, TextStyle::Plain);
-        popBGroup->insert(t);
-        t->x = 160;
-        t->y = 190;
-        auto q = drawText(e2, "本当にギブアップしますか？", 0, 0, 12, kDarkRed, TextStyle::Plain);
-        popBGroup->insert(q);
-        q->x = 160;
-        q->y = 250;
-        auto no = halfImage(e2, *popBGroup, "image/ui/button_no.png", 110, 290);
-        Push(game, no, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
-        auto yes = halfImage(e2, *popBGroup, "image/ui/button_yes.png", 210, 290);
-        Push(game, yes, [this](const platform::TapEvent&) {
+        confirm("ギブアップ？", "本当にギブアップしますか？", [this] {
             hookLog.push_back(questtype == "battle" ? "battleLoseFunc" : "gameoveredFunc");
         });
     });

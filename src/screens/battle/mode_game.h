@@ -82,6 +82,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void stopStep(const UnitPtr& unit);
     void charaStartMove();
     bool hasFrontLine(const BattleUnit& unit) const;
+    // Confined or Stranded: it keeps its cell.
+    static bool immobile(const BattleUnit& unit);
     // The first row a party unit may stand on when the field does not scroll.
     int frontRow(const BattleUnit& unit) const;
     void pickUp(const UnitPtr& unit, double time);
@@ -166,6 +168,13 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
 
   private:
     void buildControls();
+    // A veil that takes every touch, over the layer's other children.
+    void veil(platform::Group& layer);
+    // A yes/no window in popBGroup; no closes it.
+    void confirm(const std::string& title, const std::string& body, std::function<void()> onYes);
+    // Fades the object in, holds it, then moves it to `out` while fading and removes it.
+    void fadeInOut(const platform::ObjectPtr& obj, double inMs, double holdMs, double outMs,
+                   std::map<std::string, double> out);
     void buildCounters();
     void drawCounter(const std::string& name, const std::string& text, double x);
     void installDefaults();

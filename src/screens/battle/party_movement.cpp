@@ -18,12 +18,6 @@
 namespace game {
 namespace {
 
-bool immobile(const BattleUnit& u) {
-    const Abnormality* c = u.abnormalityOf("Confine");
-    const Abnormality* s = u.abnormalityOf("Stranded");
-    return (c && c->turn > 0) || (s && s->turn > 0);
-}
-
 platform::TweenParams moveTo(double x, double y, double ms) {
     platform::TweenParams tp;
     tp.props = {{"x", x}, {"y", y}};
@@ -32,6 +26,33 @@ platform::TweenParams moveTo(double x, double y, double ms) {
 }
 
 }  // namespace
+
+bool ModeGame::immobile(const BattleUnit& u) {
+    const Abnormality* c = u.abnormalityOf("Confine");
+    const Abnormality* s = u.abnormalityOf("Stranded");
+    return (c && c->turn > 0) || (s && s->turn > 0);
+}
+
+void ModeGame::fadeInOut(const platform::ObjectPtr& obj, double inMs, double holdMs, double outMs,
+                         std::map<std::string, double> out) {
+    platform::TweenParams in;
+    in.props = {{"alpha", 1}};
+    in.time = inMs;
+    in.onComplete = [this, w = std::weak_ptr<platform::DisplayObject>(obj), holdMs, outMs, out] {
+        auto o = w.lock();
+        if (!o || !o->exists()) return;
+        platform::TweenParams leave;
+        leave.props = out;
+        leave.props["alpha"] = 0;
+        leave.time = outMs;
+        leave.delay = holdMs;
+        leave.onComplete = [w] {
+            if (auto gone = w.lock()) gone->removeSelf();
+        };
+        visit().to(o, leave);
+    };
+    visit().to(obj, in);
+}
 
 bool ModeGame::hasFrontLine(const BattleUnit& unit) const {
     return checkSkillOfChara(unit, SkillKey(std::string("frontLine")));
@@ -56,7 +77,7 @@ void ModeGame::setCursor(int col, int row) {
 void ModeGame::setStep(const UnitPtr& unit) {
     if (!unit || !unit->img) return;
     stopStep(unit);
-    const double h = immobile(*unit) ? 0 : 4.0 * static_cast<double>(rng().intIn(1, 5));
+    const double h = ModeGame::immobile(*unit) ? 0 : 4.0 * static_cast<double>(rng().intIn(1, 5));
     const BattleUnit* key = unit.get();
     if (!restY_.count(key)) restY_[key] = unit->img->y;
     const double rest = restY_[key];
@@ -138,7 +159,7 @@ void ModeGame::allMove(const std::string& direction) {
             if (direction == "front") want.row -= 1;
             if (direction == "left") want.col -= 1;
             if (direction == "right") want.col += 1;
-            if (immobile(*unit) || direction == "foot" || want == p.from) {
+            if (ModeGame::immobile(*unit) || direction == "foot" || want == p.from) {
                 // stays
             } else if (want.row >= 1 && want.col >= 1 && want.col <= kGridColumns &&
                        freeForParty(want.col, want.row)) {
@@ -212,22 +233,7 @@ void ModeGame::allMove(const std::string& direction) {
             mark->x = blocked->x;
             mark->y = blocked->y;
             mark->alpha = 0;
-            platform::TweenParams in;
-            in.props = {{"alpha", 1}};
-            in.time = 50;
-            in.onComplete = [this, w = std::weak_ptr<platform::Image>(mark)] {
-                auto m = w.lock();
-                if (!m || !m->exists()) return;
-                platform::TweenParams out;
-                out.props = {{"alpha", 0}};
-                out.time = 200;
-                out.delay = 100;
-                out.onComplete = [w] {
-                    if (auto m2 = w.lock()) m2->removeSelf();
-                };
-                visit().to(m, out);
-            };
-            visit().to(mark, in);
+            fadeInOut(mark, 50, 100, 200, {});
         }
         if (frontHit && frontLineGroup) {
             platform::TweenParams on;
@@ -279,7 +285,6 @@ void ModeGame::allMove(const std::string& direction) {
 
 void ModeGame::charaStartMove() {
     const DrawEnv e = env();
-    const bool arena = questtype == "battle";
     const auto plate = [&](double x, double y, const char* picture, const std::string& text,
                            double size, double fit, std::optional<platform::Color> colour,
                            TextStyle style, double outX) {
@@ -293,25 +298,10 @@ void ModeGame::charaStartMove() {
         g->insert(t);
         const double w = t->contentWidth();
         if (w > fit) t->xScale = t->yScale = fit / w;
-        platform::TweenParams in;
-        in.props = {{"alpha", 1}};
-        in.time = 500;
-        in.onComplete = [this, wg = std::weak_ptr<platform::Group>(g), outX] {
-            auto gg = wg.lock();
-            if (!gg || !gg->exists()) return;
-            platform::TweenParams out;
-            out.props = {{"x", outX}, {"alpha", 0}};
-            out.time = 500;
-            out.delay = 1500;
-            out.onComplete = [wg] {
-                if (auto g2 = wg.lock()) g2->removeSelf();
-            };
-            visit().to(gg, out);
-        };
-        visit().to(g, in);
+        fadeInOut(g, 500, 1500, 500, {{"x", outX}});
     };
-    plate(160, 230, "image/battle/areaName.png", arena ? areaLabel() : areaLabel(), 14, 180,
-          std::nullopt, TextStyle::Shadow, 0);
+    plate(160, 230, "image/battle/areaName.png", areaLabel(), 14, 180, std::nullopt,
+          TextStyle::Shadow, 0);
     plate(210, 255, "image/battle/stageName.png", stageLabel(), 10, 110, platform::Color{80, 0, 0},
           TextStyle::Plain, 370);
 
@@ -525,7 +515,7 @@ void ModeGame::touch(const platform::TouchEvent& e) {
     }
     if (!touchChara || touchMove) return;
     if (e.phase == platform::TouchPhase::Moved) {
-        if (touchChara->isParty() && immobile(*touchChara)) return;
+        if (touchChara->isParty() && ModeGame::immobile(*touchChara)) return;
         if (e.time - touchCharaBegan <= 100) return;
         dragTo(mx, my);
     } else if (e.phase == platform::TouchPhase::Ended) {
@@ -586,7 +576,7 @@ void ModeGame::drop() {
         });
         changeTurn("enemyMove", 60);
         ++turn;
-    } else if (other->isParty() && other->hp > 0 && !immobile(*other) &&
+    } else if (other->isParty() && other->hp > 0 && !ModeGame::immobile(*other) &&
                (home.row > bottomLine - 5 || hasFrontLine(*other))) {
         c->obj = nullptr;
         releaseAt(held, at, 50, nullptr);

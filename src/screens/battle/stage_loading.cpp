@@ -11,31 +11,11 @@
 #include "core/story_player.h"
 #include "platform/log.h"
 #include "rules/unit_growth.h"
+#include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
 namespace {
-
-std::string textOf(const platform::Json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key)) return "";
-    const auto& v = j[key];
-    if (v.is_string()) return v.get<std::string>();
-    if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    if (v.is_number()) return std::to_string(static_cast<long long>(v.get<double>()));
-    return "";
-}
-
-int numberOf(const platform::Json& v) {
-    if (v.is_number()) return static_cast<int>(v.get<double>());
-    if (v.is_string()) {
-        try {
-            return std::stoi(v.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
-}
 
 constexpr double kPointerRise = 45;
 
@@ -50,8 +30,8 @@ void ModeGame::loadStage() {
         platform::Json enemy = platform::Json::object();
         for (const auto& [index, unit] : enemyUnits.items()) {
             if (!unit.is_object() || !unit.contains("key")) continue;
-            enemy[textOf(unit, "key")] = {{"no", numberOf(unit.value("no", platform::Json(0)))},
-                                          {"lv", numberOf(unit.value("lv", platform::Json(1)))}};
+            enemy[fieldText(unit, "key")] = {{"no", numberOf(unit.value("no", platform::Json(0)))},
+                                             {"lv", numberOf(unit.value("lv", platform::Json(1)))}};
         }
         stageParams.enemy = enemy.dump();
         stageParams.img = "battle";
@@ -60,10 +40,10 @@ void ModeGame::loadStage() {
         return;
     }
     if (questtype == "raid") {
-        stageParams.map = textOf(raidData, "map");
-        stageParams.img = textOf(raidData, "img");
-        stageParams.block = textOf(raidData, "block");
-        stageParams.boss = textOf(raidData, "bossData");
+        stageParams.map = fieldText(raidData, "map");
+        stageParams.img = fieldText(raidData, "img");
+        stageParams.block = fieldText(raidData, "block");
+        stageParams.boss = fieldText(raidData, "bossData");
         startStage();
         return;
     }
@@ -87,11 +67,11 @@ void ModeGame::onStageRow(const HttpResult& r) {
         NetworkErrorMessage(*this);
         return;
     }
-    stageParams.map = textOf(row, "map");
-    stageParams.enemy = textOf(row, "enemy");
-    stageParams.boss = textOf(row, "boss");
-    stageExtras.adv = textOf(row, "adv");
-    stageExtras.advend = textOf(row, "advend");
+    stageParams.map = fieldText(row, "map");
+    stageParams.enemy = fieldText(row, "enemy");
+    stageParams.boss = fieldText(row, "boss");
+    stageExtras.adv = fieldText(row, "adv");
+    stageExtras.advend = fieldText(row, "advend");
     const PlayState& st = game.state;
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(stageType);
@@ -104,8 +84,8 @@ void ModeGame::onStageRow(const HttpResult& r) {
                 if (list.is_array() && stage >= 1 && stage <= static_cast<int>(list.size())) {
                     const platform::Json& entry = list[stage - 1];
                     if (entry.is_object() && entry.contains("map") && entry["map"].is_object()) {
-                        const std::string img = textOf(entry["map"], "img");
-                        const std::string block = textOf(entry["map"], "block");
+                        const std::string img = fieldText(entry["map"], "img");
+                        const std::string block = fieldText(entry["map"], "block");
                         if (!img.empty()) stageParams.img = img;
                         if (!block.empty()) stageParams.block = block;
                     }

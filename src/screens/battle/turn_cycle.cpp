@@ -7,6 +7,7 @@
 #include "core/message_window.h"
 #include "platform/log.h"
 #include "screens/battle/field_items.h"
+#include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
@@ -19,17 +20,7 @@ bool endPhase(const std::string& phase) {
 }  // namespace
 
 int ModeGame::turnLimit() const {
-    if (!raidData.contains("turn")) return 0;
-    const auto& v = raidData["turn"];
-    if (v.is_number()) return static_cast<int>(v.get<double>());
-    if (v.is_string()) {
-        try {
-            return std::stoi(v.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
+    return fieldInt(raidData, "turn");
 }
 
 void ModeGame::changeTurn(const std::string& next, double delay) {
