@@ -99,6 +99,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     bool lastEnemyPlanStop = false;
     void selectFoe(const UnitPtr& unit, double x, double y);
     void setStatusViewEnemy(const UnitPtr& unit);
+    void armCardTap(const UnitPtr& unit);
     void statusViewEnemy(const UnitPtr& unit);
     void statusView(const UnitPtr& unit);
     // Shows the range overlays of the unit in turn, 500 ms each; nothing stops the display.

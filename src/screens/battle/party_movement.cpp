@@ -427,17 +427,21 @@ void ModeGame::statusView(const UnitPtr& unit) {
         });
 }
 
+void ModeGame::armCardTap(const UnitPtr& unit) {
+    setStatusViewEnemy(unit);
+    tapArmed_ = nullptr;
+    // Only a touch during the red attack range arms the card, and for 300 ms.
+    if (!attackOverlayShowing(unit)) return;
+    tapArmed_ = unit;
+    visit().delay(300, [this, w = std::weak_ptr<BattleUnit>(unit)] {
+        if (tapArmed_ == w.lock()) tapArmed_ = nullptr;
+    });
+}
+
 void ModeGame::selectFoe(const UnitPtr& unit, double x, double y) {
     CellPos at = cellOf(*unit);
     if (unit->type == "enemy") {
-        setStatusViewEnemy(unit);
-        tapArmed_ = nullptr;
-        if (attackOverlayShowing(unit)) {
-            tapArmed_ = unit;
-            visit().delay(300, [this, w = std::weak_ptr<BattleUnit>(unit)] {
-                if (tapArmed_ == w.lock()) tapArmed_ = nullptr;
-            });
-        }
+        armCardTap(unit);
     } else {
         at = posXY(x, y);
     }
@@ -463,14 +467,7 @@ void ModeGame::pickUp(const UnitPtr& unit, double time) {
         grow.time = 50;
         visit().to(unit->img, grow);
     }
-    setStatusViewEnemy(unit);
-    tapArmed_ = nullptr;
-    if (attackOverlayShowing(unit)) {
-        tapArmed_ = unit;
-        visit().delay(300, [this, w = std::weak_ptr<BattleUnit>(unit)] {
-            if (tapArmed_ == w.lock()) tapArmed_ = nullptr;
-        });
-    }
+    armCardTap(unit);
     rangeImageView(unit);
     selectObj = unit;
     setCursor(at.col, at.row);
