@@ -219,3 +219,30 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST(SpecialButton, TheBarShowsTheSpecialAndItsCloseMarkClearsTheSelection) {
+    ModeGameFixture f;
+    f.openMap(14);
+    auto u = f.put("player", 1, 1, 12);
+    u->special = 40;
+    u->rangeImage = u->newGroup();
+    f.view->selectObj = u;
+    f.view->setCursor(1, 12);
+    f.view->setSpButton("set");
+    EXPECT_TRUE(f.view->bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 0);
+    // The last child is the close mark.
+    auto close = f.view->bottomSpButtonGroup->children().back();
+    platform::TapEvent tap;
+    close->dispatchTap(tap);
+    EXPECT_EQ(f.view->selectObj, nullptr);
+    EXPECT_EQ(f.view->selectCursor, nullptr);
+    EXPECT_FALSE(f.view->bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 1);
+}
+
+}  // namespace
+}  // namespace game::testing

@@ -109,6 +109,7 @@ void ModeGame::resetFields() {
     buttons.clear();
     counters.clear();
     selectCursor = nullptr;
+    spTexts_.clear();
 }
 
 void ModeGame::init(const Post& p) {
@@ -332,6 +333,32 @@ void ModeGame::setSpButton(std::string_view kind) {
     if (kind == "set") {
         bottomSpButtonGroup->isVisible = true;
         bottomButtonGroup->alpha = 0;
+        for (auto& o : spTexts_)
+            if (o) o->removeSelf();
+        spTexts_.clear();
+        if (!selectObj) return;
+        const DrawEnv e = env();
+        const SpecialRecord sp = getSpecialData(selectObj->special);
+        auto name = drawText(e, sp.name, 0, 0, 12);
+        bottomSpButtonGroup->insert(name);
+        if (name->contentWidth() > 165) name->xScale = name->yScale = 165 / name->contentWidth();
+        name->x = 160;
+        name->y = -12;
+        auto dis = drawText(e, sp.dis, 165, 0, 10);
+        bottomSpButtonGroup->insert(dis);
+        dis->x = 160;
+        dis->y = 8;
+        auto close = halfImage(e, *bottomSpButtonGroup, "image/ui/batsu.png", 290, 0);
+        close->addTapListener([this](const platform::TapEvent&) {
+            if (selectObj && selectObj->rangeImage) {
+                rangeImageView(nullptr);
+                setCursor(0, 0);
+            }
+            selectObj = nullptr;
+            setSpButton("del");
+            return true;
+        });
+        spTexts_ = {name, dis, close};
         return;
     }
     bottomSpButtonGroup->isVisible = false;

@@ -201,6 +201,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::map<const BattleUnit*, double> restY_;
     UnitPtr tapArmed_;
     platform::TweenHandle bottomButtonDown_;
+    std::vector<platform::ObjectPtr> spTexts_;  // the special bar's name, description, close mark
 };
 
 }  // namespace game
