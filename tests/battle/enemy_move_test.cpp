@@ -86,6 +86,23 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
          {1, 1},
          false,
          [](ModeGameFixture&, std::vector<UnitPtr>& foes) { foes[0]->skill1 = kFrontLineSkill; }},
+        {"never into a cell of the boss's body",
+         {{3, 6}},
+         {{{3, 3}, {{0, 2}}, {3, 3}}},
+         {2, 2},
+         true,
+         [](ModeGameFixture& f, std::vector<UnitPtr>&) {
+             auto boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
+             f.view->charaGroup->insert(boss);
+             boss->type = "boss";
+             boss->index = 9;
+             boss->hp = 100;
+             const MapCell* anchor = f.view->cell(3, 5);
+             boss->x = anchor->x + kGrid / 2;
+             boss->y = anchor->y - kGrid / 2;
+             f.view->enemyData[9] = boss;
+             f.view->bossMapFunc("set", 3, 5, boss);
+         }},
         {"a healer moves up toward a fellow",
          {{1, 12}},
          {{{3, 8}, {}, {3, 7}}, {{3, 5}, {}, {3, 5}}},

@@ -332,3 +332,24 @@ TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST(AllMove, WithABossPlacedTheBossEntryRunsInsteadOfTheEnemiesMove) {
+    ModeGameFixture f;
+    f.openMap(14);
+    f.put("player", 1, 1, 12);
+    f.view->bossSetFlag = true;
+    f.view->allMove("front");
+    f.ms(400);
+    EXPECT_EQ(f.view->turn, 1);
+    EXPECT_EQ(f.view->phase, "stay");  // the entry's default ends with changeTurn("stay")
+    EXPECT_NE(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "bossInitFnc"),
+              f.view->hookLog.end());
+    EXPECT_EQ(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "stepSkillFunc player"),
+              f.view->hookLog.end());
+}
+
+}  // namespace
+}  // namespace game::testing
