@@ -11,6 +11,8 @@
 #include "core/game.h"
 #include "core/loading_overlay.h"
 #include "core/scene_manager.h"
+#include "screens/battle/battle_entry.h"
+#include "screens/battle/mode_game.h"
 
 namespace game::app {
 
@@ -299,6 +301,20 @@ std::string Driver::handle(const std::string& line) {
         j["queued"] = game_.gm().queuedView().has_value();
         return answer(j);
     }
+    if (c == "battle") {
+        const Json fixture = Json::parse(rest(line, "battle"), nullptr, false);
+        std::string why;
+        if (fixture.is_discarded()) return answer(error("usage: battle FIXTURE-JSON"));
+        if (!enterBattle(game_, fixture, why)) return answer(error(why));
+        return answer(ok());
+    }
+    if (c == "battle-state") {
+        const auto* battle = dynamic_cast<const ModeGame*>(game_.gm().nowView());
+        if (!battle) return answer(error("no battle is on screen"));
+        Json j = ok();
+        j["battle"] = battleState(*battle);
+        return answer(j);
+    }
     if (c == "help") {
         Json j = ok();
         j["commands"] = {"step [N]", "touch began|moved|ended|cancelled X Y [FINGER]",
@@ -308,6 +324,7 @@ std::string Driver::handle(const std::string& line) {
                          "state",    "png PATH",
                          "story KEY", "system suspend|resume|exit",
                          "loading show|hide", "view NAME [POST-JSON]",
+                         "battle FIXTURE-JSON", "battle-state",
                          "help", "quit"};
         return answer(j);
     }

@@ -2,6 +2,7 @@
 // with --drive, or for a number of frames).
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <memory>
 #include <sstream>
 
@@ -18,6 +19,7 @@
 #include "platform/random.h"
 #include "platform/sdl_backend.h"
 #include "screens/all_screens.h"
+#include "screens/battle/battle_entry.h"
 #include "screens/title/developer_export.h"
 #include "story/stored_scene.h"
 
@@ -110,6 +112,25 @@ int main(int argc, char** argv) {
             if (!game.gm().nowView() || game.gm().busy()) return;
             std::string why;
             if (!game::app::playBuiltInScene(game, key, why)) platform::logWarn(why);
+            platform.removeFrameListener(*id);
+        });
+    }
+
+    if (!options->battle.empty()) {
+        std::ifstream in(options->battle);
+        std::stringstream text;
+        text << in.rdbuf();
+        const auto fixture = platform::Json::parse(text.str(), nullptr, false);
+        if (fixture.is_discarded()) {
+            std::cerr << "game: the battle fixture is not JSON: " << options->battle << "\n";
+            return 2;
+        }
+        auto id = std::make_shared<int>(0);
+        *id = platform.addFrameListener([&game, &platform, id, fixture](
+                                            const platform::FrameEvent&) {
+            if (!game.gm().nowView() || game.gm().busy()) return;
+            std::string why;
+            if (!game::enterBattle(game, fixture, why)) platform::logWarn(why);
             platform.removeFrameListener(*id);
         });
     }

@@ -108,6 +108,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     cli.add_option("--export-assets", o.exportAssets,
                    "the folder of downloadable assets the developer export lists")
         ->capture_default_str();
+    std::string battle;
+    cli.add_option("--battle", battle,
+                   "enter the battle of this fixture file (a post and a player) once the first "
+                   "screen stands")
+        ->check(CLI::ExistingFile);
     cli.add_option("--seed", seed, "the seed of every random draw (default: 1 with --headless)")
         ->check(CLI::Range(static_cast<std::int64_t>(0), INT64_MAX));
 
@@ -170,6 +175,7 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     if (!std::filesystem::is_directory(o.resources, ec)) {
         return fail("the resource folder does not exist: " + o.resources.string());
     }
+    o.battle = battle;
     if (seed >= 0) o.seed = static_cast<std::uint64_t>(seed);
     exitCode = 0;
     return o;

@@ -33,6 +33,8 @@ struct AppOptions {
     std::optional<std::filesystem::path> exportDir;
     // The downloadable assets the export lists (also at the simulator's title).
     std::filesystem::path exportAssets;
+    // A battle fixture file (post and player) to enter once the first screen stands.
+    std::filesystem::path battle;
     // Nothing: 1 headless (runs repeat), a fresh one in the window.
     std::optional<std::uint64_t> seed;
 };

@@ -31,7 +31,7 @@ DrawEnv BattleScreen::env() {
 }
 
 void BattleScreen::after(double ms, std::function<void()> fn) {
-    game.platform.tweens().delay(ms, std::move(fn));
+    visit().delay(ms, std::move(fn));
 }
 
 void BattleScreen::buildField() {

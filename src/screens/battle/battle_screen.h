@@ -219,6 +219,9 @@ class BattleScreen : public View {
 
     platform::Random& rng();
 
+  protected:
+    DrawEnv env();
+
   private:
     // Runs fn after ms of virtual time; every step of the field that must happen waits here.
     void after(double ms, std::function<void()> fn);
@@ -244,7 +247,6 @@ class BattleScreen : public View {
     UnitPtr unitFromParams(const UnitParams& p, std::string_view type, int index, int dataNo,
                            const MapCell& at);
     UnitPtr newUnit(double x, double y);
-    DrawEnv env();
 
     const ScriptRegistry& scripts_;
     SkillRangeFiles& rangeFiles_;

@@ -9,6 +9,7 @@
 #include "rules/skill_data.h"
 #include "rules/special_data.h"
 #include "screens/battle/battle_screen.h"
+#include "screens/battle/json_fields.h"
 
 namespace game {
 namespace {
@@ -16,17 +17,7 @@ namespace {
 constexpr double kBossHalf = kGrid / 2;
 
 int intField(const platform::Json& entry, const char* key, int fallback = 0) {
-    if (!entry.contains(key)) return fallback;
-    const auto& v = entry[key];
-    if (v.is_number()) return static_cast<int>(v.get<double>());
-    if (v.is_string()) {
-        try {
-            return std::stoi(v.get<std::string>());
-        } catch (...) {
-            return fallback;
-        }
-    }
-    return fallback;
+    return fieldInt(entry, key, fallback);
 }
 
 int skillRangeNo(int skill) {

@@ -1,0 +1,26 @@
+#pragma once
+
+// A way into the battle for the driver and the window's --battle option: a post and a player
+// fixture in one JSON object, and a dump of the running battle.
+
+#include <string>
+
+#include "platform/json.h"
+
+namespace game {
+
+class Game;
+class ModeGame;
+
+// {"post": BattlePost, "player": {"aid", "lv", "class", "name", "gold", "diamond",
+//  "units": [{"no", "lv"}, ...] (the party, slots 1 to 5), "gauge" (optional start gauge),
+//  "area" (optional area record: "view", "img", "block", "stage")}}.
+// Resets the play state, fills it from the player and asks for mode_game with the post.
+// False with the reason when the fixture is not usable.
+bool enterBattle(Game& game, const platform::Json& fixture, std::string& why);
+
+// The battle's state: phase, turn, bottomLine, counters, occupied cells, gold piles, field
+// items and traps, the kill list and the calls made to later parts.
+platform::Json battleState(const ModeGame& view);
+
+}  // namespace game

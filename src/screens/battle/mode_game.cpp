@@ -1,0 +1,538 @@
+#include "screens/battle/mode_game.h"
+#include "core/sound_options.h"
+#include "rules/status_card.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/motions.h"
+#include "core/push_button.h"
+#include "core/scene_manager.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "rules/rule_formulas.h"
+#include "rules/special_data.h"
+#include "rules/unit_growth.h"
+#include "screens/battle/json_fields.h"
+
+namespace game {
+namespace {
+
+constexpr double kBarDrop = 55;
+const platform::Color kDarkRed{80, 0, 0};
+
+std::shared_ptr<platform::Image> halfImage(const DrawEnv& env, platform::Group& parent,
+                                           std::string_view path, double x, double y) {
+    auto img = setImage(env, parent, path);
+    img->xScale = img->yScale = 0.5;
+    img->x = x;
+    img->y = y;
+    return img;
+}
+
+}  // namespace
+
+ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts, rangeFiles) {
+    installDefaults();
+}
+
+void ModeGame::installDefaults() {
+    makeStatusWindow = [this](const UnitParams& params, platform::Group& layer,
+                              const std::string& cardMode, std::function<void()> onClose) {
+        auto group = std::static_pointer_cast<platform::Group>(layer.shared_from_this());
+        game::makeStatusWindow(*this, params, group, std::string_view(cardMode), std::move(onClose));
+    };
+    makeOption = [this](platform::Group& layer, double y) {
+        game::makeOption(game, std::static_pointer_cast<platform::Group>(layer.shared_from_this()),
+                         y);
+    };
+    checkGetItem = [this](bool countDown) {
+        hookLog.push_back(countDown ? "checkGetItem countDown" : "checkGetItem");
+    };
+    attackFunc = [this](const std::string& side) {
+        hookLog.push_back("attackFunc " + side);
+        changeTurn("stay", 10);
+    };
+    stepSkillFunc = [this](const std::string& side) { hookLog.push_back("stepSkillFunc " + side); };
+    bossInitFnc = [this] {
+        hookLog.push_back("bossInitFnc");
+        changeTurn("stay");
+    };
+    clearCheck = [] { return false; };
+    gameoverFunc = [this] {
+        hookLog.push_back("gameoverFunc");
+        phase = "gameover";
+    };
+    timeUp = [this] {
+        hookLog.push_back("timeUp");
+        phase = "gameover";
+    };
+    breaksFunc = [this](std::function<void()> done) {
+        hookLog.push_back("breaksFunc");
+        if (done) done();
+    };
+    specialAttack = [this](const UnitPtr&) { hookLog.push_back("specialAttack"); };
+    addSP = [](const UnitPtr& unit, double n) {
+        if (unit && unit->sp < unit->spMax) unit->sp += n;
+    };
+    wordViewFunc = [this](const UnitPtr&, const std::string& word, double) {
+        hookLog.push_back("word " + word);
+    };
+}
+
+void ModeGame::resetFields() {
+    raidData = platform::Json::object();
+    stageType = 0;
+    enemyUnits = platform::Json::object();
+    breaksData.reset();
+    breaksMap.reset();
+    helper.reset();
+    enemyChara.clear();
+    stageParams = {};
+    stageExtras = {};
+    playerChara = {};
+    mode = 1;
+    breaksFlag = false;
+    phase = "event";
+    enemyQtyTmp = enemyBuster = deadCount = getPiece = gold = 0;
+    turn = 0;
+    turnTmp = -1;
+    getUnit.clear();
+    getUnitTmp = -1;
+    selectObj = touchChara = nullptr;
+    touchMove = false;
+    touchCharaDefX = touchCharaDefY = 0;
+    touchCharaBegan = 0;
+    storyShown.clear();
+    hookLog.clear();
+    turnPending_ = false;
+    rangeUnit_ = nullptr;
+    rangePhase_ = 0;
+    hops_.clear();
+    restY_.clear();
+    tapArmed_ = nullptr;
+    buttons.clear();
+    counters.clear();
+    selectCursor = nullptr;
+    spTexts_.clear();
+}
+
+void ModeGame::init(const Post& p) {
+    // (1) layers; the loading overlay shows until the field stands
+    resetFields();
+    post = p.is_object() ? p : platform::Json::object();
+    buildField();
+    gm.nowLoadingGroup().playFunc();
+    // (2) what the post names
+    questtype = fieldText(post, "questtype");
+    if (questtype.empty()) questtype = "normal";
+    area = fieldInt(post, "area");
+    stage = fieldInt(post, "stage");
+    if (post.contains("raidData") && post["raidData"].is_object()) {
+        raidData = post["raidData"];
+        raidData["areaName"] = fieldText(post, "areaName");
+        raidData["stageName"] = fieldText(post, "stageName");
+        platform::Json list = platform::Json::array();
+        if (post.contains("boss")) list.push_back(post["boss"]);
+        raidData["bossData"] = list.dump();
+    }
+    // (4) kind of area and the resume inputs
+    if (post.contains("area")) stageType = getQuestType(area);
+    if (post.contains("enemyUnits") && post["enemyUnits"].is_object())
+        enemyUnits = post["enemyUnits"];
+    if (post.contains("breaksData")) breaksData = post["breaksData"];
+    if (post.contains("breaksMap") && post["breaksMap"].is_string())
+        breaksMap = post["breaksMap"].get<std::string>();
+    // (5) the party slots and the helper slot
+    const PlayState& st = game.state;
+    const int partyno = st.MASTERS ? static_cast<int>(st.MASTERS->partyno) : 1;
+    const PartySlots* slots = st.PARTY ? st.PARTY->party(partyno) : nullptr;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string key = slots ? slots->slot(i) : "0";
+        long long index = 0;
+        try {
+            index = std::stoll(key);
+        } catch (...) {
+            index = 0;
+        }
+        if (index > 0) playerChara[i] = makeParams(rng(), "player", st.UNITS, key);
+    }
+    if (post.contains("helper") && post["helper"].is_object()) {
+        helper = post["helper"];
+        const std::vector<UnitEntry> list{
+            {fieldInt(*helper, "leaderno"), fieldInt(*helper, "leaderlv", 1), std::nullopt}};
+        playerChara[6] = makeParams(rng(), "player", list, 1);
+    }
+    // (6) the remaining fields
+    goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
+    // (7) the controls
+    buildControls();
+    // (9) the stage
+    loadStage();
+}
+
+void ModeGame::buildControls() {
+    const DrawEnv e = env();
+    frontLineGroup = gameGroup->newGroup();
+    frontLine = halfImage(e, *frontLineGroup, "image/battle/front_line.png", 160, 225);
+    frontLineGroup->alpha = 0;
+    screenEffectGroup = gameGroup->newGroup();
+    wordGroup = gameGroup->newGroup();
+    catinGroup = gameGroup->newGroup();
+    catinNameGroup = gameGroup->newGroup();
+    bottomButtonGroup = gameGroup->newGroup();
+    bottomSpButtonGroup = gameGroup->newGroup();
+    screenGroup = gameGroup->newGroup();
+    popGroup = gameGroup->newGroup();
+    popBGroup = gameGroup->newGroup();
+
+    // The move bar: a touch that begins on a button moves the party; touches pass through
+    // while a unit is dragged.
+    auto base = halfImage(e, *bottomButtonGroup, "image/battle/button_base.png", 160, 0);
+    base->addTouchListener([this](const platform::TouchEvent&) { return !touchChara; });
+    base->addTapListener([](const platform::TapEvent&) { return true; });
+    const std::pair<const char*, const char*> steps[] = {{"left", "button_step_left"},
+                                                         {"front", "button_step_front"},
+                                                         {"foot", "button_step_foot"},
+                                                         {"right", "button_step_right"}};
+    double x = 40;
+    for (const auto& [dir, name] : steps) {
+        auto b =
+            halfImage(e, *bottomButtonGroup, std::string("image/battle/") + name + ".png", x, 0);
+        buttons[name] = b;
+        b->addTouchListener([this, d = std::string(dir), n = std::string(name),
+                             w = std::weak_ptr<platform::Image>(b)](const platform::TouchEvent& t) {
+            if (touchChara) return false;
+            if (t.phase == platform::TouchPhase::Began && phase == "stay") {
+                allMove(d);
+                if (auto obj = w.lock()) buttonPushEff(obj, n);
+            }
+            return true;
+        });
+        x += 80;
+    }
+    bottomButtonGroup->y = kBarY + kBarDrop;
+    bottomButtonGroup->alpha = 0;
+
+    // The special bar in the same place.
+    auto spBase = halfImage(e, *bottomSpButtonGroup, "image/battle/spacial_base.png", 160, 0);
+    spBase->addTouchListener([this](const platform::TouchEvent&) { return !touchChara; });
+    spBase->addTapListener([](const platform::TapEvent&) { return true; });
+    auto sp = halfImage(e, *bottomSpButtonGroup, "image/battle/button_special.png", 35, 0);
+    sp->addTapListener([this](const platform::TapEvent&) {
+        tapSpecial();
+        return true;
+    });
+    flashing(game.platform.tweens(), sp);
+    bottomSpButtonGroup->y = kBarY;
+    bottomSpButtonGroup->isVisible = false;
+
+    buttonEff();
+    buildCounters();
+}
+
+void ModeGame::buildCounters() {
+    const DrawEnv e = env();
+    const std::pair<const char*, double> icons[] = {
+        {"unit", 20}, {"turn", 90}, {"gold", 160}, {"enemy", 235}};
+    for (const auto& [name, x] : icons) {
+        halfImage(e, *screenGroup, std::string("image/battle/ui/") + name + ".png", x, 15);
+    }
+    auto pause = halfImage(e, *screenGroup, "image/home/pause.png", 300, 15);
+    buttons["button_pause"] = pause;
+    Push(game, pause, [this](const platform::TapEvent&) { openPauseMenu(); });
+    screenGroup->alpha = 0;
+}
+
+void ModeGame::drawCounter(const std::string& name, const std::string& text, double x) {
+    auto& g = counters[name];
+    if (g) g->removeSelf();
+    g = screenGroup->newGroup();
+    NumStyle style;
+    style.prefix = "lv_";
+    style.spacing = 8;
+    style.scale = 0.5;
+    drawNumOld(env(), *g, text, x, 15, NumAlign::Right, style);
+}
+
+void ModeGame::viewUpdate() {
+    if (!screenGroup) return;
+    if (static_cast<int>(getUnit.size()) != getUnitTmp) {
+        getUnitTmp = static_cast<int>(getUnit.size());
+        drawCounter("unit", std::to_string(getUnitTmp), 32);
+    }
+    const auto countUp = [](long long real, long long& drawn) {
+        if (real == drawn) return false;
+        if (real < drawn) {
+            drawn = real;
+        } else {
+            drawn += (real - drawn + 29) / 30;
+            if (drawn > real) drawn = real;
+        }
+        return true;
+    };
+    long long t = turnTmp;
+    if (countUp(turn, t)) {
+        turnTmp = static_cast<int>(t);
+        drawCounter("turn", std::to_string(turnTmp), 102);
+    }
+    if (countUp(gold, goldTmp)) drawCounter("gold", std::to_string(goldTmp), 172);
+    if (enemyQty != enemyQtyTmp || !counters.count("enemy")) {
+        enemyQtyTmp = enemyQty;
+        drawCounter("enemy", std::to_string(enemyQty) + "s" + std::to_string(enemyMax), 247);
+    }
+}
+
+int ModeGame::addGold(int n) {
+    const long long sum = static_cast<long long>(gold) + n;
+    gold = static_cast<int>(std::clamp<long long>(sum, 0, kGoldMax));
+    return n;
+}
+
+void ModeGame::buttonPushEff(const platform::ObjectPtr& at, std::string_view name) {
+    if (!at || !popGroup) return;
+    auto echo = halfImage(env(), *popGroup, "image/battle/" + std::string(name) + ".png",
+                          at->x + bottomButtonGroup->x, at->y + bottomButtonGroup->y);
+    platform::TweenParams tp;
+    tp.props = {{"xScale", 0.7}, {"yScale", 0.7}, {"alpha", 0}};
+    tp.time = 400;
+    tp.easing = platform::Easing::OutExpo;
+    tp.onComplete = [w = std::weak_ptr<platform::Image>(echo)] {
+        if (auto o = w.lock()) o->removeSelf();
+    };
+    visit().to(echo, tp);
+}
+
+void ModeGame::buttonEff() {
+    // One cycle: each step button grows and shrinks back; the next starts 100 ms after the last.
+    const char* names[] = {"button_step_left", "button_step_front", "button_step_foot",
+                           "button_step_right"};
+    for (const char* n : names) {
+        auto b = buttons[n];
+        if (!b || !b->exists()) return;
+        platform::TweenParams grow;
+        grow.props = {{"xScale", 0.52}, {"yScale", 0.52}};
+        grow.time = 300;
+        const bool last = std::string(n) == "button_step_right";
+        grow.onComplete = [this, w = std::weak_ptr<platform::DisplayObject>(b), last] {
+            auto o = w.lock();
+            if (!o || !o->exists()) return;
+            platform::TweenParams back;
+            back.props = {{"xScale", 0.5}, {"yScale", 0.5}};
+            back.time = 200;
+            if (last) {
+                back.onComplete = [this, w] {
+                    auto again = w.lock();
+                    if (!again || !again->exists()) return;
+                    visit().delay(100, [this] { buttonEff(); });
+                };
+            }
+            visit().to(o, back);
+        };
+        visit().to(b, grow);
+    }
+}
+
+void ModeGame::setSpButton(std::string_view kind) {
+    if (!bottomSpButtonGroup) return;
+    if (kind == "set") {
+        bottomSpButtonGroup->isVisible = true;
+        bottomButtonGroup->alpha = 0;
+        for (auto& o : spTexts_)
+            if (o) o->removeSelf();
+        spTexts_.clear();
+        if (!selectObj) return;
+        const DrawEnv e = env();
+        const SpecialRecord sp = getSpecialData(selectObj->special);
+        auto name = drawText(e, sp.name, 0, 0, 12);
+        bottomSpButtonGroup->insert(name);
+        if (name->contentWidth() > 165) name->xScale = name->yScale = 165 / name->contentWidth();
+        name->x = 160;
+        name->y = -12;
+        auto dis = drawText(e, sp.dis, 165, 0, 10);
+        bottomSpButtonGroup->insert(dis);
+        dis->x = 160;
+        dis->y = 8;
+        auto close = halfImage(e, *bottomSpButtonGroup, "image/ui/batsu.png", 290, 0);
+        close->addTapListener([this](const platform::TapEvent&) {
+            if (selectObj && selectObj->rangeImage) {
+                rangeImageView(nullptr);
+                setCursor(0, 0);
+            }
+            selectObj = nullptr;
+            setSpButton("del");
+            return true;
+        });
+        spTexts_ = {name, dis, close};
+        return;
+    }
+    bottomSpButtonGroup->isVisible = false;
+    bottomButtonGroup->alpha = 1;
+}
+
+void ModeGame::tapSpecial() {
+    if (phase != "stay" || !selectObj) return;
+    if (selectObj->special <= 0 || selectObj->sp < selectObj->spMax) return;
+    // Before the specials exist their module has no func: the tap changes nothing.
+    const ActionScript* script =
+        game.scripts.find(specialModuleName(getSpecialData(selectObj->special).file));
+    if (!script || !script->func) return;
+    phase = "event";
+    specialAttack(selectObj);
+}
+
+std::string ModeGame::areaLabel() const {
+    const PlayState& st = game.state;
+    if (questtype == "battle")
+        return "闘技場 クラス" + std::to_string(st.MASTERS ? st.MASTERS->class_ : 1);
+    if (questtype == "raid") return fieldText(raidData, "areaName");
+    if (st.STAGE_MASTERS) {
+        const auto k = st.STAGE_MASTERS->find(stageType);
+        if (k != st.STAGE_MASTERS->end()) {
+            const auto a = k->second.find(area);
+            if (a != k->second.end()) return a->second.view;
+        }
+    }
+    return "";
+}
+
+std::string ModeGame::stageLabel() const {
+    const PlayState& st = game.state;
+    if (questtype == "battle")
+        return "第" + std::to_string((st.BATTLES ? st.BATTLES->win : 0) + 1) + "戦目";
+    if (questtype == "raid") return fieldText(raidData, "stageName");
+    if (st.STAGE_MASTERS) {
+        const auto k = st.STAGE_MASTERS->find(stageType);
+        if (k != st.STAGE_MASTERS->end()) {
+            const auto a = k->second.find(area);
+            if (a != k->second.end() && a->second.stage.is_array() && stage >= 1 &&
+                stage <= static_cast<int>(a->second.stage.size()))
+                return fieldText(a->second.stage[stage - 1], "name");
+        }
+    }
+    return "";
+}
+
+void ModeGame::veil(platform::Group& layer) {
+    auto v = layer.newRect(160, 240, 420, 580);
+    v->setFillColor(0, 0, 0, 150);
+    swallowTouches(*v);
+}
+
+void ModeGame::confirm(const std::string& title, const std::string& body,
+                       std::function<void()> onYes) {
+    const DrawEnv e = env();
+    veil(*popBGroup);
+    halfImage(e, *popBGroup, "image/ui/window_m.png", 160, 240);
+    auto t = drawText(e, title, 0, 0, 16, kDarkRed, TextStyle::Plain);
+    popBGroup->insert(t);
+    t->x = 160;
+    t->y = 190;
+    auto b = drawText(e, body, 0, 0, 12, kDarkRed, TextStyle::Plain);
+    popBGroup->insert(b);
+    b->x = 160;
+    b->y = 240;
+    auto no = halfImage(e, *popBGroup, "image/ui/button_no.png", 110, 290);
+    Push(game, no, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
+    auto yes = halfImage(e, *popBGroup, "image/ui/button_yes.png", 210, 290);
+    Push(game, yes, [onYes = std::move(onYes)](const platform::TapEvent&) { onYes(); });
+}
+
+void ModeGame::openPauseMenu() {
+    // A held unit holds no cell: a save from this menu would lose it.
+    if (phase != "stay" || touchChara || touchMove) return;
+    phase = "pause";
+    const DrawEnv e = env();
+    veil(*popGroup);
+    halfImage(e, *popGroup, "image/ui/window_m.png", 160, 240);
+    halfImage(e, *popGroup, "image/battle/areaName.png", 160, 120);
+    auto a = drawText(e, areaLabel(), 0, 0, 14);
+    popGroup->insert(a);
+    a->x = 160;
+    a->y = 120;
+    halfImage(e, *popGroup, "image/battle/stageName.png", 200, 145);
+    auto s = drawText(e, stageLabel(), 0, 0, 10, kDarkRed, TextStyle::Plain);
+    popGroup->insert(s);
+    s->x = 200;
+    s->y = 145;
+    const std::pair<const char*, int> lines[] = {
+        {"討伐数", enemyBuster}, {"経過ターン", turn}, {"味方戦闘不能", deadCount}};
+    double y = 180;
+    for (const auto& [label, value] : lines) {
+        auto l = drawText(e, label, 0, 0, 12, kDarkRed, TextStyle::Plain);
+        popGroup->insert(l);
+        l->x = 110;
+        l->y = y;
+        auto v = drawText(e, std::to_string(value), 0, 0, 12, kDarkRed, TextStyle::Plain);
+        popGroup->insert(v);
+        v->x = 220;
+        v->y = y;
+        y += 22;
+    }
+    auto save = halfImage(e, *popGroup, "image/battle/button_save.png", 160, 260);
+    if (questtype == "raid") {
+        save->setFillColor(100, 100, 100);
+        Push(game, save, [this](const platform::TapEvent&) {
+            MessageContent m;
+            m.souce = {"スコアバトルでは\n中断セーブは出来ないのですよ"};
+            m.navi = {"4"};
+            makeMessage(*this, m);
+        });
+    } else {
+        Push(game, save, [this](const platform::TapEvent&) {
+            confirm("中断セーブ", "現在の進行状況を保存して\nゲームを中断します", [this] {
+                gm.nowLoadingGroup().playFunc();
+                breaksFunc([this] {
+                    gm.nowLoadingGroup().stopFunc();
+                    gm.requestView(views::mode_title, platform::Json::object());
+                });
+            });
+        });
+    }
+    auto option = halfImage(e, *popGroup, "image/battle/button_option.png", 160, 305);
+    Push(game, option, [this](const platform::TapEvent&) {
+        veil(*popBGroup);
+        if (makeOption) makeOption(*popBGroup, 240);
+        auto close = halfImage(env(), *popBGroup, "image/ui/batsu.png", 280, 110);
+        Push(game, close, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
+    });
+    auto giveup = halfImage(e, *popGroup, "image/battle/button_giveup.png", 160, 350);
+    Push(game, giveup, [this](const platform::TapEvent&) {
+        confirm("ギブアップ？", "本当にギブアップしますか？", [this] {
+            hookLog.push_back(questtype == "battle" ? "battleLoseFunc" : "gameoveredFunc");
+        });
+    });
+    auto close = halfImage(e, *popGroup, "image/ui/batsu.png", 280, 110);
+    Push(game, close, [this](const platform::TapEvent&) { closePauseMenu(); });
+}
+
+void ModeGame::closePauseMenu() {
+    if (popGroup) popGroup->removeAll();
+    if (popBGroup) popBGroup->removeAll();
+    if (phase == "pause") phase = "stay";
+}
+
+void ModeGame::play(const platform::FrameEvent&) {
+    if (mode == 1) viewUpdate();
+}
+
+void ModeGame::final() {
+    if (rangeTimer_) game.platform.timers().cancel(rangeTimer_);
+    if (gameGroup) {
+        allDelete(*gameGroup);
+        gameGroup->removeSelf();
+        gameGroup = nullptr;
+    }
+}
+
+void ModeGame::onSystem(platform::SystemEventType type) {
+    if (type == platform::SystemEventType::Exit) final();
+}
+
+}  // namespace game

@@ -1,0 +1,207 @@
+#pragma once
+
+// The battle screen as a view: its set-up, the turn cycle, the stage loading, the party's moves
+// and the enemies' move. Operations that later parts of the battle fill in are hooks with
+// defaults that record their calls.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/http_client.h"
+#include "platform/timer.h"
+#include "platform/tween.h"
+
+#include "core/view_names.h"
+#include "platform/json.h"
+#include "rules/range_patterns.h"
+#include "screens/battle/battle_screen.h"
+
+namespace game {
+
+// The stage description with the fields only the screen reads.
+struct StageExtras {
+    std::string adv;
+    std::string advend;
+};
+
+// Holds the skill range files before the screen that reads them is built.
+struct ModeGameFiles {
+    explicit ModeGameFiles(LocalFiles& files) : rangeFiles(files) {}
+    SkillRangeFiles rangeFiles;
+};
+
+class ModeGame : private ModeGameFiles, public BattleScreen {
+  public:
+    static constexpr const char* kName = views::mode_game;
+    static constexpr double kDefaultTurnDelay = 350;
+    static constexpr int kGoldMax = 9999999;
+
+    explicit ModeGame(Game& g);
+
+    void init(const Post& post) override;
+    void play(const platform::FrameEvent& e) override;
+    void touch(const platform::TouchEvent& e) override;
+    void final() override;
+    bool hasOnSystem() const override { return true; }
+    void onSystem(platform::SystemEventType type) override;
+
+    // --- set-up and controls ---
+    int addGold(int n);
+    void viewUpdate();
+    void buttonPushEff(const platform::ObjectPtr& at, std::string_view name);
+    void buttonEff();
+    void setSpButton(std::string_view kind);
+    void openPauseMenu();
+    void closePauseMenu();
+    // The special button: acts only when the selected unit's special can be fired.
+    void tapSpecial();
+
+    // --- turn cycle ---
+    void changeTurn(const std::string& next, double delay = kDefaultTurnDelay);
+    // True while a delayed changeTurn has not run yet.
+    bool turnPending() const { return turnPending_; }
+    int turnLimit() const;
+
+    // --- stage ---
+    void loadStage();
+    void startStage();
+    void story(int n);
+    // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it.
+    void placeParty();
+
+    // --- party ---
+    void allMove(const std::string& direction);
+    void setCursor(int col, int row);
+    void setStep(const UnitPtr& unit);
+    void stopStep(const UnitPtr& unit);
+    void charaStartMove();
+    bool hasFrontLine(const BattleUnit& unit) const;
+    // Confined or Stranded: it keeps its cell.
+    static bool immobile(const BattleUnit& unit);
+    // The first row a party unit may stand on when the field does not scroll.
+    int frontRow(const BattleUnit& unit) const;
+    void pickUp(const UnitPtr& unit, double time);
+
+    // --- enemies ---
+    void enemyMove();
+    // Every draw of the enemies' planning: uniform from lo to hi, both included.
+    long long draw(long long lo, long long hi);
+    // Replaces the game's random source in the planning (tests script their draws).
+    std::function<long long(long long, long long)> scriptedDraw;
+    // The cell a unit plans from: the lower-left cell of the boss's body.
+    CellPos planCell(const BattleUnit& unit) const;
+    bool lastEnemyPlanStop = false;
+    void selectFoe(const UnitPtr& unit, double x, double y);
+    void setStatusViewEnemy(const UnitPtr& unit);
+    void armCardTap(const UnitPtr& unit);
+    void statusViewEnemy(const UnitPtr& unit);
+    void statusView(const UnitPtr& unit);
+    // Shows the range overlays of the unit in turn, 500 ms each; nothing stops the display.
+    void rangeImageView(const UnitPtr& unit);
+    bool attackOverlayShowing(const UnitPtr& unit) const;
+
+    // --- hooks of later parts (defaults record the call) ---
+    std::function<void(bool countDown)> checkGetItem;
+    std::function<void(const std::string& side)> attackFunc;
+    std::function<void(const std::string& side)> stepSkillFunc;
+    std::function<void()> bossInitFnc;
+    std::function<bool()> clearCheck;
+    std::function<void()> gameoverFunc;
+    std::function<void()> timeUp;
+    std::function<void(std::function<void()> done)> breaksFunc;
+    std::function<void(const UnitPtr& unit)> specialAttack;
+    std::function<void(const UnitPtr& unit, double n)> addSP;
+    std::function<void(const UnitPtr& unit, const std::string& word, double ms)> wordViewFunc;
+    // The unit status card; does nothing until it is provided.
+    std::function<void(const UnitParams& params, platform::Group& layer, const std::string& mode,
+                       std::function<void()> onClose)>
+        makeStatusWindow;
+    // The sound options panel; does nothing until it is provided.
+    std::function<void(platform::Group& layer, double y)> makeOption;
+    std::vector<std::string> hookLog;
+
+    // --- fields of the screen ---
+    platform::Json post = platform::Json::object();
+    platform::Json raidData = platform::Json::object();
+    int stageType = 0;
+    platform::Json enemyUnits = platform::Json::object();
+    std::optional<platform::Json> breaksData;
+    std::optional<std::string> breaksMap;
+    std::optional<platform::Json> helper;
+    StageExtras stageExtras;
+    bool breaksFlag = false;
+    int enemyQtyTmp = 0;
+    int enemyBuster = 0;
+    int deadCount = 0;
+    int getPiece = 0;
+    int gold = 0;
+    long long goldTmp = 0;
+    int turn = 0;
+    int turnTmp = -1;
+    std::vector<int> getUnit;
+    int getUnitTmp = -1;
+
+    // scratch of the field (the named objects and flags)
+    UnitPtr selectObj;
+    UnitPtr touchChara;
+    bool touchMove = false;
+    int touchCharaDefX = 0, touchCharaDefY = 0;
+    double touchCharaBegan = 0;
+    std::set<std::string> storyShown;
+    std::map<int, int> dropPar;  // enemy kind -> drop chance in percent
+
+    // --- layers above the map ---
+    std::shared_ptr<platform::Group> frontLineGroup, screenEffectGroup, wordGroup, catinGroup,
+        catinNameGroup, bottomButtonGroup, bottomSpButtonGroup, screenGroup, popGroup, popBGroup;
+    std::shared_ptr<platform::DisplayObject> frontLine;
+    std::map<std::string, platform::ObjectPtr> buttons;  // "button_step_front", ..., "button_pause"
+    std::map<std::string, std::shared_ptr<platform::Group>> counters;  // unit, turn, gold, enemy
+    std::shared_ptr<platform::Group> selectCursor;
+
+    // The move bar's resting y.
+    static constexpr double kBarY = 455;
+
+  private:
+    void buildControls();
+    // A veil that takes every touch, over the layer's other children.
+    void veil(platform::Group& layer);
+    // A yes/no window in popBGroup; no closes it.
+    void confirm(const std::string& title, const std::string& body, std::function<void()> onYes);
+    // Fades the object in, holds it, then moves it to `out` while fading and removes it.
+    void fadeInOut(const platform::ObjectPtr& obj, double inMs, double holdMs, double outMs,
+                   std::map<std::string, double> out);
+    void buildCounters();
+    void drawCounter(const std::string& name, const std::string& text, double x);
+    void installDefaults();
+    void turnStep(const std::string& next);
+    void cleanBottomRow();
+    void openInput();
+    void onStageRow(const HttpResult& r);
+    void resetFields();
+    void dragTo(double x, double y);
+    void drop();
+    void releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then);
+    void walkTo(const UnitPtr& unit, CellPos to, double ms);
+    std::string areaLabel() const;
+    std::string stageLabel() const;
+    void storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
+                      bool upper);
+
+    bool turnPending_ = false;
+    UnitPtr rangeUnit_;
+    int rangePhase_ = 0;
+    platform::TimerHandle rangeTimer_;
+    std::map<const BattleUnit*, platform::TweenHandle> hops_;
+    std::map<const BattleUnit*, double> restY_;
+    UnitPtr tapArmed_;
+    platform::TweenHandle bottomButtonDown_;
+    std::vector<platform::ObjectPtr> spTexts_;  // the special bar's name, description, close mark
+};
+
+}  // namespace game

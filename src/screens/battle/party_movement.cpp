@@ -1,0 +1,602 @@
+// The party's moves: the group move, the drag and drop of one unit, the march onto the field,
+// the hop of walking units, the cursor and the selection with its range display.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/widgets.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "rules/chara_data.h"
+#include "rules/skill_data.h"
+#include "screens/battle/mode_game.h"
+
+namespace game {
+namespace {
+
+platform::TweenParams moveTo(double x, double y, double ms) {
+    platform::TweenParams tp;
+    tp.props = {{"x", x}, {"y", y}};
+    tp.time = ms;
+    return tp;
+}
+
+}  // namespace
+
+bool ModeGame::immobile(const BattleUnit& u) {
+    const Abnormality* c = u.abnormalityOf("Confine");
+    const Abnormality* s = u.abnormalityOf("Stranded");
+    return (c && c->turn > 0) || (s && s->turn > 0);
+}
+
+void ModeGame::fadeInOut(const platform::ObjectPtr& obj, double inMs, double holdMs, double outMs,
+                         std::map<std::string, double> out) {
+    platform::TweenParams in;
+    in.props = {{"alpha", 1}};
+    in.time = inMs;
+    in.onComplete = [this, w = std::weak_ptr<platform::DisplayObject>(obj), holdMs, outMs, out] {
+        auto o = w.lock();
+        if (!o || !o->exists()) return;
+        platform::TweenParams leave;
+        leave.props = out;
+        leave.props["alpha"] = 0;
+        leave.time = outMs;
+        leave.delay = holdMs;
+        leave.onComplete = [w] {
+            if (auto gone = w.lock()) gone->removeSelf();
+        };
+        visit().to(o, leave);
+    };
+    visit().to(obj, in);
+}
+
+bool ModeGame::hasFrontLine(const BattleUnit& unit) const {
+    return checkSkillOfChara(unit, SkillKey(std::string("frontLine")));
+}
+
+int ModeGame::frontRow(const BattleUnit& unit) const {
+    return bottomLine - (hasFrontLine(unit) ? 8 : 4);
+}
+
+void ModeGame::setCursor(int col, int row) {
+    if (selectCursor) selectCursor->removeSelf();
+    selectCursor = nullptr;
+    if (col == 0 && row == 0) return;
+    const MapCell* c = cell(col, row);
+    if (!c || !effectGroup) return;
+    selectCursor = makeSelectCursor(env());
+    effectGroup->insert(selectCursor);
+    selectCursor->x = c->x;
+    selectCursor->y = c->y;
+}
+
+void ModeGame::setStep(const UnitPtr& unit) {
+    if (!unit || !unit->img) return;
+    stopStep(unit);
+    const double h = ModeGame::immobile(*unit) ? 0 : 4.0 * static_cast<double>(rng().intIn(1, 5));
+    const BattleUnit* key = unit.get();
+    if (!restY_.count(key)) restY_[key] = unit->img->y;
+    const double rest = restY_[key];
+    auto hop = std::make_shared<std::function<void()>>();
+    *hop = [this, w = std::weak_ptr<BattleUnit>(unit), key, rest, h, hop] {
+        auto u = w.lock();
+        if (!u || !u->exists() || !u->img || !hops_.count(key)) return;
+        platform::TweenParams up;
+        up.props = {{"y", rest - h}};
+        up.time = 150;
+        up.easing = platform::Easing::OutExpo;
+        up.onComplete = [this, w, key, rest, hop] {
+            auto u2 = w.lock();
+            if (!u2 || !u2->exists() || !hops_.count(key)) return;
+            platform::TweenParams down;
+            down.props = {{"y", rest}};
+            down.time = 150;
+            down.onComplete = [hop] { (*hop)(); };
+            hops_[key] = visit().to(u2->img, down);
+        };
+        hops_[key] = visit().to(u->img, up);
+    };
+    hops_[key] = {};
+    (*hop)();
+}
+
+void ModeGame::stopStep(const UnitPtr& unit) {
+    if (!unit) return;
+    const BattleUnit* key = unit.get();
+    const auto it = hops_.find(key);
+    if (it == hops_.end()) return;
+    if (it->second) game.platform.tweens().cancel(it->second);
+    hops_.erase(it);
+    if (unit->img && unit->exists()) {
+        platform::TweenParams back;
+        back.props = {{"y", restY_.count(key) ? restY_[key] : 0.0}};
+        back.time = 100;
+        visit().to(unit->img, back);
+    }
+}
+
+void ModeGame::walkTo(const UnitPtr& unit, CellPos to, double ms) {
+    const MapCell* target = cell(to);
+    if (!target) return;
+    unit->nextX = to.col;
+    unit->nextY = to.row;
+    setStep(unit);
+    auto tp = moveTo(target->x, target->y, ms);
+    tp.onComplete = [this, w = std::weak_ptr<BattleUnit>(unit), to] {
+        auto u = w.lock();
+        if (!u || !u->exists()) return;
+        if (MapCell* c = cell(to)) c->obj = u;
+        u->nextX.reset();
+        u->nextY.reset();
+        stopStep(u);
+    };
+    visit().to(unit, tp);
+}
+
+void ModeGame::allMove(const std::string& direction) {
+    if (phase != "stay" || touchChara) return;
+    struct Plan {
+        UnitPtr unit;
+        CellPos from, to;
+        bool fine = true;
+    };
+    std::vector<Plan> plans;
+    UnitPtr blocked;
+    const auto freeForParty = [&](int col, int row) {
+        const MapCell* c = cell(col, row);
+        return c && (!c->obj || c->obj->isParty());
+    };
+    for (const auto& [slot, unit] : playerData) {
+        if (!unit || !unit->exists()) continue;
+        Plan p{unit, cellOf(*unit), cellOf(*unit), unit->hp > 0};
+        if (p.fine) {
+            unit->toFront();
+            CellPos want = p.from;
+            if (direction == "front") want.row -= 1;
+            if (direction == "left") want.col -= 1;
+            if (direction == "right") want.col += 1;
+            if (ModeGame::immobile(*unit) || direction == "foot" || want == p.from) {
+                // stays
+            } else if (want.row >= 1 && want.col >= 1 && want.col <= kGridColumns &&
+                       freeForParty(want.col, want.row)) {
+                p.to = want;
+            } else {
+                blocked = unit;
+            }
+        }
+        plans.push_back(p);
+    }
+    const auto scrolls = [&] {
+        if (direction != "front" || bottomLine <= 9) return false;
+        for (const Plan& p : plans)
+            if (p.fine && p.to.row >= bottomLine - 1) return false;
+        return true;
+    };
+    if (direction == "front" && bottomLine > 9) {
+        for (const Plan& p : plans) {
+            if (p.fine && p.to.row >= bottomLine - 1) {
+                blocked = p.unit;
+                break;
+            }
+        }
+    }
+    bool frontHit = false;
+    bool scroll = scrolls();
+    for (bool changed = true; changed;) {
+        changed = false;
+        scroll = scrolls();
+        if (!scroll) {
+            for (Plan& p : plans) {
+                if (!p.fine || p.to.row > bottomLine - (hasFrontLine(*p.unit) ? 9 : 5)) continue;
+                if (p.to.row == p.from.row) continue;
+                p.to.row = p.from.row;
+                if (!hasFrontLine(*p.unit)) frontHit = true;
+                changed = true;
+            }
+        }
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            for (std::size_t j = 0; j < plans.size(); ++j) {
+                if (i == j || plans[i].to != plans[j].to || plans[i].to == plans[i].from) continue;
+                plans[i].to = plans[i].from;
+                changed = true;
+            }
+        }
+    }
+    bool made = direction == "foot";
+    for (const Plan& p : plans) made = made || p.to != p.from;
+    if (direction == "foot") scroll = false;
+
+    const bool tutorial = area == 1 && stage == 1;
+    const auto tutorialStep = [&] {
+        if (!tutorial) return;
+        if (bottomLine == 24) {
+            story(6);
+        } else if (bottomLine == 25) {
+            story(5);
+        } else if (bottomLine == 27) {
+            story(4);
+        } else if (direction == "front") {
+            story(2);
+        } else if (direction == "foot") {
+            story(3);
+        }
+    };
+
+    if (!made && direction == "front") {
+        if (blocked && effectGroup) {
+            auto mark = setImage(env(), *effectGroup, "image/ui/batsu.png");
+            mark->xScale = mark->yScale = 0.5;
+            mark->x = blocked->x;
+            mark->y = blocked->y;
+            mark->alpha = 0;
+            fadeInOut(mark, 50, 100, 200, {});
+        }
+        if (frontHit && frontLineGroup) {
+            platform::TweenParams on;
+            on.props = {{"alpha", 1}};
+            on.time = 100;
+            on.onComplete = [this] {
+                if (!frontLineGroup) return;
+                platform::TweenParams off;
+                off.props = {{"alpha", 0}};
+                off.time = 100;
+                visit().to(frontLineGroup, off);
+            };
+            visit().to(frontLineGroup, on);
+        }
+        hookLog.push_back("refused front");
+        checkGetItem(false);
+        tutorialStep();
+        return;
+    }
+
+    game.sound.play("sound/step.wav");
+    if (scroll) {
+        --bottomLine;
+        laodObject(bottomLine - kWindowDepth);
+        for (const auto& [slot, unit] : playerData)
+            if (unit && unit->hp > 0) addSP(unit, 1);
+    }
+    if (mapBaseGroup)
+        visit().to(mapBaseGroup, [&] {
+            platform::TweenParams tp;
+            tp.props = {{"y", mapScrollY(bottomLine)}};
+            tp.time = 300;
+            return tp;
+        }());
+    for (const Plan& p : plans) {
+        if (!p.fine) continue;
+        if (MapCell* c = cell(p.from); c && c->obj == p.unit) c->obj = nullptr;
+    }
+    for (const Plan& p : plans)
+        if (p.fine) walkTo(p.unit, p.to, 300);
+    if (bossSetFlag && bottomLine > 9) {
+        bossInitFnc();
+    } else {
+        changeTurn("enemyMove");
+    }
+    ++turn;
+    tutorialStep();
+}
+
+void ModeGame::charaStartMove() {
+    const DrawEnv e = env();
+    const auto plate = [&](double x, double y, const char* picture, const std::string& text,
+                           double size, double fit, std::optional<platform::Color> colour,
+                           TextStyle style, double outX) {
+        auto g = popGroup->newGroup();
+        g->x = x;
+        g->y = y;
+        g->alpha = 0;
+        auto pic = setImage(e, *g, picture);
+        pic->xScale = pic->yScale = 0.5;
+        auto t = drawText(e, text, 0, 0, size, colour, style);
+        g->insert(t);
+        const double w = t->contentWidth();
+        if (w > fit) t->xScale = t->yScale = fit / w;
+        fadeInOut(g, 500, 1500, 500, {{"x", outX}});
+    };
+    plate(160, 230, "image/battle/areaName.png", areaLabel(), 14, 180, std::nullopt,
+          TextStyle::Shadow, 0);
+    plate(210, 255, "image/battle/stageName.png", stageLabel(), 10, 110, platform::Color{80, 0, 0},
+          TextStyle::Plain, 370);
+
+    for (const auto& [slot, unit] : playerData) {
+        if (!unit) continue;
+        const double wait = slot * 200 + 50 * static_cast<double>(rng().intIn(1, 4));
+        visit().delay(wait, [this, w = std::weak_ptr<BattleUnit>(unit)] {
+            auto u = w.lock();
+            if (!u || !u->exists()) return;
+            setStep(u);
+            auto tp = moveTo(u->x, u->y - 3 * kGrid, 1000);
+            tp.onComplete = [this, w] {
+                if (auto u2 = w.lock()) stopStep(u2);
+            };
+            visit().to(u, tp);
+        });
+    }
+    visit().delay(2400, [this] {
+        std::vector<std::pair<UnitPtr, std::string>> words;
+        for (const auto& [slot, unit] : playerData) {
+            if (!unit) continue;
+            const CharaRecord c = getCharaData(rng(), unit->no);
+            if (!c.startWord || c.startWord->empty()) continue;
+            const auto& list = *c.startWord;
+            words.emplace_back(unit, list[static_cast<std::size_t>(
+                                         rng().intIn(0, static_cast<long long>(list.size()) - 1))]);
+        }
+        if (!words.empty()) {
+            const auto& [u, word] = words[static_cast<std::size_t>(
+                rng().intIn(0, static_cast<long long>(words.size()) - 1))];
+            wordViewFunc(u, word, 1200);
+        }
+        platform::TweenParams in;
+        in.props = {{"alpha", 1}};
+        in.time = 200;
+        if (screenGroup) visit().to(screenGroup, in);
+        changeTurn("stay");
+        breaksFunc(nullptr);
+        if (area == 1 && stage == 1) story(1);
+    });
+}
+
+// --- selection and range display ---
+
+bool ModeGame::attackOverlayShowing(const UnitPtr& unit) const {
+    return unit && rangeUnit_ == unit && unit->rangeImage && rangePhase_ == 0;
+}
+
+void ModeGame::rangeImageView(const UnitPtr& unit) {
+    if (rangeTimer_) game.platform.timers().cancel(rangeTimer_);
+    rangeTimer_ = {};
+    const auto overlays = [](const BattleUnit& u) {
+        std::vector<std::shared_ptr<platform::Group>> list;
+        for (const auto& o :
+             {u.rangeImage, u.skillRangeImage[1], u.skillRangeImage[2], u.specialRangeImage})
+            if (o) list.push_back(o);
+        return list;
+    };
+    if (rangeUnit_)
+        for (const auto& o : overlays(*rangeUnit_)) o->alpha = 0;
+    rangeUnit_ = unit;
+    rangePhase_ = 0;
+    if (!unit) return;
+    const auto list = overlays(*unit);
+    if (list.empty()) return;
+    list[0]->alpha = 1;
+    rangePhase_ = unit->rangeImage ? 0 : 1;
+    rangeTimer_ = visit().performWithDelay(
+        500,
+        [this, overlays, w = std::weak_ptr<BattleUnit>(unit)](const platform::TimerEvent&) {
+            auto u = w.lock();
+            if (!u || !u->exists() || rangeUnit_ != u) return;
+            auto all = overlays(*u);
+            std::size_t at = 0;
+            for (std::size_t i = 0; i < all.size(); ++i)
+                if (all[i]->alpha > 0) at = i;
+            for (const auto& o : all) o->alpha = 0;
+            at = (at + 1) % all.size();
+            all[at]->alpha = 1;
+            rangePhase_ = (all[at] == u->rangeImage) ? 0 : static_cast<int>(at) + 1;
+        },
+        0);
+}
+
+void ModeGame::setStatusViewEnemy(const UnitPtr& unit) {
+    if (!unit || !unit->img || unit->img->hasTapListeners()) return;
+    unit->img->addTapListener(
+        [this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
+            auto u = w.lock();
+            if (!u || tapArmed_ != u) return false;
+            if (u->isParty()) {
+                statusView(u);
+            } else {
+                statusViewEnemy(u);
+            }
+            return true;
+        });
+}
+
+void ModeGame::statusViewEnemy(const UnitPtr& unit) {
+    if (phase != "stay" || !unit || unit->type != "enemy") return;
+    const auto it = enemyChara.find(unit->dataNo);
+    if (it == enemyChara.end()) return;
+    phase = "pause";
+    hookLog.push_back("card enemy");
+    if (makeStatusWindow)
+        makeStatusWindow(it->second, *popGroup, "battle", [this] {
+            popGroup->removeAll();
+            phase = "stay";
+        });
+}
+
+void ModeGame::statusView(const UnitPtr& unit) {
+    if (phase != "stay" || !unit || touchChara != unit) return;
+    const int slot = unit->index;
+    if (slot < 1 || slot > 6 || !playerChara[slot]) return;
+    phase = "pause";
+    hookLog.push_back("card player");
+    if (makeStatusWindow)
+        makeStatusWindow(*playerChara[slot], *popGroup, slot == 6 ? "result" : "battle", [this] {
+            popGroup->removeAll();
+            phase = "stay";
+        });
+}
+
+void ModeGame::armCardTap(const UnitPtr& unit) {
+    setStatusViewEnemy(unit);
+    tapArmed_ = nullptr;
+    // Only a touch during the red attack range arms the card, and for 300 ms.
+    if (!attackOverlayShowing(unit)) return;
+    tapArmed_ = unit;
+    visit().delay(300, [this, w = std::weak_ptr<BattleUnit>(unit)] {
+        if (tapArmed_ == w.lock()) tapArmed_ = nullptr;
+    });
+}
+
+void ModeGame::selectFoe(const UnitPtr& unit, double x, double y) {
+    CellPos at = cellOf(*unit);
+    if (unit->type == "enemy") {
+        armCardTap(unit);
+    } else {
+        at = posXY(x, y);
+    }
+    rangeImageView(unit);
+    selectObj = unit;
+    unit->toFront();
+    setCursor(at.col, at.row);
+    setSpButton("del");
+}
+
+void ModeGame::pickUp(const UnitPtr& unit, double time) {
+    const CellPos at = cellOf(*unit);
+    MapCell* c = cell(at);
+    if (!c || c->obj != unit || !unit->living()) return;
+    touchCharaDefX = at.col;
+    touchCharaDefY = at.row;
+    c->obj = nullptr;
+    touchChara = unit;
+    grabbingGroup->insert(unit);
+    if (unit->img) {
+        platform::TweenParams grow;
+        grow.props = {{"xScale", 0.6}, {"yScale", 0.6}};
+        grow.time = 50;
+        visit().to(unit->img, grow);
+    }
+    armCardTap(unit);
+    rangeImageView(unit);
+    selectObj = unit;
+    setCursor(at.col, at.row);
+    if (frontLineGroup) {
+        platform::TweenParams in;
+        in.props = {{"alpha", 1}};
+        in.time = 100;
+        visit().to(frontLineGroup, in);
+    }
+    touchCharaBegan = time;
+    const bool canFire =
+        unit->special > 0 && unit->sp >= unit->spMax &&
+        !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0);
+    setSpButton(canFire ? "set" : "del");
+}
+
+// --- the screen's touches ---
+
+void ModeGame::touch(const platform::TouchEvent& e) {
+    if (!mapBaseGroup) return;
+    const double mx = e.x - mapBaseGroup->x;
+    const double my = e.y - mapBaseGroup->y;
+    if (e.phase == platform::TouchPhase::Began) {
+        if (phase != "stay" || touchChara || touchMove) return;
+        const CellPos raw = calcXY(mx, my);
+        if (!gridCheck(raw.col, raw.row)) return;
+        // A copy: the pick-up empties the cell that holds it.
+        const UnitPtr there = cell(raw)->obj;
+        if (there && there->isParty()) {
+            pickUp(there, e.time);
+        } else if (there && there->isFoe() && there->hp > 0) {
+            selectFoe(there, mx, my);
+        } else if (!there && !(raw.col == touchCharaDefX && raw.row == touchCharaDefY)) {
+            if (selectObj) {
+                rangeImageView(nullptr);
+                setCursor(0, 0);
+            }
+            selectObj = nullptr;
+            setSpButton("del");
+        }
+        return;
+    }
+    if (!touchChara || touchMove) return;
+    if (e.phase == platform::TouchPhase::Moved) {
+        if (touchChara->isParty() && ModeGame::immobile(*touchChara)) return;
+        if (e.time - touchCharaBegan <= 100) return;
+        dragTo(mx, my);
+    } else if (e.phase == platform::TouchPhase::Ended) {
+        drop();
+    }
+    // A cancelled touch drops nothing: the unit stays held.
+}
+
+void ModeGame::dragTo(double x, double y) {
+    double cx = std::clamp(x, cellCentreX(1), cellCentreX(kGridColumns));
+    double cy = std::min(y, (bottomLine - 1.5) * kGrid);
+    if (touchChara->isParty()) {
+        const double top =
+            (hasFrontLine(*touchChara) ? bottomLine - 8.5 : bottomLine - 4.5) * kGrid;
+        cy = std::max(cy, top);
+    }
+    touchChara->x = cx;
+    touchChara->y = cy;
+}
+
+void ModeGame::releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then) {
+    const MapCell* target = cell(at);
+    if (!target) return;
+    if (unit->img) {
+        platform::TweenParams shrink;
+        shrink.props = {{"xScale", 0.5}, {"yScale", 0.5}};
+        shrink.time = 50;
+        visit().to(unit->img, shrink);
+    }
+    auto tp = moveTo(target->x, target->y, ms);
+    tp.onComplete = [this, w = std::weak_ptr<BattleUnit>(unit), at, then = std::move(then)] {
+        auto u = w.lock();
+        if (!u || !u->exists()) return;
+        if (MapCell* c = cell(at)) c->obj = u;
+        charaGroup->insert(u);
+        if (then) then();
+    };
+    visit().to(unit, tp);
+}
+
+void ModeGame::drop() {
+    UnitPtr held = touchChara;
+    touchMove = true;
+    const CellPos home{touchCharaDefX, touchCharaDefY};
+    const CellPos at = posXY(held->x, held->y);
+    const auto release = [this] {
+        touchChara = nullptr;
+        touchMove = false;
+    };
+    MapCell* c = cell(at);
+    const UnitPtr other = c ? c->obj : nullptr;
+    if (at == home) {
+        releaseAt(held, home, 50, release);
+    } else if (!other) {
+        releaseAt(held, at, 50, [this, release] {
+            release();
+            setSpButton("del");
+        });
+        changeTurn("enemyMove", 60);
+        ++turn;
+    } else if (other->isParty() && other->hp > 0 && !ModeGame::immobile(*other) &&
+               (home.row > bottomLine - 5 || hasFrontLine(*other))) {
+        c->obj = nullptr;
+        releaseAt(held, at, 50, nullptr);
+        const MapCell* h = cell(home);
+        auto tp = moveTo(h->x, h->y, 100);
+        tp.onComplete = [this, w = std::weak_ptr<BattleUnit>(other), home, release] {
+            if (auto o = w.lock(); o && o->exists())
+                if (MapCell* hc = cell(home)) hc->obj = o;
+            release();
+            setSpButton("del");
+        };
+        visit().to(other, tp);
+        changeTurn("enemyMove", 110);
+        ++turn;
+    } else {
+        releaseAt(held, home, 50, release);
+    }
+    if (frontLineGroup) {
+        platform::TweenParams out;
+        out.props = {{"alpha", 0}};
+        out.time = 100;
+        visit().to(frontLineGroup, out);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,273 @@
+// Where the stage comes from, its enemy kinds, the start, and the tutorial's guide messages.
+
+#include <string>
+
+#include "core/game.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/motions.h"
+#include "core/network_error.h"
+#include "core/scene_manager.h"
+#include "core/story_player.h"
+#include "platform/log.h"
+#include "rules/unit_growth.h"
+#include "screens/battle/json_fields.h"
+#include "screens/battle/mode_game.h"
+
+namespace game {
+namespace {
+
+constexpr double kPointerRise = 45;
+
+}  // namespace
+
+void ModeGame::loadStage() {
+    if (questtype == "battle") {
+        const auto text =
+            game.files.dataLoadSys("data/map/battle.txt", platform::BaseDir::Resource);
+        if (!text) platform::logWarn("battle: the arena map data/map/battle.txt is missing");
+        stageParams.map = text.value_or("");
+        platform::Json enemy = platform::Json::object();
+        for (const auto& [index, unit] : enemyUnits.items()) {
+            if (!unit.is_object() || !unit.contains("key")) continue;
+            enemy[fieldText(unit, "key")] = {{"no", numberOf(unit.value("no", platform::Json(0)))},
+                                             {"lv", numberOf(unit.value("lv", platform::Json(1)))}};
+        }
+        stageParams.enemy = enemy.dump();
+        stageParams.img = "battle";
+        stageParams.block = "2";
+        startStage();
+        return;
+    }
+    if (questtype == "raid") {
+        stageParams.map = fieldText(raidData, "map");
+        stageParams.img = fieldText(raidData, "img");
+        stageParams.block = fieldText(raidData, "block");
+        stageParams.boss = fieldText(raidData, "bossData");
+        startStage();
+        return;
+    }
+    LoadParams params;
+    params.condition = {{"area", FieldValue(std::to_string(area))},
+                        {"stage", FieldValue(std::to_string(stage))}};
+    game.remote.loadDB("stageDatas", "first", params,
+                       visit().guard([this](const HttpResult& r) { onStageRow(r); }));
+}
+
+void ModeGame::onStageRow(const HttpResult& r) {
+    // A transport failure leaves the overlay up; its own time-out offers the way out.
+    if (r.isError) return;
+    if (r.response == "NoData") {
+        NetworkErrorMessage(*this);
+        return;
+    }
+    const platform::Json row = platform::Json::parse(r.response, nullptr, false);
+    if (row.is_discarded() || !row.is_object()) {
+        platform::logWarn("battle: the stage row is not a JSON object");
+        NetworkErrorMessage(*this);
+        return;
+    }
+    stageParams.map = fieldText(row, "map");
+    stageParams.enemy = fieldText(row, "enemy");
+    stageParams.boss = fieldText(row, "boss");
+    stageExtras.adv = fieldText(row, "adv");
+    stageExtras.advend = fieldText(row, "advend");
+    const PlayState& st = game.state;
+    if (st.STAGE_MASTERS) {
+        const auto k = st.STAGE_MASTERS->find(stageType);
+        if (k != st.STAGE_MASTERS->end()) {
+            const auto a = k->second.find(area);
+            if (a != k->second.end()) {
+                stageParams.img = a->second.img;
+                stageParams.block = a->second.block;
+                const platform::Json& list = a->second.stage;
+                if (list.is_array() && stage >= 1 && stage <= static_cast<int>(list.size())) {
+                    const platform::Json& entry = list[stage - 1];
+                    if (entry.is_object() && entry.contains("map") && entry["map"].is_object()) {
+                        const std::string img = fieldText(entry["map"], "img");
+                        const std::string block = fieldText(entry["map"], "block");
+                        if (!img.empty()) stageParams.img = img;
+                        if (!block.empty()) stageParams.block = block;
+                    }
+                }
+            }
+        }
+    }
+    startStage();
+}
+
+void ModeGame::placeParty() {
+    startCharaSetting();
+    if (post.contains("startGauge") && post["startGauge"].is_number()) {
+        const double sp = post["startGauge"].get<double>();
+        for (const auto& [slot, unit] : playerData)
+            if (unit) unit->sp = sp;
+    }
+}
+
+void ModeGame::startStage() {
+    enemyChara.clear();
+    dropPar.clear();
+    if (!stageParams.enemy.empty()) {
+        const platform::Json list = platform::Json::parse(stageParams.enemy, nullptr, false);
+        if (list.is_object()) {
+            for (const auto& [key, entry] : list.items()) {
+                if (!entry.is_object()) continue;
+                int kind = 0;
+                try {
+                    kind = std::stoi(key);
+                } catch (...) {
+                    continue;
+                }
+                const std::vector<UnitEntry> one{{numberOf(entry.value("no", platform::Json(0))),
+                                                  numberOf(entry.value("lv", platform::Json(1))),
+                                                  std::nullopt}};
+                auto p = makeParams(rng(), "enemy", one, 1);
+                if (!p) continue;
+                p->index = key;
+                enemyChara[kind] = *p;
+                if (entry.contains("par")) dropPar[kind] = numberOf(entry["par"]);
+            }
+        } else {
+            platform::logWarn("battle: the enemy list is not a JSON object");
+        }
+    }
+    if (!breaksData) {
+        stageSetting();
+        const bool scene = !stageExtras.adv.empty();
+        if (scene) {
+            platform::Json steps = platform::Json::parse(stageExtras.adv, nullptr, false);
+            makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
+                placeParty();
+                charaStartMove();
+            });
+        } else if (questtype == "raid") {
+            placeParty();
+            bossInitFnc();
+            visit().delay(2000, [this] {
+                platform::TweenParams in;
+                in.props = {{"alpha", 1}};
+                in.time = 200;
+                if (screenGroup) visit().to(screenGroup, in);
+            });
+        } else {
+            placeParty();
+            charaStartMove();
+        }
+        bgmFunc();
+    } else {
+        hookLog.push_back("restore");
+    }
+    gm.nowLoadingGroup().stopFunc();
+}
+
+void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
+                            bool upper) {
+    MessageContent m;
+    m.souce = std::move(pages);
+    m.navi = std::move(navi);
+    if (upper) m.position.assign(m.souce.size(), DisplayProps{{"x", 160}, {"y", 100}});
+    platform::Tweens& tweens = game.platform.tweens();
+    const auto pointer = [&](double x, double y,
+                             std::function<void(const std::shared_ptr<platform::Image>&)> f) {
+        MessageImage img;
+        img.name = "image/effect/arrow.png";
+        img.props = {{"x", x}, {"y", y}, {"rotation", 180}};
+        img.func = std::move(f);
+        return img;
+    };
+    const auto pulse = [&tweens](const std::shared_ptr<platform::Image>& i) {
+        repeatMotionB(tweens, i, 200, {{"xScale", 0.6}, {"yScale", 0.6}});
+    };
+    std::vector<MessageImage> images;
+    const double barY = kBarY - kPointerRise;
+    // The unit pointed at: the first party unit, 25 points above its centre on the screen.
+    double ux = 160, uy = 240;
+    if (!playerData.empty() && playerData.begin()->second) {
+        const auto& u = *playerData.begin()->second;
+        ux = u.x;
+        uy = u.y + (mapBaseGroup ? mapBaseGroup->y : 0) - 25;
+    }
+    switch (n) {
+        case 1:
+            images.push_back(pointer(120, barY, pulse));
+            break;
+        case 2:
+            images.push_back(pointer(200, barY, pulse));
+            break;
+        case 3:
+            images.push_back(pointer(40, barY, pulse));
+            images.push_back(pointer(280, barY, pulse));
+            break;
+        case 4:
+            images.push_back(
+                pointer(ux, uy, [&tweens, ux](const std::shared_ptr<platform::Image>& i) {
+                    repeatMotion(tweens, i, 1000, {{"x", ux < 160 ? ux + 100 : ux - 100}});
+                }));
+            break;
+        case 5:
+            images.push_back(
+                pointer(ux, uy, [&tweens, uy](const std::shared_ptr<platform::Image>& i) {
+                    repeatMotion(tweens, i, 200, {{"y", uy - 10}});
+                }));
+            break;
+        case 6:
+            images.push_back(pointer(ux, uy, pulse));
+            break;
+        default:
+            break;
+    }
+    if (!images.empty()) m.souceImage.assign(m.souce.size(), images);
+    // With a window already open this one waits its turn; its key is set already.
+    makeMessage(*this, std::move(m));
+}
+
+void ModeGame::story(int n) {
+    const std::string key = "story" + std::to_string(n);
+    if (storyShown.count(key)) return;
+    storyShown.insert(key);
+    hookLog.push_back(key);
+    switch (n) {
+        case 1:
+            storyMessage(n, {"これが前進ボタンです\nパーティの全員が前に進みますよ"}, {"1"}, false);
+            break;
+        case 2:
+            storyMessage(
+                n,
+                {"これは足踏みボタンです\nパーティ全員がその場で待機します\n必要に応じて使っ"
+                 "てください"},
+                {"1"}, false);
+            break;
+        case 3:
+            storyMessage(n, {"パーティ全員で\n左右に移動する事もできますよ"}, {"2"}, false);
+            break;
+        case 4:
+            storyMessage(n,
+                         {"ユニットを持って\n移動させる事もできます",
+                          "ただし 特殊なスキルを持ってないと\n画面中央のラインより\n先へは行けない"
+                          "から注意してください"},
+                         {"1", "3"}, true);
+            break;
+        case 5:
+            storyMessage(n, {"ユニット選択後\nもう1回タッチすると\nステータスが見れます"}, {"2"},
+                         true);
+            break;
+        case 6:
+            storyMessage(n,
+                         {"ユニットをタッチしたときに\n表示される赤い範囲が\n攻撃範囲です",
+                          "この範囲内に敵が入ると\n自動的に戦闘を行ないます",
+                          "さあ　早速敵さんのお出ましですよ！"},
+                         {"1", "1", "2"}, true);
+            break;
+        case 7:
+            storyMessage(n,
+                         {"ステージ内の敵を全部やっつけて\n落ちてるGoldを全部回収すると\nクエストク"
+                          "リアでーす！"},
+                         {"2"}, false);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace game

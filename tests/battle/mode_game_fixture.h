@@ -1,0 +1,91 @@
+#pragma once
+
+// The battle screen entered headless on an arena post with no party, then given a map of the
+// test's own and bare units placed straight onto cells; the field's input phase is open.
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game_fixture.h"
+#include "core/view_names.h"
+#include "screens/battle/mode_game.h"
+
+namespace game::testing {
+
+class ModeGameFixture {
+  public:
+    ModeGameFixture() {
+        fixture.game().registerView<ModeGame>(views::mode_game);
+        view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
+        view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
+        frames(200);  // the march's timeline runs out
+    }
+
+    // An open map of the given rows (or the given text); the input phase is open.
+    void openMap(int rows) {
+        std::string text;
+        for (int r = 0; r < rows; ++r) text += "000000\n";
+        loadMap(text);
+    }
+    void loadMap(const std::string& text) {
+        view->charaGroup->removeAll();
+        view->playerData.clear();
+        view->enemyData.clear();
+        view->blockData.clear();
+        view->stageParams.map = text;
+        view->stageSetting();
+        view->phase = "stay";
+        view->turn = 0;
+        view->hookLog.clear();
+    }
+
+    UnitPtr put(const std::string& type, int index, int col, int row, double hp = 10) {
+        auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
+        view->charaGroup->insert(u);
+        u->type = type;
+        u->index = index;
+        u->hp = u->maxhp = hp;
+        u->img = u->newRect(0, 0, 40, 40);
+        MapCell* c = view->cell(col, row);
+        u->x = c->x;
+        u->y = c->y;
+        c->obj = u;
+        if (type == "player") view->playerData[index] = u;
+        if (type == "enemy") view->enemyData[index] = u;
+        if (type == "block") view->blockData[index] = u;
+        return u;
+    }
+    // A range reaching the given offsets (dy positive toward the party for enemies).
+    static void reach(BattleUnit& u, std::initializer_list<std::pair<int, int>> cells) {
+        for (const auto& [dx, dy] : cells) u.range.set(dx, dy, true);
+    }
+    UnitPtr at(int col, int row) { return view->cell(col, row)->obj; }
+    CellPos where(const UnitPtr& u) { return view->cellOf(*u); }
+
+    // Draws answered from the list in order; a draw beyond it fails the test loudly.
+    void scriptDraws(std::vector<long long> draws) {
+        script = std::deque<long long>(draws.begin(), draws.end());
+        view->scriptedDraw = [this](long long lo, long long hi) {
+            if (script.empty()) {
+                ++overdrawn;
+                return lo;
+            }
+            const long long v = script.front();
+            script.pop_front();
+            return v < lo ? lo : (v > hi ? hi : v);
+        };
+    }
+
+    void frames(int n) { fixture.frames(n); }
+    // Frames enough for ms of virtual time.
+    void ms(double t) { fixture.frames(static_cast<int>(t * 60 / 1000) + 2); }
+
+    GameFixture fixture;
+    ModeGame* view = nullptr;
+    std::deque<long long> script;
+    int overdrawn = 0;
+};
+
+}  // namespace game::testing

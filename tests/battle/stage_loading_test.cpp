@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/game_fixture.h"
+#include "core/loading_overlay.h"
+#include "core/view_names.h"
+#include "screens/battle/mode_game.h"
+
+namespace game::testing {
+namespace {
+
+using platform::Json;
+
+struct StageFixture {
+    StageFixture() {
+        fixture.game().registerView<ModeGame>(views::mode_game);
+        view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
+        AreaRecord area;
+        area.id = "3";
+        area.img = "2";
+        area.block = "1";
+        area.view = "湖";
+        area.stage = Json::array({Json{{"name", "一"}},
+                                  Json{{"name", "二"}, {"map", {{"img", "5"}, {"block", "2"}}}},
+                                  Json{{"name", "三"}, {"map", {{"img", "6"}}}}});
+        StageMasters masters;
+        masters[1][3] = area;
+        fixture.game().state.STAGE_MASTERS = masters;
+    }
+    void enter(int stage) {
+        view->init(Json{{"questtype", "normal"}, {"area", 3}, {"stage", stage}});
+        fixture.frames(3);
+    }
+    static std::string row(const std::string& map, const std::string& enemy) {
+        return Json{{"id", "9"},      {"area", "3"}, {"stage", "1"}, {"map", map},
+                    {"enemy", enemy}, {"boss", ""},  {"adv", ""},    {"advend", ""}}
+            .dump();
+    }
+    GameFixture fixture;
+    ModeGame* view = nullptr;
+};
+
+TEST(LoadStage, AStageRowIsAskedForByAreaAndStageAndTakesTheAreaArt) {
+    struct Case {
+        int stage;
+        const char* img;
+        const char* block;
+    };
+    const Case cases[] = {{1, "2", "1"}, {2, "5", "2"}, {3, "6", "1"}};
+    for (const Case& c : cases) {
+        StageFixture f;
+        f.fixture.http().queueReply(StageFixture::row("000000\n010000\n000000\n000000",
+                                                      R"({"1":{"no":19,"lv":3,"par":5}})"));
+        f.enter(c.stage);
+        ASSERT_FALSE(f.fixture.http().sent().empty());
+        const std::string body = f.fixture.http().sent().back().body;
+        EXPECT_NE(body.find("stageDatas"), std::string::npos) << body;
+        EXPECT_EQ(f.view->stageParams.img, c.img) << c.stage;
+        EXPECT_EQ(f.view->stageParams.block, c.block) << c.stage;
+        EXPECT_EQ(f.view->rows(), 4);
+        ASSERT_EQ(f.view->enemyChara.count(1), 1u);
+        EXPECT_EQ(f.view->dropPar.at(1), 5);
+        EXPECT_FALSE(f.fixture.gm().nowLoadingGroup().shown());
+    }
+}
+
+TEST(LoadStage, NoDataEndsInTheNetworkAlertAndAFailureLeavesTheOverlayUp) {
+    {
+        StageFixture f;
+        f.fixture.http().queueReply("NoData");
+        f.enter(1);
+        EXPECT_TRUE(f.fixture.game().ui.ALERT.any());
+        EXPECT_EQ(f.view->rows(), 0);
+    }
+    {
+        StageFixture f;
+        for (int i = 0; i < 5; ++i) f.fixture.http().queueFailure();
+        f.enter(1);
+        f.fixture.frames(10);
+        EXPECT_FALSE(f.fixture.game().ui.ALERT.any());
+        EXPECT_TRUE(f.fixture.gm().nowLoadingGroup().shown());
+        EXPECT_EQ(f.view->rows(), 0);
+    }
+}
+
+TEST(LoadStage, AnEmptyMapTextDrawsARandomMap) {
+    StageFixture f;
+    f.fixture.http().queueReply(StageFixture::row("", R"({"1":{"no":19,"lv":3,"app":10}})"));
+    f.enter(1);
+    EXPECT_GE(f.view->rows(), 20);
+    EXPECT_LE(f.view->rows(), 30);
+    EXPECT_GE(f.view->enemyMax, 10);
+}
+
+TEST(LoadStage, TheArenaMapGivesEachOpponentItsSlotAndDropsTheEmptySlots) {
+    GameFixture fixture;
+    fixture.game().registerView<ModeGame>(views::mode_game);
+    auto* view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
+    const Json units = {{"11", {{"no", 19}, {"lv", 5}, {"key", 1}}},
+                        {"12", {{"no", 20}, {"lv", 5}, {"key", 2}}},
+                        {"13", {{"no", 19}, {"lv", 6}, {"key", 3}}}};
+    view->init(Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}, {"enemyUnits", units}});
+    EXPECT_EQ(view->stageParams.img, "battle");
+    EXPECT_EQ(view->stageParams.block, "2");
+    EXPECT_EQ(view->enemyChara.size(), 3u);
+    EXPECT_TRUE(view->dropPar.empty());
+    EXPECT_EQ(view->enemyMax, 3);
+    EXPECT_EQ(view->enemyQty, 3);
+}
+
+}  // namespace
+}  // namespace game::testing

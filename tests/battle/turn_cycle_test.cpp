@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "battle/mode_game_fixture.h"
+
+namespace game::testing {
+namespace {
+
+bool called(const ModeGame& v, const std::string& what) {
+    return std::find(v.hookLog.begin(), v.hookLog.end(), what) != v.hookLog.end();
+}
+
+TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
+    struct Case {
+        const char* next;
+        double delay;
+        const char* reached;  // the hook the phase starts
+    };
+    const Case cases[] = {
+        {"stay", 350, "checkGetItem countDown"},   {"enemyMove", 350, "stepSkillFunc player"},
+        {"enemyMove", 60, "stepSkillFunc player"}, {"enemyMove", 110, "stepSkillFunc player"},
+        {"attackplayer", 10, "attackFunc player"}, {"attackplayer", 350, "attackFunc player"}};
+    for (const Case& c : cases) {
+        ModeGameFixture f;
+        f.openMap(14);
+        f.put("player", 1, 1, 12);
+        f.view->changeTurn(c.next, c.delay);
+        EXPECT_EQ(f.view->phase, "event") << c.next;
+        if (c.delay > 50) {
+            f.ms(c.delay - 40);
+            EXPECT_FALSE(called(*f.view, c.reached)) << c.next << " " << c.delay;
+        }
+        f.ms(60);
+        EXPECT_TRUE(called(*f.view, c.reached)) << c.next << " " << c.delay;
+    }
+}
+
+TEST(ChangeTurn, TheMoveBarSlidesDownOnlyForTheEnemiesMove) {
+    ModeGameFixture f;
+    f.openMap(14);
+    f.put("player", 1, 1, 12);
+    f.view->changeTurn("enemyMove", 60);
+    EXPECT_FALSE(f.fixture.game().ui.TOUCH_EFF);
+    EXPECT_FALSE(f.view->buttons["button_pause"]->isVisible);
+    // The stub attack phase ends in a new input phase: the bar is back.
+    f.ms(600);
+    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_TRUE(f.fixture.game().ui.TOUCH_EFF);
+    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, ModeGame::kBarY);
+    EXPECT_TRUE(f.view->buttons["button_pause"]->isVisible);
+}
+
+TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
+    for (const char* end : {"clear", "gameover", "bossbrake"}) {
+        ModeGameFixture f;
+        f.openMap(14);
+        f.put("player", 1, 1, 12);
+        f.view->phase = end;
+        const double y = f.view->bottomButtonGroup->y;
+        f.view->changeTurn("enemyMove");
+        f.ms(400);
+        EXPECT_EQ(f.view->phase, end);
+        EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, y);
+        EXPECT_TRUE(f.view->hookLog.empty()) << end;
+    }
+}
+
+TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
+    ModeGameFixture f;
+    f.openMap(14);
+    f.put("player", 1, 1, 12);
+    f.view->bottomLine = 12;
+    f.view->enemyQty = 3;
+    f.put("enemy", 1, 2, 13);
+    f.put("player", 2, 3, 13, 0);
+    f.put("block", 1, 4, 13);
+    f.view->changeTurn("stay", 10);
+    f.ms(50);
+    EXPECT_EQ(f.at(2, 13), nullptr);
+    EXPECT_EQ(f.at(3, 13), nullptr);
+    EXPECT_NE(f.at(4, 13), nullptr);  // blocks stay
+    EXPECT_EQ(f.view->enemyQty, 2);
+    EXPECT_EQ(f.view->enemyBuster, 0);
+    EXPECT_EQ(f.view->enemyData.count(1), 0u);
+    EXPECT_EQ(f.view->playerData.count(2), 0u);
+}
+
+TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
+    struct Case {
+        const char* what;
+        const char* questtype;
+        int turn;
+        bool partyUp;
+        bool resumed;
+        const char* expect;     // hook that must be called
+        const char* forbidden;  // hook that must not
+    };
+    const Case cases[] = {
+        {"all down", "normal", 3, false, false, "gameoverFunc", "checkGetItem countDown"},
+        {"all down at the limit", "raid", 10, false, false, "timeUp", "gameoverFunc"},
+        {"the limit", "raid", 10, true, false, "timeUp", "checkGetItem countDown"},
+        {"five turns left", "raid", 5, true, false, "fiveTurns", "timeUp"},
+        {"a multiple of five saves", "normal", 10, true, false, "breaksFunc", "timeUp"},
+        {"the save after a resume is skipped", "normal", 5, true, true, "checkGetItem countDown",
+         "breaksFunc"},
+        {"other turns do not save", "normal", 7, true, false, "checkGetItem countDown",
+         "breaksFunc"},
+    };
+    for (const Case& c : cases) {
+        ModeGameFixture f;
+        f.openMap(14);
+        f.view->questtype = c.questtype;
+        f.view->raidData["turn"] = "10";
+        f.put("player", 1, 1, 12, c.partyUp ? 10 : 0);
+        f.view->turn = c.turn;
+        f.view->breaksFlag = c.resumed;
+        f.view->changeTurn("stay", 10);
+        f.ms(50);
+        EXPECT_TRUE(called(*f.view, c.expect)) << c.what;
+        EXPECT_FALSE(called(*f.view, c.forbidden)) << c.what;
+        if (c.resumed) {
+            EXPECT_FALSE(f.view->breaksFlag) << c.what;
+        }
+    }
+}
+
+TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
+    ModeGameFixture f;
+    f.openMap(14);
+    f.put("player", 1, 1, 12);
+    f.view->clearCheck = [&f] {
+        f.view->phase = "clear";
+        return true;
+    };
+    // Below its place, as the enemies' move left it.
+    f.view->bottomButtonGroup->y = ModeGame::kBarY + 55;
+    f.view->changeTurn("stay", 10);
+    f.ms(200);
+    EXPECT_EQ(f.view->phase, "clear");
+    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, ModeGame::kBarY + 55);
+    EXPECT_FALSE(called(*f.view, "checkGetItem countDown"));
+}
+
+TEST(Counters, GainsCountUpFeesShowAtOnceAndTheFirstFrameShowsZero) {
+    ModeGameFixture f;
+    f.openMap(14);
+    f.view->gold = 0;
+    f.view->goldTmp = 499;  // the player's gold minus 1 snaps down to 0
+    f.view->viewUpdate();
+    EXPECT_EQ(f.view->goldTmp, 0);
+    f.view->addGold(300);
+    f.view->viewUpdate();
+    EXPECT_EQ(f.view->goldTmp, 10);  // a thirtieth of what is left
+    for (int i = 0; i < 200; ++i) f.view->viewUpdate();
+    EXPECT_EQ(f.view->goldTmp, 300);
+    f.view->addGold(-100);
+    f.view->viewUpdate();
+    EXPECT_EQ(f.view->goldTmp, 200);
+    f.view->turn = 1;
+    f.view->turnTmp = -1;
+    f.view->viewUpdate();
+    EXPECT_EQ(f.view->turnTmp, 0);
+    f.view->viewUpdate();
+    EXPECT_EQ(f.view->turnTmp, 1);
+}
+
+TEST(Counters, AddGoldClampsAndReturnsItsArgument) {
+    struct Case {
+        int start, add, gold;
+    };
+    const Case cases[] = {{0, 300, 300},
+                          {9999900, 200, 9999999},
+                          {100, -100, 0},
+                          {100, -500, 0},
+                          {0, 9999999, 9999999}};
+    ModeGameFixture f;
+    for (const Case& c : cases) {
+        f.view->gold = c.start;
+        EXPECT_EQ(f.view->addGold(c.add), c.add);
+        EXPECT_EQ(f.view->gold, c.gold) << c.start << " + " << c.add;
+    }
+}
+
+TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
+    ModeGameFixture f;
+    f.openMap(14);
+    auto u = f.put("player", 1, 1, 12);
+    f.view->phase = "event";
+    f.view->openPauseMenu();
+    EXPECT_EQ(f.view->phase, "event");
+    f.view->phase = "stay";
+    f.view->touchChara = u;
+    f.view->openPauseMenu();
+    EXPECT_EQ(f.view->phase, "stay");  // a held unit holds no cell
+    f.view->touchChara = nullptr;
+    f.view->openPauseMenu();
+    EXPECT_EQ(f.view->phase, "pause");
+    EXPECT_FALSE(f.view->popGroup->children().empty());
+    f.view->closePauseMenu();
+    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_TRUE(f.view->popGroup->children().empty());
+}
+
+TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
+    ModeGameFixture f;
+    f.openMap(14);
+    auto u = f.put("player", 1, 1, 12);
+    u->special = 40;
+    u->sp = u->spMax = 30;
+    f.view->selectObj = u;
+    f.view->tapSpecial();  // the special's module has no body yet
+    EXPECT_EQ(f.view->phase, "stay");
+    u->special = 0;
+    f.view->tapSpecial();
+    EXPECT_EQ(f.view->phase, "stay");
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST(SpecialButton, TheBarShowsTheSpecialAndItsCloseMarkClearsTheSelection) {
+    ModeGameFixture f;
+    f.openMap(14);
+    auto u = f.put("player", 1, 1, 12);
+    u->special = 40;
+    u->rangeImage = u->newGroup();
+    f.view->selectObj = u;
+    f.view->setCursor(1, 12);
+    f.view->setSpButton("set");
+    EXPECT_TRUE(f.view->bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 0);
+    // The last child is the close mark.
+    auto close = f.view->bottomSpButtonGroup->children().back();
+    platform::TapEvent tap;
+    close->dispatchTap(tap);
+    EXPECT_EQ(f.view->selectObj, nullptr);
+    EXPECT_EQ(f.view->selectCursor, nullptr);
+    EXPECT_FALSE(f.view->bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 1);
+}
+
+}  // namespace
+}  // namespace game::testing

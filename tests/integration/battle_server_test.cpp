@@ -1,0 +1,206 @@
+// A quest stage played headless through the driver against the reference server: its stage row
+// is read from the database, the party marches in, moves as a group and by drag, the enemies
+// move, the pause menu opens and closes, and a picture shows the field.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../e2e/game_process.h"
+#include "live_server.h"
+
+namespace {
+
+using e2e::GameProcess;
+using e2e::Json;
+using tableserver::testing::kMain;
+using tableserver::testing::kSub;
+using tableserver::testing::kSubex;
+using tableserver::testing::LiveServer;
+
+// 14 rows, the far end first: an enemy of kind 1 on row 3 comes into view with the first
+// scroll, two more stand in the window, two blocks.
+constexpr const char* kMap =
+    "000000\n000000\n000010\n010000\n000000\n000100\n0b0000\n001000\n"
+    "000000\n000000\n00000b\n000000\n000010\n000000";
+
+Json fixtureFile() {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/fixtures/battle/first_stage.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return Json::parse(text.str());
+}
+
+class BattleServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string reason;
+        live = LiveServer::get(reason);
+        if (!live) GTEST_SKIP() << reason;
+        const Json post = fixtureFile()["post"];
+        live->db(kSub,
+                 "INSERT INTO `stageDatas` (`area`,`stage`,`map`,`enemy`,`boss`,`adv`,`advend`) "
+                 "VALUES (?,?,?,?,'','','') ON DUPLICATE KEY UPDATE `map`=VALUES(`map`),"
+                 "`enemy`=VALUES(`enemy`),`boss`='',`adv`='',`advend`=''",
+                 {tableserver::Param::ofInteger(post["area"].get<int>()),
+                  tableserver::Param::ofInteger(post["stage"].get<int>()),
+                  tableserver::Param::ofText(kMap),
+                  tableserver::Param::ofText(R"({"1":{"no":19,"lv":5,"par":10}})")});
+        // The downloaded pictures (floor tiles, characters) as a finished download leaves them.
+        std::filesystem::copy(std::string(TEST_BINARY_DIR) + "/assets", docs.path(),
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        auto host = [this](tableserver::testing::Server s) {
+            return "http://127.0.0.1:" + std::to_string(live->port(s));
+        };
+        game = std::make_unique<GameProcess>(
+            std::vector<std::string>{"--documents", docs.path().string(), "--server-main",
+                                     host(kMain), "--server-sub", host(kSub), "--server-subex",
+                                     host(kSubex), "--time-zone", "Asia/Tokyo", "--seed", "7"});
+    }
+
+    Json send(const std::string& command) {
+        auto answer = game->send(command);
+        EXPECT_TRUE(answer) << command << "\n" << game->log();
+        if (!answer) return Json::object();
+        EXPECT_TRUE((*answer)["ok"].get<bool>()) << command << ": " << answer->dump();
+        return *answer;
+    }
+    void step(int frames) { send("step " + std::to_string(frames)); }
+    Json state() { return send("battle-state")["battle"]; }
+    static Json cellAt(const Json& s, int col, int row) {
+        for (const auto& c : s["cells"])
+            if (c["col"] == col && c["row"] == row) return c;
+        return nullptr;
+    }
+    // A screen point of a cell's centre.
+    static std::string point(const Json& s, int col, int row) {
+        const double x = 7 + (col - 1) * 51 + 25.5;
+        const double y = (row - 1) * 51 + 25.5 + s["mapY"].get<double>();
+        return std::to_string(x) + " " + std::to_string(y);
+    }
+    void drag(const Json& s, int fromCol, int fromRow, int toCol, int toRow) {
+        send("touch began " + point(s, fromCol, fromRow));
+        step(10);
+        send("touch moved " + point(s, toCol, toRow));
+        send("touch ended " + point(s, toCol, toRow));
+        step(60);
+    }
+
+    LiveServer* live = nullptr;
+    e2e::TempDir docs;
+    std::unique_ptr<GameProcess> game;
+};
+
+TEST_F(BattleServer, AStageFromTheDatabaseIsPlayedThroughTheDriver) {
+    step(5);
+    Json fixture = fixtureFile();
+    send("battle " + fixture.dump());
+    // The stage row arrives in real time; the march then takes its virtual time.
+    Json s = Json::object();
+    for (int i = 0; i < 300; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        step(1);
+        const auto answer = game->send("battle-state");
+        if (answer && (*answer)["ok"].get<bool>() && (*answer)["battle"]["rows"] != 0) {
+            s = (*answer)["battle"];
+            break;
+        }
+    }
+    ASSERT_FALSE(s.empty()) << game->log();
+    step(240);
+    s = state();
+    ASSERT_EQ(s["phase"], "stay") << s.dump();
+    EXPECT_EQ(s["rows"], 14);
+    EXPECT_EQ(s["bottomLine"], 14);
+    // Three units and the helper marched onto row bottomLine - 2, in their slot columns.
+    for (int slot : {1, 2, 3, 6}) {
+        const Json c = cellAt(s, slot, 12);
+        ASSERT_FALSE(c.is_null()) << "slot " << slot << ": " << s.dump();
+        EXPECT_EQ(c["type"], "player");
+        EXPECT_EQ(c["index"], slot);
+    }
+    EXPECT_TRUE(cellAt(s, 5, 3).is_null());  // not yet in view
+    const int enemiesBefore = static_cast<int>(s["counters"]["enemyMax"]);
+    std::vector<Json> enemies;
+    for (const auto& c : s["cells"])
+        if (c["type"] == "enemy") enemies.push_back(c);
+
+    // The front button: the field scrolls and row 3 spawns.
+    send("touch began 120 455");
+    send("touch ended 120 455");
+    step(90);
+    s = state();
+    EXPECT_EQ(s["bottomLine"], 13);
+    EXPECT_EQ(s["turn"], 1);
+    EXPECT_EQ(s["phase"], "stay");
+    EXPECT_FALSE(cellAt(s, 1, 11).is_null());
+    EXPECT_EQ(s["counters"]["enemyMax"], enemiesBefore);
+    bool spawned = false;
+    for (const auto& c : s["cells"]) spawned = spawned || (c["type"] == "enemy" && c["row"] <= 4);
+    EXPECT_TRUE(spawned) << s.dump();
+
+    // A drag onto a free cell, then a swap of two units.
+    drag(s, 1, 11, 1, 12);
+    s = state();
+    EXPECT_EQ(s["turn"], 2);
+    ASSERT_FALSE(cellAt(s, 1, 12).is_null()) << s.dump();
+    EXPECT_EQ(cellAt(s, 1, 12)["index"], 1);
+    drag(s, 2, 11, 3, 11);
+    s = state();
+    EXPECT_EQ(s["turn"], 3);
+    EXPECT_EQ(cellAt(s, 3, 11)["index"], 2);
+    EXPECT_EQ(cellAt(s, 2, 11)["index"], 3);
+
+    // Some enemy stepped in the three enemy moves.
+    bool moved = false;
+    for (const auto& e : enemies) {
+        const Json now = cellAt(s, e["col"], e["row"]);
+        moved = moved || now.is_null() || now["index"] != e["index"] || now["type"] != "enemy";
+    }
+    EXPECT_TRUE(moved) << s.dump();
+
+    // The pause menu, opened and closed.
+    send("tap 300 15");
+    step(10);
+    EXPECT_EQ(state()["phase"], "pause");
+    EXPECT_TRUE(state()["popOpen"]);
+    send("tap 280 110");
+    step(10);
+    s = state();
+    EXPECT_EQ(s["phase"], "stay");
+    EXPECT_FALSE(s["popOpen"]);
+
+    // The picture: units on their cells over the grid lines, the move bar at the bottom.
+    const auto file = docs.path() / "battle.png";
+    send("png " + file.string());
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(shot, nullptr);
+    auto pixel = [shot](double x, double y) {
+        const auto* p = static_cast<const Uint8*>(shot->pixels) +
+                        static_cast<int>(y) * shot->pitch + static_cast<int>(x) * 4;
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    const double mapY = s["mapY"].get<double>();
+    // A grid line between rows 7 and 8 in a free column differs from the tile beside it.
+    const double lineY = 7 * 51 + mapY;
+    EXPECT_NE(pixel(7 + 4 * 51 + 20, lineY), pixel(7 + 4 * 51 + 20, lineY + 12));
+    // A party unit's frame differs from the floor of a free cell in the same row.
+    const double unitY = 10 * 51 + 25.5 + mapY;
+    EXPECT_NE(pixel(7 + 2 * 51 + 3, unitY), pixel(7 + 4 * 51 + 3, unitY));
+    // The move bar's base is drawn across the bottom.
+    EXPECT_NE(pixel(160, 470), pixel(160, 300));
+    SDL_FreeSurface(shot);
+}
+
+}  // namespace
