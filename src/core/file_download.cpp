@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <iomanip>
 #include <filesystem>
+#include <iomanip>
 #include <map>
 #include <memory>
 #include <sstream>
 
 #include "core/draw_kit.h"
 #include "core/game.h"
-#include "core/network_error.h"
 #include "core/loading_overlay.h"
+#include "core/network_error.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
@@ -31,7 +31,8 @@ constexpr int kSlots = 10;
 constexpr int kFileTries = 10;
 constexpr int kTokenTries = 4;
 constexpr int kCheckSaveEvery = 10;
-constexpr const char* kMusicQuestion = "音楽ファイルをダウンロードしますか？\n※ダウンロードには数分掛かります";
+constexpr const char* kMusicQuestion =
+    "音楽ファイルをダウンロードしますか？\n※ダウンロードには数分掛かります";
 constexpr const char* kProgressText = "更新ファイルをダウンロード中です\nしばらくお待ち下さい";
 
 std::int64_t readStoredTime(const std::optional<std::string>& text) {
@@ -84,7 +85,10 @@ class Download : public std::enable_shared_from_this<Download> {
 
   public:
     Download(View& view, std::vector<int> tags, bool list, std::function<void()> onDone)
-        : view_(view), game_(view.game), tags_(std::move(tags)), list_(list),
+        : view_(view),
+          game_(view.game),
+          tags_(std::move(tags)),
+          list_(list),
           onDone_(std::move(onDone)) {
         music_ = !list_ && tags_.size() == 1 && tags_[0] == 2;
     }
@@ -101,8 +105,9 @@ class Download : public std::enable_shared_from_this<Download> {
                     if (v.is_number()) check_[k] = v.get<std::int64_t>();
         }
         auto self = shared_from_this();
-        game_.remote.getDBsql("loadfiles", loadfilesStatement(tags_, list_, since),
-                              view_.visit().guard([self](const HttpResult& r) { self->onRows(r); }));
+        game_.remote.getDBsql(
+            "loadfiles", loadfilesStatement(tags_, list_, since),
+            view_.visit().guard([self](const HttpResult& r) { self->onRows(r); }));
     }
 
   private:
@@ -152,10 +157,9 @@ class Download : public std::enable_shared_from_this<Download> {
         const auto& app = game_.state.APPMASTERS;
         const std::string address = app ? app->tokenurl : std::string();
         auto self = shared_from_this();
-        game_.platform.http().get(address,
-                                  view_.visit().guard([self, attempt](const HttpResult& r) {
-                                      self->onToken(r, attempt);
-                                  }));
+        game_.platform.http().get(
+            address, view_.visit().guard(
+                         [self, attempt](const HttpResult& r) { self->onToken(r, attempt); }));
     }
 
     void onToken(const HttpResult& r, int attempt) {
@@ -280,8 +284,8 @@ class Download : public std::enable_shared_from_this<Download> {
             }
         }
         const auto& app = game_.state.APPMASTERS;
-        slot.address = (app ? app->fileDLurl : std::string()) + rec.dir + rec.name +
-                       "&token=" + token_;
+        slot.address =
+            (app ? app->fileDLurl : std::string()) + rec.dir + rec.name + "&token=" + token_;
         slot.index = row;
         slot.count = 0;
         slot.path = *path;
@@ -293,9 +297,9 @@ class Download : public std::enable_shared_from_this<Download> {
         auto self = shared_from_this();
         const std::string address = slot.address;
         game_.platform.http().download(
-            address, slot.path, view_.visit().guard([self, address](const platform::DownloadEvent& e) {
-                self->onEvent(address, e);
-            }));
+            address, slot.path,
+            view_.visit().guard(
+                [self, address](const platform::DownloadEvent& e) { self->onEvent(address, e); }));
     }
 
     Slot* slotOf(const std::string& address) {
@@ -408,8 +412,12 @@ class Download : public std::enable_shared_from_this<Download> {
 
 }  // namespace
 
-std::string loadfilesTimeKey(bool music) { return music ? "loadfilesTime2" : "loadfilesTime"; }
-std::string loadfilesCheckKey(bool music) { return music ? "loadfilesCheck2" : "loadfilesCheck"; }
+std::string loadfilesTimeKey(bool music) {
+    return music ? "loadfilesTime2" : "loadfilesTime";
+}
+std::string loadfilesCheckKey(bool music) {
+    return music ? "loadfilesCheck2" : "loadfilesCheck";
+}
 
 std::string loadfilesStatement(const std::vector<int>& tags, bool list, std::int64_t since) {
     std::string cond;
@@ -421,15 +429,15 @@ std::string loadfilesStatement(const std::vector<int>& tags, bool list, std::int
     } else {
         cond = "tag=" + std::to_string(tags.empty() ? 0 : tags[0]);
     }
-    return "SELECT * FROM `loadfiles` WHERE " + cond + " AND modified > " +
-           std::to_string(since) + " LIMIT 0 , 9999;";
+    return "SELECT * FROM `loadfiles` WHERE " + cond + " AND modified > " + std::to_string(since) +
+           " LIMIT 0 , 9999;";
 }
 
 double downloadPercent(std::int64_t indexMax, std::int64_t index) {
     if (indexMax <= 0) return 100;
-    const double p =
-        std::floor(static_cast<double>(indexMax - index - 1) * 1000.0 / static_cast<double>(indexMax)) /
-        10.0;
+    const double p = std::floor(static_cast<double>(indexMax - index - 1) * 1000.0 /
+                                static_cast<double>(indexMax)) /
+                     10.0;
     return std::clamp(p, 0.0, 100.0);
 }
 

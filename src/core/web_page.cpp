@@ -107,9 +107,10 @@ WebAddressJudgement judgeWebAddress(const std::string& address, const std::strin
         const auto pieces = explode(std::string(kCoopMarker), address);
         if (pieces.size() > 1) {
             const std::string text(trimmed(pieces[1]));
-            if (!text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
-                    return std::isdigit(c) != 0;
-                }) && text.size() <= 18)
+            if (!text.empty() &&
+                std::all_of(text.begin(), text.end(),
+                            [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+                text.size() <= 18)
                 out.coopId = std::stoll(text);
         }
         return out;
@@ -199,8 +200,7 @@ void webViewFunc(View& view, const std::shared_ptr<platform::Group>& group,
 void newsFunc(View& view, const std::shared_ptr<platform::Group>& group) {
     const auto& app = view.game.state.APPMASTERS;
     const std::string base = app ? app->infourl : std::string();
-    webViewFunc(view, group, base + "?" + std::to_string(view.game.state.TimeMaster),
-                "title_news");
+    webViewFunc(view, group, base + "?" + std::to_string(view.game.state.TimeMaster), "title_news");
 }
 
 void supportFunc(View& view, const std::shared_ptr<platform::Group>& group) {
@@ -209,7 +209,9 @@ void supportFunc(View& view, const std::shared_ptr<platform::Group>& group) {
                 "title_etc_help");
 }
 
-void closeWebPage() { closePage(openPage().lock()); }
+void closeWebPage() {
+    closePage(openPage().lock());
+}
 
 platform::WebViewHandle openWebView() {
     auto p = openPage().lock();

@@ -307,7 +307,7 @@ TEST_F(GameE2E, TheLoadingOverlayAsksAfterThirtySecondsAndItsAnswersAreKept) {
     step(*game, 2);
     s = state(*game);
     EXPECT_EQ(s["asked"]["view"], "mode_title");
-    EXPECT_FALSE(s["asked"].contains("refused") && !s["asked"]["refused"].get<std::string>().empty());
+    EXPECT_TRUE(s["asked"]["refused"].is_null());
 
     ASSERT_TRUE(game->send("loading hide").value()["ok"].get<bool>());
     s = state(*game);

@@ -40,7 +40,9 @@ PaidChainRunner& ModeTitle::runner() {
     return *runner_;
 }
 
-bool ModeTitle::debugFills() const { return game.isSimulator() && game.setting.debug; }
+bool ModeTitle::debugFills() const {
+    return game.isSimulator() && game.setting.debug;
+}
 
 std::optional<double> ModeTitle::readVersion(const std::string& text) {
     const std::string t(trimmed(text));
@@ -131,9 +133,13 @@ void ModeTitle::final() {
     mode = 0;
 }
 
-void ModeTitle::reenter() { gm.requestView(views::mode_title); }
+void ModeTitle::reenter() {
+    gm.requestView(views::mode_title);
+}
 
-void ModeTitle::failed() { NetworkErrorMessage(*this); }
+void ModeTitle::failed() {
+    NetworkErrorMessage(*this);
+}
 
 void ModeTitle::alertThen(const std::string& title, const std::string& message,
                           const std::string& button, std::function<void()> then) {
@@ -152,38 +158,39 @@ void ModeTitle::loadIds() {
         visit().performWithDelay(kClockWaitMs, [this](const platform::TimerEvent&) { loadIds(); });
         return;
     }
-    game.remote.loadDB(
-        "ids", "first", LoadParams{{{"oudid", uuid_}}}, visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::Json) {
-                auto row = parseRow<AccountRecord>(reply.json);
-                if (!row || row->id <= 0) return failed();
-                game.state.AID = row->id;
-                if (debugFills() && game.setting.lookUID) game.state.AID = *game.setting.lookUID;
-                return loadAppMasters();
-            }
-            if (reply.kind != ReplyKind::NoData) return failed();
-            game.remote.saveDB(
-                "ids", {{"id", ""}}, {{"oudid", uuid_}}, visit().guard([this](const HttpResult& s) {
-                    if (classifyReply(s).kind == ReplyKind::Insert) return loadIds();
-                    failed();
-                }),
-                false);
-        }));
+    game.remote.loadDB("ids", "first", LoadParams{{{"oudid", uuid_}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<AccountRecord>(reply.json);
+                               if (!row || row->id <= 0) return failed();
+                               game.state.AID = row->id;
+                               if (debugFills() && game.setting.lookUID)
+                                   game.state.AID = *game.setting.lookUID;
+                               return loadAppMasters();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           game.remote.saveDB("ids", {{"id", ""}}, {{"oudid", uuid_}},
+                                              visit().guard([this](const HttpResult& s) {
+                                                  if (classifyReply(s).kind == ReplyKind::Insert)
+                                                      return loadIds();
+                                                  failed();
+                                              }),
+                                              false);
+                       }));
 }
 
 void ModeTitle::loadAppMasters() {
-    game.remote.loadDB("appMasters", "first", LoadParams{{{"id", 1}}},
-                       visit().guard([this](const HttpResult& r) {
-                           const Reply reply = classifyReply(r);
-                           auto row = reply.kind == ReplyKind::Json
-                                          ? parseRow<AppMasterRecord>(reply.json)
-                                          : std::nullopt;
-                           if (!row) return failed();
-                           if (row->server && row->server->empty()) row->server.reset();
-                           game.state.APPMASTERS = std::move(*row);
-                           loadMasters();
-                       }));
+    game.remote.loadDB(
+        "appMasters", "first", LoadParams{{{"id", 1}}}, visit().guard([this](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            auto row = reply.kind == ReplyKind::Json ? parseRow<AppMasterRecord>(reply.json)
+                                                     : std::nullopt;
+            if (!row) return failed();
+            if (row->server && row->server->empty()) row->server.reset();
+            game.state.APPMASTERS = std::move(*row);
+            loadMasters();
+        }));
 }
 
 void ModeTitle::loadMasters() {
@@ -204,8 +211,7 @@ void ModeTitle::loadMasters() {
 void ModeTitle::refreshProfile() {
     const auto& m = game.state.MASTERS;
     if (!m || m->modified > game.state.TimeMaster - kProfileRefreshAge) return;
-    game.remote.saveDB("masters", {{"id", game.state.AID}},
-                       {{"modified", game.state.TimeMaster}},
+    game.remote.saveDB("masters", {{"id", game.state.AID}}, {{"modified", game.state.TimeMaster}},
                        visit().guard([this](const HttpResult& r) {
                            if (r.isError) failed();
                        }),
@@ -213,19 +219,19 @@ void ModeTitle::refreshProfile() {
 }
 
 void ModeTitle::loadPlayers() {
-    game.remote.loadDB(
-        "players", "first", LoadParams{{{"id", game.state.AID}}},
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::Json) {
-                auto row = parseRow<PlayerRecord>(reply.json);
-                if (!row) return failed();
-                game.state.PLAYERS = std::move(*row);
-                syncDevice();
-                return loadBattles();
-            }
-            if (reply.kind != ReplyKind::NoData) return failed();
-            game.remote.saveDB("players", {{"id", game.state.AID}},
+    game.remote.loadDB("players", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<PlayerRecord>(reply.json);
+                               if (!row) return failed();
+                               game.state.PLAYERS = std::move(*row);
+                               syncDevice();
+                               return loadBattles();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           game.remote.saveDB(
+                               "players", {{"id", game.state.AID}},
                                {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
                                visit().guard([this](const HttpResult& s) {
                                    if (classifyReply(s).kind == ReplyKind::Insert)
@@ -233,7 +239,7 @@ void ModeTitle::loadPlayers() {
                                    failed();
                                }),
                                false);
-        }));
+                       }));
 }
 
 void ModeTitle::syncDevice() {
@@ -259,26 +265,26 @@ void ModeTitle::syncDevice() {
 }
 
 void ModeTitle::loadBattles() {
-    game.remote.loadDB(
-        "battles", "first", LoadParams{{{"id", game.state.AID}}},
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::Json) {
-                auto row = parseRow<ArenaRecord>(reply.json);
-                if (!row) return failed();
-                game.state.BATTLES = std::move(*row);
-                if (game.state.PLAYERS->unitindex == 1) return loadQuests();
-                return loadUnits();
-            }
-            if (reply.kind != ReplyKind::NoData) return failed();
-            game.remote.saveDB("battles", {{"id", game.state.AID}}, {{"id", game.state.AID}},
-                               visit().guard([this](const HttpResult& s) {
-                                   if (classifyReply(s).kind == ReplyKind::Insert)
-                                       return loadBattles();
-                                   failed();
-                               }),
-                               false);
-        }));
+    game.remote.loadDB("battles", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<ArenaRecord>(reply.json);
+                               if (!row) return failed();
+                               game.state.BATTLES = std::move(*row);
+                               if (game.state.PLAYERS->unitindex == 1) return loadQuests();
+                               return loadUnits();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           game.remote.saveDB("battles", {{"id", game.state.AID}},
+                                              {{"id", game.state.AID}},
+                                              visit().guard([this](const HttpResult& s) {
+                                                  if (classifyReply(s).kind == ReplyKind::Insert)
+                                                      return loadBattles();
+                                                  failed();
+                                              }),
+                                              false);
+                       }));
 }
 
 void ModeTitle::loadUnits() {
@@ -295,31 +301,31 @@ void ModeTitle::loadUnits() {
 }
 
 void ModeTitle::loadParties() {
-    game.remote.loadDB(
-        "parties", "first", LoadParams{{{"id", game.state.AID}}},
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::Json) {
-                auto row = parseRow<PartyRecord>(reply.json);
-                if (!row) return failed();
-                game.state.PARTY = partiesFromRecord(*row, game.state.PARTY_MAX);
-                return loadBooks();
-            }
-            if (reply.kind != ReplyKind::NoData) return failed();
-            PartyRecord fallback;
-            fallback.data1 = kDefaultParty;
-            game.state.PARTY = partiesFromRecord(fallback, game.state.PARTY_MAX);
-            const std::string aid = std::to_string(game.state.AID);
-            game.remote.getDBsql("parties",
-                                 "INSERT INTO `parties` (`id`,`data1`) VALUES (" + aid + ",'" +
-                                     kDefaultParty + "') ON DUPLICATE KEY UPDATE `data1`='" +
-                                     kDefaultParty + "'",
-                                 visit().guard([this](const HttpResult& s) {
-                                     if (classifyReply(s).kind == ReplyKind::Null)
-                                         return loadParties();
-                                     failed();
-                                 }));
-        }));
+    game.remote.loadDB("parties", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<PartyRecord>(reply.json);
+                               if (!row) return failed();
+                               game.state.PARTY = partiesFromRecord(*row, game.state.PARTY_MAX);
+                               return loadBooks();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           PartyRecord fallback;
+                           fallback.data1 = kDefaultParty;
+                           game.state.PARTY = partiesFromRecord(fallback, game.state.PARTY_MAX);
+                           const std::string aid = std::to_string(game.state.AID);
+                           game.remote.getDBsql("parties",
+                                                "INSERT INTO `parties` (`id`,`data1`) VALUES (" +
+                                                    aid + ",'" + kDefaultParty +
+                                                    "') ON DUPLICATE KEY UPDATE `data1`='" +
+                                                    kDefaultParty + "'",
+                                                visit().guard([this](const HttpResult& s) {
+                                                    if (classifyReply(s).kind == ReplyKind::Null)
+                                                        return loadParties();
+                                                    failed();
+                                                }));
+                       }));
 }
 
 void ModeTitle::loadBooks() {
@@ -336,23 +342,23 @@ void ModeTitle::loadBooks() {
 
 void ModeTitle::loadQuests() {
     const std::string aid = std::to_string(game.state.AID);
-    game.remote.getDBsql(
-        "quests", "SELECT * FROM `quests` WHERE `mid`=" + aid + " LIMIT 0,9999",
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::Json && reply.json.is_array()) {
-                game.state.QUESTS = questsFromRows(reply.json);
-                return loadStageMasters();
-            }
-            if (reply.kind != ReplyKind::Null) return failed();
-            game.remote.saveDB("quests", {{"id", ""}}, {{"mid", game.state.AID}, {"area", 1}},
-                               visit().guard([this](const HttpResult& s) {
-                                   if (classifyReply(s).kind == ReplyKind::Insert)
-                                       return loadQuests();
-                                   failed();
-                               }),
-                               false);
-        }));
+    game.remote.getDBsql("quests", "SELECT * FROM `quests` WHERE `mid`=" + aid + " LIMIT 0,9999",
+                         visit().guard([this](const HttpResult& r) {
+                             const Reply reply = classifyReply(r);
+                             if (reply.kind == ReplyKind::Json && reply.json.is_array()) {
+                                 game.state.QUESTS = questsFromRows(reply.json);
+                                 return loadStageMasters();
+                             }
+                             if (reply.kind != ReplyKind::Null) return failed();
+                             game.remote.saveDB("quests", {{"id", ""}},
+                                                {{"mid", game.state.AID}, {"area", 1}},
+                                                visit().guard([this](const HttpResult& s) {
+                                                    if (classifyReply(s).kind == ReplyKind::Insert)
+                                                        return loadQuests();
+                                                    failed();
+                                                }),
+                                                false);
+                         }));
 }
 
 void ModeTitle::loadStageMasters() {
@@ -520,8 +526,8 @@ void ModeTitle::showNameForm() {
     okbutton_->x = platform::kStageWidth / 2;
     okbutton_->y = 250;
     Push(game, okbutton_, [this](const platform::TapEvent&) { submitName(); });
-    auto label = drawText(env, kNameLabel, 0, 0, 14, platform::Color{255, 255, 255, 255},
-                          TextStyle::Full);
+    auto label =
+        drawText(env, kNameLabel, 0, 0, 14, platform::Color{255, 255, 255, 255}, TextStyle::Full);
     label->x = platform::kStageWidth / 2;
     label->y = 290;
     front_->insert(label);
@@ -567,24 +573,23 @@ void ModeTitle::checkNameFree(const std::string& name) {
 }
 
 void ModeTitle::createMaster(const std::string& name) {
-    game.remote.saveDB(
-        "masters", {{"id", game.state.AID}}, {{"name", name}, {"leaderno", 13}},
-        visit().guard([this, name](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::Insert) return reloadNewMaster();
-            if (reply.kind == ReplyKind::TransportError) return failed();
-            // The name is a unique key on the server: another device may
-            // have taken it between the check and this save.
-            game.remote.loadDB("masters", "first", LoadParams{{{"name", name}}},
-                               visit().guard([this](const HttpResult& again) {
-                                   if (classifyReply(again).kind == ReplyKind::Json)
-                                       return alertThen(getTextData(17), kNameTaken,
-                                                        getTextData(25),
-                                                        [this] { showFormAgain(); });
-                                   failed();
-                               }));
-        }),
-        true);
+    game.remote.saveDB("masters", {{"id", game.state.AID}}, {{"name", name}, {"leaderno", 13}},
+                       visit().guard([this, name](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Insert) return reloadNewMaster();
+                           if (reply.kind == ReplyKind::TransportError) return failed();
+                           // The name is a unique key on the server: another device may
+                           // have taken it between the check and this save.
+                           game.remote.loadDB("masters", "first", LoadParams{{{"name", name}}},
+                                              visit().guard([this](const HttpResult& again) {
+                                                  if (classifyReply(again).kind == ReplyKind::Json)
+                                                      return alertThen(getTextData(17), kNameTaken,
+                                                                       getTextData(25),
+                                                                       [this] { showFormAgain(); });
+                                                  failed();
+                                              }));
+                       }),
+                       true);
 }
 
 void ModeTitle::reloadNewMaster() {

@@ -101,8 +101,8 @@ class ModeTitle : public View {
     void moveFormOff(bool off);
     void tintOk();
     bool debugFills() const;
-    void alertThen(const std::string& title, const std::string& message,
-                   const std::string& button, std::function<void()> then);
+    void alertThen(const std::string& title, const std::string& message, const std::string& button,
+                   std::function<void()> then);
     void reenter();
     PaidChainRunner& runner();
 

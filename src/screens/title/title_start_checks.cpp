@@ -110,9 +110,8 @@ void ModeTitle::startChecks() {
 
 void ModeTitle::downloadAssets() {
     const bool fresh = game.state.PLAYERS->unitindex == 1;
-    networkFileDL(*this, fresh ? std::vector<int>{1} : std::vector<int>{0, 1}, [this] {
-        networkFileDL(*this, 2, [this] { checkBreaks(); });
-    });
+    networkFileDL(*this, fresh ? std::vector<int>{1} : std::vector<int>{0, 1},
+                  [this] { networkFileDL(*this, 2, [this] { checkBreaks(); }); });
 }
 
 void ModeTitle::checkBreaks() {
@@ -128,8 +127,9 @@ void ModeTitle::checkBreaks() {
                            if (!data.is_string() || data.get<std::string>().empty())
                                return enterGame();
                            gm.nowLoadingGroup().stopFunc();
-                           makeMessage(*this, yesNo(kBreakFound, [this, row] { resumeBattle(row); },
-                                                    [this] { askDiscardBreak(); }));
+                           makeMessage(*this, yesNo(
+                                                  kBreakFound, [this, row] { resumeBattle(row); },
+                                                  [this] { askDiscardBreak(); }));
                        }));
 }
 
@@ -156,15 +156,14 @@ void ModeTitle::resumeBattle(const platform::Json& row) {
 
 void ModeTitle::askDiscardBreak() {
     makeMessage(*this, yesNo(kBreakDiscard, [this] {
-                    gm.nowLoadingGroup().playFunc();
-                    game.remote.saveDB("breaks", {{"id", game.state.AID}}, {{"data", ""}},
-                                       visit().guard([this](const HttpResult& r) {
-                                           if (classifyReply(r).kind == ReplyKind::Update)
-                                               return enterGame();
-                                           failed();
-                                       }),
-                                       false);
-                }));
+        gm.nowLoadingGroup().playFunc();
+        game.remote.saveDB("breaks", {{"id", game.state.AID}}, {{"data", ""}},
+                           visit().guard([this](const HttpResult& r) {
+                               if (classifyReply(r).kind == ReplyKind::Update) return enterGame();
+                               failed();
+                           }),
+                           false);
+    }));
 }
 
 void ModeTitle::enterGame() {
@@ -173,16 +172,15 @@ void ModeTitle::enterGame() {
 
 void ModeTitle::askRedownload() {
     makeMessage(*this, yesNo(kRedownload, [this] {
-                    gm.nowLoadingGroup().playFunc();
-                    auto& files = game.files;
-                    files.dataSaveSys("loadfilesTime", "0");
-                    files.dataSaveSys("loadfilesCheck", "");
-                    files.dataSaveSys("loadfilesTime2", "0");
-                    files.dataSaveSys("loadfilesCheck2", "");
-                    networkFileDL(*this, std::vector<int>{0, 1}, [this] {
-                        networkFileDL(*this, 2, [this] { reenter(); });
-                    });
-                }));
+        gm.nowLoadingGroup().playFunc();
+        auto& files = game.files;
+        files.dataSaveSys("loadfilesTime", "0");
+        files.dataSaveSys("loadfilesCheck", "");
+        files.dataSaveSys("loadfilesTime2", "0");
+        files.dataSaveSys("loadfilesCheck2", "");
+        networkFileDL(*this, std::vector<int>{0, 1},
+                      [this] { networkFileDL(*this, 2, [this] { reenter(); }); });
+    }));
 }
 
 }  // namespace game

@@ -33,7 +33,8 @@ constexpr const char* kDone = "データ引継ぎが完了しました";
 constexpr const char* kIdNotNumber = "プレイヤーIDは数字で入力して下さい";
 constexpr const char* kRefused = "プレイヤーIDまたはパスワードが違います";
 constexpr const char* kLocked =
-    "パスワードの入力に続けて失敗したため\nしばらく引継ぎできません\n時間をおいてもう一度お試し下さい";
+    "パスワードの入力に続けて失敗したため\nしばらく引継ぎできません\n時間をおいてもう一度お試し下さ"
+    "い";
 constexpr const char* kUuidNotSaved = "端末にデータを保存できませんでした\n空き容量をご確認下さい";
 
 bool digitsOnly(const std::string& text) {
@@ -46,8 +47,8 @@ bool digitsOnly(const std::string& text) {
 
 void ModeTitle::setDataTakeover(const std::shared_ptr<platform::Group>& group) {
     const DrawEnv env = game.drawEnv();
-    takeoverButton_ = makeFreeButton(env, "引継ぎ", platform::Color{0, 50, 100, 255},
-                                     TextStyle::FullWhite);
+    takeoverButton_ =
+        makeFreeButton(env, "引継ぎ", platform::Color{0, 50, 100, 255}, TextStyle::FullWhite);
     takeoverButton_->name = "title_takeover_button";
     takeoverButton_->x = 30;
     takeoverButton_->y = 460;
@@ -145,12 +146,11 @@ void ModeTitle::submitTakeover() {
     const std::string fresh = platform::secure_random::uuidV4();
     // The proof goes last, so the server finds it from the end.
     const std::string text =
-        buildSaveRequest("ids", {{"id", id}}, {{"oudid", fresh}, {"pass", ""}}, false) +
-        "&proof@" + pass;
-    game.remote.getDBdata(game.remote.getServerURL("ids", ""), text,
-                          visit().guard([this, fresh](const HttpResult& r) {
-                              onTakeoverReply(r, fresh);
-                          }));
+        buildSaveRequest("ids", {{"id", id}}, {{"oudid", fresh}, {"pass", ""}}, false) + "&proof@" +
+        pass;
+    game.remote.getDBdata(
+        game.remote.getServerURL("ids", ""), text,
+        visit().guard([this, fresh](const HttpResult& r) { onTakeoverReply(r, fresh); }));
 }
 
 void ModeTitle::onTakeoverReply(const HttpResult& r, const std::string& newUuid) {
