@@ -140,13 +140,6 @@ class TitleLogin : public ::testing::Test {
         live_ = LiveServer::get(reason);
         if (!live_) GTEST_SKIP() << "database not running: " << reason;
     }
-    void TearDown() override {
-        // The application row is shared by every test: back to the seed's values.
-        if (!live_) return;
-        appColumn("veriOS", "1.04");
-        appColumn("urliOS", "");
-        appColumn("openiOS", "1");
-    }
     std::unique_ptr<Device> device() {
         dirs_.push_back(std::make_unique<testsupport::TempDir>("title"));
         return std::make_unique<Device>(*live_, dirs_.back()->path());
@@ -171,11 +164,6 @@ class TitleLogin : public ::testing::Test {
                   {aid, Param::ofText(std::to_string(unitindex)), Param::ofText(ver)});
         return id;
     }
-    void appColumn(const std::string& column, const std::string& v) {
-        live_->db(kMain, "UPDATE `appMasters` SET `" + column + "`=? WHERE `id`=1",
-                  {Param::ofText(v)});
-    }
-
     LiveServer* live_ = nullptr;
     std::vector<std::unique_ptr<testsupport::TempDir>> dirs_;
 };
@@ -303,11 +291,16 @@ TEST_F(TitleLogin, NamesTooLongOrTakenKeepTheFormAndTwoDevicesRacingGetOneName) 
 TEST_F(TitleLogin, StartChecksStopForAnUpdateAndForMaintenance) {
     auto d = device();
     registered(*d, 1);
-    appColumn("veriOS", "1.1");
-    appColumn("urliOS", "https://store.test/app");
-    appColumn("openiOS", "0");
+    // The application row is shared by the tests running beside this one:
+    // the loaded copy gets the values.
+    auto setApp = [&](const char* column, const char* v) {
+        d->g->state.APPMASTERS->columns[column] = v;
+    };
     d->enterTitle();
     ASSERT_TRUE(d->until([&] { return d->ready(); }));
+    setApp("veriOS", "1.1");
+    setApp("urliOS", "https://store.test/app");
+    setApp("openiOS", "0");
     d->tapReadyTitle();
     ASSERT_TRUE(d->until([&] { return d->alertUp(); }));
     EXPECT_EQ(d->alertText(), getTextData(69)) << "the update comes before maintenance";
@@ -315,9 +308,10 @@ TEST_F(TitleLogin, StartChecksStopForAnUpdateAndForMaintenance) {
     EXPECT_EQ(d->p->browser().opened(), std::vector<std::string>{"https://store.test/app"});
     EXPECT_TRUE(d->g->gm().nowLoadingGroup().shown());
 
-    appColumn("veriOS", "1.040");
     d->enterTitle();
     ASSERT_TRUE(d->until([&] { return d->ready(); }));
+    setApp("veriOS", "1.040");
+    setApp("openiOS", "0");
     d->tapReadyTitle();
     ASSERT_TRUE(d->until([&] { return d->alertUp(); }));
     EXPECT_EQ(d->alertText(), "サーバーメンテナンス中です\n今しばらくお待ち下さい");
