@@ -412,6 +412,13 @@ class Download : public std::enable_shared_from_this<Download> {
 
 }  // namespace
 
+void resetDownloadKeys(LocalFiles& files) {
+    for (bool music : {false, true}) {
+        files.dataSaveSys(loadfilesTimeKey(music), "0");
+        files.dataSaveSys(loadfilesCheckKey(music), "");
+    }
+}
+
 std::string loadfilesTimeKey(bool music) {
     return music ? "loadfilesTime2" : "loadfilesTime";
 }

@@ -8,6 +8,7 @@
 
 namespace game {
 
+class LocalFiles;
 class View;
 
 // One row of the asset list `loadfiles`.
@@ -37,6 +38,9 @@ std::string downloadPercentText(double percent);
 // under their name plus ".txt"); nothing when the row's folder or name would
 // leave the documents folder.
 std::optional<std::string> downloadStoredPath(const DownloadFileRecord& row, bool android);
+
+// Every file counts as changed at the next download of each kind.
+void resetDownloadKeys(LocalFiles& files);
 
 // The local file keys of a kind of download.
 std::string loadfilesTimeKey(bool music);

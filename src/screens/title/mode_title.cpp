@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/draw_kit.h"
+#include "core/file_download.h"
 #include "core/game.h"
 #include "core/image_load.h"
 #include "core/loading_overlay.h"
@@ -153,6 +154,16 @@ void ModeTitle::alertThen(const std::string& title, const std::string& message,
 
 // ---------------------------------------------------------------- login chain
 
+void ModeTitle::createRow(const std::string& table, const FieldList& key, const FieldList& values,
+                          void (ModeTitle::*again)()) {
+    // A created row is read back from the server by the step's own load.
+    game.remote.saveDB(table, key, values, visit().guard([this, again](const HttpResult& r) {
+        if (classifyReply(r).kind == ReplyKind::Insert) return (this->*again)();
+        failed();
+    }),
+                       false);
+}
+
 void ModeTitle::loadIds() {
     if (game.state.TimeMaster <= 0) {
         visit().performWithDelay(kClockWaitMs, [this](const platform::TimerEvent&) { loadIds(); });
@@ -170,13 +181,7 @@ void ModeTitle::loadIds() {
                                return loadAppMasters();
                            }
                            if (reply.kind != ReplyKind::NoData) return failed();
-                           game.remote.saveDB("ids", {{"id", ""}}, {{"oudid", uuid_}},
-                                              visit().guard([this](const HttpResult& s) {
-                                                  if (classifyReply(s).kind == ReplyKind::Insert)
-                                                      return loadIds();
-                                                  failed();
-                                              }),
-                                              false);
+                           createRow("ids", {{"id", ""}}, {{"oudid", uuid_}}, &ModeTitle::loadIds);
                        }));
 }
 
@@ -230,15 +235,9 @@ void ModeTitle::loadPlayers() {
                                return loadBattles();
                            }
                            if (reply.kind != ReplyKind::NoData) return failed();
-                           game.remote.saveDB(
-                               "players", {{"id", game.state.AID}},
-                               {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
-                               visit().guard([this](const HttpResult& s) {
-                                   if (classifyReply(s).kind == ReplyKind::Insert)
-                                       return loadPlayers();
-                                   failed();
-                               }),
-                               false);
+                           createRow("players", {{"id", game.state.AID}},
+                                     {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
+                                     &ModeTitle::loadPlayers);
                        }));
 }
 
@@ -276,14 +275,8 @@ void ModeTitle::loadBattles() {
                                return loadUnits();
                            }
                            if (reply.kind != ReplyKind::NoData) return failed();
-                           game.remote.saveDB("battles", {{"id", game.state.AID}},
-                                              {{"id", game.state.AID}},
-                                              visit().guard([this](const HttpResult& s) {
-                                                  if (classifyReply(s).kind == ReplyKind::Insert)
-                                                      return loadBattles();
-                                                  failed();
-                                              }),
-                                              false);
+                           createRow("battles", {{"id", game.state.AID}}, {{"id", game.state.AID}},
+                                     &ModeTitle::loadBattles);
                        }));
 }
 
@@ -350,14 +343,9 @@ void ModeTitle::loadQuests() {
                                  return loadStageMasters();
                              }
                              if (reply.kind != ReplyKind::Null) return failed();
-                             game.remote.saveDB("quests", {{"id", ""}},
-                                                {{"mid", game.state.AID}, {"area", 1}},
-                                                visit().guard([this](const HttpResult& s) {
-                                                    if (classifyReply(s).kind == ReplyKind::Insert)
-                                                        return loadQuests();
-                                                    failed();
-                                                }),
-                                                false);
+                             createRow("quests", {{"id", ""}},
+                                       {{"mid", game.state.AID}, {"area", 1}},
+                                       &ModeTitle::loadQuests);
                          }));
 }
 
@@ -499,6 +487,15 @@ void ModeTitle::moveFormOff(bool off) {
         if (tf.exists(h)) tf.move(h, home.x + dx, home.y);
 }
 
+void ModeTitle::addOkButton(double y, std::function<void()> onTap) {
+    okbutton_ = setImage(game.drawEnv(), *front_, "image/ui/ok.png");
+    okbutton_->name = "okbutton";
+    okbutton_->xScale = okbutton_->yScale = 0.5;
+    okbutton_->x = platform::kStageWidth / 2;
+    okbutton_->y = y;
+    Push(game, okbutton_, [onTap = std::move(onTap)](const platform::TapEvent&) { onTap(); });
+}
+
 void ModeTitle::tintOk() {
     if (!okbutton_ || !okbutton_->exists()) return;
     bool filled = true;
@@ -520,12 +517,7 @@ void ModeTitle::showNameForm() {
     swallowTouches(*dim);
     name_.clear();
     addField(platform::kStageWidth / 2, 200, platform::KeyboardType::Default, &name_);
-    okbutton_ = setImage(env, *front_, "image/ui/ok.png");
-    okbutton_->name = "okbutton";
-    okbutton_->xScale = okbutton_->yScale = 0.5;
-    okbutton_->x = platform::kStageWidth / 2;
-    okbutton_->y = 250;
-    Push(game, okbutton_, [this](const platform::TapEvent&) { submitName(); });
+    addOkButton(250, [this] { submitName(); });
     auto label =
         drawText(env, kNameLabel, 0, 0, 14, platform::Color{255, 255, 255, 255}, TextStyle::Full);
     label->x = platform::kStageWidth / 2;
@@ -602,10 +594,7 @@ void ModeTitle::reloadNewMaster() {
                            allDelete(*takeover_);
                            moveFormOff(false);
                            auto& files = game.files;
-                           files.dataSaveSys("loadfilesTime", "0");
-                           files.dataSaveSys("loadfilesCheck", "");
-                           files.dataSaveSys("loadfilesTime2", "0");
-                           files.dataSaveSys("loadfilesCheck2", "");
+                           resetDownloadKeys(files);
                            files.dataSaveSys("msg_home_1", "");
                            game.state.LOCK.emplace();
                            game.state.HELPERLOG.emplace();

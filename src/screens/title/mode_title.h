@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -94,7 +95,12 @@ class ModeTitle : public View {
     void submitTakeover();
     void onTakeoverReply(const HttpResult& r, const std::string& newUuid);
 
+    // Saves a missing row; on "INSERT" the step runs again from its load.
+    void createRow(const std::string& table, const FieldList& key, const FieldList& values,
+                   void (ModeTitle::*again)());
+
     // Forms.
+    void addOkButton(double y, std::function<void()> onTap);
     platform::TextFieldHandle addField(double x, double y, platform::KeyboardType keyboard,
                                        std::string* into);
     void removeFields();

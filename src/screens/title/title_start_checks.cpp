@@ -173,11 +173,7 @@ void ModeTitle::enterGame() {
 void ModeTitle::askRedownload() {
     makeMessage(*this, yesNo(kRedownload, [this] {
         gm.nowLoadingGroup().playFunc();
-        auto& files = game.files;
-        files.dataSaveSys("loadfilesTime", "0");
-        files.dataSaveSys("loadfilesCheck", "");
-        files.dataSaveSys("loadfilesTime2", "0");
-        files.dataSaveSys("loadfilesCheck2", "");
+        resetDownloadKeys(game.files);
         networkFileDL(*this, std::vector<int>{0, 1},
                       [this] { networkFileDL(*this, 2, [this] { reenter(); }); });
     }));

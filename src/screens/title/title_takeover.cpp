@@ -101,12 +101,7 @@ void ModeTitle::showTakeoverForm() {
     label(kPassLabel, 220, platform::Color{60, 40, 20, 255});
     addField(platform::kStageWidth / 2, 250, platform::KeyboardType::Url, &inPass_);
     label(kNote, 290, platform::Color{220, 0, 0, 255});
-    okbutton_ = setImage(env, *front_, "image/ui/ok.png");
-    okbutton_->name = "okbutton";
-    okbutton_->xScale = okbutton_->yScale = 0.5;
-    okbutton_->x = platform::kStageWidth / 2;
-    okbutton_->y = 330;
-    Push(game, okbutton_, [this](const platform::TapEvent&) { submitTakeover(); });
+    addOkButton(330, [this] { submitTakeover(); });
     tintOk();
     auto close = setImage(env, *front_, "image/ui/batsu.png");
     close->name = "takeover_close";
