@@ -367,9 +367,13 @@ class Download : public std::enable_shared_from_this<Download> {
         stopped_ = true;
         AlertHold& hold = view_.ALERT();
         SceneManager& gm = game_.gm();
+        // The window goes with the alert's answer, so the title is not left under it.
+        std::weak_ptr<platform::Group> window = window_;
         hold.set(view_.alerts().showAlert(getTextData(1) + "t2022", getServerErrorMessage(),
-                                          {"ＯＫ"}, [&hold, &gm](int) {
+                                          {"ＯＫ"}, [&hold, &gm, window](int) {
                                               hold.clear();
+                                              if (auto w = window.lock(); w && w->exists())
+                                                  w->removeSelf();
                                               gm.requestView(views::mode_title);
                                           }));
     }

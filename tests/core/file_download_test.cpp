@@ -167,9 +167,11 @@ TEST_F(FileDownloadTest, AnErrorStatusIsAFailureAndTheFailureAlertStopsTheRest) 
     EXPECT_TRUE(checkMap().empty());
     EXPECT_EQ(file("loadfilesTime"), "0");
     EXPECT_EQ(done, 0);
+    EXPECT_GT(f.gm().front_message()->numChildren(), 0);
     f.p().alerts().answer(1);
     f.frames(20);
     EXPECT_EQ(f.gm().nowView()->viewName(), views::mode_title);
+    EXPECT_EQ(f.gm().front_message()->numChildren(), 0) << "no window left over the title";
 }
 
 TEST_F(FileDownloadTest, PathsLeavingTheDocumentsFolderAreRefused) {
