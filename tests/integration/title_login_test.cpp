@@ -35,12 +35,13 @@ constexpr const char* kTaken = "既に使われています";
 // test server over real HTTP.
 class Device {
   public:
-    Device(LiveServer& live, const std::filesystem::path& docs) {
+    Device(LiveServer& live, const std::filesystem::path& docs, const char* device = "ios",
+           bool debug = false) {
         platform::PlatformConfig c;
         c.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
         c.documentsDir = docs;
         c.audioBackend = platform::AudioBackendChoice::Recording;
-        c.devicePlatform = "ios";
+        c.devicePlatform = device;
         p = std::make_unique<platform::Platform>(c);
         SettingOptions o;
         auto host = [&](tableserver::testing::Server s) {
@@ -49,7 +50,9 @@ class Device {
         o.hosts.main = host(kMain);
         o.hosts.sub = host(kSub);
         o.hosts.subex = host(kSubex);
-        g = std::make_unique<Game>(*p, makeSetting(o));
+        Setting setting = makeSetting(o);
+        setting.debug = debug;
+        g = std::make_unique<Game>(*p, setting);
         registerTitleScreens(*g);
         p->addFrameListener([this](const platform::FrameEvent& e) { g->gm().play(e); });
         p->stage().addRuntimeTouchListener(
@@ -140,9 +143,9 @@ class TitleLogin : public ::testing::Test {
         live_ = LiveServer::get(reason);
         if (!live_) GTEST_SKIP() << "database not running: " << reason;
     }
-    std::unique_ptr<Device> device() {
+    std::unique_ptr<Device> device(const char* kind = "ios", bool debug = false) {
         dirs_.push_back(std::make_unique<testsupport::TempDir>("title"));
-        return std::make_unique<Device>(*live_, dirs_.back()->path());
+        return std::make_unique<Device>(*live_, dirs_.back()->path(), kind, debug);
     }
     std::optional<std::string> value(tableserver::testing::Server s, const std::string& sql,
                                      std::int64_t id) {
@@ -350,6 +353,43 @@ TEST_F(TitleLogin, ASuspendedBattleIsResumedOrDiscarded) {
                 d->until([&] { return d->g->gm().lastAsked()->view != views::mode_title; }));
             EXPECT_EQ(d->g->gm().lastAsked()->view, views::mode_home);
             EXPECT_EQ(value(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?", aid), "");
+        }
+    }
+}
+
+TEST_F(TitleLogin, TheRedownloadEmptiesTheBookkeepingAndEntersTheTitleAgain) {
+    auto d = device();
+    registered(*d, 1);
+    d->enterTitle();
+    ASSERT_TRUE(d->until([&] { return d->ready(); }));
+    ASSERT_TRUE(d->until([&] { return !d->p->webViews().open().empty(); }));
+    d->tap(300, 20);
+    d->g->files.dataSaveSys("loadfilesTime", "777");
+    d->g->files.dataSaveSys("loadfilesCheck2", R"({"1": 5})");
+    d->tap(290, 460);
+    ASSERT_TRUE(d->tapImage("image/ui/button_yes.png"));
+    ASSERT_TRUE(d->until([&] { return d->g->gm().nowView() == &d->title() && !d->ready(); }));
+    EXPECT_EQ(d->g->files.dataLoadSys("loadfilesCheck2"), "");
+    EXPECT_NE(d->g->files.dataLoadSys("loadfilesTime"), "777");
+}
+
+TEST_F(TitleLogin, TheSimulatorsTestNameIsUsedOnlyWithTheDebugSetting) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "plain");
+        auto d = device("simulator", debug);
+        d->g->setting.testID = "dev" + std::to_string(freshAccount());
+        d->enterTitle();
+        ASSERT_TRUE(d->until([&] { return d->formUp(); }));
+        d->tap(160, 250);  // the field is empty
+        const bool asked = d->until([&] { return d->alertUp(); }, 1500);
+        EXPECT_EQ(asked, debug);
+        if (debug) {
+            EXPECT_EQ(d->alertText(), getTextData(107));
+            d->answer(1);
+            ASSERT_TRUE(d->until([&] { return d->ready(); }));
+            EXPECT_EQ(d->g->state.MASTERS->name.rfind(d->g->setting.testID, 0), 0u);
+        } else {
+            EXPECT_TRUE(d->formUp());
         }
     }
 }
