@@ -111,7 +111,8 @@ class Device {
         p->injectTap(x, y);
         frames(12);
     }
-    // Taps the image of that file in the message layer.
+    // Taps the image of that file in the message layer once it is shown (a
+    // window asked for while another closes waits for it).
     bool tapImage(const std::string& path) {
         std::shared_ptr<platform::Image> found;
         std::function<void(const platform::Group&)> walk = [&](const platform::Group& gr) {
@@ -122,9 +123,12 @@ class Device {
                 if (auto sub = std::dynamic_pointer_cast<platform::Group>(c)) walk(*sub);
             }
         };
-        frames(20);
-        walk(*g->gm().front_message());
-        if (!found) return false;
+        if (!until([&] {
+                walk(*g->gm().front_message());
+                return found != nullptr;
+            }))
+            return false;
+        frames(20);  // the window pops in
         const auto b = found->stageBounds();
         tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
         frames(30);
@@ -401,6 +405,8 @@ TEST_F(TitleLogin, ATransferNeedsTheRightPasswordAndIsLockedAfterWrongOnes) {
     auto attempt = [&](Device& d, const std::string& number, const std::string& pass) {
         d.enterTitle();
         ASSERT_TRUE(d.until([&] { return d.formUp(); }));
+        // The last attempt's warning has closed.
+        ASSERT_TRUE(d.until([&] { return d.g->gm().front_message()->numChildren() == 0; }));
         d.tap(30, 460);
         ASSERT_TRUE(d.tapImage("image/ui/button_yes.png"));
         ASSERT_EQ(d.title().fields().size(), 2u);
