@@ -76,9 +76,11 @@ class Device {
 
     ModeTitle& title() { return *static_cast<ModeTitle*>(g->view(views::mode_title)); }
     bool onTitle() { return g->gm().nowView() == &title() && !g->gm().busy(); }
+    // A title entry already under way (an alert's way back) is not asked twice:
+    // a second entry would end the first visit under the test's taps.
     void enterTitle() {
-        g->gm().requestView(views::mode_title);
-        ASSERT_TRUE(until([this] { return onTitle(); }));
+        if (!g->gm().busy() && !g->gm().queuedView()) g->gm().requestView(views::mode_title);
+        ASSERT_TRUE(until([this] { return onTitle() && !g->gm().queuedView(); }));
     }
     bool alertUp() { return !p->alerts().open().empty(); }
     std::string alertText() {
@@ -126,8 +128,10 @@ class Device {
         if (!until([&] {
                 walk(*g->gm().front_message());
                 return found != nullptr;
-            }))
+            })) {
+            ADD_FAILURE() << "no " << path << " in the message layer";
             return false;
+        }
         frames(20);  // the window pops in
         const auto b = found->stageBounds();
         tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
