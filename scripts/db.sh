@@ -40,7 +40,12 @@ DB_SUBEX=${TS_DB_SUBEX:-subex}
 STATEMENT_TIME=${TS_STATEMENT_TIME:-5}
 BUILD_DIR=${BUILD_DIR:-build}
 TS_BIN=${TS_BIN:-$ROOT/$BUILD_DIR/tableserver}
-ASSETS=${TS_ASSETS:-$ROOT/server/www/assets}
+# The build's stand-in assets (tools/artgen) with their list, when built.
+if [ -z "${TS_ASSETS:-}" ] && [ -f "$ROOT/$BUILD_DIR/assets/loadfiles.sql" ]; then
+  ASSETS=$ROOT/$BUILD_DIR/assets
+else
+  ASSETS=${TS_ASSETS:-$ROOT/server/www/assets}
+fi
 PAGES=${TS_PAGES:-$ROOT/server/www}
 TOKEN_LIFETIME=${TS_TOKEN_LIFETIME:-3600}
 THREADS=${TS_THREADS:-32}
@@ -275,7 +280,11 @@ load_export() {  # export-dir
     [ -f "$dir/$f" ] || die "the export in $dir lacks $f"
     load_sql "$DB_SUB" <"$dir/$f"
   done
-  [ -f "$dir/makeSQL" ] && load_sql "$DB_SUBEX" <"$dir/makeSQL"
+  # TS_EXPORT_ASSETS=0 leaves the asset list out (the tests' shared databases
+  # keep the list their own cases set up).
+  if [ "${TS_EXPORT_ASSETS:-1}" != 0 ] && [ -f "$dir/makeSQL" ]; then
+    load_sql "$DB_SUBEX" <"$dir/makeSQL"
+  fi
   admin "$DB_MAIN" -e "UPDATE appMasters SET raidId = 1 WHERE id = 1"
   raid_tables
   say "loaded the export of $dir into $DB_MAIN, $DB_SUB and $DB_SUBEX"
@@ -370,6 +379,8 @@ init() {
     grant "$db" "$(password_of "$db")"
   done
   admin -e "FLUSH PRIVILEGES"
+  # The asset list of the served files, when the folder has one.
+  if [ -f "$ASSETS/loadfiles.sql" ]; then admin "$DB_SUBEX" <"$ASSETS/loadfiles.sql" >/dev/null; fi
   raid_tables
   write_config
   say "databases $DB_MAIN, $DB_SUB, $DB_SUBEX ready (data in $DATA)"

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -42,6 +43,10 @@ struct Setting {
     std::string url_main, url_sub, url_subex;
     std::string url_main_sql, url_sub_sql, url_subex_sql;
     std::string supurl;
+    // In-app web pages: a page that asks for an address beginning with the
+    // close address closes itself; addresses on the own domains stay inside.
+    std::string webCloseUrl = "http://127.0.0.1/close";
+    std::vector<std::string> ownDomains = {"127.0.0.1", "localhost"};
 
     // Which server holds each table: the expected content of the
     // application row's map, written out by the developer export.

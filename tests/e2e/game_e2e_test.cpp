@@ -134,10 +134,7 @@ TEST_F(GameE2E, ATouchOnTheNoticePageAsksForTheTitle) {
     step(*game, 2);
     game->send("touch ended 100 300");
     step(*game, 30);
-    // The title comes with a later screen set: refused with a log line, the page stays.
-    EXPECT_EQ(view(*game), "mode_title_message");
-    EXPECT_NE(game->log().find("mode_title is not a registered view"), std::string::npos)
-        << game->log();
+    EXPECT_EQ(view(*game), "mode_title");
 }
 
 TEST_F(GameE2E, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
@@ -304,14 +301,14 @@ TEST_F(GameE2E, TheLoadingOverlayAsksAfterThirtySecondsAndItsAnswersAreKept) {
     EXPECT_TRUE(s["loading"]["shown"].get<bool>());
     EXPECT_LT(s["loading"]["count"].get<int>(), 10);
 
-    // Back to the title, which is not built yet: the request is refused and seen.
+    // Back to the title: the request is seen.
     step(*game, 1830);
     ASSERT_EQ(state(*game)["alerts"].size(), 1u);
     ASSERT_TRUE(game->send("alert 2").value()["ok"].get<bool>());
     step(*game, 2);
     s = state(*game);
     EXPECT_EQ(s["asked"]["view"], "mode_title");
-    EXPECT_EQ(s["asked"]["refused"], "not a registered view");
+    EXPECT_TRUE(s["asked"]["refused"].is_null());
 
     ASSERT_TRUE(game->send("loading hide").value()["ok"].get<bool>());
     s = state(*game);

@@ -69,7 +69,7 @@ class DeveloperExportServer : public ::testing::Test {
         const std::string command =
             "TS_DB_SOCKET='" + env.at("TS_DB_SOCKET") + "' TS_DB_MAIN=" + env.at("TS_DB_MAIN") +
             " TS_DB_SUB=" + env.at("TS_DB_SUB") + " TS_DB_SUBEX=" + env.at("TS_DB_SUBEX") +
-            " bash '" + TEST_SOURCE_DIR + "/scripts/db.sh' load-export '" + dir + "' >/dev/null";
+            " TS_EXPORT_ASSETS=0 bash '" + TEST_SOURCE_DIR + "/scripts/db.sh' load-export '" + dir + "' >/dev/null";
         loadedAt_ = std::time(nullptr);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
@@ -135,14 +135,11 @@ TEST_F(DeveloperExportServer, MasterRowsReadBackAsTheSampleData) {
     EXPECT_LE(start, loadedAt_);
     EXPECT_GE(end, loadedAt_ + 3600);
     EXPECT_EQ(first("appMasters", 1).value("raidId", ""), "1");
-    // The build's downloadable files are listed, the opening's sounds and music apart.
-    auto tagOf = [&](const std::string& dir, const std::string& name) {
-        return live_->value(tableserver::testing::kSubex,
-                            "SELECT tag FROM loadfiles WHERE directory = ? AND name = ?",
-                            {tableserver::Param::ofText(dir), tableserver::Param::ofText(name)});
-    };
-    EXPECT_EQ(tagOf("sound/", "click.wav"), std::optional<std::string>("1"));
-    EXPECT_EQ(tagOf("sound/", "bgm_title.wav"), std::optional<std::string>("2"));
+    // The build's downloadable files are listed, the opening's sounds and music apart. The
+    // list stays out of the shared test database (the title's cases own its rows there).
+    const std::string assetList = fixture_->game().files.dataLoadSys("makeSQL").value_or("");
+    EXPECT_NE(assetList.find("'sound/','click.wav','1',"), std::string::npos);
+    EXPECT_NE(assetList.find("'sound/','bgm_title.wav','2',"), std::string::npos);
     // Its score table was made.
     EXPECT_TRUE(live_->value(tableserver::testing::kMain,
                              "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "

@@ -56,4 +56,11 @@ row=$(admin main -e "SELECT openGoogle, veriOS, fileDLurl LIKE 'http://127.0.0.1
   fail "the seeded score battle is not running"
 [ "$(admin main -e "SELECT raidId FROM appMasters WHERE id=1")" = 1 ] || fail "appMasters does not name the score battle"
 [ "$(admin sub -e "SELECT COUNT(*) FROM stageMasters WHERE advflag = 1")" -ge 25 ] || fail "the seeded areas lack their scenes"
+
+# An asset folder with its list (as the art generator writes it): init loads the rows.
+mkdir -p "$TS_VAR/assets"
+echo "INSERT INTO \`loadfiles\` (\`directory\`,\`name\`,\`tag\`,\`flag\`,\`modified\`) VALUES ('sound/','t.wav',1,0,5) ON DUPLICATE KEY UPDATE \`modified\`=VALUES(\`modified\`);" >"$TS_VAR/assets/loadfiles.sql"
+TS_ASSETS="$TS_VAR/assets" "$ROOT/scripts/db.sh" init >/dev/null 2>&1 || fail "init with an asset list"
+[ "$(admin subex -e "SELECT tag, modified FROM loadfiles WHERE name='t.wav'")" = "$(printf '1\t5')" ] ||
+  fail "the asset list was not loaded"
 echo "db.sh script test passed"

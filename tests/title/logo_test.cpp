@@ -122,20 +122,9 @@ TEST_F(TitleScreensTest, TheNoticePageWaitsForATouchThenAsksForTheTitle) {
     f.frames(60 * 60 * 3);
     EXPECT_EQ(current(), ModeTitleMessage::kName);
 
-    // The title comes with a later screen set: the request is refused with
-    // a log line and the page stays.
-    {
-        LogCapture logs;
-        f.p().injectTap(160, 240);
-        f.frames(30);
-        EXPECT_TRUE(logs.contains("mode_title"));
-        EXPECT_EQ(current(), ModeTitleMessage::kName);
-        EXPECT_FALSE(f.gm().busy());
-    }
-    auto& title = f.addView("mode_title");
     f.p().injectTap(160, 240);
     f.frames(16);
-    EXPECT_EQ(f.gm().nowView(), &title);
+    EXPECT_EQ(current(), std::string(views::mode_title));
     EXPECT_FALSE(page().group());
 }
 

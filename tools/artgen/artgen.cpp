@@ -11,10 +11,15 @@
 // Blank lines and lines starting with '#' are skipped. Paths are relative to
 // the output folder given for the line's kind ("image/document/" and "sound/"
 // go to the asset folder, everything else to the resource folder).
+// Asset lines carry "tag=N" after the path, their download group; the asset
+// folder gets loadfiles.sql, the rows of the server's asset list for them
+// (stamped with the manifest's time, so an edit makes every file new).
 #include <SDL.h>
+#include <sys/stat.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -182,6 +187,31 @@ bool isAssetPath(const std::string& p) {
     return p.rfind("sound/", 0) == 0 || p.find("image/document/") != std::string::npos;
 }
 
+struct AssetRow {
+    std::string directory, name;
+    int tag = 0;
+};
+
+// Paths of the manifest are plain: letters, digits and "/._-" only.
+bool plainPath(const std::string& p) {
+    if (p.empty() || p.front() == '/' || p.find("..") != std::string::npos) return false;
+    for (unsigned char c : p)
+        if (!std::isalnum(c) && c != '/' && c != '.' && c != '_' && c != '-') return false;
+    return true;
+}
+
+bool writeAssetRows(const fs::path& file, const std::vector<AssetRow>& rows, long long modified) {
+    std::ofstream out(file);
+    out << "-- Made by artgen from the art manifest: the asset list of the stand-in files.\n";
+    for (const auto& r : rows) {
+        out << "INSERT INTO `loadfiles` (`directory`,`name`,`tag`,`flag`,`modified`) VALUES ('"
+            << r.directory << "','" << r.name << "'," << r.tag << ",0," << modified
+            << ") ON DUPLICATE KEY UPDATE `tag`=VALUES(`tag`),`modified`=VALUES(`modified`);\n";
+    }
+    if (rows.empty()) out << "SELECT 1;\n";
+    return static_cast<bool>(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -214,12 +244,32 @@ int main(int argc, char** argv) {
 
     std::string line;
     int lineNo = 0, made = 0, failed = 0;
+    std::vector<AssetRow> assetRows;
     while (std::getline(in, line)) {
         ++lineNo;
         if (line.empty() || line[0] == '#') continue;
         std::istringstream ls(line);
         std::string kind, path;
         ls >> kind >> path;
+        if (isAssetPath(path)) {
+            std::string tagText;
+            ls >> tagText;
+            if (tagText.rfind("tag=", 0) != 0 || tagText.size() != 5 || tagText[4] < '0' ||
+                tagText[4] > '2' || !plainPath(path)) {
+                std::cerr << manifest.string() << ":" << lineNo
+                          << ": a downloaded file needs a plain path and tag=0, 1 or 2\n";
+                ++failed;
+                continue;
+            }
+            const auto slash = path.rfind('/');
+            const int tag = tagText[4] - '0';
+            if (kind == "digits") {
+                std::cerr << manifest.string() << ":" << lineNo << ": digits are not downloaded\n";
+                ++failed;
+                continue;
+            }
+            assetRows.push_back({path.substr(0, slash + 1), path.substr(slash + 1), tag});
+        }
         auto where = [&](const std::string& p) { return (isAssetPath(p) ? assetDir : resDir) / p; };
         bool ok = false;
         if (kind == "tone") {
@@ -267,6 +317,15 @@ int main(int argc, char** argv) {
             std::cerr << manifest.string() << ":" << lineNo << ": could not make " << path << "\n";
             ++failed;
         }
+    }
+    struct stat info {};
+    const long long modified =
+        ::stat(manifest.c_str(), &info) == 0 ? static_cast<long long>(info.st_mtime) : 1;
+    std::error_code ec;
+    fs::create_directories(assetDir, ec);
+    if (!writeAssetRows(assetDir / "loadfiles.sql", assetRows, modified)) {
+        std::cerr << "artgen: cannot write the asset list\n";
+        ++failed;
     }
     for (TTF_Font* f : fonts) TTF_CloseFont(f);
     TTF_Quit();

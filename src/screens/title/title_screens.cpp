@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "core/view_names.h"
 #include "screens/title/mode_logo.h"
+#include "screens/title/mode_title.h"
 #include "screens/title/mode_title_message.h"
 
 namespace game {
@@ -10,6 +11,7 @@ namespace game {
 void registerTitleScreens(Game& game) {
     game.registerView<ModeLogo>(views::mode_logo);
     game.registerView<ModeTitleMessage>(views::mode_title_message);
+    game.registerView<ModeTitle>(views::mode_title);
 }
 
 }  // namespace game

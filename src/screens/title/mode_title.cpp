@@ -1,0 +1,614 @@
+#include "screens/title/mode_title.h"
+#include "screens/title/developer_export.h"
+#include "rules/main_hud.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "core/draw_kit.h"
+#include "core/file_download.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/loading_overlay.h"
+#include "core/network_error.h"
+#include "core/push_button.h"
+#include "core/scene_manager.h"
+#include "core/server_rows.h"
+#include "core/text_data.h"
+#include "core/text_utils.h"
+#include "core/web_page.h"
+#include "platform/log.h"
+#include "platform/random.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kDefaultParty = "0,2,1,3,0";
+constexpr const char* kNameLabel = "名前を入力して下さい";
+constexpr const char* kNameTaken = "既に使われています";
+constexpr const char* kUuidNotSaved = "端末にデータを保存できませんでした\n空き容量をご確認下さい";
+
+const platform::Color kFieldText{120, 0, 0, 255};
+
+}  // namespace
+
+ModeTitle::ModeTitle(Game& g) : View(g) {}
+ModeTitle::~ModeTitle() = default;
+
+PaidChainRunner& ModeTitle::runner() {
+    if (!runner_)
+        runner_ = std::make_unique<PaidChainRunner>(game.remote, game.httpClient, game.files,
+                                                    [this] { NetworkErrorMessage(*this); });
+    return *runner_;
+}
+
+bool ModeTitle::debugFills() const {
+    return game.isSimulator() && game.setting.debug;
+}
+
+std::optional<double> ModeTitle::readVersion(const std::string& text) {
+    const std::string t(trimmed(text));
+    if (t.empty()) return std::nullopt;
+    bool dot = false, digit = false;
+    for (char c : t) {
+        if (c == '.' && !dot) {
+            dot = true;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            digit = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!digit) return std::nullopt;
+    return std::strtod(t.c_str(), nullptr);
+}
+
+void ModeTitle::init(const Post&) {
+    auto camera = gm.camera();
+    back_ = camera->newGroup();
+    back_->name = "title_back";
+    buttons_ = camera->newGroup();
+    buttons_->name = "title_buttons";
+    front_ = camera->newGroup();
+    front_->name = "title_front";
+    takeover_ = camera->newGroup();
+    takeover_->name = "title_takeover";
+    game.bgm.free();
+    game.bgm.loadPlay("sound/bgm_title.wav", 0);
+
+    mode = 0;
+    ready_ = false;
+    resumedOnce_ = false;
+    game.state.resetAtTitleEntry();
+    makeMenu(*this, "del");
+    okbutton_.reset();
+    takeoverButton_.reset();
+    name_.clear();
+    inId_.clear();
+    inPass_.clear();
+
+    if (!game.isSimulator() && game.setting.sandbox)
+        alertThen(getTextData(17), "sandbox", getTextData(25), nullptr);
+
+    gm.nowLoadingGroup().playFunc();
+
+    const DrawEnv env = game.drawEnv();
+    auto grey = back_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                               platform::kStageWidth, platform::kStageHeight);
+    grey->setFillColor(150, 150, 150);
+    swallowTouches(*grey);
+    auto picture = setImage(env, *back_, "image/title/back_title.png");
+    picture->xScale = picture->yScale = 0.5;
+    picture->x = platform::kStageWidth / 2;
+    picture->y = platform::kStageHeight / 2;
+    auto version = drawText(env, "Ver." + game.setting.AppVersion, 0, 0, 10,
+                            platform::Color{255, 255, 255, 255}, TextStyle::Full);
+    version->name = "title_version";
+    version->x = 5 + version->contentWidth() / 2;
+    version->y = 10;
+    back_->insert(version);
+
+    uuid_ = game.files.dataLoadSys("uuid").value_or("");
+    uuid_ = std::string(trimmed(uuid_));
+    if (uuid_.empty()) {
+        uuid_ = platform::secure_random::uuidV4();
+        if (!game.files.dataSaveSys("uuid", uuid_)) {
+            // Without a kept identity every launch would make a new account.
+            platform::logError("title: the device identity could not be saved");
+            alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] { reenter(); });
+            return;
+        }
+    }
+    loadIds();
+    mode = 1;
+    titleDeveloperExport(game);
+}
+
+void ModeTitle::final() {
+    removeFields();
+    closeWebPage();
+    for (auto* g : {&takeover_, &front_, &buttons_, &back_}) {
+        if (*g && (*g)->exists()) allDelete(**g);
+        *g = del(*g);
+    }
+    okbutton_.reset();
+    takeoverButton_.reset();
+    mode = 0;
+}
+
+void ModeTitle::reenter() {
+    gm.requestView(views::mode_title);
+}
+
+void ModeTitle::failed() {
+    NetworkErrorMessage(*this);
+}
+
+void ModeTitle::alertThen(const std::string& title, const std::string& message,
+                          const std::string& button, std::function<void()> then) {
+    AlertHold& hold = ALERT();
+    hold.set(alerts().showAlert(title, message, {button},
+                                visit().guard([&hold, then = std::move(then)](int) {
+                                    hold.clear();
+                                    if (then) then();
+                                })));
+}
+
+// ---------------------------------------------------------------- login chain
+
+void ModeTitle::createRow(const std::string& table, const FieldList& key, const FieldList& values,
+                          void (ModeTitle::*again)()) {
+    // A created row is read back from the server by the step's own load.
+    game.remote.saveDB(table, key, values, visit().guard([this, again](const HttpResult& r) {
+        if (classifyReply(r).kind == ReplyKind::Insert) return (this->*again)();
+        failed();
+    }),
+                       false);
+}
+
+void ModeTitle::loadIds() {
+    if (game.state.TimeMaster <= 0) {
+        visit().performWithDelay(kClockWaitMs, [this](const platform::TimerEvent&) { loadIds(); });
+        return;
+    }
+    game.remote.loadDB("ids", "first", LoadParams{{{"oudid", uuid_}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<AccountRecord>(reply.json);
+                               if (!row || row->id <= 0) return failed();
+                               game.state.AID = row->id;
+                               if (debugFills() && game.setting.lookUID)
+                                   game.state.AID = *game.setting.lookUID;
+                               return loadAppMasters();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           createRow("ids", {{"id", ""}}, {{"oudid", uuid_}}, &ModeTitle::loadIds);
+                       }));
+}
+
+void ModeTitle::loadAppMasters() {
+    game.remote.loadDB(
+        "appMasters", "first", LoadParams{{{"id", 1}}}, visit().guard([this](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            auto row = reply.kind == ReplyKind::Json ? parseRow<AppMasterRecord>(reply.json)
+                                                     : std::nullopt;
+            if (!row) return failed();
+            if (row->server && row->server->empty()) row->server.reset();
+            game.state.APPMASTERS = std::move(*row);
+            loadMasters();
+        }));
+}
+
+void ModeTitle::loadMasters() {
+    game.remote.loadDB("masters", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::NoData) return showNameForm();
+                           auto row = reply.kind == ReplyKind::Json
+                                          ? parseRow<MasterRecord>(reply.json)
+                                          : std::nullopt;
+                           if (!row) return failed();
+                           game.state.MASTERS = std::move(*row);
+                           loadPlayers();
+                           refreshProfile();
+                       }));
+}
+
+void ModeTitle::refreshProfile() {
+    const auto& m = game.state.MASTERS;
+    if (!m || m->modified > game.state.TimeMaster - kProfileRefreshAge) return;
+    game.remote.saveDB("masters", {{"id", game.state.AID}}, {{"modified", game.state.TimeMaster}},
+                       visit().guard([this](const HttpResult& r) {
+                           if (r.isError) failed();
+                       }),
+                       true);
+}
+
+void ModeTitle::loadPlayers() {
+    game.remote.loadDB("players", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<PlayerRecord>(reply.json);
+                               if (!row) return failed();
+                               game.state.PLAYERS = std::move(*row);
+                               syncDevice();
+                               return loadBattles();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           createRow("players", {{"id", game.state.AID}},
+                                     {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
+                                     &ModeTitle::loadPlayers);
+                       }));
+}
+
+void ModeTitle::syncDevice() {
+    PlayerRecord& p = *game.state.PLAYERS;
+    FieldList values;
+    if (p.device != game.setting.caseNum) {
+        p.device = game.setting.caseNum;
+        values.emplace_back("device", p.device);
+    }
+    const auto& device = game.platform.device();
+    if (p.ui != device.uiLanguage()) {
+        p.ui = device.uiLanguage();
+        p.country = device.localeCountry();
+        values.emplace_back("ui", p.ui);
+        values.emplace_back("country", p.country);
+    }
+    if (p.ver != game.setting.AppVersion) {
+        p.ver = game.setting.AppVersion;
+        values.emplace_back("ver", p.ver);
+    }
+    if (values.empty()) return;
+    game.remote.saveDB("players", {{"id", game.state.AID}}, values, nullptr, false);
+}
+
+void ModeTitle::loadBattles() {
+    game.remote.loadDB("battles", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<ArenaRecord>(reply.json);
+                               if (!row) return failed();
+                               game.state.BATTLES = std::move(*row);
+                               if (game.state.PLAYERS->unitindex == 1) return loadQuests();
+                               return loadUnits();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           createRow("battles", {{"id", game.state.AID}}, {{"id", game.state.AID}},
+                                     &ModeTitle::loadBattles);
+                       }));
+}
+
+void ModeTitle::loadUnits() {
+    const std::string aid = std::to_string(game.state.AID);
+    game.remote.getDBsql("units", "SELECT * FROM `units` WHERE `mid`=" + aid + " LIMIT 0,999",
+                         visit().guard([this](const HttpResult& r) {
+                             const Reply reply = classifyReply(r);
+                             if (reply.kind == ReplyKind::Json && reply.json.is_array())
+                                 game.state.UNITS = unitsFromRows(reply.json);
+                             else if (reply.kind != ReplyKind::Null)
+                                 return failed();
+                             loadParties();
+                         }));
+}
+
+void ModeTitle::loadParties() {
+    game.remote.loadDB("parties", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Json) {
+                               auto row = parseRow<PartyRecord>(reply.json);
+                               if (!row) return failed();
+                               game.state.PARTY = partiesFromRecord(*row, game.state.PARTY_MAX);
+                               return loadBooks();
+                           }
+                           if (reply.kind != ReplyKind::NoData) return failed();
+                           PartyRecord fallback;
+                           fallback.data1 = kDefaultParty;
+                           game.state.PARTY = partiesFromRecord(fallback, game.state.PARTY_MAX);
+                           const std::string aid = std::to_string(game.state.AID);
+                           game.remote.getDBsql("parties",
+                                                "INSERT INTO `parties` (`id`,`data1`) VALUES (" +
+                                                    aid + ",'" + kDefaultParty +
+                                                    "') ON DUPLICATE KEY UPDATE `data1`='" +
+                                                    kDefaultParty + "'",
+                                                visit().guard([this](const HttpResult& s) {
+                                                    if (classifyReply(s).kind == ReplyKind::Null)
+                                                        return loadParties();
+                                                    failed();
+                                                }));
+                       }));
+}
+
+void ModeTitle::loadBooks() {
+    const std::string aid = std::to_string(game.state.AID);
+    game.remote.getDBsql("books", "SELECT * FROM `books` WHERE `mid`=" + aid + " LIMIT 0,9999",
+                         visit().guard([this](const HttpResult& r) {
+                             const Reply reply = classifyReply(r);
+                             if (reply.kind == ReplyKind::TransportError) return failed();
+                             if (reply.kind == ReplyKind::Json && reply.json.is_array())
+                                 game.state.BOOKS = booksFromRows(reply.json);
+                             loadQuests();
+                         }));
+}
+
+void ModeTitle::loadQuests() {
+    const std::string aid = std::to_string(game.state.AID);
+    game.remote.getDBsql("quests", "SELECT * FROM `quests` WHERE `mid`=" + aid + " LIMIT 0,9999",
+                         visit().guard([this](const HttpResult& r) {
+                             const Reply reply = classifyReply(r);
+                             if (reply.kind == ReplyKind::Json && reply.json.is_array()) {
+                                 game.state.QUESTS = questsFromRows(reply.json);
+                                 return loadStageMasters();
+                             }
+                             if (reply.kind != ReplyKind::Null) return failed();
+                             createRow("quests", {{"id", ""}},
+                                       {{"mid", game.state.AID}, {"area", 1}},
+                                       &ModeTitle::loadQuests);
+                         }));
+}
+
+void ModeTitle::loadStageMasters() {
+    const std::string table =
+        game.isSimulator() && game.setting.sandbox ? "stageMastersTest" : "stageMasters";
+    game.remote.getDBsql(
+        table, "SELECT `id`,`data`,`condition`,`advflag` FROM `" + table + "` LIMIT 0,999",
+        visit().guard([this](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            if (reply.kind != ReplyKind::Json || !reply.json.is_array()) return failed();
+            game.state.STAGE_MASTERS = stageMastersFromRows(reply.json);
+            resumeChains();
+        }));
+}
+
+void ModeTitle::resumeChains() {
+    runner().resume(visit().guard([this](const ResumeReport& report) {
+        // A finished chain changed rows the state was just loaded from.
+        if (!report.written.empty() && !resumedOnce_) {
+            resumedOnce_ = true;
+            return loadMasters();
+        }
+        showTitleReady();
+    }));
+}
+
+// ---------------------------------------------------------------- ready
+
+void ModeTitle::showTitleReady() {
+    gm.nowLoadingGroup().stopFunc();
+    game.state.resetCachesAtTitleReady();
+    titleBuiltInSceneText(game);
+
+    const DrawEnv env = game.drawEnv();
+    auto logo = setImage(env, *back_, "image/logo.png");
+    logo->name = "title_logo";
+    logo->xScale = logo->yScale = 0.5;
+    logo->x = 165;
+    logo->y = 110;
+    logo->setFilter(platform::FilterKind::Brightness);
+    logo->filter.intensity = 0.8;
+    platform::TweenParams drop;
+    drop.props = {{"y", logo->y - 100}, {"alpha", 0}, {"xScale", 1}, {"yScale", 1}};
+    drop.time = 700;
+    drop.easing = platform::Easing::OutCirc;
+    std::weak_ptr<platform::Image> weak = logo;
+    drop.onComplete = [this, weak] {
+        auto l = weak.lock();
+        if (!l || !l->exists()) return;
+        l->filter = platform::Filter{};
+        const DrawEnv e = game.drawEnv();
+        auto copy = setImage(e, *back_, "image/logo.png");
+        copy->xScale = copy->yScale = 0.5;
+        copy->x = l->x;
+        copy->y = l->y;
+        copy->setFilter(platform::FilterKind::Brightness);
+        copy->filter.intensity = 0.8;
+        platform::TweenParams grow;
+        grow.props = {{"xScale", 1}, {"yScale", 1}, {"y", l->y - 20}, {"alpha", 0}};
+        grow.time = 300;
+        grow.easing = platform::Easing::OutQuart;
+        grow.onComplete = [this] {
+            visit().delay(300, [this] {
+                mode = 2;
+                if (!game.isSimulator()) newsFunc(*this, front_);
+            });
+        };
+        visit().to(copy, grow);
+        auto veil = back_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                   platform::kStageWidth, platform::kStageHeight);
+        veil->setFillColor(255, 255, 255, 100);
+        veil->alpha = 0;
+        platform::TweenParams in;
+        in.props = {{"alpha", 1}};
+        in.time = 200;
+        std::weak_ptr<platform::Rect> wv = veil;
+        in.onComplete = [this, wv] {
+            auto v = wv.lock();
+            if (!v || !v->exists()) return;
+            platform::TweenParams out;
+            out.props = {{"alpha", 0}};
+            out.time = 100;
+            out.onComplete = [wv] {
+                if (auto x = wv.lock(); x && x->exists()) x->removeSelf();
+            };
+            visit().to(v, out);
+        };
+        visit().to(veil, in);
+    };
+    visit().from(logo, drop);
+}
+
+void ModeTitle::play(const platform::FrameEvent&) {
+    if (mode != 2) return;
+    mode = 0;
+    layReady();
+}
+
+// ---------------------------------------------------------------- forms
+
+platform::TextFieldHandle ModeTitle::addField(double x, double y, platform::KeyboardType keyboard,
+                                              std::string* into) {
+    platform::TextFieldOptions o;
+    o.x = x;
+    o.y = y;
+    o.fontSize = 16;
+    o.textColor = kFieldText;
+    o.keyboard = keyboard;
+    auto& tf = game.platform.textFields();
+    auto h = tf.create(o, visit().guard([this, into](const platform::TextInputEvent& e) {
+        if (e.phase == platform::TextInputPhase::Editing ||
+            e.phase == platform::TextInputPhase::Submitted) {
+            *into = e.text;
+            tintOk();
+        }
+        if (e.phase == platform::TextInputPhase::Submitted)
+            game.platform.textFields().releaseFocus();
+    }));
+    fields_.push_back(h);
+    fieldHomes_.push_back({h, platform::Point{x, y}});
+    required_.push_back(into);
+    return h;
+}
+
+void ModeTitle::removeFields() {
+    auto& tf = game.platform.textFields();
+    for (auto h : fields_)
+        if (tf.exists(h)) tf.remove(h);
+    fields_.clear();
+    fieldHomes_.clear();
+    required_.clear();
+}
+
+void ModeTitle::moveFormOff(bool off) {
+    const double dx = off ? 1000 : 0;
+    front_->x = dx;
+    auto& tf = game.platform.textFields();
+    for (const auto& [h, home] : fieldHomes_)
+        if (tf.exists(h)) tf.move(h, home.x + dx, home.y);
+}
+
+void ModeTitle::addOkButton(double y, std::function<void()> onTap) {
+    okbutton_ = setImage(game.drawEnv(), *front_, "image/ui/ok.png");
+    okbutton_->name = "okbutton";
+    okbutton_->xScale = okbutton_->yScale = 0.5;
+    okbutton_->x = platform::kStageWidth / 2;
+    okbutton_->y = y;
+    Push(game, okbutton_, [onTap = std::move(onTap)](const platform::TapEvent&) { onTap(); });
+}
+
+void ModeTitle::tintOk() {
+    if (!okbutton_ || !okbutton_->exists()) return;
+    bool filled = true;
+    for (const std::string* s : required_) filled = filled && !s->empty();
+    if (filled)
+        okbutton_->setFillColor(255, 255, 255);
+    else
+        okbutton_->setFillColor(150, 150, 150);
+}
+
+// ---------------------------------------------------------------- name registration
+
+void ModeTitle::showNameForm() {
+    gm.nowLoadingGroup().stopFunc();
+    const DrawEnv env = game.drawEnv();
+    auto dim = front_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                               platform::kStageWidth + 100, platform::kStageHeight + 100);
+    dim->setFillColor(0, 0, 0, 200);
+    swallowTouches(*dim);
+    name_.clear();
+    addField(platform::kStageWidth / 2, 200, platform::KeyboardType::Default, &name_);
+    addOkButton(250, [this] { submitName(); });
+    auto label =
+        drawText(env, kNameLabel, 0, 0, 14, platform::Color{255, 255, 255, 255}, TextStyle::Full);
+    label->x = platform::kStageWidth / 2;
+    label->y = 290;
+    front_->insert(label);
+    tintOk();
+    setDataTakeover(takeover_);
+}
+
+void ModeTitle::submitName() {
+    std::string name = name_;
+    if (debugFills())
+        name = game.setting.testID + std::to_string(game.platform.random().intIn(0, 100));
+    if (name.empty()) return;
+    gm.nowLoadingGroup().playFunc();
+    game.platform.textFields().releaseFocus();
+    if (utf8len(name) > kNameMax) {
+        // Too long: the form stays, with the name, for a shorter one.
+        alertThen(getTextData(33), getTextData(108), getTextData(25),
+                  [this] { gm.nowLoadingGroup().stopFunc(); });
+        return;
+    }
+    moveFormOff(true);
+    checkNameFree(name);
+}
+
+void ModeTitle::showFormAgain() {
+    moveFormOff(false);
+    gm.nowLoadingGroup().stopFunc();
+}
+
+void ModeTitle::checkNameFree(const std::string& name) {
+    game.remote.loadDB("masters", "first", LoadParams{{{"name", name}}},
+                       visit().guard([this, name](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::NoData) return createMaster(name);
+                           if (reply.kind == ReplyKind::Json)
+                               return alertThen(getTextData(17), kNameTaken, getTextData(25),
+                                                [this] { showFormAgain(); });
+                           alertThen(getTextData(2), getTextData(3), getTextData(25), [this] {
+                               gm.nowLoadingGroup().stopFunc();
+                               reenter();
+                           });
+                       }));
+}
+
+void ModeTitle::createMaster(const std::string& name) {
+    game.remote.saveDB("masters", {{"id", game.state.AID}}, {{"name", name}, {"leaderno", 13}},
+                       visit().guard([this, name](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind == ReplyKind::Insert) return reloadNewMaster();
+                           if (reply.kind == ReplyKind::TransportError) return failed();
+                           // The name is a unique key on the server: another device may
+                           // have taken it between the check and this save.
+                           game.remote.loadDB("masters", "first", LoadParams{{{"name", name}}},
+                                              visit().guard([this](const HttpResult& again) {
+                                                  if (classifyReply(again).kind == ReplyKind::Json)
+                                                      return alertThen(getTextData(17), kNameTaken,
+                                                                       getTextData(25),
+                                                                       [this] { showFormAgain(); });
+                                                  failed();
+                                              }));
+                       }),
+                       true);
+}
+
+void ModeTitle::reloadNewMaster() {
+    gm.nowLoadingGroup().playFunc();
+    game.remote.loadDB("masters", "first", LoadParams{{{"id", game.state.AID}}},
+                       visit().guard([this](const HttpResult& r) {
+                           if (classifyReply(r).kind != ReplyKind::Json) return failed();
+                           removeFields();
+                           allDelete(*front_);
+                           allDelete(*takeover_);
+                           moveFormOff(false);
+                           auto& files = game.files;
+                           resetDownloadKeys(files);
+                           files.dataSaveSys("msg_home_1", "");
+                           game.state.LOCK.emplace();
+                           game.state.HELPERLOG.emplace();
+                           files.dataSaveSys("lock", "{}");
+                           files.dataSaveSys("helplog", "{}");
+                           alertThen(getTextData(17), getTextData(107), "ＯＫ", [this] {
+                               gm.nowLoadingGroup().stopFunc();
+                               reenter();
+                           });
+                       }));
+}
+
+}  // namespace game

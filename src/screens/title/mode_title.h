@@ -1,0 +1,128 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/paid_chain.h"
+#include "core/remote_table.h"
+#include "core/view.h"
+#include "core/view_names.h"
+#include "platform/display.h"
+#include "platform/native_ui.h"
+
+namespace game {
+
+// The title: the one place where the player's state is loaded. Each entry
+// clears the play state, makes sure the device has an identity and runs the
+// login chain; a device without a profile gets the name form. When the chain
+// is done the title is ready, and a tap runs the start checks (update,
+// maintenance, downloads, a suspended battle) and enters the game. The
+// takeover button binds an account of another device to this one.
+class ModeTitle : public View {
+  public:
+    static constexpr const char* kName = views::mode_title;
+    static constexpr std::size_t kNameMax = 10;
+    static constexpr double kClockWaitMs = 1000;
+    static constexpr std::int64_t kProfileRefreshAge = 3600;
+
+    explicit ModeTitle(Game& g);
+    ~ModeTitle() override;
+
+    void init(const Post& post) override;
+    void play(const platform::FrameEvent& e) override;
+    void final() override;
+
+    // The identity kept in the local file "uuid".
+    const std::string& uuid() const { return uuid_; }
+    // The groups, bottom first.
+    const std::shared_ptr<platform::Group>& backGroup() const { return back_; }
+    const std::shared_ptr<platform::Group>& buttonGroup() const { return buttons_; }
+    const std::shared_ptr<platform::Group>& frontGroup() const { return front_; }
+    const std::shared_ptr<platform::Group>& takeoverGroup() const { return takeover_; }
+    // The fields of the open form (name, or player number and password).
+    const std::vector<platform::TextFieldHandle>& fields() const { return fields_; }
+    bool ready() const { return ready_; }
+
+    // "1.1" is above "1.04", "1.040" equals "1.04"; a text that is not a
+    // decimal number gives nothing.
+    static std::optional<double> readVersion(const std::string& text);
+
+    // Draws the takeover button into the group.
+    void setDataTakeover(const std::shared_ptr<platform::Group>& group);
+
+  private:
+    // Login chain, in its order.
+    void loadIds();
+    void loadAppMasters();
+    void loadMasters();
+    void loadPlayers();
+    void loadBattles();
+    void loadUnits();
+    void loadParties();
+    void loadBooks();
+    void loadQuests();
+    void loadStageMasters();
+    void resumeChains();
+    void refreshProfile();
+    void syncDevice();
+    void showTitleReady();
+    void failed();
+
+    // Name registration.
+    void showNameForm();
+    void submitName();
+    void checkNameFree(const std::string& name);
+    void createMaster(const std::string& name);
+    void reloadNewMaster();
+    void showFormAgain();
+
+    // Ready screen and start checks.
+    void layReady();
+    void startChecks();
+    void downloadAssets();
+    void checkBreaks();
+    void askDiscardBreak();
+    void resumeBattle(const platform::Json& row);
+    void enterGame();
+    void askRedownload();
+
+    // Account transfer.
+    void askTakeover();
+    void showTakeoverForm();
+    void submitTakeover();
+    void onTakeoverReply(const HttpResult& r, const std::string& newUuid);
+
+    // Saves a missing row; on "INSERT" the step runs again from its load.
+    void createRow(const std::string& table, const FieldList& key, const FieldList& values,
+                   void (ModeTitle::*again)());
+
+    // Forms.
+    void addOkButton(double y, std::function<void()> onTap);
+    platform::TextFieldHandle addField(double x, double y, platform::KeyboardType keyboard,
+                                       std::string* into);
+    void removeFields();
+    void moveFormOff(bool off);
+    void tintOk();
+    bool debugFills() const;
+    void alertThen(const std::string& title, const std::string& message, const std::string& button,
+                   std::function<void()> then);
+    void reenter();
+    PaidChainRunner& runner();
+
+    std::string uuid_;
+    std::shared_ptr<platform::Group> back_, buttons_, front_, takeover_;
+    std::shared_ptr<platform::Image> okbutton_;
+    std::shared_ptr<platform::Group> takeoverButton_;
+    std::vector<platform::TextFieldHandle> fields_;
+    std::vector<std::pair<platform::TextFieldHandle, platform::Point>> fieldHomes_;
+    std::string name_, inId_, inPass_;
+    std::vector<std::string*> required_;
+    bool ready_ = false;
+    bool resumedOnce_ = false;
+    std::unique_ptr<PaidChainRunner> runner_;
+};
+
+}  // namespace game

@@ -1,0 +1,174 @@
+// The receiving side of an account transfer: the takeover button, its
+// warning, the form and the rebinding save with the password as its proof.
+#include <algorithm>
+#include <cctype>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/network_error.h"
+#include "core/push_button.h"
+#include "core/scene_manager.h"
+#include "core/text_data.h"
+#include "core/text_utils.h"
+#include "core/web_page.h"
+#include "core/widgets.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "screens/title/mode_title.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kWarning =
+    "データを引き継ぐと、現在のこの端末上の\nプレイデータは遊べなくなります。\n\n"
+    "[!]データを引き継ぐと以前の端末でも\n    プレイ出来なくなります。";
+constexpr const char* kIdLabel = "プレイヤーIDを入力して下さい";
+constexpr const char* kPassLabel = "パスワードを入力して下さい";
+constexpr const char* kNote = "[!]データ引継ぎが完了すると\nパスワードはリセットされます";
+constexpr const char* kDone = "データ引継ぎが完了しました";
+constexpr const char* kIdNotNumber = "プレイヤーIDは数字で入力して下さい";
+constexpr const char* kRefused = "プレイヤーIDまたはパスワードが違います";
+constexpr const char* kLocked =
+    "パスワードの入力に続けて失敗したため\nしばらく引継ぎできません\n時間をおいてもう一度お試し下さ"
+    "い";
+constexpr const char* kUuidNotSaved = "端末にデータを保存できませんでした\n空き容量をご確認下さい";
+
+bool digitsOnly(const std::string& text) {
+    return !text.empty() && text.size() <= 18 &&
+           std::all_of(text.begin(), text.end(),
+                       [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
+}  // namespace
+
+void ModeTitle::setDataTakeover(const std::shared_ptr<platform::Group>& group) {
+    const DrawEnv env = game.drawEnv();
+    takeoverButton_ =
+        makeFreeButton(env, "引継ぎ", platform::Color{0, 50, 100, 255}, TextStyle::FullWhite);
+    takeoverButton_->name = "title_takeover_button";
+    takeoverButton_->x = 30;
+    takeoverButton_->y = 460;
+    group->insert(takeoverButton_);
+    Push(game, takeoverButton_, [this](const platform::TapEvent&) { askTakeover(); });
+}
+
+void ModeTitle::askTakeover() {
+    moveFormOff(true);
+    MessageContent c;
+    c.souce = {kWarning};
+    MessageImage yes;
+    yes.name = "image/ui/button_yes.png";
+    yes.props = {{"x", 220}, {"y", 320}};
+    yes.tapFunc = [this] { showTakeoverForm(); };
+    MessageImage no;
+    no.name = "image/ui/button_no.png";
+    no.props = {{"x", 100}, {"y", 320}};
+    no.tapFunc = [] {};
+    c.souceImage = {{yes, no}};
+    makeMessage(*this, std::move(c), std::nullopt, [this] { moveFormOff(false); });
+}
+
+void ModeTitle::showTakeoverForm() {
+    closeWebPage();
+    removeFields();
+    allDelete(*front_);
+    allDelete(*takeover_);
+    moveFormOff(false);
+    if (takeoverButton_ && takeoverButton_->exists()) takeoverButton_->isVisible = false;
+    const DrawEnv env = game.drawEnv();
+    auto dim = front_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                               platform::kStageWidth + 100, platform::kStageHeight + 100);
+    dim->setFillColor(0, 0, 0, 200);
+    swallowTouches(*dim);
+    auto window = setImage(env, *front_, "image/ui/window_l.png");
+    window->xScale = window->yScale = 0.5;
+    window->x = platform::kStageWidth / 2;
+    window->y = platform::kStageHeight / 2;
+    auto label = [&](const char* text, double y, platform::Color colour) {
+        auto t = drawText(env, text, 0, 0, 13, colour, TextStyle::Plain);
+        t->x = platform::kStageWidth / 2;
+        t->y = y;
+        front_->insert(t);
+    };
+    label(kIdLabel, 150, platform::Color{60, 40, 20, 255});
+    inId_.clear();
+    inPass_.clear();
+    addField(platform::kStageWidth / 2, 180, platform::KeyboardType::Url, &inId_);
+    label(kPassLabel, 220, platform::Color{60, 40, 20, 255});
+    addField(platform::kStageWidth / 2, 250, platform::KeyboardType::Url, &inPass_);
+    label(kNote, 290, platform::Color{220, 0, 0, 255});
+    addOkButton(330, [this] { submitTakeover(); });
+    tintOk();
+    auto close = setImage(env, *front_, "image/ui/batsu.png");
+    close->name = "takeover_close";
+    close->xScale = close->yScale = 0.5;
+    close->x = 270;
+    close->y = 110;
+    Push(game, close, [this](const platform::TapEvent&) {
+        removeFields();
+        allDelete(*front_);
+        reenter();
+    });
+}
+
+void ModeTitle::submitTakeover() {
+    std::string id = inId_, pass = inPass_;
+    if (debugFills()) {
+        id = game.setting.testInID;
+        pass = game.setting.testInPASS;
+    }
+    if (id.empty() || pass.empty()) return;
+    game.platform.textFields().releaseFocus();
+    if (!digitsOnly(id)) {
+        // A typing slip, not a network failure: the form stays.
+        alertThen(getTextData(17), kIdNotNumber, getTextData(25), nullptr);
+        return;
+    }
+    gm.nowLoadingGroup().playFunc();
+    moveFormOff(true);
+    if (!digitsOnly(pass)) {
+        // Passwords are digits; anything else could not be one, and is not sent.
+        alertThen(getTextData(17), kRefused, getTextData(25), [this] {
+            gm.nowLoadingGroup().stopFunc();
+            reenter();
+        });
+        return;
+    }
+    const std::string fresh = platform::secure_random::uuidV4();
+    // The proof goes last, so the server finds it from the end.
+    const std::string text =
+        buildSaveRequest("ids", {{"id", id}}, {{"oudid", fresh}, {"pass", ""}}, false) + "&proof@" +
+        pass;
+    game.remote.getDBdata(
+        game.remote.getServerURL("ids", ""), text,
+        visit().guard([this, fresh](const HttpResult& r) { onTakeoverReply(r, fresh); }));
+}
+
+void ModeTitle::onTakeoverReply(const HttpResult& r, const std::string& newUuid) {
+    if (r.isError) return failed();
+    const std::string reply(trimmed(r.response));
+    if (reply == "UPDATE") {
+        if (!game.files.dataSaveSys("uuid", newUuid)) {
+            platform::logError("takeover: the new device identity could not be saved");
+            return alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] {
+                gm.nowLoadingGroup().stopFunc();
+                reenter();
+            });
+        }
+        return alertThen(getTextData(17), kDone, getTextData(25), [this] {
+            gm.nowLoadingGroup().stopFunc();
+            reenter();
+        });
+    }
+    const char* message = reply == "LOCKED" ? kLocked : kRefused;
+    alertThen(getTextData(17), message, getTextData(25), [this] {
+        gm.nowLoadingGroup().stopFunc();
+        reenter();
+    });
+}
+
+}  // namespace game

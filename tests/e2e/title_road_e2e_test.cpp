@@ -1,0 +1,167 @@
+// The road into the game on the device build, against the running reference
+// server: from an empty documents folder through the logo, the notice, the
+// title, the typed name, the start checks with their downloads, to the
+// request for the next screen; then a second launch of a player with units.
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/remote_table.h"
+#include "core/text_utils.h"
+#include "game_process.h"
+
+namespace e2e {
+namespace {
+
+class TitleRoad : public ::testing::Test {
+  protected:
+    TitleRoad() : servers(Servers::fromEnvironment()) {}
+    void SetUp() override {
+        if (!reachable(servers.main))
+            GTEST_SKIP() << "the reference server is not reachable at " << servers.main;
+    }
+
+    std::unique_ptr<GameProcess> launch() {
+        return std::make_unique<GameProcess>(std::vector<std::string>{
+            "--documents", docs.path().string(), "--platform", "android", "--server-main",
+            servers.main, "--server-sub", servers.sub, "--server-subex", servers.subex});
+    }
+
+    static Json state(GameProcess& g) {
+        auto a = g.send("state");
+        return a && (*a)["ok"].get<bool>() ? (*a)["state"] : Json();
+    }
+    static Json scene(GameProcess& g) {
+        auto a = g.send("scene");
+        return a ? (*a)["scene"] : Json();
+    }
+    static const Json* named(const Json& node, const std::string& name) {
+        if (node.contains("name") && node["name"] == name) return &node;
+        if (node.contains("children"))
+            for (const auto& c : node["children"])
+                if (const Json* r = named(c, name)) return r;
+        return nullptr;
+    }
+    // Steps (the server answers in real time) until the state passes.
+    static Json until(GameProcess& g, const std::function<bool(const Json&)>& pass,
+                      const char* what) {
+        Json s;
+        for (int i = 0; i < 4000; ++i) {
+            s = state(g);
+            if (s.is_object() && pass(s)) return s;
+            g.send("step 2");
+        }
+        ADD_FAILURE() << "never reached: " << what << "\n" << s.dump().substr(0, 2000);
+        return Json();
+    }
+    static bool hasChild(const Json& scene, const std::string& name) {
+        const Json* n = named(scene, name);
+        return n && n->contains("children") && !(*n)["children"].empty();
+    }
+
+    // The title is ready: the news page opened; close it and tap the screen.
+    void startFromReadyTitle(GameProcess& g) {
+        until(
+            g, [](const Json& s) { return s["view"] == "mode_title" && s["PLAYERS"].is_object(); },
+            "the loaded title");
+        for (int i = 0; i < 4000 && !hasChild(scene(g), "native.webViews"); ++i) g.send("step 2");
+        ASSERT_TRUE(hasChild(scene(g), "native.webViews")) << "the news page did not open";
+        g.send("tap 300 20");
+        g.send("step 30");
+        EXPECT_FALSE(hasChild(scene(g), "native.webViews"));
+        g.send("tap 160 240");
+        // The music is offered last; this player declines it.
+        Json s = until(
+            g, [](const Json& st) { return !st["alerts"].empty(); }, "the music question");
+        ASSERT_FALSE(s.is_null());
+        ASSERT_EQ(s["alerts"][0]["buttons"].size(), 2u);
+        g.send("alert 1");
+    }
+
+    bool onDisk(const std::string& relative) const {
+        return std::filesystem::exists(docs.path() / relative);
+    }
+
+    // Rows of a player who finished the opening: a unit, and its next serial.
+    void giveUnits(std::int64_t aid) {
+        const auto colon = servers.main.rfind(':');
+        httplib::Client main(servers.main.substr(7, colon - 7),
+                             std::stoi(servers.main.substr(colon + 1)));
+        const std::string sql =
+            "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL," +
+            std::to_string(aid) + ",1,1,5,0)";
+        auto r =
+            main.Post("/gameapi/dbiosql.php", "sql=" + sql, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, "null");
+        const std::string save =
+            game::buildSaveRequest("players", {{"id", aid}}, {{"unitindex", 2}}, false);
+        r = main.Post("/gameapi/dbio.php", game::escape(save), "application/x-www-form-urlencoded");
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->body, "UPDATE");
+    }
+
+    Servers servers;
+    TempDir docs;
+};
+
+TEST_F(TitleRoad, ANewDeviceRegistersDownloadsAndAsksForTheOpeningThenTheHome) {
+    std::int64_t aid = 0;
+    {
+        auto g = launch();
+        g->send("step 200");
+        g->send("tap 160 240");  // the notice page
+        until(
+            *g, [](const Json& s) { return s["view"] == "mode_title"; }, "the title");
+        for (int i = 0; i < 4000 && !named(scene(*g), "native.textField"); ++i) g->send("step 2");
+        ASSERT_TRUE(named(scene(*g), "native.textField")) << "no name form";
+        EXPECT_TRUE(onDisk("uuid"));
+        g->send("tap 160 200");
+        g->send("step 2");
+        const std::string name = "勇者" + std::to_string(std::time(nullptr) % 100000);
+        ASSERT_TRUE(g->send("type " + name).value()["ok"].get<bool>());
+        g->send("submit");
+        g->send("step 2");
+        g->send("tap 160 250");
+        Json s = until(
+            *g, [](const Json& st) { return !st["alerts"].empty(); }, "registered");
+        ASSERT_FALSE(s.is_null());
+        EXPECT_EQ(s["alerts"][0]["buttons"][0], "ＯＫ");
+        g->send("alert 1");
+        startFromReadyTitle(*g);
+        s = until(
+            *g, [](const Json& st) { return st["asked"]["view"] != "mode_title"; }, "next screen");
+        EXPECT_EQ(s["asked"]["view"], "mode_start");
+        EXPECT_EQ(s["MASTERS"]["name"], name);
+        aid = s["AID"].get<std::int64_t>();
+        // Tag 1 is on disk (images under their Android names); tag 0 and the
+        // declined music are not.
+        for (const char* f : {"image/document/chara_b/15.png.txt",
+                              "image/document/map/1/tile_1.png.txt", "sound/click.wav"})
+            EXPECT_TRUE(onDisk(f)) << f;
+        EXPECT_FALSE(onDisk("image/document/chara_b/251.png.txt"));
+        EXPECT_FALSE(onDisk("sound/bgm_title.wav"));
+        g->send("quit");
+    }
+    ASSERT_GT(aid, 0);
+    giveUnits(aid);
+    {
+        auto g = launch();
+        g->send("step 200");
+        g->send("tap 160 240");
+        startFromReadyTitle(*g);
+        Json s = until(
+            *g, [](const Json& st) { return st["asked"]["view"] != "mode_title"; }, "next screen");
+        EXPECT_EQ(s["asked"]["view"], "mode_home");
+        EXPECT_EQ(s["AID"], aid);
+        EXPECT_EQ(s["UNITS"].size(), 1u);
+        g->send("quit");
+    }
+}
+
+}  // namespace
+}  // namespace e2e
