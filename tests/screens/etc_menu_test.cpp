@@ -109,7 +109,7 @@ TEST(EtcOption, SwitchesSaveTheirFilesAndBackReturnsToTheMenu) {
         tap(w.f, c.x, y);
         EXPECT_EQ(w.f.game().files.dataLoadSys(c.file).value_or("(none)"), c.after);
     }
-    tap(w.f, 40, 75);
+    tap(w.f, 35, 70);
     EXPECT_EQ(w.f.gm().lastAsked()->view, views::mode_etc);
     settle(w.f);
     EXPECT_EQ(current(w.f), views::mode_etc);

@@ -15,8 +15,7 @@ void backToEtc(View& view) {
     view.gm.setView(views::mode_etc, std::nullopt, std::string("downup"));
 }
 
-EtcFrame drawEtcFrame(View& view, platform::Group& group, std::string_view titleImage,
-                      std::function<void()> onBack) {
+EtcFrame drawEtcHeader(View& view, platform::Group& group, std::string_view titleImage) {
     const DrawEnv env = view.game.drawEnv();
     EtcFrame f;
     f.bar = setImage(env, group, "image/home/top_window.png");
@@ -39,19 +38,31 @@ EtcFrame drawEtcFrame(View& view, platform::Group& group, std::string_view title
     f.title->y = kEtcFrameY;
     f.title->xScale = f.title->yScale = 0.5;
 
-    f.back = setImage(env, group, "image/ui/button_back.png");
-    f.back->name = "button_back";
-    f.back->x = 40;
-    f.back->y = kEtcFrameY;
-    f.back->xScale = f.back->yScale = 0.5;
+    return f;
+}
+
+std::shared_ptr<platform::Image> drawEtcBack(View& view, platform::Group& group,
+                                             std::function<void()> onBack) {
+    auto back = setImage(view.game.drawEnv(), group, "image/ui/button_back.png");
+    back->name = "button_back";
+    back->x = kEtcBackX;
+    back->y = kEtcFrameY;
+    back->xScale = back->yScale = 0.5;
     View* v = &view;
-    Push(view.game, f.back, [v, onBack = std::move(onBack)](const platform::TapEvent&) {
+    Push(view.game, back, [v, onBack = std::move(onBack)](const platform::TapEvent&) {
         if (onBack) {
             onBack();
         } else {
             backToEtc(*v);
         }
     });
+    return back;
+}
+
+EtcFrame drawEtcFrame(View& view, platform::Group& group, std::string_view titleImage,
+                      std::function<void()> onBack) {
+    EtcFrame f = drawEtcHeader(view, group, titleImage);
+    f.back = drawEtcBack(view, group, std::move(onBack));
     return f;
 }
 

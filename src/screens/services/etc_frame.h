@@ -13,7 +13,8 @@ namespace game {
 
 class View;
 
-inline constexpr double kEtcFrameY = 75;
+inline constexpr double kEtcFrameY = 70;
+inline constexpr double kEtcBackX = 35;
 
 struct EtcFrame {
     std::shared_ptr<platform::Image> bar;
@@ -21,6 +22,12 @@ struct EtcFrame {
     std::shared_ptr<platform::Image> title;
     std::shared_ptr<platform::Image> back;
 };
+
+// The bar, the plate and the title image, into the group; the back button stays unset.
+EtcFrame drawEtcHeader(View& view, platform::Group& group, std::string_view titleImage);
+// The back button, into the group: a Push button calling onBack, or returning to the other menu.
+std::shared_ptr<platform::Image> drawEtcBack(View& view, platform::Group& group,
+                                             std::function<void()> onBack = {});
 
 // Draws the frame into the group. The bar takes every touch and tap; the back button calls
 // onBack, or, when none is given, returns to the other menu with the "downup" slide.

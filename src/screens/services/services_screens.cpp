@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "screens/services/mode_etc.h"
+#include "screens/services/mode_etc_help.h"
 #include "screens/services/mode_etc_option.h"
 
 namespace game {
@@ -11,6 +12,7 @@ void registerServicesScreens(Game& game) {
     (void)game;
     game.registerView<ModeEtc>(views::mode_etc);
     game.registerView<ModeEtcOption>(views::mode_etc_option);
+    game.registerView<ModeEtcHelp>(views::mode_etc_help);
 }
 
 }  // namespace game
