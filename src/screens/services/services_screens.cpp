@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "screens/services/mode_etc.h"
 #include "screens/services/mode_etc_help.h"
+#include "screens/services/mode_etc_name.h"
 #include "screens/services/mode_etc_option.h"
 
 namespace game {
@@ -13,6 +14,7 @@ void registerServicesScreens(Game& game) {
     game.registerView<ModeEtc>(views::mode_etc);
     game.registerView<ModeEtcOption>(views::mode_etc_option);
     game.registerView<ModeEtcHelp>(views::mode_etc_help);
+    game.registerView<ModeEtcName>(views::mode_etc_name);
 }
 
 }  // namespace game
