@@ -32,11 +32,13 @@ EtcFrame drawEtcHeader(View& view, platform::Group& group, std::string_view titl
     f.plate->y = kEtcFrameY;
     f.plate->xScale = f.plate->yScale = 0.5;
 
-    f.title = setImage(env, group, titleImage);
-    f.title->name = "title";
-    f.title->x = platform::kStageWidth / 2;
-    f.title->y = kEtcFrameY;
-    f.title->xScale = f.title->yScale = 0.5;
+    if (!titleImage.empty()) {
+        f.title = setImage(env, group, titleImage);
+        f.title->name = "title";
+        f.title->x = platform::kStageWidth / 2;
+        f.title->y = kEtcFrameY;
+        f.title->xScale = f.title->yScale = 0.5;
+    }
 
     return f;
 }

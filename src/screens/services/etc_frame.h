@@ -23,7 +23,8 @@ struct EtcFrame {
     std::shared_ptr<platform::Image> back;
 };
 
-// The bar, the plate and the title image, into the group; the back button stays unset.
+// The bar, the plate and the title image (none for an empty path), into the group; the back
+// button stays unset.
 EtcFrame drawEtcHeader(View& view, platform::Group& group, std::string_view titleImage);
 // The back button, into the group: a Push button calling onBack, or returning to the other menu.
 std::shared_ptr<platform::Image> drawEtcBack(View& view, platform::Group& group,

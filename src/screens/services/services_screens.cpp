@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "screens/services/mode_etc.h"
 #include "screens/services/mode_etc_help.h"
+#include "screens/services/mode_etc_inheriting.h"
 #include "screens/services/mode_etc_name.h"
 #include "screens/services/mode_etc_option.h"
 
@@ -15,6 +16,7 @@ void registerServicesScreens(Game& game) {
     game.registerView<ModeEtcOption>(views::mode_etc_option);
     game.registerView<ModeEtcHelp>(views::mode_etc_help);
     game.registerView<ModeEtcName>(views::mode_etc_name);
+    game.registerView<ModeEtcInheriting>(views::mode_etc_inheriting);
 }
 
 }  // namespace game
