@@ -197,30 +197,15 @@ TEST_F(EtcNameServer, TheOwnNameIsTaken) {
 }
 
 // The loopback transport with a step of the other player's before each request is sent.
-class RaceTransport : public platform::HttpTransport {
+class RaceTransport : public testing::LoopbackTransport {
   public:
     void start(const platform::TransportRequest& request) override {
         if (beforeSend) beforeSend(sent++);
-        direct_.post(request.url, request.headers, request.body, [&](const HttpResult& r) {
-            platform::TransportEvent e;
-            e.id = request.id;
-            e.isError = r.isError;
-            e.status = r.status;
-            e.body = r.response;
-            events_.push_back(std::move(e));
-        });
+        LoopbackTransport::start(request);
     }
-    void cancel(std::uint64_t id) override {
-        std::erase_if(events_, [id](auto& e) { return e.id == id; });
-    }
-    std::vector<platform::TransportEvent> poll() override { return std::exchange(events_, {}); }
 
     std::function<void(int)> beforeSend;
     int sent = 0;
-
-  private:
-    testing::DirectHttp direct_;
-    std::vector<platform::TransportEvent> events_;
 };
 
 TEST_F(EtcNameServer, OfTwoPlayersRacingForOneNameTheSecondSaveGetsTheTakenAlert) {
