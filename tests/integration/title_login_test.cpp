@@ -2,6 +2,8 @@
 // against the reference server on a real MariaDB, driven frame by frame.
 #include <gtest/gtest.h>
 
+#include "../support/short_tag.h"
+
 #include <chrono>
 #include <ctime>
 #include <functional>
@@ -22,17 +24,7 @@
 namespace game {
 namespace {
 
-// A short unique text of an account number, so that a name made of it stays
-// within the 10 characters a name may have however large the numbers grow.
-std::string shortTag(long long n) {
-    const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string out;
-    do {
-        out.insert(out.begin(), digits[n % 36]);
-        n /= 36;
-    } while (n > 0);
-    return out;
-}
+using testing_support::shortTag;
 
 
 using tableserver::Param;

@@ -1,0 +1,190 @@
+#include "screens/services/mode_etc_help.h"
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/scene_manager.h"
+#include "core/scroll.h"
+#include "rules/help_data.h"
+#include "screens/services/etc_frame.h"
+
+namespace game {
+
+namespace {
+
+using platform::Json;
+
+std::shared_ptr<platform::Group> layer(platform::Group& parent, const char* name) {
+    auto g = parent.newGroup();
+    g->name = name;
+    return g;
+}
+
+}  // namespace
+
+std::string ModeEtcHelp::pageText(const Json& page) {
+    return "【" + page.value("title", std::string()) + "】\n" + page.value("dis", std::string());
+}
+
+void ModeEtcHelp::init(const Post&) {
+    gameGroup_ = gm.camera()->newGroup();
+    gameGroup_->name = "etc_help";
+    bgGroup_ = layer(*gameGroup_, "bgGroup");
+    touchGroup_ = layer(*gameGroup_, "touchGroup");
+    scrollGroup_ = layer(*gameGroup_, "scrollGroup");
+    popGroup_ = layer(*gameGroup_, "popGroup");
+    topViewGroup_ = layer(*gameGroup_, "topViewGroup");
+    topViewBGroup_ = layer(*gameGroup_, "topViewBGroup");
+    gm.nowLoadingGroup().stopFunc();
+    drawEtcHeader(*this, *topViewGroup_, "image/home/title_etc_help.png");
+    scrollGroup_->y = kListTop;
+    setScrollLimits(*scrollGroup_, kListTop, kListBottom);
+    setScrollFunc(game, touchGroup_, scrollGroup_);
+    list_.clear();
+    mode = 1;
+}
+
+void ModeEtcHelp::play(const platform::FrameEvent&) {
+    if (mode == 1) {
+        mode = 0;
+        buildCategories();
+    } else if (mode == 2) {
+        mode = 0;
+        buildTopics();
+    }
+}
+
+void ModeEtcHelp::buildList(const std::vector<RowSpec>& rows) {
+    allDelete(*scrollGroup_);
+    allDelete(*popGroup_);
+    allDelete(*topViewBGroup_);
+    // Every list opens at its start.
+    scrollGroup_->y = kListTop;
+    setScrollLimits(*scrollGroup_, kListTop, kListBottom);
+    const DrawEnv env = game.drawEnv();
+    int k = 0;
+    for (const RowSpec& spec : rows) {
+        ++k;
+        auto row = setImage(env, *scrollGroup_, "image/home/list.png");
+        row->name = "row_" + std::to_string(k);
+        row->xScale = row->yScale = 0.5;
+        const double h = row->height() * 0.5;
+        row->x = platform::kStageWidth / 2;
+        row->y = rowY(k, h);
+        auto label = drawText(env, spec.label, 0, 0, 12, platform::Color{255, 255, 255, 255},
+                              TextStyle::Plain);
+        label->name = "label_" + std::to_string(k);
+        scrollGroup_->insert(label);
+        double w = label->contentWidth();
+        if (w > kLabelWidth) {
+            label->xScale = kLabelWidth / w;
+            w = kLabelWidth;
+        }
+        label->x = row->x - kLabelWidth / 2 + w / 2;
+        label->y = row->y;
+        // Taps only, so a drag from a row still scrolls the list.
+        auto onTap = spec.onTap;
+        row->addTapListener([this, onTap](const platform::TapEvent&) {
+            game.sound.play("sound/click.wav");
+            if (onTap) onTap();
+            return true;
+        });
+    }
+    gm.nowLoadingGroup().stopFunc();
+}
+
+void ModeEtcHelp::buildCategories() {
+    std::vector<RowSpec> rows;
+    const Json index = getHelpData(0);
+    if (index.is_array()) {
+        for (const Json& entry : index) {
+            RowSpec spec{entry.value("name", std::string()), nullptr};
+            if (entry.contains("list") && entry["list"].is_array()) {
+                std::vector<int> ids;
+                for (const Json& id : entry["list"]) {
+                    if (id.is_number_integer()) ids.push_back(id.get<int>());
+                }
+                spec.onTap = [this, ids] {
+                    list_ = ids;
+                    mode = 2;
+                };
+            } else {
+                spec.onTap = [this] { openSupport(); };
+            }
+            rows.push_back(std::move(spec));
+        }
+    }
+    buildList(rows);
+    drawEtcBack(*this, *topViewBGroup_);
+}
+
+void ModeEtcHelp::buildTopics() {
+    std::vector<RowSpec> rows;
+    for (int id : list_) {
+        rows.push_back(
+            {getHelpData(id).value("title", std::string()), [this, id] { openTopic(id); }});
+    }
+    buildList(rows);
+    drawEtcBack(*this, *topViewBGroup_, [this] { mode = 1; });
+}
+
+void ModeEtcHelp::openTopic(int id) {
+    const Json page = getHelpData(id);
+    MessageContent content;
+    content.souce = {pageText(page)};
+    content.position = {DisplayProps{}};
+    std::vector<MessageImage> images;
+    if (page.contains("img") && page["img"].is_string()) {
+        MessageImage img;
+        img.name = "image/" + page["img"].get<std::string>() + ".png";
+        img.props = {{"x", 160}, {"y", 240}};
+        images.push_back(std::move(img));
+    }
+    content.souceImage = {std::move(images)};
+    makeMessage(*this, std::move(content), std::nullopt, nullptr, kTextWidth);
+}
+
+void ModeEtcHelp::openSupport() {
+    // The support page over everything: a web view on a grey backdrop with a close button.
+    auto& root = *game.platform.stage().root();
+    auto group = root.newGroup();
+    group->name = "support";
+    auto backdrop = group->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                   platform::kStageWidth, platform::kStageHeight);
+    backdrop->fill = platform::Color{100, 100, 100, 255};
+    swallowTouches(*backdrop);
+    auto& web = game.platform.webViews();
+    const auto page =
+        web.create(160, 250, 300, 380, [](const platform::WebUrlEvent&) { return true; });
+    web.request(page, game.setting.supurl);
+    auto close = setImage(game.drawEnv(), *group, "image/ui/batsu.png");
+    close->name = "support_close";
+    close->x = 295;
+    close->y = 45;
+    close->xScale = close->yScale = 0.5;
+    std::weak_ptr<platform::Group> weak = group;
+    Game* g = &game;
+    close->addTapListener([g, weak, page](const platform::TapEvent&) {
+        g->sound.play("sound/click.wav");
+        g->platform.webViews().remove(page);
+        if (auto grp = weak.lock()) {
+            allDelete(*grp);
+            del(grp);
+        }
+        return true;
+    });
+}
+
+void ModeEtcHelp::final() {
+    if (gameGroup_) allDelete(*gameGroup_);
+    gameGroup_ = del(gameGroup_);
+    bgGroup_.reset();
+    touchGroup_.reset();
+    scrollGroup_.reset();
+    popGroup_.reset();
+    topViewGroup_.reset();
+    topViewBGroup_.reset();
+}
+
+}  // namespace game
