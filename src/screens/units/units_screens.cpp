@@ -1,12 +1,13 @@
 #include "screens/units/units_screens.h"
 
 #include "core/game.h"
+#include "core/view_names.h"
+#include "screens/units/mode_org_front.h"
 
 namespace game {
 
-// One line per screen of this folder: game.registerView<ModeX>(views::mode_x);
 void registerUnitsScreens(Game& game) {
-    (void)game;
+    game.registerView<ModeOrgFront>(views::mode_org_front);
 }
 
 }  // namespace game
