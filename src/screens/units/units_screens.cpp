@@ -2,12 +2,14 @@
 
 #include "core/game.h"
 #include "core/view_names.h"
+#include "screens/units/mode_org.h"
 #include "screens/units/mode_org_front.h"
 
 namespace game {
 
 void registerUnitsScreens(Game& game) {
     game.registerView<ModeOrgFront>(views::mode_org_front);
+    game.registerView<ModeOrg>(views::mode_org);
 }
 
 }  // namespace game
