@@ -4,12 +4,14 @@
 #include "core/view_names.h"
 #include "screens/units/mode_org.h"
 #include "screens/units/mode_org_front.h"
+#include "screens/units/mode_summary.h"
 
 namespace game {
 
 void registerUnitsScreens(Game& game) {
     game.registerView<ModeOrgFront>(views::mode_org_front);
     game.registerView<ModeOrg>(views::mode_org);
+    game.registerView<ModeSummary>(views::mode_summary);
 }
 
 }  // namespace game
