@@ -4,6 +4,7 @@
 #include "core/view_names.h"
 #include "screens/units/mode_org.h"
 #include "screens/units/mode_org_front.h"
+#include "screens/units/mode_sale.h"
 #include "screens/units/mode_summary.h"
 
 namespace game {
@@ -12,6 +13,7 @@ void registerUnitsScreens(Game& game) {
     game.registerView<ModeOrgFront>(views::mode_org_front);
     game.registerView<ModeOrg>(views::mode_org);
     game.registerView<ModeSummary>(views::mode_summary);
+    game.registerView<ModeSale>(views::mode_sale);
 }
 
 }  // namespace game
