@@ -63,36 +63,13 @@ PaidChain ModeOrg::commitChain(Game& game, const PartySlots& before, const Party
 }
 
 void ModeOrg::init(const Post&) {
-    auto& camera = *gm.camera();
-    bg_ = camera.newGroup();
-    catcher_ = camera.newGroup();
-    grid_ = camera.newGroup();
-    header_ = camera.newGroup();
-    headerTexts_ = camera.newGroup();
-    slots_ = camera.newGroup();
-    popup_ = camera.newGroup();
-    const GridVariant& v = gridVariant(GridScreen::Org);
-    sortCase = readSortCase(game.files, v.sortFile);
-    gm.nowLoadingGroup().stopFunc();
     edit = PartyEdit{};
     if (const PartySlots* p = partyInUse(game)) edit.slots = *p;
-    dy_ = v.top;
-    grid_->y = v.top;
-    setScrollLimits(*grid_, v.top, kGridBottom);
-    setScrollFunc(game, catcher_, grid_);
-
+    enterGrid(GridScreen::Org, 110, "image/home/title_org.png", [this] {
+        edit.crip.reset();
+        selectMark_ = del(selectMark_);
+    });
     const DrawEnv env = game.drawEnv();
-    header = buildGridHeader(
-        *this, *header_, 110, "image/home/title_org.png",
-        [this] { gm.setView(views::mode_org_front, std::nullopt, "downup"); }, popup_,
-        GridScreen::Org, [this] { return sortCase; },
-        [this](int position) {
-            sortCase = position;
-            sortChange(*this, header, position);
-            edit.crip.reset();
-            selectMark_ = del(selectMark_);
-            mode = 1;
-        });
     auto panel = setImage(env, *header_, "image/home/number_base.png");
     panel->xScale = panel->yScale = 0.5;
     panel->x = 70;
@@ -112,9 +89,7 @@ void ModeOrg::init(const Post&) {
 
 void ModeOrg::play(const platform::FrameEvent&) {
     if (mode == 1) {
-        gm.nowLoadingGroup().playFunc();
-        const auto& lock = reloadLock(*this);
-        unitList = gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock);
+        loadUnits();
         mode = 2;
     } else if (mode == 2) {
         mode = 0;
@@ -268,12 +243,8 @@ void ModeOrg::commit() {
 }
 
 void ModeOrg::final() {
-    for (auto* g : {&bg_, &catcher_, &grid_, &header_, &headerTexts_, &slots_, &popup_}) {
-        if (*g) allDelete(**g);
-        *g = del(*g);
-    }
+    leaveGrid();
     selectMark_ = nullptr;
-    unitList.clear();
 }
 
 }  // namespace game

@@ -12,17 +12,15 @@ namespace game {
 struct PaidChain;
 
 // The party editor: the party in use edited on a working copy, saved on OK.
-class ModeOrg : public View {
+class ModeOrg : public GridView {
   public:
-    using View::View;
+    using GridView::GridView;
     void init(const Post& post) override;
     void play(const platform::FrameEvent& e) override;
     void final() override;
 
     // PARTY_TMP and the pending selection.
     PartyEdit edit;
-    int sortCase = 1;
-    std::vector<UnitRecord> unitList;
     std::int64_t partyCost = 0;
     bool okEnabled = false;
 
@@ -37,9 +35,6 @@ class ModeOrg : public View {
     void makeSelectMark(double x, double y, platform::Group& group);
     void commit();
 
-    std::shared_ptr<platform::Group> bg_, catcher_, grid_, header_, headerTexts_, slots_, popup_;
-    GridHeader header{};
-    double dy_ = 0;
     platform::ObjectPtr selectMark_;
 };
 

@@ -65,6 +65,8 @@ void ModeOrgFront::init(const Post&) {
 void ModeOrgFront::final() {
     if (leaderUpdateFunc) leaderUpdateFunc();
     leaderUpdateFunc = nullptr;
+    // The guide is this screen's too; unread, it shows again at the next visit.
+    resetView(*this, {"front_message"});
     for (auto* g : {&bg_, &buttons_, &party_}) {
         if (*g) allDelete(**g);
         *g = del(*g);

@@ -71,39 +71,14 @@ PaidChain ModeSale::saleChain(Game& game, const std::vector<std::int64_t>& index
 }
 
 void ModeSale::init(const Post&) {
-    auto& camera = *gm.camera();
-    bg_ = camera.newGroup();
-    catcher_ = camera.newGroup();
-    grid_ = camera.newGroup();
-    header_ = camera.newGroup();
-    headerTexts_ = camera.newGroup();
+    enterGrid(GridScreen::Sale, 60, "image/home/title_sale.png");
     marks_ = grid_->newGroup();
-    popup_ = camera.newGroup();
-    const GridVariant& v = gridVariant(GridScreen::Sale);
-    sortCase = readSortCase(game.files, v.sortFile);
-    gm.nowLoadingGroup().stopFunc();
-    dy_ = v.top;
-    grid_->y = v.top;
-    setScrollLimits(*grid_, v.top, kGridBottom);
-    setScrollFunc(game, catcher_, grid_);
-    header = buildGridHeader(
-        *this, *header_, 60, "image/home/title_sale.png",
-        [this] { gm.setView(views::mode_org_front, std::nullopt, "downup"); }, popup_,
-        GridScreen::Sale, [this] { return sortCase; },
-        [this](int position) {
-            sortCase = position;
-            sortChange(*this, header, position);
-            mode = 1;
-        });
-    mode = 1;
 }
 
 void ModeSale::play(const platform::FrameEvent&) {
     if (mode == 1) {
-        gm.nowLoadingGroup().playFunc();
-        const auto& lock = reloadLock(*this);
+        loadUnits();
         picks.clear();
-        unitList = gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock);
         mode = 2;
     } else if (mode == 2) {
         build();
@@ -271,12 +246,8 @@ void ModeSale::commit() {
 }
 
 void ModeSale::final() {
-    for (auto* g : {&bg_, &catcher_, &grid_, &header_, &headerTexts_, &popup_}) {
-        if (*g) allDelete(**g);
-        *g = del(*g);
-    }
+    leaveGrid();
     marks_ = nullptr;
-    unitList.clear();
     picks.clear();
 }
 

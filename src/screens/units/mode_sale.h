@@ -20,15 +20,13 @@ bool saleWarning(const std::map<std::string, UnitRecord>& units,
 inline constexpr int kSaleCap = 10;
 
 // The unit sale: up to ten free, unlocked units sold at once for gold.
-class ModeSale : public View {
+class ModeSale : public GridView {
   public:
-    using View::View;
+    using GridView::GridView;
     void init(const Post& post) override;
     void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    int sortCase = 1;
-    std::vector<UnitRecord> unitList;
     Picks picks;
 
     // The chain of a sale: the units' rows deleted first, the gold saved last. Takes the units
@@ -43,9 +41,7 @@ class ModeSale : public View {
     void commit();
     void tapPiece(const GridPiece& piece);
 
-    std::shared_ptr<platform::Group> bg_, catcher_, grid_, header_, headerTexts_, marks_, popup_;
-    GridHeader header{};
-    double dy_ = 0;
+    std::shared_ptr<platform::Group> marks_;
 };
 
 }  // namespace game

@@ -21,37 +21,12 @@ std::optional<int> swipeTarget(int listIndex, int mark, int size) {
 }
 
 void ModeSummary::init(const Post&) {
-    auto& camera = *gm.camera();
-    bg_ = camera.newGroup();
-    catcher_ = camera.newGroup();
-    grid_ = camera.newGroup();
-    header_ = camera.newGroup();
-    headerTexts_ = camera.newGroup();
-    popup_ = camera.newGroup();
-    const GridVariant& v = gridVariant(GridScreen::Summary);
-    sortCase = readSortCase(game.files, v.sortFile);
-    gm.nowLoadingGroup().stopFunc();
-    dy_ = v.top;
-    grid_->y = v.top;
-    setScrollLimits(*grid_, v.top, kGridBottom);
-    setScrollFunc(game, catcher_, grid_);
-    header = buildGridHeader(
-        *this, *header_, 25, "image/home/title_summary.png",
-        [this] { gm.setView(views::mode_org_front, std::nullopt, "downup"); }, popup_,
-        GridScreen::Summary, [this] { return sortCase; },
-        [this](int position) {
-            sortCase = position;
-            sortChange(*this, header, position);
-            mode = 1;
-        });
-    mode = 1;
+    enterGrid(GridScreen::Summary, 25, "image/home/title_summary.png");
 }
 
 void ModeSummary::play(const platform::FrameEvent&) {
     if (mode == 1) {
-        gm.nowLoadingGroup().playFunc();
-        const auto& lock = reloadLock(*this);
-        unitList = gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock);
+        loadUnits();
         mode = 2;
     } else if (mode == 2) {
         mode = 3;
@@ -142,12 +117,8 @@ void ModeSummary::closeCard() {
 }
 
 void ModeSummary::final() {
-    for (auto* g : {&bg_, &catcher_, &grid_, &header_, &headerTexts_, &popup_}) {
-        if (*g) allDelete(**g);
-        *g = del(*g);
-    }
+    leaveGrid();
     pieces_.clear();
-    unitList.clear();
     statusData.reset();
 }
 

@@ -17,15 +17,13 @@ namespace game {
 std::optional<int> swipeTarget(int listIndex, int mark, int size);
 
 // The unit list: every unit, its card on a tap, where units are locked and unlocked.
-class ModeSummary : public View {
+class ModeSummary : public GridView {
   public:
-    using View::View;
+    using GridView::GridView;
     void init(const Post& post) override;
     void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    int sortCase = 1;
-    std::vector<UnitRecord> unitList;
     int listIndex = 0;
     std::optional<UnitParams> statusData;
     // What the grid shows: unit index -> whether its piece has the key.
@@ -37,10 +35,7 @@ class ModeSummary : public View {
     void closeCard();
     void layCatcher();
 
-    std::shared_ptr<platform::Group> bg_, catcher_, grid_, header_, headerTexts_, popup_;
-    GridHeader header{};
     std::vector<GridPiece> pieces_;
-    double dy_ = 0;
 };
 
 }  // namespace game

@@ -8,13 +8,16 @@
 #include "core/draw_kit.h"
 #include "core/game.h"
 #include "core/image_load.h"
+#include "core/loading_overlay.h"
 #include "core/local_files.h"
 #include "core/long_touch.h"
 #include "core/motions.h"
 #include "core/push_button.h"
+#include "core/scene_manager.h"
 #include "core/scroll.h"
 #include "core/sort_dialog.h"
 #include "core/view.h"
+#include "core/view_names.h"
 #include "core/widgets.h"
 #include "rules/chara_data.h"
 #include "rules/party_rules.h"
@@ -379,6 +382,45 @@ void drawUnitCount(View& view, platform::Group& group, std::size_t count) {
     text->x = 315 - text->contentWidth() / 2;
     text->y = 420;
     text->name = "unitCount";
+}
+
+void GridView::enterGrid(GridScreen screen, double windowY, const std::string& titleImage,
+                         std::function<void()> afterSort) {
+    auto& camera = *gm.camera();
+    for (auto* g : {&bg_, &catcher_, &grid_, &header_, &headerTexts_, &slots_, &popup_})
+        *g = camera.newGroup();
+    const GridVariant& v = gridVariant(screen);
+    sortCase = readSortCase(game.files, v.sortFile);
+    gm.nowLoadingGroup().stopFunc();
+    dy_ = v.top;
+    grid_->y = v.top;
+    setScrollLimits(*grid_, v.top, kGridBottom);
+    setScrollFunc(game, catcher_, grid_);
+    header = buildGridHeader(
+        *this, *header_, windowY, titleImage,
+        [this] { gm.setView(views::mode_org_front, std::nullopt, "downup"); }, popup_, screen,
+        [this] { return sortCase; },
+        [this, reload = v.reloadOnSort, afterSort = std::move(afterSort)](int position) {
+            sortCase = position;
+            sortChange(*this, header, position);
+            if (afterSort) afterSort();
+            mode = reload ? 1 : 2;
+        });
+    mode = 1;
+}
+
+void GridView::loadUnits(const std::function<bool(const UnitRecord&)>& keep) {
+    gm.nowLoadingGroup().playFunc();
+    const auto& lock = reloadLock(*this);
+    unitList = gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock, keep);
+}
+
+void GridView::leaveGrid() {
+    for (auto* g : {&bg_, &catcher_, &grid_, &header_, &headerTexts_, &slots_, &popup_}) {
+        if (*g) allDelete(**g);
+        *g = del(*g);
+    }
+    unitList.clear();
 }
 
 }  // namespace game

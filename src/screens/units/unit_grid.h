@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/server_rows.h"
+#include "core/view.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -153,5 +154,27 @@ void drawUnitCount(View& view, platform::Group& group, std::size_t count);
 
 // The sort key of a position (1-18).
 std::string sortKeyAt(int sortCase);
+
+// What the grid screens share: their layers, sort position, the working list and the header.
+class GridView : public View {
+  public:
+    using View::View;
+    int sortCase = 1;
+    std::vector<UnitRecord> unitList;
+
+  protected:
+    // Builds the layers in the camera layer, reads the sort file, puts the grid at its top with
+    // its scroller and draws the header; a new sort calls afterSort, then reloads or rebuilds.
+    void enterGrid(GridScreen screen, double windowY, const std::string& titleImage,
+                   std::function<void()> afterSort = nullptr);
+    // The load step: the loading overlay, LOCK from its file, the sorted copy of UNITS.
+    void loadUnits(const std::function<bool(const UnitRecord&)>& keep = nullptr);
+    // Deletes every layer.
+    void leaveGrid();
+
+    std::shared_ptr<platform::Group> bg_, catcher_, grid_, header_, headerTexts_, slots_, popup_;
+    GridHeader header{};
+    double dy_ = 0;
+};
 
 }  // namespace game
