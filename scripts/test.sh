@@ -26,6 +26,7 @@ if command -v ccache >/dev/null; then
 fi
 if [ -n "${CI:-}" ]; then CONFIG+=(-DWARNINGS_AS_ERRORS=ON); fi
 UNIT_PROGRAMS=(platform_tests core_tests rules_tests data_tests story_tests title_tests screens_tests hud_tests
+  services_tests units_tests
   battle_tests server_tests)
 
 failed=()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/built_in_scene.h"
+#include "app/driver_player.h"
 #include "core/fade.h"
 #include "core/game.h"
 #include "core/loading_overlay.h"
@@ -315,6 +316,20 @@ std::string Driver::handle(const std::string& line) {
         j["battle"] = battleState(*battle);
         return answer(j);
     }
+    if (c == "player") {
+        // Without the title's road: load an account's rows, or report what is loaded.
+        if (w.size() == 2) {
+            std::int64_t aid = 0;
+            const auto [ptr, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), aid);
+            if (ec != std::errc() || ptr != w[1].data() + w[1].size() || aid <= 0)
+                return answer(error("usage: player [AID]"));
+            loadPlayerRows(game_, aid);
+            return answer(ok());
+        }
+        Json j = ok();
+        j["player"] = playerSummary(game_);
+        return answer(j);
+    }
     if (c == "help") {
         Json j = ok();
         j["commands"] = {"step [N]", "touch began|moved|ended|cancelled X Y [FINGER]",
@@ -325,6 +340,7 @@ std::string Driver::handle(const std::string& line) {
                          "story KEY", "system suspend|resume|exit",
                          "loading show|hide", "view NAME [POST-JSON]",
                          "battle FIXTURE-JSON", "battle-state",
+                         "player [AID]",
                          "help", "quit"};
         return answer(j);
     }

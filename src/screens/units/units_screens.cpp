@@ -1,12 +1,19 @@
 #include "screens/units/units_screens.h"
 
 #include "core/game.h"
+#include "core/view_names.h"
+#include "screens/units/mode_org.h"
+#include "screens/units/mode_org_front.h"
+#include "screens/units/mode_sale.h"
+#include "screens/units/mode_summary.h"
 
 namespace game {
 
-// One line per screen of this folder: game.registerView<ModeX>(views::mode_x);
 void registerUnitsScreens(Game& game) {
-    (void)game;
+    game.registerView<ModeOrgFront>(views::mode_org_front);
+    game.registerView<ModeOrg>(views::mode_org);
+    game.registerView<ModeSummary>(views::mode_summary);
+    game.registerView<ModeSale>(views::mode_sale);
 }
 
 }  // namespace game

@@ -1,0 +1,65 @@
+#include "app/driver_player.h"
+
+#include <string>
+
+#include "core/game.h"
+#include "core/remote_table.h"
+#include "core/server_rows.h"
+#include "platform/log.h"
+
+namespace game::app {
+
+void loadPlayerRows(Game& game, std::int64_t aid) {
+    PlayState& state = game.state;
+    state.AID = aid;
+    RemoteTableProtocol& remote = game.remote;
+    auto first = [&](const char* table, auto parse) {
+        remote.loadDB(table, "first", {{{"id", FieldValue(aid)}}},
+                      [&game, table, parse](const HttpResult& r) {
+                          const Reply reply = classifyReply(r);
+                          if (reply.kind != ReplyKind::Json) {
+                              platform::logWarn(std::string("driver: no ") + table +
+                                                " row: " + r.response.substr(0, 80));
+                              return;
+                          }
+                          parse(game.state, reply.json);
+                      });
+    };
+    first("masters",
+          [](PlayState& s, const platform::Json& j) { s.MASTERS = parseRow<MasterRecord>(j); });
+    first("players",
+          [](PlayState& s, const platform::Json& j) { s.PLAYERS = parseRow<PlayerRecord>(j); });
+    first("parties", [](PlayState& s, const platform::Json& j) {
+        if (auto row = parseRow<PartyRecord>(j)) s.PARTY = partiesFromRecord(*row, s.PARTY_MAX);
+    });
+    remote.getDBsql("units",
+                    "SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,999",
+                    [&game](const HttpResult& r) {
+                        const Reply reply = classifyReply(r);
+                        if (reply.kind == ReplyKind::Json)
+                            game.state.UNITS = unitsFromRows(reply.json);
+                    });
+}
+
+platform::Json playerSummary(Game& game) {
+    const PlayState& s = game.state;
+    platform::Json j{{"aid", s.AID}};
+    j["masters"] = s.MASTERS.has_value();
+    j["players"] = s.PLAYERS.has_value();
+    j["gold"] = s.PLAYERS ? s.PLAYERS->gold : 0;
+    if (s.MASTERS) {
+        j["partyno"] = s.MASTERS->partyno;
+        j["leaderno"] = s.MASTERS->leaderno;
+        j["leaderlv"] = s.MASTERS->leaderlv;
+    }
+    platform::Json parties = platform::Json::array();
+    if (s.PARTY)
+        for (int n = 1; n <= s.PARTY->size(); ++n) parties.push_back(s.PARTY->party(n)->join());
+    j["parties"] = parties;
+    platform::Json units = platform::Json::array();
+    for (const auto& [key, unit] : s.UNITS) units.push_back(key);
+    j["units"] = units;
+    return j;
+}
+
+}  // namespace game::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "core/view.h"
+#include "screens/units/party_edit.h"
+#include "screens/units/unit_grid.h"
+
+namespace game {
+
+struct PaidChain;
+
+// The party editor: the party in use edited on a working copy, saved on OK.
+class ModeOrg : public GridView {
+  public:
+    using GridView::GridView;
+    void init(const Post& post) override;
+    void play(const platform::FrameEvent& e) override;
+    void final() override;
+
+    // PARTY_TMP and the pending selection.
+    PartyEdit edit;
+    std::int64_t partyCost = 0;
+    bool okEnabled = false;
+
+    // The chain OK runs for a changed copy: the party row, then the leader.
+    static PaidChain commitChain(Game& game, const PartySlots& before, const PartySlots& after);
+
+  private:
+    void build();
+    void rebuild();
+    void drawSlots();
+    void drawHeaderTexts();
+    void makeSelectMark(double x, double y, platform::Group& group);
+    void commit();
+
+    platform::ObjectPtr selectMark_;
+};
+
+}  // namespace game

@@ -1,0 +1,183 @@
+// The sale and the party save against the reference server, broken at every step: after the
+// next start's resume the rows equal those of a sale or save that went through.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../core/faulty_http_client.h"
+#include "../core/paid_chain_cases.h"
+#include "../hud/hud_world.h"
+#include "../integration/direct_http.h"
+#include "core/paid_chain.h"
+#include "core/settings.h"
+#include "live_server.h"
+#include "screens/units/mode_org.h"
+#include "screens/units/mode_sale.h"
+
+namespace game {
+namespace {
+
+using tableserver::Param;
+using tableserver::testing::freshAccount;
+using tableserver::testing::kMain;
+using tableserver::testing::LiveServer;
+using testing::DirectHttp;
+using testing::Fault;
+using testing::faultName;
+using testing::FaultyHttpClient;
+using testing::HudWorld;
+
+constexpr std::int64_t kGold = 9'999'000;
+
+// One player on the server and the same player in a game's memory; the chains run through a
+// runner over a layer that breaks a chosen write.
+class ChainWorld {
+  public:
+    explicit ChainWorld(LiveServer& live) : live_(live), aid(freshAccount()) {
+        const Param me = Param::ofInteger(aid);
+        live_.db(kMain,
+                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
+                 "VALUES (?,?,1,1,13,1)",
+                 {me, Param::ofText("売却" + std::to_string(aid))});
+        live_.db(kMain, "INSERT INTO `players` (`id`,`gold`,`unit`,`unitindex`) VALUES (?,?,50,4)",
+                 {me, Param::ofInteger(kGold)});
+        for (int index = 1; index <= 3; ++index)
+            live_.db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,?,?)",
+                     {me, Param::ofInteger(index), Param::ofInteger(index == 3 ? 247 : 13),
+                      Param::ofInteger(index * 2)});
+        live_.db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
+
+        PlayState& s = w.state();
+        s.AID = aid;
+        MasterRecord m;
+        m.lv = 1;
+        m.partyno = 1;
+        m.leaderno = 13;
+        m.leaderlv = 1;
+        s.MASTERS = m;
+        PlayerRecord p;
+        p.gold = kGold;
+        p.unit = 50;
+        s.PLAYERS = p;
+        for (int index = 1; index <= 3; ++index) {
+            UnitRecord u;
+            u.index = index;
+            u.no = index == 3 ? 247 : 13;
+            u.lv = index * 2;
+            s.UNITS[std::to_string(index)] = u;
+        }
+        s.PARTY = PartyList({PartySlots::fromText("0,0,1,0,0")});
+
+        SettingOptions o;
+        auto host = [&](tableserver::testing::Server sv) {
+            return "http://127.0.0.1:" + std::to_string(live_.port(sv));
+        };
+        o.hosts.main = host(kMain);
+        o.hosts.sub = host(tableserver::testing::kSub);
+        o.hosts.subex = host(tableserver::testing::kSubex);
+        setting_ = makeSetting(o);
+        AppMasterRecord app;
+        app.server = defaultServerMap();
+        protocolState_.APPMASTERS = app;
+        protocol_ = std::make_unique<RemoteTableProtocol>(http, setting_, protocolState_);
+        runner = std::make_unique<PaidChainRunner>(*protocol_, http, w.game().files,
+                                                   [this] { ++failures; });
+    }
+    ~ChainWorld() {
+        const std::vector<Param> me = {Param::ofInteger(aid)};
+        for (const char* t : {"masters", "players", "parties"})
+            live_.db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
+        live_.db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
+    }
+    ChainWorld(const ChainWorld&) = delete;
+    ChainWorld& operator=(const ChainWorld&) = delete;
+
+    std::string snapshot() {
+        std::string out;
+        const std::vector<Param> me = {Param::ofInteger(aid)};
+        auto add = [&](const std::string& sql) {
+            for (const auto& row : live_.db(kMain, sql, me).rows.values) {
+                for (const auto& v : row) out += v.value_or("NULL") + " ";
+                out += "\n";
+            }
+        };
+        add("SELECT `gold` FROM `players` WHERE `id`=?");
+        add("SELECT `leaderno`,`leaderlv` FROM `masters` WHERE `id`=?");
+        add("SELECT `data1` FROM `parties` WHERE `id`=?");
+        add("SELECT `index`,`no`,`lv` FROM `units` WHERE `mid`=? ORDER BY `index`");
+        return out;
+    }
+
+    LiveServer& live_;
+    std::int64_t aid;
+    HudWorld w;
+    DirectHttp direct;
+    FaultyHttpClient http{direct};
+    std::unique_ptr<PaidChainRunner> runner;
+    int failures = 0;
+
+  private:
+    Setting setting_;
+    PlayState protocolState_;
+    std::unique_ptr<RemoteTableProtocol> protocol_;
+};
+
+struct Case {
+    const char* name;
+    std::function<PaidChain(Game&)> make;
+    const char* leaves;  // a piece of the rows after a chain that went through
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> list{
+        {"sale of units 1 and 3",
+         [](Game& g) {
+             return ModeSale::saleChain(g, {1, 3}, 120 + 9500);
+         },
+         "9999999 \n"},
+        {"party save with a new leader",
+         [](Game& g) {
+             return ModeOrg::commitChain(g, PartySlots::fromText("0,0,1,0,0"),
+                                         PartySlots::fromText("1,0,2,0,0"));
+         },
+         "13 4 \n"},
+    };
+    return list;
+}
+
+TEST(UnitChainsServer, ABrokenSaleOrPartySaveIsFinishedOnceAtTheNextStart) {
+    REQUIRE_LIVE_SERVER(live);
+    for (const Case& c : cases()) {
+        std::string expected;
+        {
+            ChainWorld clean(*live);
+            ASSERT_TRUE(testing::runToEnd(*clean.runner, clean.http, c.make(clean.w.game())));
+            expected = clean.snapshot();
+            EXPECT_NE(expected.find(c.leaves), std::string::npos) << c.name << "\n" << expected;
+        }
+        for (std::size_t step = 0; step < 2; ++step) {
+            for (Fault fault : {Fault::Transport, Fault::Refused, Fault::LostReply}) {
+                SCOPED_TRACE(std::string(c.name) + " step " + std::to_string(step + 1) + ", " +
+                             faultName(fault));
+                ChainWorld w(*live);
+                const PaidChain chain = c.make(w.w.game());
+                const bool confirmedByLoad =
+                    fault == Fault::LostReply && !chain.steps[step].resendSafe;
+                w.http.breakWrite(step, fault);
+                EXPECT_EQ(testing::runToEnd(*w.runner, w.http, chain), confirmedByLoad);
+                w.http.heal();
+                const auto report = testing::resumeToEnd(*w.runner, w.http);
+                ASSERT_TRUE(report);
+                EXPECT_EQ(report->dropped, 0);
+                EXPECT_EQ(w.snapshot(), expected);
+                EXPECT_EQ(w.runner->journaled(), 0u);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game
