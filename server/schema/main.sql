@@ -88,7 +88,8 @@ CREATE TABLE IF NOT EXISTS `products` (
   `data` MEDIUMTEXT NOT NULL DEFAULT '',
   `sig` MEDIUMTEXT NOT NULL DEFAULT '',
   `created` BIGINT NOT NULL DEFAULT 0,
-  KEY `mid` (`mid`)
+  KEY `mid` (`mid`),
+  UNIQUE KEY `pid` (`pid`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS `units` (
