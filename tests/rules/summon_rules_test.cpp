@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,17 @@ TEST(Summon, APullPaysFirstAndAddsItsUnitsLast) {
     EXPECT_EQ(chain.bestEffort[0].table, "gachaLogs");
     // Friend points pay in their own column.
     EXPECT_EQ(pullChain(5, 0, 3, p, {units[0]}).steps[0].values, (FieldList{{"pt", -100}}));
+}
+
+TEST(Summon, TheSeedHoldsTheSampleLineups) {
+    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/server/seed/sub.sql");
+    std::stringstream seed;
+    seed << in.rdbuf();
+    for (int n = 1; n <= 3; ++n) {
+        const auto json = gachaLineupJson(n);
+        ASSERT_TRUE(json);
+        EXPECT_NE(seed.str().find("'" + *json + "'"), std::string::npos) << n;
+    }
 }
 
 }  // namespace
