@@ -1,4 +1,5 @@
 #include "screens/services/mode_gacha_front.h"
+#include "screens/services/mode_gacha_play.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,27 @@ TEST_F(GachaFront, ASlotPurchaseIsOneSaveOfPriceAndGoods) {
     EXPECT_NE(sent[0].find("unit=300"), std::string::npos) << sent[0];
     EXPECT_NE(sent[0].find("diamond=0"), std::string::npos) << sent[0];
     EXPECT_EQ(w.player().unit, 300);
+}
+
+TEST_F(GachaFront, TheResultsReturnToTheSameSummon) {
+    w.f.game().registerView<ModeGachaPlay>(views::mode_gacha_play);
+    const platform::Json post = {
+        {"case", 2},
+        {"qty", 2},
+        {"getData",
+         {{{"no", 47}, {"lv", 10}, {"index", 41}}, {{"no", 53}, {"lv", 10}, {"index", 42}}}}};
+    w.f.gm().setView(views::mode_gacha_play, post);
+    w.settle(60);
+    auto* play = static_cast<ModeGachaPlay*>(w.f.game().view(views::mode_gacha_play));
+    ASSERT_EQ(w.f.gm().nowView(), play);
+    EXPECT_EQ(play->getData.size(), 2u);
+    EXPECT_FALSE(w.overlayShown());
+    platform::TouchEvent ended;
+    ended.phase = platform::TouchPhase::Ended;
+    play->touch(ended);
+    ASSERT_TRUE(w.f.gm().lastAsked());
+    EXPECT_EQ(w.f.gm().lastAsked()->view, views::mode_gacha_front);
+    EXPECT_EQ(w.f.gm().lastAsked()->post["case"], 2);
 }
 
 }  // namespace
