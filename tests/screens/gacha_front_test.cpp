@@ -110,6 +110,26 @@ TEST_F(GachaFront, ASlotPurchaseIsOneSaveOfPriceAndGoods) {
     EXPECT_EQ(w.player().unit, 300);
 }
 
+TEST_F(GachaFront, GoldIsOneSaveOfPriceAndGoods) {
+    w.player().diamond = 49;
+    front->buyGold();
+    EXPECT_NE(w.message().find("ダイヤが足りません"), std::string::npos);
+    w.tap(100, 320);
+    w.settle(30);
+    w.player().diamond = 50;
+    front->buyGold();
+    EXPECT_NE(w.message().find("所持Gold 100 → 10100"), std::string::npos);
+    w.reply("UPDATE");
+    w.reply("INSERT");
+    w.tap(220, 320);
+    w.settle(20);
+    const auto sent = w.sent();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_NE(sent[0].find("gold=10100"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("diamond=0"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[1].find("case=4"), std::string::npos) << sent[1];
+}
+
 TEST_F(GachaFront, TheResultsReturnToTheSameSummon) {
     w.f.game().registerView<ModeGachaPlay>(views::mode_gacha_play);
     const platform::Json post = {

@@ -18,6 +18,9 @@
 #include "rules/diamond_shop.h"
 #include "rules/main_hud.h"
 #include "rules/party_rules.h"
+#include "rules/player_resources.h"
+#include "rules/rule_formulas.h"
+#include "rules/stamina_refill.h"
 #include "rules/summon_rules.h"
 #include "rules/unit_collection.h"
 
@@ -26,6 +29,8 @@ namespace game {
 namespace {
 
 constexpr const char* kAppVersion = "1.04";
+constexpr std::int64_t kServicePrice = 50;
+constexpr std::int64_t kGoldQty = 10000;
 
 std::string textOf(const platform::Json& row, const char* key) {
     const auto it = row.find(key);
@@ -77,6 +82,16 @@ void ModeGachaFront::init(const Post& post) {
     place(env, *group_, "image/shop/shop_gacha_back.png", 160, 240);
     place(env, *group_, "image/home/title.png", 160, 20);
     place(env, *group_, "image/home/title_gacha_front.png", 160, 20);
+    // The diamond services.
+    auto shop = place(env, *group_, "image/shop/button_iap_menu.png", 280, 20);
+    Push(game, shop, [this](const platform::TapEvent&) { openShop(); });
+    auto power = place(env, *group_, "image/shop/shop_power.png", 55, 420);
+    Push(game, power,
+         [this](const platform::TapEvent&) { healPowerMenu(*this, [this] { mode = 1; }); });
+    auto slots = place(env, *group_, "image/shop/shop_unit.png", 160, 420);
+    Push(game, slots, [this](const platform::TapEvent&) { addUnitMaxFunc(); });
+    auto gold = place(env, *group_, "image/shop/shop_gold.png", 265, 420);
+    Push(game, gold, [this](const platform::TapEvent&) { buyGold(); });
     panel_ = group_->newGroup();
     LoadParams params;
     params.condition = {{"flag", 1}};
@@ -274,7 +289,7 @@ void ModeGachaFront::addUnitMaxFunc() {
         say(*this, "ユニット枠は これ以上\n増やせないみたいですよー", {}, "4");
         return;
     }
-    if (p->diamond < 50) {
+    if (p->diamond < kServicePrice) {
         say(*this, "ダイヤが足りません\n購入しますか？",
             {button("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
@@ -284,27 +299,56 @@ void ModeGachaFront::addUnitMaxFunc() {
             std::to_string(p->unit + 5),
         {button("image/ui/button_yes.png", 220,
                 [this] {
-                    PlayerRecord& player = *game.state.PLAYERS;
-                    const FieldList found = rowValues(player, {"unit", "diamond"});
-                    player.unit += 5;
-                    player.diamond -= 50;
-                    gm.nowLoadingGroup().playFunc();
-                    // Price and goods are columns of one row: one save.
-                    PaidChain chain{"addUnitMax"};
-                    chain.steps.push_back(ChainStep::save("players", {{"id", game.state.AID}},
-                                                          rowValues(player, {"unit", "diamond"}),
-                                                          found));
-                    chain.effects.push_back([this, &g = game] {
-                        g.gm().nowLoadingGroup().stopFunc();
-                        diamondLog(g, DiamondLogCase::UnitCapacity, -50);
-                        if (g.gm().nowView() != this) return;
-                        mode = 1;
-                        say(*this,
-                            "ユニット枠が" + std::to_string(g.state.PLAYERS->unit) +
-                                "になりました！",
-                            {}, "2");
+                    buyWithDiamonds(
+                        "unit", game.state.PLAYERS->unit + 5, DiamondLogCase::UnitCapacity, [this] {
+                            return "ユニット枠が" + std::to_string(game.state.PLAYERS->unit) +
+                                   "になりました！";
+                        });
+                }),
+         button("image/ui/button_no.png", 100, [] {})});
+}
+
+void ModeGachaFront::buyWithDiamonds(const char* column, std::int64_t value, DiamondLogCase logCase,
+                                     std::function<std::string()> doneText) {
+    PlayerRecord& player = *game.state.PLAYERS;
+    const FieldList found = rowValues(player, {column, "diamond"});
+    if (std::string_view(column) == "unit") player.unit = value;
+    if (std::string_view(column) == "gold") player.gold = value;
+    player.diamond = addedDiamond(player.diamond, -kServicePrice).value;
+    gm.nowLoadingGroup().playFunc();
+    // Price and goods are columns of one row: one save.
+    PaidChain chain{std::string("service ") + column};
+    chain.steps.push_back(ChainStep::save("players", {{"id", game.state.AID}},
+                                          rowValues(player, {column, "diamond"}), found));
+    chain.effects.push_back([this, &g = game, logCase, doneText = std::move(doneText)] {
+        g.gm().nowLoadingGroup().stopFunc();
+        diamondLog(g, logCase, -kServicePrice);
+        if (g.ui.TimeFnc) redrawHeader(*this, HeaderNumber::Diamond);
+        if (g.gm().nowView() != this) return;
+        mode = 1;
+        say(*this, doneText(), {}, "2");
+    });
+    game.paidChains.run(std::move(chain));
+}
+
+void ModeGachaFront::buyGold() {
+    PlayerRecord* p = game.state.PLAYERS ? &*game.state.PLAYERS : nullptr;
+    if (!p) return;
+    if (p->diamond < kServicePrice) {
+        say(*this, "ダイヤが足りません\n購入しますか？",
+            {button("image/ui/ok.png", 160, [this] { openShop(); })});
+        return;
+    }
+    const std::int64_t after = addedGold(p->gold, kGoldQty).value;
+    say(*this,
+        "50ダイヤでGoldを10000獲得します\n所持Gold " + std::to_string(p->gold) + " → " +
+            std::to_string(p->gold + kGoldQty),
+        {button("image/ui/button_yes.png", 220,
+                [this, after] {
+                    buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
+                        return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
+                               "になりました！";
                     });
-                    game.paidChains.run(std::move(chain));
                 }),
          button("image/ui/button_no.png", 100, [] {})});
 }

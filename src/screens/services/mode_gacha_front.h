@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -8,6 +10,7 @@
 #include "core/rows/unit_row.h"
 #include "core/view.h"
 #include "platform/json.h"
+#include "rules/diamond_log.h"
 
 namespace game {
 
@@ -32,12 +35,17 @@ class ModeGachaFront : public View {
     void pull(int qty);
     // The unit-slot offer.
     void addUnitMaxFunc();
+    // 10000 gold for 50 diamonds.
+    void buyGold();
 
   private:
     void loaded(const platform::Json& rows);
     void drawPanel();
     void confirmed(int qty);
     void openShop();
+    // One save of the service's column and the price, then the log.
+    void buyWithDiamonds(const char* column, std::int64_t value, DiamondLogCase logCase,
+                         std::function<std::string()> doneText);
 
     std::shared_ptr<platform::Group> group_, panel_;
 };
