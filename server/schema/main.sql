@@ -88,7 +88,8 @@ CREATE TABLE IF NOT EXISTS `products` (
   `data` MEDIUMTEXT NOT NULL DEFAULT '',
   `sig` MEDIUMTEXT NOT NULL DEFAULT '',
   `created` BIGINT NOT NULL DEFAULT 0,
-  KEY `mid` (`mid`)
+  KEY `mid` (`mid`),
+  UNIQUE KEY `pid` (`pid`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS `units` (
@@ -114,3 +115,6 @@ CREATE TABLE IF NOT EXISTS `transferLocks` (
 -- against `ids`), never from a counter a client could run to its end.
 ALTER TABLE `masters` MODIFY `id` BIGINT NOT NULL;
 ALTER TABLE `players` MODIFY `id` BIGINT NOT NULL;
+-- A store transaction is recorded once (older copies of one removed first).
+DELETE a FROM `products` a JOIN `products` b ON a.`pid` = b.`pid` AND a.`id` > b.`id`;
+ALTER TABLE `products` ADD UNIQUE KEY IF NOT EXISTS `pid` (`pid`);

@@ -25,3 +25,18 @@ ON DUPLICATE KEY UPDATE
   `infourl` = VALUES(`infourl`),
   `fileDLurl` = VALUES(`fileDLurl`),
   `tokenurl` = VALUES(`tokenurl`);
+
+-- The seven diamond offers, in shop order; offer 2 is on a double event.
+INSERT INTO `iap` (`id`, `pid`, `event`, `addQty`)
+VALUES
+  (1, 'com.example.tactics.diamond01', 1, 60),
+  (2, 'com.example.tactics.diamond02', 2, 60),
+  (3, 'com.example.tactics.diamond03', 1, 330),
+  (4, 'com.example.tactics.diamond04', 1, 700),
+  (5, 'com.example.tactics.diamond05', 1, 1500),
+  (6, 'com.example.tactics.diamond06', 1, 3300),
+  (7, 'com.example.tactics.diamond07', 1, 7000)
+ON DUPLICATE KEY UPDATE
+  `pid` = VALUES(`pid`),
+  `event` = VALUES(`event`),
+  `addQty` = VALUES(`addQty`);

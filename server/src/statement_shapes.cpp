@@ -9,6 +9,8 @@ namespace tableserver {
 
 const std::vector<StatementExample>& clientStatements() {
     static const std::vector<StatementExample> list = {
+        // The diamond offers of the shop.
+        {"iap offers", "SELECT * FROM `iap` WHERE `id` IN (1,2,3,4,5,6,7) LIMIT 7"},
         // Stamina check: the player's stamina columns.
         {"players stamina", "SELECT `id`,`power`,`timebase` FROM `players` WHERE `id`=1 LIMIT 1"},
         // New units (one row per unit) and their removal (one OR term per unit).

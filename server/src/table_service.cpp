@@ -294,6 +294,28 @@ bool upsertSafe(const TableInfo& table, const std::vector<Assignment>& key,
 
 }  // namespace
 
+// A record sent again (its reply was lost) names a row that stands: the same
+// owner's is answered as the first insert was, another owner's is refused.
+std::optional<std::string> TableService::replayedRow(const TableInfo& table,
+                                                     const std::vector<Assignment>& values) {
+    const std::string_view column = replayKey(table.name);
+    if (column.empty()) return std::nullopt;
+    const Assignment* unique = nullptr;
+    const Assignment* owner = nullptr;
+    for (const auto& v : values) {
+        if (v.column->name == column) unique = &v;
+        if (v.column->name == "mid") owner = &v;
+    }
+    if (!unique || !owner) return std::nullopt;
+    DbResult found = pool_.execute("SELECT `mid` FROM " + quoted(table.name) + " WHERE " +
+                                       quoted(std::string(column)) + " = ? LIMIT 1",
+                                   {Param::ofText(unique->value)});
+    if (!found.ok || found.rows.values.empty() || !found.rows.values[0][0]) return std::nullopt;
+    if (*found.rows.values[0][0] == owner->value) return std::string(kInsert);
+    log_.info("record refused (" + table.name + "): another owner holds its key");
+    return std::string(kRefused);
+}
+
 std::string TableService::save(const TableRequest& r, const TableInfo& table,
                                const TableRule& rule) {
     std::string error;
@@ -402,6 +424,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     if (newRow) {
         buildRow(false);
         DbResult res = pool_.execute(insertSql(""), rowParams);
+        if (!res.ok && res.errorCode == kErrDuplicateKey) {
+            if (auto again = replayedRow(table, values)) return *again;
+        }
         if (!res.ok) return dbFailure(table.name, res);
         return std::string(kInsert);
     }

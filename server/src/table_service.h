@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ class TableService {
     std::string load(const TableRequest& r, const TableInfo& table, const Catalog& catalog,
                      const TableRule& rule);
     std::string save(const TableRequest& r, const TableInfo& table, const TableRule& rule);
+    std::optional<std::string> replayedRow(const TableInfo& table,
+                                           const std::vector<Assignment>& values);
     std::string rebind(const TableRequest& r, const TableInfo& table,
                        const std::vector<Assignment>& key, const std::vector<Assignment>& values);
     // Counts a proof for the account unless it must wait: false when it waits.

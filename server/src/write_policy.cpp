@@ -36,6 +36,10 @@ bool isScoreTable(const TableInfo& table) {
 
 }  // namespace
 
+std::string_view replayKey(std::string_view table) {
+    return sameName(table, "products") ? "pid" : "";
+}
+
 const std::vector<TableRule>& clientTables() {
     // table, reads, save keys, written columns, new rows.
     static const std::vector<TableRule> rules = {

@@ -36,6 +36,10 @@ struct TableRule {
 // adding or widening its line here, and a test.
 const std::vector<TableRule>& clientTables();
 
+// The unique column of a table whose new rows are records a client may send
+// again after a lost reply (the owner is column `mid`); "" for other tables.
+std::string_view replayKey(std::string_view table);
+
 class WritePolicy {
   public:
     explicit WritePolicy(const std::vector<TableRule>& rules = clientTables());

@@ -24,7 +24,7 @@ Game::Game(platform::Platform& p, Setting s)
       alertPresenter(p.alerts()),
       sound(p.audio(), files),
       bgm(p, p.audio(), files),
-      store(createStoreInfo(p.store(), p.device())),
+      store(createStoreInfo(p.store(), p.device(), &p.alerts())),
       gm_(std::make_unique<SceneManager>(*this)) {
     gm_->build();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/iap_offer.h"
 #include "core/server_rows.h"
 #include "platform/json.h"
 
@@ -28,6 +29,8 @@ struct KeptPlayState {
     std::optional<MasterRecord> MASTERS;
     // The shop's flag: untouched at entry, cleared when the title is ready.
     bool inappMenuFlag = false;
+    // The diamond offers; the shop clears them at each opening.
+    std::optional<IapOffers> IAP_DATA;
     // Read from their local files by the screens that use them.
     std::optional<std::map<std::string, bool>> LOCK;       // unit index as text
     std::optional<std::map<std::string, bool>> HELPERLOG;  // player number as text

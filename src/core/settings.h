@@ -53,7 +53,8 @@ struct Setting {
     std::map<std::string, std::string> server;
 
     bool otherStore = false;
-    bool iapDataCheckFlag = false;
+    // On: a paid purchase whose record is not answered is kept until it is.
+    bool iapDataCheckFlag = true;
     bool sandbox = false;
     bool debug = false;
     bool iapTest = false;

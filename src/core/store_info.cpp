@@ -1,6 +1,7 @@
 #include "core/store_info.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace game {
 
@@ -14,15 +15,120 @@ const std::vector<std::string>& productIdentifiers() {
     return ids;
 }
 
-StoreInfo::StoreInfo(platform::Store& service, const platform::Device& device)
+StoreInfo::StoreInfo(platform::Store& service, const platform::Device& device,
+                     platform::Alerts* alerts)
     : store(device.targetAppStore() == "amazon" ? "amazon" : "platform"),
       appleProductList(productIdentifiers()),
       googleProductList(productIdentifiers()),
       amazonProductList(productIdentifiers()),
-      service_(service) {}
+      service_(service),
+      alerts_(alerts) {}
 
-StoreInfo createStoreInfo(platform::Store& service, const platform::Device& device) {
-    return StoreInfo(service, device);
+StoreInfo createStoreInfo(platform::Store& service, const platform::Device& device,
+                          platform::Alerts* alerts) {
+    return StoreInfo(service, device, alerts);
+}
+
+namespace {
+
+platform::StoreTransaction failedTransaction() {
+    platform::StoreTransaction t;
+    t.state = platform::TransactionState::Failed;
+    return t;
+}
+
+}  // namespace
+
+std::string ageNoticeMessage() {
+    return "年齢制限などにより、購入が禁止されている可能性がございます。"
+           "20歳未満の方はご両親の許可の下、購入頂きますようお願い申し上げます。";
+}
+
+std::optional<std::string> StoreInfo::getProduct(int i, bool valid) const {
+    if (!system_flg || i < 1) return std::nullopt;
+    const auto index = static_cast<size_t>(i - 1);
+    if (valid) {
+        if (index >= validProductList.size()) return std::nullopt;
+        return validProductList[index].productIdentifier;
+    }
+    if (index >= invalidProductList.size()) return std::nullopt;
+    return invalidProductList[index];
+}
+
+void StoreInfo::restoreFunction(const std::string& date) {
+    if (restore_user_func) restore_user_func(date);
+    restore_isProc = false;
+}
+
+void StoreInfo::restoreProc(std::function<void(const std::string& date)> onRestored) {
+    if (!system_flg) return;
+    restore_isProc = true;
+    restore_user_func = std::move(onRestored);
+    service_.restore();
+}
+
+void StoreInfo::purchasedFunction(const platform::StoreTransaction& transaction) {
+    if (purchasedFunc) purchasedFunc(transaction);
+    purchase_isProc = false;
+}
+
+void StoreInfo::cancelledFunction(const platform::StoreTransaction& transaction) {
+    if (cancelledFunc) cancelledFunc(transaction);
+    purchase_isProc = false;
+}
+
+void StoreInfo::missedFunction(const platform::StoreTransaction& transaction) {
+    if (missedFunc) missedFunc(transaction);
+    purchase_isProc = false;
+}
+
+bool StoreInfo::canPurchase() const {
+    return serviceReady_ && service_.canMakePurchases();
+}
+
+void StoreInfo::purchaseProc(int i, TransactionFn onPurchased, TransactionFn onCancelled,
+                             TransactionFn onMissed) {
+    if (!system_flg) return;
+    if (!canPurchase()) {
+        if (onMissed) onMissed(failedTransaction());
+        if (alerts_) alerts_->show(kAgeNoticeTitle, ageNoticeMessage(), {"OK"}, nullptr);
+        return;
+    }
+    std::optional<std::string> product;
+    if (store == "amazon" || service_.activeStore() == "google") {
+        const auto& list = currentProductList.value_or(std::vector<std::string>{});
+        if (i >= 1 && static_cast<size_t>(i) <= list.size()) product = list[i - 1];
+    } else {
+        product = getProduct(i);
+    }
+    if (!product) {
+        if (onMissed) onMissed(failedTransaction());
+        return;
+    }
+    purchase_isProc = true;
+    purchasedFunc = std::move(onPurchased);
+    cancelledFunc = std::move(onCancelled);
+    missedFunc = std::move(onMissed);
+    service_.purchase(*product);
+}
+
+void StoreInfo::extendPurchaseButtonMethod(platform::DisplayObject& button,
+                                           std::shared_ptr<PurchaseButton> steps) {
+    button.addTouchListener([this, steps](const platform::TouchEvent& e) {
+        if (e.phase != platform::TouchPhase::Ended) return true;
+        if (allIsProc()) return true;
+        if (steps->start) steps->start();
+        purchaseProc(steps->id, steps->success, steps->cancel, steps->miss);
+        return true;
+    });
+}
+
+void StoreInfo::extendRestoreButtonMethod(
+    platform::DisplayObject& button, std::function<void(const std::string& date)> onRestored) {
+    button.addTouchListener([this, onRestored](const platform::TouchEvent& e) {
+        if (e.phase == platform::TouchPhase::Ended && !allIsProc()) restoreProc(onRestored);
+        return true;
+    });
 }
 
 void StoreInfo::initProduct() {
@@ -80,26 +186,21 @@ void StoreInfo::transactionFailed() {
 
 void StoreInfo::transactionCallback(const platform::StoreTransaction& transaction) {
     using State = platform::TransactionState;
-    auto call = [this, &transaction](std::function<void(const platform::StoreTransaction&)> fn) {
-        if (fn) fn(transaction);
-        purchase_isProc = false;
-    };
     switch (transaction.state) {
         case State::Purchased:
-            call(purchasedFunc);
+            purchasedFunction(transaction);
             break;
         case State::Restored:
-            if (restore_user_func) restore_user_func(transaction.date);
-            restore_isProc = false;
+            restoreFunction(transaction.date);
             break;
         case State::Revoked:
         case State::Cancelled:
-            call(cancelledFunc);
+            cancelledFunction(transaction);
             break;
         case State::Refunded:
             break;
         case State::Failed:
-            call(missedFunc);
+            missedFunction(transaction);
             transactionFailed();
             break;
     }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/display.h"
+#include "platform/native_ui.h"
 #include "platform/store.h"
 
 namespace game {
@@ -16,11 +18,21 @@ const std::vector<std::string>& productIdentifiers();
 // The one SKU the Amazon service is asked for at start (the answer is not used).
 inline constexpr const char* kAmazonSku = "com.example.tactics.sku";
 
+// A buy button as the wrapper binds it: its offer number and the steps of a
+// purchase started from it.
+struct PurchaseButton {
+    int id = 0;
+    std::function<void(const platform::StoreTransaction&)> success, cancel, miss;
+    std::function<void()> start;
+};
+
 // The store wrapper: the purchase service in use, the product lists and
 // the busy flags of a product load, a restore and a purchase. One per run.
 class StoreInfo {
   public:
-    StoreInfo(platform::Store& service, const platform::Device& device);
+    // `alerts` shows the age notice of a store that refuses purchases.
+    StoreInfo(platform::Store& service, const platform::Device& device,
+              platform::Alerts* alerts = nullptr);
     StoreInfo(const StoreInfo&) = delete;
     StoreInfo& operator=(const StoreInfo&) = delete;
 
@@ -32,6 +44,34 @@ class StoreInfo {
     // the answer fills the valid and invalid lists.
     void updateValidProduct();
     bool isUpdateValidProduct() const { return updateValidProduct_isProc; }
+
+    // Entry i (from 1) of the valid or the invalid list of the last load;
+    // nothing before a load or outside 1 to the list's size.
+    std::optional<std::string> getProduct(int i, bool valid = true) const;
+
+    void restoreFunction(const std::string& date);
+    void restoreProc(std::function<void(const std::string& date)> onRestored);
+    bool isRestoreProc() const { return restore_isProc; }
+
+    void purchasedFunction(const platform::StoreTransaction& transaction);
+    void cancelledFunction(const platform::StoreTransaction& transaction);
+    void missedFunction(const platform::StoreTransaction& transaction);
+    using TransactionFn = std::function<void(const platform::StoreTransaction&)>;
+    // Buys product i of the store in use. A store that refuses purchases
+    // calls onMissed and shows the age notice; no flag is set then. An Apple
+    // product the load did not return valid is a miss too: there is nothing
+    // to buy.
+    void purchaseProc(int i, TransactionFn onPurchased, TransactionFn onCancelled,
+                      TransactionFn onMissed);
+    bool isPurchase() const { return purchase_isProc; }
+    bool canPurchase() const;
+    // Binds a buy button: a touch ending on it starts its purchase unless
+    // the wrapper is busy. Steps given replace the button's.
+    void extendPurchaseButtonMethod(platform::DisplayObject& button,
+                                    std::shared_ptr<PurchaseButton> steps);
+    // Binds a restore button (no screen has one).
+    void extendRestoreButtonMethod(platform::DisplayObject& button,
+                                   std::function<void(const std::string& date)> onRestored);
 
     // The purchase service's one listener: acts on the state, then finishes
     // the transaction at the store in every case.
@@ -65,9 +105,15 @@ class StoreInfo {
     bool canLoadProducts() const;
 
     platform::Store& service_;
+    platform::Alerts* alerts_ = nullptr;
     bool serviceReady_ = false;
 };
 
-StoreInfo createStoreInfo(platform::Store& service, const platform::Device& device);
+StoreInfo createStoreInfo(platform::Store& service, const platform::Device& device,
+                          platform::Alerts* alerts = nullptr);
+
+// The notice shown beside the failure alert when the store refuses purchases.
+inline constexpr const char* kAgeNoticeTitle = "お知らせ";
+std::string ageNoticeMessage();
 
 }  // namespace game

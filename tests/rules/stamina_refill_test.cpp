@@ -7,6 +7,7 @@
 
 #include "rules/diamond_log.h"
 #include "rules/rule_formulas.h"
+#include "rules/store_purchase.h"
 #include "rules_world.h"
 
 namespace game {
@@ -66,17 +67,20 @@ TEST_F(Refill, AtFullStaminaItOnlySaysSo) {
     EXPECT_EQ(done, 0);
 }
 
-TEST_F(Refill, ShortOfDiamondsItOffersTheShopWhichIsClosed) {
+TEST_F(Refill, ShortOfDiamondsItOffersTheShop) {
+    w.player().diamond = 50;
+    healPowerMenu(w.view, [&] { ++done; });
+    EXPECT_EQ(w.message(), "体力回復 ダイヤ50個\n今すぐ体力を全回復しますか？");
+    w.tap(100, 320);
+    w.settle(30);
+
     w.player().diamond = 49;
     healPowerMenu(w.view, [&] { ++done; });
     EXPECT_EQ(w.message(), "体力回復 ダイヤ50個\nダイヤが足りません\n購入しますか？");
     ok();
     w.settle(30);
-    EXPECT_EQ(w.message(), "このストアではダイヤの販売を\n行っておりません。");
-    w.tap(160, 320);
-    w.settle(30);
-    EXPECT_EQ(w.message(), "");
-    EXPECT_TRUE(w.sent().empty());
+    // The shop loads its offers; the stamina is not refilled by it.
+    EXPECT_EQ(w.sent(), std::vector<std::string>{iapOffersStatement()});
     EXPECT_EQ(w.player().power, 10);
     EXPECT_EQ(done, 0);
 }

@@ -105,6 +105,16 @@ TEST(SqlEndpoint, StaminaAndNames) {
           {Param::ofInteger(a), Param::ofInteger(b)});
 }
 
+TEST(SqlEndpoint, DiamondOffers) {
+    REQUIRE_LIVE_SERVER(s);
+    json offers =
+        rowsOf(s->sql(kMain, "SELECT * FROM `iap` WHERE `id` IN (1,2,3,4,5,6,7) LIMIT 7"));
+    ASSERT_EQ(offers.size(), 7u);
+    for (const auto& row : offers) EXPECT_FALSE(row["pid"].get<std::string>().empty()) << row;
+    // The list cannot reach past the offers.
+    EXPECT_EQ(s->sql(kMain, "SELECT * FROM `iap` LIMIT 7").rfind("MISS", 0), 0u);
+}
+
 TEST(SqlEndpoint, FriendsListAndRequestCount) {
     REQUIRE_LIVE_SERVER(s);
     long long me = freshId();

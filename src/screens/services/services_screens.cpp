@@ -6,17 +6,20 @@
 #include "screens/services/mode_etc_inheriting.h"
 #include "screens/services/mode_etc_name.h"
 #include "screens/services/mode_etc_option.h"
+#include "screens/services/mode_gacha_front.h"
+#include "screens/services/mode_gacha_play.h"
 
 namespace game {
 
 // One line per screen of this folder: game.registerView<ModeX>(views::mode_x);
 void registerServicesScreens(Game& game) {
-    (void)game;
     game.registerView<ModeEtc>(views::mode_etc);
     game.registerView<ModeEtcOption>(views::mode_etc_option);
     game.registerView<ModeEtcHelp>(views::mode_etc_help);
     game.registerView<ModeEtcName>(views::mode_etc_name);
     game.registerView<ModeEtcInheriting>(views::mode_etc_inheriting);
+    game.registerView<ModeGachaFront>(views::mode_gacha_front);
+    game.registerView<ModeGachaPlay>(views::mode_gacha_play);
 }
 
 }  // namespace game

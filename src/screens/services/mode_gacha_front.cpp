@@ -1,0 +1,361 @@
+#include "screens/services/mode_gacha_front.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/network_error.h"
+#include "core/push_button.h"
+#include "core/remote_table.h"
+#include "core/scene_manager.h"
+#include "core/view_names.h"
+#include "platform/log.h"
+#include "rules/diamond_log.h"
+#include "rules/diamond_shop.h"
+#include "rules/main_hud.h"
+#include "rules/party_rules.h"
+#include "rules/player_resources.h"
+#include "rules/rule_formulas.h"
+#include "rules/stamina_refill.h"
+#include "rules/summon_rules.h"
+#include "rules/unit_collection.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kAppVersion = "1.04";
+constexpr std::int64_t kServicePrice = 50;
+constexpr std::int64_t kGoldQty = 10000;
+
+std::string textOf(const platform::Json& row, const char* key) {
+    const auto it = row.find(key);
+    if (it == row.end()) return "";
+    return it->is_string() ? it->get<std::string>() : platform::dumpJson(*it);
+}
+
+int numberOf(const platform::Json& row, const char* key) {
+    return static_cast<int>(platform::textToNumber(textOf(row, key)).value_or(0));
+}
+
+std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& group,
+                                       const std::string& path, double x, double y) {
+    auto img = setImage(env, group, path);
+    img->x = x;
+    img->y = y;
+    img->xScale = img->yScale = 0.5;
+    return img;
+}
+
+MessageImage button(const char* image, double x, std::function<void()> tap) {
+    MessageImage b;
+    b.name = image;
+    b.props = {{"x", x}, {"y", 320}};
+    b.tapFunc = std::move(tap);
+    return b;
+}
+
+void say(View& view, std::string text, std::vector<MessageImage> buttons = {},
+         std::string navi = "") {
+    MessageContent content;
+    content.souce = {std::move(text)};
+    if (!navi.empty()) content.navi = {std::move(navi)};
+    if (!buttons.empty()) content.souceImage = {std::move(buttons)};
+    makeMessage(view, std::move(content));
+}
+
+}  // namespace
+
+void ModeGachaFront::init(const Post& post) {
+    makeMenu(*this, "set");
+    gm.nowLoadingGroup().playFunc();
+    gachaCase = post.is_object() && post.contains("case") ? post["case"].get<int>() : 1;
+    gacha.clear();
+    gachaCount = 0;
+    const DrawEnv env = game.drawEnv();
+    group_ = gm.camera()->newGroup();
+    group_->name = "gacha_front";
+    place(env, *group_, "image/shop/shop_gacha_back.png", 160, 240);
+    place(env, *group_, "image/home/title.png", 160, 20);
+    place(env, *group_, "image/home/title_gacha_front.png", 160, 20);
+    // The diamond services.
+    auto shop = place(env, *group_, "image/shop/button_iap_menu.png", 280, 20);
+    Push(game, shop, [this](const platform::TapEvent&) { openShop(); });
+    auto power = place(env, *group_, "image/shop/shop_power.png", 55, 420);
+    Push(game, power,
+         [this](const platform::TapEvent&) { healPowerMenu(*this, [this] { mode = 1; }); });
+    auto slots = place(env, *group_, "image/shop/shop_unit.png", 160, 420);
+    Push(game, slots, [this](const platform::TapEvent&) { addUnitMaxFunc(); });
+    auto gold = place(env, *group_, "image/shop/shop_gold.png", 265, 420);
+    Push(game, gold, [this](const platform::TapEvent&) { buyGold(); });
+    panel_ = group_->newGroup();
+    LoadParams params;
+    params.condition = {{"flag", 1}};
+    params.limit = 3;
+    game.remote.loadDB("gachaMasters", "all", params,
+                       visit().guard([this](const HttpResult& result) {
+                           const Reply reply = classifyReply(result);
+                           if (reply.kind != ReplyKind::Json) {
+                               NetworkErrorMessage(*this);
+                               return;
+                           }
+                           loaded(reply.json);
+                       }));
+}
+
+void ModeGachaFront::loaded(const platform::Json& rows) {
+    if (rows.is_array()) {
+        for (const auto& row : rows) {
+            if (!row.is_object() || gachaCount >= 3) continue;
+            gacha[std::to_string(gachaCaseOfId(numberOf(row, "id")))] = row;
+            ++gachaCount;
+        }
+    }
+    // A case without a loaded summon shows the first loaded.
+    if (!gacha.count(std::to_string(gachaCase)) && !gacha.empty()) {
+        gachaCase = std::stoi(gacha.begin()->first);
+    }
+    mode = 1;
+    MessageContent guide;
+    guide.souce = {"ガチャでは友情Ptやダイヤを消費して\nユニットを入手できます♪",
+                   "パーティを手っ取り早く\n強くしたいときにオススメです！",
+                   "体力回復やユニット枠を増やしたりも\nここでできますよ♪"};
+    guide.navi = {"1", "2", "1"};
+    makeMessage(*this, std::move(guide), std::string("gacha_front_1"));
+    gm.nowLoadingGroup().stopFunc();
+}
+
+void ModeGachaFront::play(const platform::FrameEvent&) {
+    if (mode != 1) return;
+    mode = 0;
+    drawPanel();
+}
+
+void ModeGachaFront::drawPanel() {
+    if (!panel_) return;
+    allDelete(*panel_);
+    const DrawEnv env = game.drawEnv();
+    place(env, *panel_, "image/shop/shop_base_top.png", 160, 150);
+    place(env, *panel_, "image/shop/shop_base_bottom.png", 160, 330);
+
+    // Tabs, cases 1 to 3, laid out by the tabs drawn.
+    std::vector<int> cases;
+    for (int c = 1; c <= 3; ++c)
+        if (gacha.count(std::to_string(c))) cases.push_back(c);
+    const double tabWidth = 70;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const int c = cases[i];
+        const double x =
+            cases.size() == 2
+                ? 320.0 / 3 * static_cast<double>(i + 1)
+                : 160 + (static_cast<double>(i) - (static_cast<double>(cases.size()) - 1) / 2) *
+                            tabWidth;
+        auto tab = place(env, *panel_, "image/shop/shop_button_base.png", x, 60);
+        tab->name = "tab" + std::to_string(c);
+        if (c != gachaCase) tab->setFillColor(150, 150, 150);
+        auto label = drawText(env, textOf(gacha[std::to_string(c)], "name"), 0, 0, 11);
+        label->x = x;
+        label->y = 60;
+        panel_->insert(label);
+        Push(game, tab, [this, c](const platform::TapEvent&) {
+            gachaCase = c;
+            mode = 1;
+        });
+    }
+    if (!gacha.count(std::to_string(gachaCase)) || !game.state.PLAYERS) return;
+
+    const bool diamonds = paidInDiamonds(gachaCase);
+    const std::int64_t balance = diamonds ? game.state.PLAYERS->diamond : game.state.PLAYERS->pt;
+    place(env, *panel_, diamonds ? "image/shop/player_diamond.png" : "image/shop/player_pt.png",
+          160, 290);
+    auto shown = drawText(env, static_cast<double>(balance), 0, 0, 13);
+    shown->name = "balance";
+    shown->x = 190;
+    shown->y = 290;
+    panel_->insert(shown);
+
+    const auto lineup = parseLineup(textOf(gacha[std::to_string(gachaCase)], "data"));
+    const bool drawable = totalWeight(lineup) > 0;
+    for (int qty : {1, 10}) {
+        const std::string image =
+            std::string(diamonds ? "image/shop/gacha_diamond_" : "image/shop/gacha_pt_") +
+            std::to_string(qty) + ".png";
+        auto b = place(env, *panel_, image, qty == 1 ? 90 : 230, 340);
+        b->name = "pull" + std::to_string(qty);
+        const bool active = drawable && summonPrice(gachaCase) * qty <= balance;
+        if (!drawable || (!active && !diamonds)) {
+            b->setFillColor(100, 100, 100);
+            continue;
+        }
+        Push(game, b, [this, qty, active](const platform::TapEvent&) {
+            if (active) {
+                pull(qty);
+                return;
+            }
+            say(*this, "ダイヤが足りません\n購入しますか？",
+                {button("image/ui/ok.png", 160, [this] { openShop(); })});
+        });
+    }
+}
+
+void ModeGachaFront::openShop() {
+    inappMenu(*this, gm.front_ui(), [this] { mode = 1; });
+}
+
+void ModeGachaFront::pull(int qty) {
+    const PlayState& s = game.state;
+    const auto it = gacha.find(std::to_string(gachaCase));
+    if (it == gacha.end() || !s.PLAYERS) return;
+    const platform::Json& summon = it->second;
+    if (static_cast<std::int64_t>(getUnitCount(s.UNITS)) + qty > s.PLAYERS->unit) {
+        say(*this, "ユニット数が所持最大数を\n超えてしまいます\n\nユニット枠を追加してください",
+            {button("image/ui/ok.png", 160, [this] {
+                game.sound.play("sound/click.wav");
+                addUnitMaxFunc();
+            })});
+        return;
+    }
+    const std::string name = textOf(summon, "name");
+    if (numberOf(summon, "open") != 1 || !versionAllows(textOf(summon, "ver"), kAppVersion)) {
+        say(*this, "現在" + name + "は\nメンテナンス中のようです\n少し待ちましょう", {}, "1");
+        return;
+    }
+    const std::int64_t cost = summonPrice(gachaCase) * qty;
+    const bool diamonds = paidInDiamonds(gachaCase);
+    if ((diamonds ? s.PLAYERS->diamond : s.PLAYERS->pt) < cost) {
+        NetworkErrorMessage(*this);
+        return;
+    }
+    say(*this,
+        std::string(diamonds ? "ダイヤ" : "友情Pt") + "を" + std::to_string(cost) + "消費して\n" +
+            name + "を" + std::to_string(qty) + "回まわします\nよろしいですか？",
+        {button("image/ui/button_yes.png", 220, [this, qty] { confirmed(qty); }),
+         button("image/ui/button_no.png", 100, [] {})});
+}
+
+void ModeGachaFront::confirmed(int qty) {
+    PlayState& s = game.state;
+    const auto it = gacha.find(std::to_string(gachaCase));
+    if (it == gacha.end() || !s.PLAYERS) return;
+    const auto lineup = parseLineup(textOf(it->second, "data"));
+    // Drawn before the chain is journalled: a resume grants these very units.
+    getData = drawUnits(lineup, qty, summonLevel(gachaCase), [this](std::int64_t total) {
+        return game.platform.random().intIn(1, total);
+    });
+    if (getData.empty()) return;
+    const PlayerRecord before = *s.PLAYERS;
+    std::vector<std::int64_t> newBooks;
+    for (UnitRecord& u : getData) {
+        u.mid = s.AID;
+        u.index = s.PLAYERS->unitindex++;
+        s.UNITS[std::to_string(u.index)] = u;
+        const std::string book = std::to_string(u.no);
+        if (!s.BOOKS.count(book)) {
+            s.BOOKS[book] = 1;
+            newBooks.push_back(u.no);
+        }
+    }
+    const int paidCase = gachaCase;
+    PaidChain chain = pullChain(s.AID, s.TimeMaster, paidCase, before, getData);
+    const std::int64_t cost = summonPrice(paidCase) * qty;
+    if (paidInDiamonds(paidCase)) {
+        s.PLAYERS->diamond = before.diamond - cost;
+    } else {
+        s.PLAYERS->pt = before.pt - cost;
+    }
+    gm.nowLoadingGroup().playFunc();
+    chain.effects.push_back([this, &g = game, newBooks, paidCase, qty, cost] {
+        addBooks(g, newBooks);
+        g.gm().nowLoadingGroup().playFunc();
+        if (paidInDiamonds(paidCase)) diamondLog(g, DiamondLogCase::DiamondSummon, -cost);
+        if (g.gm().nowView() != this) return;
+        makeMenu(*this, "del");
+        platform::Json units = platform::Json::array();
+        for (const auto& u : getData) units.push_back(rowToJson(u));
+        g.gm().requestView(views::mode_gacha_play,
+                           platform::Json{{"case", paidCase}, {"qty", qty}, {"getData", units}});
+    });
+    game.paidChains.run(std::move(chain));
+}
+
+void ModeGachaFront::addUnitMaxFunc() {
+    PlayerRecord* p = game.state.PLAYERS ? &*game.state.PLAYERS : nullptr;
+    if (!p) return;
+    if (p->unit >= 300) {
+        say(*this, "ユニット枠は これ以上\n増やせないみたいですよー", {}, "4");
+        return;
+    }
+    if (p->diamond < kServicePrice) {
+        say(*this, "ダイヤが足りません\n購入しますか？",
+            {button("image/ui/ok.png", 160, [this] { openShop(); })});
+        return;
+    }
+    say(*this,
+        "50ダイヤでユニット枠を+5します\nユニット枠 " + std::to_string(p->unit) + " → " +
+            std::to_string(p->unit + 5),
+        {button("image/ui/button_yes.png", 220,
+                [this] {
+                    buyWithDiamonds(
+                        "unit", game.state.PLAYERS->unit + 5, DiamondLogCase::UnitCapacity, [this] {
+                            return "ユニット枠が" + std::to_string(game.state.PLAYERS->unit) +
+                                   "になりました！";
+                        });
+                }),
+         button("image/ui/button_no.png", 100, [] {})});
+}
+
+void ModeGachaFront::buyWithDiamonds(const char* column, std::int64_t value, DiamondLogCase logCase,
+                                     std::function<std::string()> doneText) {
+    PlayerRecord& player = *game.state.PLAYERS;
+    const FieldList found = rowValues(player, {column, "diamond"});
+    if (std::string_view(column) == "unit") player.unit = value;
+    if (std::string_view(column) == "gold") player.gold = value;
+    player.diamond = addedDiamond(player.diamond, -kServicePrice).value;
+    gm.nowLoadingGroup().playFunc();
+    // Price and goods are columns of one row: one save.
+    PaidChain chain{std::string("service ") + column};
+    chain.steps.push_back(ChainStep::save("players", {{"id", game.state.AID}},
+                                          rowValues(player, {column, "diamond"}), found));
+    chain.effects.push_back([this, &g = game, logCase, doneText = std::move(doneText)] {
+        g.gm().nowLoadingGroup().stopFunc();
+        diamondLog(g, logCase, -kServicePrice);
+        if (g.ui.TimeFnc) redrawHeader(*this, HeaderNumber::Diamond);
+        if (g.gm().nowView() != this) return;
+        mode = 1;
+        say(*this, doneText(), {}, "2");
+    });
+    game.paidChains.run(std::move(chain));
+}
+
+void ModeGachaFront::buyGold() {
+    PlayerRecord* p = game.state.PLAYERS ? &*game.state.PLAYERS : nullptr;
+    if (!p) return;
+    if (p->diamond < kServicePrice) {
+        say(*this, "ダイヤが足りません\n購入しますか？",
+            {button("image/ui/ok.png", 160, [this] { openShop(); })});
+        return;
+    }
+    const std::int64_t after = addedGold(p->gold, kGoldQty).value;
+    say(*this,
+        "50ダイヤでGoldを10000獲得します\n所持Gold " + std::to_string(p->gold) + " → " +
+            std::to_string(p->gold + kGoldQty),
+        {button("image/ui/button_yes.png", 220,
+                [this, after] {
+                    buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
+                        return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
+                               "になりました！";
+                    });
+                }),
+         button("image/ui/button_no.png", 100, [] {})});
+}
+
+void ModeGachaFront::final() {
+    panel_.reset();
+    group_ = del(group_);
+}
+
+}  // namespace game
