@@ -9,6 +9,11 @@ endif()
 if(ENABLE_SANITIZERS)
   target_compile_options(project_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
   target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+  # GCC's flow analysis under the sanitizers reports uninitialised members inside
+  # the standard library's regex and function code that are not.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(project_options INTERFACE -Wno-maybe-uninitialized)
+  endif()
 endif()
 # Coverage for libFuzzer in every library the fuzz targets link (clang only).
 if(ENABLE_FUZZING AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")

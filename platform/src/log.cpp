@@ -7,10 +7,14 @@ namespace platform {
 namespace {
 const char* levelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -21,8 +25,12 @@ Log& Log::get() {
     return log;
 }
 
-void Log::setSink(Sink sink) { sink_ = std::move(sink); }
-void Log::resetSink() { sink_ = nullptr; }
+void Log::setSink(Sink sink) {
+    sink_ = std::move(sink);
+}
+void Log::resetSink() {
+    sink_ = nullptr;
+}
 
 void Log::reset() {
     debug_ = false;
@@ -38,7 +46,8 @@ void Log::write(LogLevel level, std::string_view text) {
         sink_(level, text);
         return;
     }
-    std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()),
+                 text.data());
 }
 
 void Log::once(LogLevel level, const std::string& key, std::string_view text) {

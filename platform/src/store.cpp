@@ -188,8 +188,7 @@ void Store::purchase(const std::string& productId) {
     if (p && !p->localizedPrice.empty()) message += " for " + p->localizedPrice;
     message += "?\n(test purchase: nothing is charged)";
     ask_ = alerts_.show(
-        "Sandbox store", message, {"Cancel", "Buy"},
-        guard_.wrap([this, productId](int button) {
+        "Sandbox store", message, {"Cancel", "Buy"}, guard_.wrap([this, productId](int button) {
             ask_ = {};
             deliver(make(button == 2 ? TransactionState::Purchased : TransactionState::Cancelled,
                          productId));

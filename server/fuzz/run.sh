@@ -9,8 +9,10 @@ set -euo pipefail
 COUNT=${1:-20000}
 HERE=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$HERE/../.." && pwd)
-OUT=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz/server}
+OUT=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}/server
 mkdir -p "$OUT"
+# Absolute: the targets run from inside it.
+OUT=$(cd "$OUT" && pwd)
 SOURCES=(sql_lexer.cpp sql_parser.cpp catalog.cpp statement_shapes.cpp table_request.cpp
   form_codec.cpp write_policy.cpp)
 TARGETS=(statement condition table_request form)

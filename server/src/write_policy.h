@@ -54,7 +54,8 @@ class WritePolicy {
     // Whether `columns` (compared without case) is one of the key sets.
     // Whether every value the save writes to one of the rule's player
     // columns is a player's number.
-    static bool namesPlayers(const TableRule& rule, std::string_view column, std::string_view value);
+    static bool namesPlayers(const TableRule& rule, std::string_view column,
+                             std::string_view value);
     static bool keySetAllowed(const TableRule& rule, const std::vector<std::string>& columns);
     // Whether a condition's shape pins `column` by equality in a plain AND.
     static bool pins(const std::string& shape, std::string_view column);

@@ -332,16 +332,25 @@ std::string Driver::handle(const std::string& line) {
     }
     if (c == "help") {
         Json j = ok();
-        j["commands"] = {"step [N]", "touch began|moved|ended|cancelled X Y [FINGER]",
-                         "tap X Y",  "alert N",
-                         "alerts",   "type TEXT",
-                         "submit",   "scene",
-                         "state",    "png PATH",
-                         "story KEY", "system suspend|resume|exit",
-                         "loading show|hide", "view NAME [POST-JSON]",
-                         "battle FIXTURE-JSON", "battle-state",
+        j["commands"] = {"step [N]",
+                         "touch began|moved|ended|cancelled X Y [FINGER]",
+                         "tap X Y",
+                         "alert N",
+                         "alerts",
+                         "type TEXT",
+                         "submit",
+                         "scene",
+                         "state",
+                         "png PATH",
+                         "story KEY",
+                         "system suspend|resume|exit",
+                         "loading show|hide",
+                         "view NAME [POST-JSON]",
+                         "battle FIXTURE-JSON",
+                         "battle-state",
                          "player [AID]",
-                         "help", "quit"};
+                         "help",
+                         "quit"};
         return answer(j);
     }
     if (c == "quit") {

@@ -2,7 +2,6 @@
 // with --drive, or for a number of frames).
 #include <fstream>
 #include <iostream>
-#include <sstream>
 #include <memory>
 #include <sstream>
 
@@ -107,13 +106,13 @@ int main(int argc, char** argv) {
     if (!options->story.empty()) {
         // Once the first screen stands, play the scene over it.
         auto id = std::make_shared<int>(0);
-        *id = platform.addFrameListener([&game, &platform, id, key = options->story](
-                                            const platform::FrameEvent&) {
-            if (!game.gm().nowView() || game.gm().busy()) return;
-            std::string why;
-            if (!game::app::playBuiltInScene(game, key, why)) platform::logWarn(why);
-            platform.removeFrameListener(*id);
-        });
+        *id = platform.addFrameListener(
+            [&game, &platform, id, key = options->story](const platform::FrameEvent&) {
+                if (!game.gm().nowView() || game.gm().busy()) return;
+                std::string why;
+                if (!game::app::playBuiltInScene(game, key, why)) platform::logWarn(why);
+                platform.removeFrameListener(*id);
+            });
     }
 
     if (!options->battle.empty()) {
@@ -126,13 +125,13 @@ int main(int argc, char** argv) {
             return 2;
         }
         auto id = std::make_shared<int>(0);
-        *id = platform.addFrameListener([&game, &platform, id, fixture](
-                                            const platform::FrameEvent&) {
-            if (!game.gm().nowView() || game.gm().busy()) return;
-            std::string why;
-            if (!game::enterBattle(game, fixture, why)) platform::logWarn(why);
-            platform.removeFrameListener(*id);
-        });
+        *id =
+            platform.addFrameListener([&game, &platform, id, fixture](const platform::FrameEvent&) {
+                if (!game.gm().nowView() || game.gm().busy()) return;
+                std::string why;
+                if (!game::enterBattle(game, fixture, why)) platform::logWarn(why);
+                platform.removeFrameListener(*id);
+            });
     }
 
     if (options->drive) {

@@ -142,7 +142,8 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
             return fail("--frames goes with --headless and without --drive");
         o.frames = frames;
     }
-    if (o.headless && !o.drive && !o.frames && !o.exportDir) return fail("--headless needs --drive or --frames");
+    if (o.headless && !o.drive && !o.frames && !o.exportDir)
+        return fail("--headless needs --drive or --frames");
     for (std::string* host : {&o.hosts.main, &o.hosts.sub, &o.hosts.subex}) {
         *host = withoutTrailingSlash(*host);
         if (!validHost(*host)) {

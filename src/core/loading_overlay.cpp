@@ -83,17 +83,18 @@ std::optional<platform::AlertHandle> LoadingOverlay::timeoutAlert() const {
 
 void LoadingOverlay::showTimeoutAlert() {
     // Not held in ALERT: the count runs on while the question is up.
-    timeoutAlert_ = game_.platform.alerts().show(
-        getTextData(215), getTextData(216), {getTextData(217), getTextData(218)},
-        guard_.wrap([this](int button) {
-            timeoutAlert_ = {};
-            if (button == 1) {
-                count_ = 0;
-                return;
-            }
-            // During a fade or slide the switch waits until it has ended.
-            game_.gm().requestView(views::mode_title);
-        }));
+    timeoutAlert_ = game_.platform.alerts().show(getTextData(215), getTextData(216),
+                                                 {getTextData(217), getTextData(218)},
+                                                 guard_.wrap([this](int button) {
+                                                     timeoutAlert_ = {};
+                                                     if (button == 1) {
+                                                         count_ = 0;
+                                                         return;
+                                                     }
+                                                     // During a fade or slide the switch waits
+                                                     // until it has ended.
+                                                     game_.gm().requestView(views::mode_title);
+                                                 }));
 }
 
 }  // namespace game

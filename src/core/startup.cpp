@@ -48,8 +48,7 @@ void Startup::run() {
         [this](const platform::TouchEvent& e) { return game_.gm().touch(e); });
     frameListener_ =
         p.subscribeFrame([this](const platform::FrameEvent& e) { game_.gm().play(e); });
-    systemListener_ =
-        p.subscribeSystem([this](platform::SystemEventType type) { onSystem(type); });
+    systemListener_ = p.subscribeSystem([this](platform::SystemEventType type) { onSystem(type); });
 
     // Debug output exists only in the desktop simulator.
     if (!game_.isSimulator()) platform::Log::get().setDebug(false);

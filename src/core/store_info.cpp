@@ -123,8 +123,8 @@ void StoreInfo::extendPurchaseButtonMethod(platform::DisplayObject& button,
     });
 }
 
-void StoreInfo::extendRestoreButtonMethod(
-    platform::DisplayObject& button, std::function<void(const std::string& date)> onRestored) {
+void StoreInfo::extendRestoreButtonMethod(platform::DisplayObject& button,
+                                          std::function<void(const std::string& date)> onRestored) {
     button.addTouchListener([this, onRestored](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Ended && !allIsProc()) restoreProc(onRestored);
         return true;

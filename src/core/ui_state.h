@@ -1,7 +1,7 @@
 #pragma once
 
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "platform/display.h"
@@ -45,8 +45,8 @@ class AlertHold {
 // (each redraw replaces its own) and a count of builds and removals, so that
 // a server answer that comes late can tell whether its HUD still stands.
 struct HudState {
-    platform::WeakObject players_gold, players_diamond, players_units, players_unitsB,
-        players_exp, players_power;
+    platform::WeakObject players_gold, players_diamond, players_units, players_unitsB, players_exp,
+        players_power;
     // The countdown to the next stamina point.
     platform::WeakObject countdown;
     std::uint64_t serial = 0;

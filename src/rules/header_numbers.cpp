@@ -120,11 +120,21 @@ void refreshHeader(View& view) {
 
 void drawHeaderNumber(View& view, HeaderNumber number) {
     switch (number) {
-        case HeaderNumber::Gold: drawGold(view); break;
-        case HeaderNumber::Diamond: drawDiamond(view); break;
-        case HeaderNumber::Units: drawUnitQty(view); break;
-        case HeaderNumber::Exp: drawExpGauge(view); break;
-        case HeaderNumber::Power: drawPowerGauge(view); break;
+        case HeaderNumber::Gold:
+            drawGold(view);
+            break;
+        case HeaderNumber::Diamond:
+            drawDiamond(view);
+            break;
+        case HeaderNumber::Units:
+            drawUnitQty(view);
+            break;
+        case HeaderNumber::Exp:
+            drawExpGauge(view);
+            break;
+        case HeaderNumber::Power:
+            drawPowerGauge(view);
+            break;
     }
 }
 

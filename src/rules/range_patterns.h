@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
 #include "core/script_registry.h"
+#include "platform/types.h"
 
 namespace game {
 

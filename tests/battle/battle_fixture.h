@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/game_fixture.h"
-#include "rules/range_patterns.h"
 #include "core/script_registry.h"
+#include "rules/range_patterns.h"
 #include "rules/script_catalogue.h"
 #include "screens/battle/battle_screen.h"
 

@@ -184,13 +184,23 @@ TEST_F(SceneManagerTest, TheLastRequestIsKeptAlsoWhenRefused) {
         bool refused;
     };
     const Case cases[] = {
-        {"accepted", [&] { return f.gm().setView("b", Post{{"stage", 3}}); }, "b",
-         Post{{"stage", 3}}, false},
-        {"busy", [&] { return f.gm().setView("c", Post{{"n", 1}}); }, "c", Post{{"n", 1}}, true},
-        {"queued while busy", [&] { return f.gm().requestView("c", Post{{"q", 2}}); }, "c",
-         Post{{"q", 2}}, false},
-        {"unknown, queued form",
-         [&] { return f.gm().requestView("mode_home"); }, "mode_home", Post::object(), true},
+        {"accepted",
+         [&] {
+             return f.gm().setView("b", Post{{"stage", 3}});
+         },
+         "b", Post{{"stage", 3}}, false},
+        {"busy",
+         [&] {
+             return f.gm().setView("c", Post{{"n", 1}});
+         },
+         "c", Post{{"n", 1}}, true},
+        {"queued while busy",
+         [&] {
+             return f.gm().requestView("c", Post{{"q", 2}});
+         },
+         "c", Post{{"q", 2}}, false},
+        {"unknown, queued form", [&] { return f.gm().requestView("mode_home"); }, "mode_home",
+         Post::object(), true},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.what);

@@ -29,7 +29,8 @@ TEST(ServerRows, ProfileConvertsItsNumbers) {
     EXPECT_EQ(m->created, 1418000000);
 
     // Missing, null or broken columns take the server's defaults.
-    const auto fresh = parseRow<MasterRecord>(row(R"({"id":"5","name":null,"lv":"x","class":null})"));
+    const auto fresh =
+        parseRow<MasterRecord>(row(R"({"id":"5","name":null,"lv":"x","class":null})"));
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->name, "");
     EXPECT_EQ(fresh->lv, 1);
@@ -68,7 +69,8 @@ TEST(ServerRows, PlayerAndArenaRows) {
 }
 
 TEST(ServerRows, ValuesMayAlsoArriveAsJsonNumbers) {
-    const auto u = parseRow<UnitRecord>(row(R"({"id":3,"mid":12,"index":4,"no":10,"lv":12.0,"exp":5})"));
+    const auto u =
+        parseRow<UnitRecord>(row(R"({"id":3,"mid":12,"index":4,"no":10,"lv":12.0,"exp":5})"));
     ASSERT_TRUE(u);
     EXPECT_EQ(u->lv, 12);
     EXPECT_EQ(u->limit, 0);
@@ -216,7 +218,8 @@ TEST(ServerRows, AccountAndMailRows) {
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->mid, -1);
     EXPECT_EQ(mail->gift, R"([{"type":"diamond","qty":5}])");
-    const auto mark = parseRow<MailOpenRecord>(row(R"({"id":"","mid":"12","mailsid":"40","flag":"1"})"));
+    const auto mark =
+        parseRow<MailOpenRecord>(row(R"({"id":"","mid":"12","mailsid":"40","flag":"1"})"));
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->id, 0);
     EXPECT_EQ(mark->mailsid, 40);
@@ -226,10 +229,10 @@ TEST(ServerRows, AccountAndMailRows) {
 // Every table's descriptor against its record.
 template <typename Record>
 class RowDescriptors : public ::testing::Test {};
-using AllRows = ::testing::Types<AccountRecord, AppMasterRecord, MasterRecord, PlayerRecord,
-                                 ArenaRecord, PartyRecord, QuestRecord, UnitRecord, BookRecord,
-                                 AreaRecord, MailRecord, MailOpenRecord, DiamondLogRecord,
-                                 FriendRecord>;
+using AllRows =
+    ::testing::Types<AccountRecord, AppMasterRecord, MasterRecord, PlayerRecord, ArenaRecord,
+                     PartyRecord, QuestRecord, UnitRecord, BookRecord, AreaRecord, MailRecord,
+                     MailOpenRecord, DiamondLogRecord, FriendRecord>;
 TYPED_TEST_SUITE(RowDescriptors, AllRows);
 
 TYPED_TEST(RowDescriptors, DefaultsAgreeWithTheRecordAndColumnsAreUnique) {

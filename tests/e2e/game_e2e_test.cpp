@@ -141,8 +141,8 @@ TEST_F(GameE2E, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
     for (const char* bad :
          {"", "jump", "step -1", "step many", "touch began 1", "touch up 1 2", "tap x 2", "alert 1",
           "alert two", "submit", "type hello", "png /nonexistent-folder/x.png", "system",
-          "system sleep", "loading", "loading spin", "view", "view mode_logo {\"a\":",
-          "view mode_logo [1]"}) {
+          "system sleep", "loading", "loading spin", "view",
+          "view mode_logo {\"a\":", "view mode_logo [1]"}) {
         SCOPED_TRACE(bad);
         auto answer = game->send(bad);
         ASSERT_TRUE(answer);
@@ -320,9 +320,9 @@ TEST_F(GameE2E, ViewEntersARegisteredScreenWithItsPostAndNamesARefusedOne) {
     auto answer = game->send(R"(view mode_title_message {"from": "e2e"})");
     ASSERT_TRUE(answer);
     ASSERT_TRUE((*answer)["ok"].get<bool>()) << answer->dump();
-    EXPECT_EQ(state(*game)["asked"], (Json{{"view", "mode_title_message"},
-                                           {"post", {{"from", "e2e"}}},
-                                           {"refused", nullptr}}));
+    EXPECT_EQ(
+        state(*game)["asked"],
+        (Json{{"view", "mode_title_message"}, {"post", {{"from", "e2e"}}}, {"refused", nullptr}}));
     step(*game, 20);
     EXPECT_EQ(view(*game), "mode_title_message");
     // Asked while the white fade runs, it waits for the fade to end.

@@ -145,7 +145,8 @@ TEST_F(PartyStrip, ArrowsSwitchWithWrapAround) {
 }
 
 TEST_F(PartyStrip, ATokensTapOpensItsStatusCard) {
-    EXPECT_TRUE(testing::imagesWithPath(w.gm().status_view(), "image/home/status_back.png").empty());
+    EXPECT_TRUE(
+        testing::imagesWithPath(w.gm().status_view(), "image/home/status_back.png").empty());
     w.tap(160, kStripY);
     w.frames(2);
     EXPECT_FALSE(

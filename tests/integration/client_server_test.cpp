@@ -23,7 +23,7 @@ using tableserver::testing::LiveServer;
 using testing::DirectHttp;
 
 class ClientServer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string reason;
         live_ = LiveServer::get(reason);
@@ -41,8 +41,8 @@ protected:
     Reply save(const std::string& table, const FieldList& key, const FieldList& values,
                bool autoTime = false) {
         Reply out;
-        protocol_->saveDB(table, key, values, [&](const HttpResult& r) { out = classifyReply(r); },
-                          autoTime);
+        protocol_->saveDB(
+            table, key, values, [&](const HttpResult& r) { out = classifyReply(r); }, autoTime);
         return out;
     }
 
@@ -129,15 +129,18 @@ TEST_F(ClientServer, ListConditionsAndCounts) {
                   ReplyKind::Insert);
     }
     // A list beside another term must not bind to its AND.
-    LoadParams both{{{"id", ConditionValue{FieldValue(a), FieldValue(b), FieldValue(other)}},
-                     {"gold", "5"}},
-                    10, 0, "id DESC"};
+    LoadParams both{
+        {{"id", ConditionValue{FieldValue(a), FieldValue(b), FieldValue(other)}}, {"gold", "5"}},
+        10,
+        0,
+        "id DESC"};
     const Reply rows = load("players", "all", both);
     ASSERT_EQ(rows.kind, ReplyKind::Json);
     ASSERT_EQ(rows.json.size(), 2u);
     EXPECT_EQ(rows.json[0]["id"], std::to_string(std::max(a, b)));
 
-    const Reply count = load("players", "count", {{{"id", ConditionValue{FieldValue(a), FieldValue(b)}}}});
+    const Reply count =
+        load("players", "count", {{{"id", ConditionValue{FieldValue(a), FieldValue(b)}}}});
     ASSERT_EQ(readCount(count), 2);
 
     // An empty text compares as an empty LIKE: no player has an empty ui here.
@@ -149,20 +152,25 @@ TEST_F(ClientServer, SavesUpdateOrInsertAndFreeFieldsFilter) {
     const std::int64_t a = freshId(), b = freshId();
     // Friend rows live on "sub": routing through the server map.
     ASSERT_EQ(save("friends", {{"id", ""}},
-                   {{"ida", FieldValue(a)}, {"idb", FieldValue(b)}, {"case", FieldValue(0)},
+                   {{"ida", FieldValue(a)},
+                    {"idb", FieldValue(b)},
+                    {"case", FieldValue(0)},
                     {"send", FieldValue(a)}})
                   .kind,
               ReplyKind::Insert);
-    const std::string freeFields = "(`ida`=" + std::to_string(b) + " OR `idb`=" +
-                                   std::to_string(b) + ") AND `send`<>" + std::to_string(b);
+    const std::string freeFields = "(`ida`=" + std::to_string(b) +
+                                   " OR `idb`=" + std::to_string(b) + ") AND `send`<>" +
+                                   std::to_string(b);
     const Reply pending = load("friends", "count", {{{"case", "0"}, {"freeFields", freeFields}}});
     EXPECT_EQ(readCount(pending), 1);
 
-    const Reply first = load("friends", "first", {{{"ida", FieldValue(a)}, {"idb", FieldValue(b)}}});
+    const Reply first =
+        load("friends", "first", {{{"ida", FieldValue(a)}, {"idb", FieldValue(b)}}});
     ASSERT_EQ(first.kind, ReplyKind::Json);
     const std::string rowId = first.json["id"];
     EXPECT_EQ(save("friends", {{"id", rowId}}, {{"case", FieldValue(1)}}).kind, ReplyKind::Update);
-    EXPECT_EQ(readCount(load("friends", "count", {{{"case", "0"}, {"freeFields", freeFields}}})), 0);
+    EXPECT_EQ(readCount(load("friends", "count", {{{"case", "0"}, {"freeFields", freeFields}}})),
+              0);
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ class DeveloperExportServer : public ::testing::Test {
         const std::string command =
             "TS_DB_SOCKET='" + env.at("TS_DB_SOCKET") + "' TS_DB_MAIN=" + env.at("TS_DB_MAIN") +
             " TS_DB_SUB=" + env.at("TS_DB_SUB") + " TS_DB_SUBEX=" + env.at("TS_DB_SUBEX") +
-            " TS_EXPORT_ASSETS=0 bash '" + TEST_SOURCE_DIR + "/scripts/db.sh' load-export '" + dir + "' >/dev/null";
+            " TS_EXPORT_ASSETS=0 bash '" + TEST_SOURCE_DIR + "/scripts/db.sh' load-export '" + dir +
+            "' >/dev/null";
         loadedAt_ = std::time(nullptr);
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }

@@ -26,7 +26,6 @@ namespace {
 
 using testing_support::shortTag;
 
-
 using tableserver::Param;
 using tableserver::testing::freshAccount;
 using tableserver::testing::kMain;

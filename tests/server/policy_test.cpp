@@ -67,14 +67,10 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
             "SELECT * FROM `codes` WHERE `id`=" + code + " OR `code`='FREE'";
         const std::string myUnits = "SELECT * FROM `units` WHERE `mid`=" + n(me);
         const std::pair<Server, std::string> reads[] = {
-            {kMain, "SELECT * FROM `appMasters`"},
-            {kMain, "SELECT * FROM `iap`"},
-            {kSub, "SELECT * FROM `battleMasters`"},
-            {kSub, "SELECT * FROM `pieceMasters`"},
-            {kSub, "SELECT * FROM `stageMasters`"},
-            {kSubex, myCodes},
-            {kSubex, "SELECT * FROM `loadfiles`"},
-            {kMain, myUnits},
+            {kMain, "SELECT * FROM `appMasters`"},   {kMain, "SELECT * FROM `iap`"},
+            {kSub, "SELECT * FROM `battleMasters`"}, {kSub, "SELECT * FROM `pieceMasters`"},
+            {kSub, "SELECT * FROM `stageMasters`"},  {kSubex, myCodes},
+            {kSubex, "SELECT * FROM `loadfiles`"},   {kMain, myUnits},
         };
         for (const auto& [server, sql] : reads) {
             DbResult r = s->db(server, sql);
@@ -179,8 +175,8 @@ TEST(Policy, MailsNameOnePlayerEachWay) {
         "mid=0" + other + ";writer=" + me + tail,
         "writer=" + me + tail,
         "mid=" + other + tail,
-        "mid=" + other + ";writer=" + me + ";gift=" + formEscape(R"([{"type":"diamond","qty":9}])") +
-            tail,
+        "mid=" + other + ";writer=" + me +
+            ";gift=" + formEscape(R"([{"type":"diamond","qty":9}])") + tail,
         "mid=" + other + ";writer=" + me + ";title=" + formEscape("運営") + tail,
     };
     for (const auto& values : refusedValues) {

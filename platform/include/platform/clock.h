@@ -9,7 +9,7 @@ namespace platform {
 // Virtual time of the frame loop. Both backends count whole frames of
 // 1000/60 ms, so that timing behaves the same headless and on screen.
 class Clock {
-public:
+  public:
     // Milliseconds since start, as of the frame being processed.
     double nowMs() const { return static_cast<double>(frame_) * 1000.0 / 60.0; }
     std::uint64_t frame() const { return frame_; }
@@ -20,7 +20,7 @@ public:
     void setUnixBase(double unixSeconds) { unixBase_ = unixSeconds; }
     double unixNow() const { return unixBase_ + nowMs() / 1000.0; }
 
-private:
+  private:
     std::uint64_t frame_ = 0;
     double unixBase_ = 0;
 };
@@ -37,7 +37,7 @@ struct DateParts {
 // The local calendar of a time zone that is a setting (an IANA name such as
 // "Asia/Tokyo", or "UTC").
 class Calendar {
-public:
+  public:
     explicit Calendar(std::string timeZone = "UTC") : tz_(std::move(timeZone)) {}
     void setTimeZone(std::string tz) { tz_ = std::move(tz); }
     const std::string& timeZone() const { return tz_; }
@@ -48,7 +48,7 @@ public:
     // strftime-style formatting in the zone ("%Y/%m/%d %H:%M:%S").
     std::string format(const std::string& fmt, std::int64_t unixSeconds) const;
 
-private:
+  private:
     void apply() const;
     std::string tz_;
 };

@@ -55,7 +55,7 @@ struct Affine {
 // reports exists() false, no width, takes no events and draws nothing, and
 // tweens and tickers on it stop without completing.
 class DisplayObject : public Tweenable, public std::enable_shared_from_this<DisplayObject> {
-public:
+  public:
     DisplayObject(const DisplayObject&) = delete;
     DisplayObject& operator=(const DisplayObject&) = delete;
     ~DisplayObject() override;
@@ -81,14 +81,20 @@ public:
     Color fill{255, 255, 255, 255};
 
     Filter filter;
-    void setFilter(FilterKind k) { filter = Filter{}; filter.kind = k; }
+    void setFilter(FilterKind k) {
+        filter = Filter{};
+        filter.kind = k;
+    }
 
     // --- size ---
     // Unscaled width and height of the object's own content (0 once removed).
     virtual double width() const { return 0; }
     virtual double height() const { return 0; }
     // Sets the drawn size where the kind allows it (rectangles, images).
-    virtual void setSize(double w, double h) { (void)w; (void)h; }
+    virtual void setSize(double w, double h) {
+        (void)w;
+        (void)h;
+    }
     // The shown width and height: the content size times the absolute scale.
     double contentWidth() const;
     double contentHeight() const;
@@ -97,7 +103,7 @@ public:
     // (1 - anchorY) * h]; for groups the union of the children's boxes; for
     // lines the box of their points. Renderers draw the content into it.
     Bounds localBounds() const;
-    Bounds stageBounds() const;   // axis-aligned, on the stage
+    Bounds stageBounds() const;  // axis-aligned, on the stage
 
     // --- tree ---
     Group* parent() const { return parent_; }
@@ -132,7 +138,7 @@ public:
     bool dispatchTap(const TapEvent& e);
 
     // --- fields screens attach ---
-    Json vars = Json::object();              // numbers, texts, flags
+    Json vars = Json::object();                // numbers, texts, flags
     std::map<std::string, std::any> attached;  // anything else (callbacks, handles)
     template <class T>
     T* attachedAs(const std::string& key) {
@@ -148,11 +154,11 @@ public:
     // Effective visibility for drawing (own flag and alpha, and the parents').
     bool shownOnStage() const;
 
-protected:
+  protected:
     DisplayObject(DisplayKind k, Stage* stage) : kind_(k), stage_(stage) {}
     virtual void onRemoved() {}
 
-private:
+  private:
     friend class Group;
     void markRemoved();
 
@@ -196,7 +202,7 @@ class Text;
 class Emitter;
 
 class Group : public DisplayObject {
-public:
+  public:
     explicit Group(Stage* stage) : DisplayObject(DisplayKind::Group, stage) {}
     ~Group() override;
 
@@ -242,7 +248,7 @@ public:
     std::optional<double> getProperty(const std::string& name) const override;
     void setProperty(const std::string& name, double value) override;
 
-private:
+  private:
     friend class DisplayObject;
     template <class T>
     std::shared_ptr<T> adopt(std::shared_ptr<T> obj);
@@ -252,7 +258,7 @@ private:
 };
 
 class Image : public DisplayObject {
-public:
+  public:
     Image(Stage* stage, std::string path, BaseDir base, std::shared_ptr<ImageData> data);
     bool loaded() const { return data_ != nullptr; }
     const std::string& path() const { return path_; }
@@ -270,7 +276,7 @@ public:
     std::optional<double> getProperty(const std::string& name) const override;
     void setProperty(const std::string& name, double value) override;
 
-private:
+  private:
     std::string path_;
     BaseDir base_;
     std::shared_ptr<ImageData> data_;
@@ -278,22 +284,25 @@ private:
 };
 
 class Rect : public DisplayObject {
-public:
+  public:
     Rect(Stage* stage, double w, double h, DisplayKind k = DisplayKind::Rect)
         : DisplayObject(k, stage), w_(w), h_(h) {}
     double width() const override { return exists() ? w_ : 0; }
     double height() const override { return exists() ? h_ : 0; }
-    void setSize(double w, double h) override { w_ = w; h_ = h; }
+    void setSize(double w, double h) override {
+        w_ = w;
+        h_ = h;
+    }
     double strokeWidth = 0;
     Color stroke{0, 0, 0, 255};
     void setStrokeColor(double r, double g, double b, double a = 255) { stroke = {r, g, b, a}; }
 
-private:
+  private:
     double w_, h_;
 };
 
 class RoundedRect : public Rect {
-public:
+  public:
     RoundedRect(Stage* stage, double w, double h, double cornerRadius)
         : Rect(stage, w, h, DisplayKind::RoundedRect), radius(cornerRadius) {}
     double radius;
@@ -302,8 +311,9 @@ public:
 // A polyline in its own coordinates; (x, y) is where its origin sits. Lines
 // are not anchored: their points are drawn where they are.
 class Line : public DisplayObject {
-public:
-    Line(Stage* stage, std::vector<Point> pts) : DisplayObject(DisplayKind::Line, stage), points(std::move(pts)) {}
+  public:
+    Line(Stage* stage, std::vector<Point> pts)
+        : DisplayObject(DisplayKind::Line, stage), points(std::move(pts)) {}
     void append(double px, double py) { points.push_back({px, py}); }
     std::vector<Point> points;
     double strokeWidth = 1;
@@ -313,7 +323,7 @@ public:
 };
 
 class Text : public DisplayObject {
-public:
+  public:
     Text(Stage* stage, TextOptions options);
     ~Text() override;
     const std::string& text() const { return options_.text; }
@@ -325,14 +335,14 @@ public:
     // The laid-out lines (measured with the game font).
     const TextLayout& layout() const;
 
-private:
+  private:
     TextOptions options_;
     mutable std::shared_ptr<TextLayout> layout_;
 };
 
 // A particle emitter; its simulation and drawing live with the particle service.
 class Emitter : public DisplayObject {
-public:
+  public:
     Emitter(Stage* stage, std::shared_ptr<const EmitterParams> params);
     ~Emitter() override;
     void start();
@@ -350,7 +360,7 @@ public:
     // effects never shift game results); newEmitter seeds it repeatably.
     void seed(std::uint64_t s) { random_.seed(s); }
 
-private:
+  private:
     void emitOne();
     std::shared_ptr<const EmitterParams> params_;
     bool emitting_ = true;

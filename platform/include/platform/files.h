@@ -13,7 +13,7 @@ namespace platform {
 // absolute or climbs out with ".." is refused, so that server-given names
 // can never leave their folder.
 class Files {
-public:
+  public:
     Files(std::filesystem::path resource, std::filesystem::path documents,
           std::filesystem::path temporary);
 
@@ -39,7 +39,7 @@ public:
     void excludeFromBackup(const std::string& relative, BaseDir base);
     const std::vector<std::string>& excludedFromBackup() const { return excluded_; }
 
-private:
+  private:
     std::filesystem::path resource_, documents_, temporary_;
     std::vector<std::string> excluded_;
 };

@@ -11,7 +11,7 @@ namespace platform {
 
 // Lines of one laid-out text, measured with the game font.
 class TextLayout {
-public:
+  public:
     struct LineOut {
         std::string text;
         double width = 0;  // points
@@ -30,7 +30,7 @@ public:
 // Every font name the game uses maps to that font, so layout is the same
 // headless and on screen.
 class Fonts {
-public:
+  public:
     Fonts();
     ~Fonts();
     Fonts(const Fonts&) = delete;
@@ -46,7 +46,7 @@ public:
     // An SDL_ttf font at a pixel size (for renderers); opened once, kept.
     void* font(int pixelSize);
 
-private:
+  private:
     std::string path_;
     std::map<int, void*> fonts_;
     bool ttfStarted_ = false;  // this object holds one start of SDL_ttf

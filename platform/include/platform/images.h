@@ -17,7 +17,7 @@ class Files;
 
 // Decoded pixels of one image file (RGBA32), shared by every object showing it.
 class ImageData {
-public:
+  public:
     ImageData(SDL_Surface* surface, std::string key);
     ~ImageData();
     ImageData(const ImageData&) = delete;
@@ -28,7 +28,7 @@ public:
     // Identifies the pixels (for texture caches of renderers).
     const std::string& key() const { return key_; }
 
-private:
+  private:
     SDL_Surface* surface_;
     int w_, h_;
     std::string key_;
@@ -36,7 +36,7 @@ private:
 
 // Loads image files through SDL_image and keeps them while anything uses them.
 class Images {
-public:
+  public:
     explicit Images(const Files& files) : files_(files) {}
     // Nothing when the file is missing or does not decode.
     std::shared_ptr<ImageData> load(const std::string& path, BaseDir base);
@@ -44,7 +44,7 @@ public:
     std::optional<std::pair<int, int>> size(const std::string& path, BaseDir base);
     void clear() { cache_.clear(); }
 
-private:
+  private:
     const Files& files_;
     std::map<std::string, std::weak_ptr<ImageData>> cache_;
     std::uint64_t loads_ = 0;  // makes every decoded copy's key unique

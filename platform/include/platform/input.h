@@ -15,7 +15,8 @@ struct TouchEvent {
     double xStart = 0, yStart = 0;  // where this finger went down
     int id = 0;                     // finger
     double time = 0;                // virtual ms
-    std::shared_ptr<DisplayObject> target;  // the object the event is given to; empty for the runtime
+    std::shared_ptr<DisplayObject>
+        target;  // the object the event is given to; empty for the runtime
 };
 
 struct TapEvent {

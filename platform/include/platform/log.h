@@ -12,7 +12,7 @@ enum class LogLevel { Debug = 0, Info = 1, Warn = 2, Error = 3 };
 // One small logger for the whole program. Debug lines are dropped unless
 // debug output is switched on. Never pass a secret, a password or a token.
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static Log& get();
@@ -33,16 +33,24 @@ public:
     // Tests call it before each case so no case sees another's keys.
     void reset();
 
-private:
+  private:
     bool debug_ = false;
     LogLevel min_ = LogLevel::Info;
     Sink sink_;
     std::set<std::string> onceKeys_;
 };
 
-inline void logDebug(std::string_view t) { Log::get().write(LogLevel::Debug, t); }
-inline void logInfo(std::string_view t) { Log::get().write(LogLevel::Info, t); }
-inline void logWarn(std::string_view t) { Log::get().write(LogLevel::Warn, t); }
-inline void logError(std::string_view t) { Log::get().write(LogLevel::Error, t); }
+inline void logDebug(std::string_view t) {
+    Log::get().write(LogLevel::Debug, t);
+}
+inline void logInfo(std::string_view t) {
+    Log::get().write(LogLevel::Info, t);
+}
+inline void logWarn(std::string_view t) {
+    Log::get().write(LogLevel::Warn, t);
+}
+inline void logError(std::string_view t) {
+    Log::get().write(LogLevel::Error, t);
+}
 
 }  // namespace platform

@@ -30,7 +30,7 @@ class Platform;
 
 // The outside edge of the engine: where input comes from and where frames go.
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     virtual const char* name() const = 0;
     // Start of a frame: hand polled input to the platform (inject*).
@@ -50,7 +50,7 @@ public:
 
 // Frames are stepped by the caller; nothing is drawn unless asked for.
 class HeadlessBackend : public Backend {
-public:
+  public:
     const char* name() const override { return "headless"; }
 };
 
@@ -86,7 +86,7 @@ struct PlatformConfig {
 // (then the particle emitters), per-frame listeners, service pumps and the
 // completions of service requests that arrived (HTTP, store), then drawing.
 class Platform {
-public:
+  public:
     explicit Platform(PlatformConfig config = {},
                       std::unique_ptr<Backend> backend = std::make_unique<HeadlessBackend>());
     ~Platform();
@@ -151,7 +151,7 @@ public:
     // into a PNG of the given size, letterboxed; false when it failed.
     bool renderToPng(const std::filesystem::path& path, int width = 320, int height = 480);
 
-private:
+  private:
     struct Injected {
         enum class Kind { Down, Move, Up, Cancel, System } kind;
         int id = 0;

@@ -9,7 +9,7 @@ namespace platform {
 // The one seedable source every game draw goes through, so that a run with
 // the same seed and inputs repeats exactly.
 class Random {
-public:
+  public:
     explicit Random(std::uint64_t seed = 1) : engine_(seed) {}
     void seed(std::uint64_t s) { engine_.seed(s); }
 
@@ -20,7 +20,7 @@ public:
     // True with a chance of p percent: a draw from 1 to 100 that is at most p.
     bool chance(double percent) { return static_cast<double>(intIn(1, 100)) <= percent; }
 
-private:
+  private:
     std::mt19937_64 engine_;
 };
 

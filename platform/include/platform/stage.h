@@ -27,7 +27,7 @@ class Files;
 // them, to the runtime listeners); the focus ends with the finger's ended or
 // cancelled phase.
 class Stage {
-public:
+  public:
     Stage(Clock& clock, Files& files, Images& images, Fonts& fonts);
     ~Stage();
 
@@ -61,7 +61,7 @@ public:
     // Steps the particle emitters on the stage by one frame.
     void stepEmitters(double dtMs);
 
-private:
+  private:
     struct Finger {
         double xStart, yStart, startTime;
         double lastX, lastY;

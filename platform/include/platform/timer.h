@@ -20,7 +20,7 @@ struct TimerEvent {
 // timer's next due time is its last due time plus its delay, so it keeps no
 // drift; when a frame is late it catches up one firing per frame.
 class Timers {
-public:
+  public:
     explicit Timers(const class Clock& clock) : clock_(clock) {}
 
     // iterations: how many times it fires; 0 (or below) fires for ever.
@@ -35,7 +35,7 @@ public:
 
     void step();
 
-private:
+  private:
     struct Timer {
         std::uint64_t id;
         double delay, due;

@@ -22,7 +22,7 @@ namespace platform {
 // in [0, 1]; "width" and "height" of kinds without a settable size (groups,
 // texts, lines) act through the scale. Unknown names are skipped.
 class Tweenable {
-public:
+  public:
     virtual ~Tweenable() = default;
     // A removed display object is no longer alive: its tweens stop without completing.
     virtual bool tweenAlive() const { return true; }
@@ -34,7 +34,7 @@ public:
 
 // A table of plain numbers; a tween on an empty one is a one-shot delay.
 class PlainTable : public Tweenable {
-public:
+  public:
     bool isPlainTable() const override { return true; }
     std::optional<double> getProperty(const std::string& name) const override;
     void setProperty(const std::string& name, double value) override { values[name] = value; }
@@ -62,7 +62,7 @@ using TweenHandle = Handle<struct TweenTag>;
 // A to() tween reads its start values when its delay is over. A paused tween
 // misses the frames it is paused for: it resumes where it stopped.
 class Tweens {
-public:
+  public:
     explicit Tweens(const class Clock& clock) : clock_(clock) {}
 
     TweenHandle to(std::shared_ptr<Tweenable> target, TweenParams params);
@@ -87,7 +87,7 @@ public:
     // One frame of the loop, at the clock's current time.
     void step();
 
-private:
+  private:
     struct Tween {
         std::uint64_t id;
         std::weak_ptr<Tweenable> target;

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/script_registry.h"
 #include "core/view.h"
 #include "platform/json.h"
 #include "rules/range_patterns.h"
-#include "core/script_registry.h"
 #include "rules/script_catalogue.h"
 #include "rules/unit_growth.h"
 #include "screens/battle/battle_grid.h"

@@ -46,7 +46,8 @@ void ModeGame::installDefaults() {
     makeStatusWindow = [this](const UnitParams& params, platform::Group& layer,
                               const std::string& cardMode, std::function<void()> onClose) {
         auto group = std::static_pointer_cast<platform::Group>(layer.shared_from_this());
-        game::makeStatusWindow(*this, params, group, std::string_view(cardMode), std::move(onClose));
+        game::makeStatusWindow(*this, params, group, std::string_view(cardMode),
+                               std::move(onClose));
     };
     makeOption = [this](platform::Group& layer, double y) {
         game::makeOption(game, std::static_pointer_cast<platform::Group>(layer.shared_from_this()),

@@ -1,6 +1,6 @@
 #include "screens/title/mode_title.h"
-#include "screens/title/developer_export.h"
 #include "rules/main_hud.h"
+#include "screens/title/developer_export.h"
 
 #include <cctype>
 #include <cstdlib>
