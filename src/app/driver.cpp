@@ -1,13 +1,16 @@
 #include "app/driver.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/built_in_scene.h"
 #include "app/driver_player.h"
+#include "app/scene_row.h"
 #include "core/fade.h"
 #include "core/game.h"
 #include "core/loading_overlay.h"
@@ -260,6 +263,28 @@ std::string Driver::handle(const std::string& line) {
         if (!playBuiltInScene(game_, w[1], why)) return answer(error(why));
         return answer(ok());
     }
+    if (c == "scene-row") {
+        const bool after = w.size() == 4 && w[3] == "e";
+        const auto area = w.size() >= 2 ? whole(w[1]) : std::nullopt;
+        const auto stage = w.size() >= 3 ? whole(w[2]) : std::nullopt;
+        if (w.size() < 2 || w.size() > 4 || !area || (w.size() >= 3 && !stage) ||
+            (w.size() == 4 && !after))
+            return answer(error("usage: scene-row AREA [STAGE [e]]"));
+        if (!game_.gm().nowView()) return answer(error("no view is current yet"));
+        // The answer waits for the rows: the server's replies are taken in
+        // without running frames, so the scene starts at the current frame.
+        auto why = std::make_shared<std::optional<std::string>>();
+        playSceneRow(game_, SceneRow{*area, stage, after},
+                     [why](const std::string& reason) { *why = reason; });
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!*why && std::chrono::steady_clock::now() < giveUp) {
+            p.http().pump();
+            if (!*why) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!*why) return answer(error("the server did not answer for the scene row"));
+        if (!(*why)->empty()) return answer(error(**why));
+        return answer(ok());
+    }
     if (c == "system") {
         static const std::pair<const char*, platform::SystemEventType> kEvents[] = {
             {"suspend", platform::SystemEventType::Suspend},
@@ -343,6 +368,7 @@ std::string Driver::handle(const std::string& line) {
                          "state",
                          "png PATH",
                          "story KEY",
+                         "scene-row AREA [STAGE [e]]",
                          "system suspend|resume|exit",
                          "loading show|hide",
                          "view NAME [POST-JSON]",

@@ -26,6 +26,9 @@ namespace game::app {
 //   scene                         the scene graph
 //   state                         the play state and the frame's state
 //   png PATH                      save a picture of the stage
+//   scene-row AREA [STAGE [e]]    play the stored scene of an area's stageMasters
+//                                 row, or of a stage's stageDatas row (e: after
+//                                 it); answers once it starts
 //   system suspend|resume|exit    a system event
 //   loading show|hide             the loading overlay's playFunc or stopFunc
 //   view NAME [POST-JSON]         switch to any registered view with a post (an

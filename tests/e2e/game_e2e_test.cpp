@@ -5,9 +5,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <array>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -138,11 +138,28 @@ TEST_F(GameE2E, ATouchOnTheNoticePageAsksForTheTitle) {
 }
 
 TEST_F(GameE2E, BadCommandsAnswerAnErrorAndTheDriverGoesOn) {
-    for (const char* bad :
-         {"", "jump", "step -1", "step many", "touch began 1", "touch up 1 2", "tap x 2", "alert 1",
-          "alert two", "submit", "type hello", "png /nonexistent-folder/x.png", "system",
-          "system sleep", "loading", "loading spin", "view",
-          "view mode_logo {\"a\":", "view mode_logo [1]"}) {
+    for (const char* bad : {"",
+                            "jump",
+                            "step -1",
+                            "step many",
+                            "touch began 1",
+                            "touch up 1 2",
+                            "tap x 2",
+                            "alert 1",
+                            "alert two",
+                            "submit",
+                            "type hello",
+                            "png /nonexistent-folder/x.png",
+                            "system",
+                            "system sleep",
+                            "loading",
+                            "loading spin",
+                            "view",
+                            "view mode_logo {\"a\":",
+                            "view mode_logo [1]",
+                            "scene-row",
+                            "scene-row one",
+                            "scene-row 1 2 x"}) {
         SCOPED_TRACE(bad);
         auto answer = game->send(bad);
         ASSERT_TRUE(answer);
@@ -176,6 +193,60 @@ bool hasObject(const Json& scene, const std::string& name) {
     return !found.empty();
 }
 
+// A picture of the stage saved by the driver, read back pixel by pixel.
+class Shot {
+  public:
+    Shot(GameProcess& game, const std::filesystem::path& file) {
+        auto saved = game.send("png " + file.string());
+        if (!saved || !(*saved)["ok"].get<bool>()) return;
+        SDL_Surface* loaded = IMG_Load(file.string().c_str());
+        if (!loaded) return;
+        shot_ = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+    }
+    ~Shot() { SDL_FreeSurface(shot_); }
+    Shot(const Shot&) = delete;
+    Shot& operator=(const Shot&) = delete;
+    bool ok() const { return shot_ != nullptr; }
+    int brightness(int x, int y) const {
+        const auto* p = static_cast<const Uint8*>(shot_->pixels) + y * shot_->pitch + x * 4;
+        return p[0] + p[1] + p[2];
+    }
+    // Pixels of the box darker than the limit.
+    int darkIn(int x0, int y0, int x1, int y1, int limit) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += brightness(x, y) < limit;
+        return n;
+    }
+
+  private:
+    SDL_Surface* shot_ = nullptr;
+};
+
+// The window lies across the bottom of the stage, lighter than the scene
+// above it, and its text leaves dark pixels inside it.
+void expectSpeechWindow(const Shot& shot) {
+    EXPECT_GT(shot.brightness(300, 465), shot.brightness(300, 200) + 150);
+    EXPECT_GT(shot.darkIn(5, 375, 200, 420, 250), 50);
+}
+
+// Touches until the story player's scene is gone.
+void playToTheEnd(GameProcess& game) {
+    auto scene = game.send("scene");
+    ASSERT_TRUE(scene);
+    ASSERT_TRUE(hasObject((*scene)["scene"], "advScene"));
+    bool ended = false;
+    for (int i = 0; i < 60 && !ended; ++i) {
+        game.send("tap 160 240");
+        step(game, 120);
+        scene = game.send("scene");
+        ASSERT_TRUE(scene);
+        ended = !hasObject((*scene)["scene"], "advScene");
+    }
+    EXPECT_TRUE(ended) << "the scene did not end after 60 touches";
+}
+
 // A built-in story scene played to its end by touches, with a picture of
 // one of its frames showing the speech window and its text.
 TEST_F(GameE2E, ABuiltInSceneIsPlayedToItsEndByTouches) {
@@ -185,43 +256,54 @@ TEST_F(GameE2E, ABuiltInSceneIsPlayedToItsEndByTouches) {
     ASSERT_TRUE((*started)["ok"].get<bool>()) << started->dump();
     step(*game, 90);  // the dimming fades in, the first line is typed
 
-    const auto file = docs.path() / "story.png";
-    auto saved = game->send("png " + file.string());
-    ASSERT_TRUE(saved && (*saved)["ok"].get<bool>());
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    ASSERT_NE(loaded, nullptr) << IMG_GetError();
-    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(shot, nullptr);
-    auto pixel = [shot](int x, int y) {
-        const auto* p = static_cast<const Uint8*>(shot->pixels) + y * shot->pitch + x * 4;
-        return std::array<int, 3>{p[0], p[1], p[2]};
-    };
-    // The window lies across the bottom of the stage, lighter than the dimmed
-    // scene above it, and its text leaves dark pixels inside it.
-    const auto window = pixel(300, 465), above = pixel(300, 200);
-    EXPECT_GT(window[0] + window[1] + window[2], above[0] + above[1] + above[2] + 150);
-    int dark = 0;
-    for (int y = 375; y < 420; ++y)
-        for (int x = 5; x < 200; ++x) {
-            const auto c = pixel(x, y);
-            if (c[0] + c[1] + c[2] < 250) ++dark;
-        }
-    EXPECT_GT(dark, 50);
-    SDL_FreeSurface(shot);
+    const Shot shot(*game, docs.path() / "story.png");
+    ASSERT_TRUE(shot.ok());
+    expectSpeechWindow(shot);
+    playToTheEnd(*game);
+}
 
+// An area's introduction as the server keeps it: read from its stageMasters
+// row, its first step drawn over the area's backdrop, then played to its end.
+TEST_F(GameE2E, AnAreaIntroductionIsPlayedFromItsServerRow) {
+    if (!serverUp()) GTEST_SKIP() << notReachable();
+    // The area's map tiles, as the title's download leaves them.
+    const auto tiles = std::filesystem::path("image/document/map/1");
+    std::filesystem::create_directories(docs.path() / tiles);
+    std::filesystem::copy(std::filesystem::path(TEST_BINARY_DIR) / "assets" / tiles,
+                          docs.path() / tiles, std::filesystem::copy_options::recursive);
+    step(*game, 30);
+    auto started = game->send("scene-row 1");
+    ASSERT_TRUE(started);
+    ASSERT_TRUE((*started)["ok"].get<bool>()) << started->dump() << game->log();
+    step(*game, 90);
+
+    const Shot shot(*game, docs.path() / "area_1.png");
+    ASSERT_TRUE(shot.ok());
+    // The backdrop's tiles fill the stage above the window, right of the guide
+    // and below the skip button; without them it is the dimmed black stage.
+    const int upper = 150 * 130;
+    EXPECT_LT(shot.darkIn(160, 40, 310, 170, 120), upper / 10);
+    expectSpeechWindow(shot);
+    playToTheEnd(*game);
+}
+
+// A missing row or scene is the command's error, saying which; nothing plays.
+TEST_F(GameE2E, SceneRowsWithoutASceneAnswerAnError) {
+    if (!serverUp()) GTEST_SKIP() << notReachable();
+    step(*game, 30);
+    const std::pair<const char*, const char*> cases[] = {
+        {"scene-row 999999", "no stageMasters row for area 999999"},
+        {"scene-row 1 1", "stage 1-1 has no scene"},
+        {"scene-row 1 99 e", "no stageDatas row for stage 1-99 (after)"},
+    };
+    for (const auto& [command, why] : cases) {
+        auto answer = game->send(command);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ((*answer)["error"], why) << command;
+    }
     auto scene = game->send("scene");
     ASSERT_TRUE(scene);
-    ASSERT_TRUE(hasObject((*scene)["scene"], "advScene"));
-    bool ended = false;
-    for (int i = 0; i < 60 && !ended; ++i) {
-        game->send("tap 160 240");
-        step(*game, 120);
-        scene = game->send("scene");
-        ASSERT_TRUE(scene);
-        ended = !hasObject((*scene)["scene"], "advScene");
-    }
-    EXPECT_TRUE(ended) << "the scene did not end after 60 touches";
+    EXPECT_FALSE(hasObject((*scene)["scene"], "advScene"));
 }
 
 // The clock as the state dump shows it, once the launch request has answered.
