@@ -9,8 +9,12 @@ std::string attackModuleOf(std::string_view type, int attackNo) {
     return type == "boss" ? bossAttackModuleName(attackNo) : attackModuleName(attackNo);
 }
 
-int sideSign(std::string_view type) { return type == "player" ? 1 : -1; }
+int sideSign(std::string_view type) {
+    return type == "player" ? 1 : -1;
+}
 
-int sideSign(const BattleUnit& unit) { return sideSign(unit.type); }
+int sideSign(const BattleUnit& unit) {
+    return sideSign(unit.type);
+}
 
 }  // namespace game
