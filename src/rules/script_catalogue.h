@@ -55,7 +55,7 @@ struct SpecialFileEntry {
     ScriptFamily family;
 };
 
-// Every attack-script number with its family and pattern, in ascending order.
+// Every attack-script number with its family, pattern and same-func numbers, ascending.
 std::span<const NumberedRange> attackRangeTable();
 
 // The attack numbers sharing the func of attack no, in ascending order; empty for an unknown
