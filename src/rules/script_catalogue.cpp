@@ -1,6 +1,8 @@
 #include "rules/script_catalogue.h"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
 #include <utility>
 
 #include "rules/special_data.h"
@@ -135,7 +137,8 @@ constexpr std::array kAttackRanges{
         "00010001000\n"
         "00001010000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "81"},
     // 11: +3: 0 | +2: -1, 1 | +1: -2, 2 | 0: -3, 3 | -1: -2, 2 | -2: -1, 1 | -3: 0
     NumberedRange{11, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -201,7 +204,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "20, 193, 198"},
     // 20: +2: -1..1 | +1: -3..-2, 2..3
     NumberedRange{20, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -212,7 +216,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "19, 193, 198"},
     // 21: +1: 0
     NumberedRange{21, ScriptFamily::AttackerStrikes,
         "00000000000\n"
@@ -311,7 +316,8 @@ constexpr std::array kAttackRanges{
         "00001010000\n"
         "00000100000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "265"},
     // 38: +2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2
     NumberedRange{38, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -333,7 +339,8 @@ constexpr std::array kAttackRanges{
         "00010001000\n"
         "00001010000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "40"},
     // 40: +2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1
     NumberedRange{40, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -344,7 +351,8 @@ constexpr std::array kAttackRanges{
         "00010001000\n"
         "00001110000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "39"},
     // 47: +2: -1, 1 | 0: -3..-2, 2..3 | -2: -1, 1
     NumberedRange{47, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
@@ -465,7 +473,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "190, 195"},
     // 79: +3: -2, 2 | +2: -1, 1
     NumberedRange{79, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -476,7 +485,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "192, 197"},
     // 80: +1: 0 | 0: -1, 1 | -1: 0
     NumberedRange{80, ScriptFamily::AttackerStrikes,
         "00000000000\n"
@@ -498,7 +508,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "10"},
     // 82: +2: -2..2
     NumberedRange{82, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -509,7 +520,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "191, 196"},
     // 83: +1: 0
     NumberedRange{83, ScriptFamily::CellStrikes,
         "00000000000\n"
@@ -531,7 +543,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "87, 88, 128"},
     // 87: +1: 0 | 0: -1, 1 | -1: 0
     NumberedRange{87, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -542,7 +555,8 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "86, 88, 128"},
     // 88: +1: -1..1 | 0: -1, 1 | -1: -1..1
     NumberedRange{88, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -553,7 +567,8 @@ constexpr std::array kAttackRanges{
         "00001110000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "86, 87, 128"},
     // 92: +1: 0
     NumberedRange{92, ScriptFamily::AttackerStrikes,
         "00000000000\n"
@@ -564,7 +579,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "257"},
     // 94: +1: 0
     NumberedRange{94, ScriptFamily::CellStrikes,
         "00000000000\n"
@@ -608,7 +624,8 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000100000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "116"},
     // 103: +2: -1, 1 | +1: -1, 1 | 0: -1, 1 | -1: 0 | -2: 0
     NumberedRange{103, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
@@ -707,7 +724,8 @@ constexpr std::array kAttackRanges{
         "00001110000\n"
         "00000100000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "101"},
     // 117: 0: -2..-1, 1..2
     NumberedRange{117, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
@@ -751,7 +769,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "212"},
     // 124: +1: -1..1 | 0: -1, 1 | -1: -1..1
     NumberedRange{124, ScriptFamily::CellStrikes,
         "00000000000\n"
@@ -795,7 +814,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "86, 87, 88"},
     // 130: +1: -1, 1 | -1: -1, 1
     // Line 3 is one character short; it reaches nothing, so both readings still agree.
     NumberedRange{130, ScriptFamily::NearestShots,
@@ -829,7 +849,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "141"},
     // 141: +3: -2..2 | +2: -1..1 | +1: 0
     NumberedRange{141, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -840,7 +861,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "140"},
     // 142: +2: 0 | +1: 0
     NumberedRange{142, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
@@ -884,7 +906,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "147"},
     // 147: +1: 0 | 0: -1, 1
     NumberedRange{147, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -895,7 +918,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "146"},
     // 148: +1: -1..1 | 0: -1, 1 | -1: -1..1
     NumberedRange{148, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -1005,7 +1029,8 @@ constexpr std::array kAttackRanges{
         "00001010000\n"
         "00000100000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "179"},
     // 179: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
     NumberedRange{179, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -1016,7 +1041,8 @@ constexpr std::array kAttackRanges{
         "00011011000\n"
         "00001110000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "178"},
     // 180: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
     NumberedRange{180, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -1038,7 +1064,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "185"},
     // 185: +1: 0 | 0: -1, 1 | -1: 0
     NumberedRange{185, ScriptFamily::TargetEffects,
         "00000000000\n"
@@ -1049,7 +1076,8 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "184"},
     // 190: +2: -2, 2 | -2: -2, 2
     NumberedRange{190, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1060,7 +1088,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00010001000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "76, 195"},
     // 191: +2: -2, 2 | -2: -2, 2
     NumberedRange{191, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1071,7 +1100,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00010001000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "82, 196"},
     // 192: +2: -2, 2 | -2: -2, 2
     NumberedRange{192, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1082,7 +1112,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00010001000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "79, 197"},
     // 193: +2: -2, 2 | -2: -2, 2
     NumberedRange{193, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1093,7 +1124,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00010001000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "19, 20, 198"},
     // 194: +2: -2, 2 | -2: -2, 2
     NumberedRange{194, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1104,7 +1136,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00010001000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "199"},
     // 195: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
     NumberedRange{195, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1115,7 +1148,8 @@ constexpr std::array kAttackRanges{
         "00011011000\n"
         "00001110000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "76, 190"},
     // 196: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
     NumberedRange{196, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1126,7 +1160,8 @@ constexpr std::array kAttackRanges{
         "00011011000\n"
         "00001110000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "82, 191"},
     // 197: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
     NumberedRange{197, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1137,7 +1172,8 @@ constexpr std::array kAttackRanges{
         "00011011000\n"
         "00001110000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "79, 192"},
     // 198: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
     NumberedRange{198, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1148,7 +1184,8 @@ constexpr std::array kAttackRanges{
         "00011011000\n"
         "00001110000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "19, 20, 193"},
     // 199: +3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0
     NumberedRange{199, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1159,7 +1196,8 @@ constexpr std::array kAttackRanges{
         "00011011000\n"
         "00001110000\n"
         "00000100000\n"
-        "00000000000"},
+        "00000000000",
+        "194"},
     // 208: +3: 0 | +2: -1..1 | +1: -1..1
     NumberedRange{208, ScriptFamily::FixedDirectionShots,
         "00000000000\n"
@@ -1192,7 +1230,8 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "123"},
     // 252: +2: 0 | +1: 0
     NumberedRange{252, ScriptFamily::CellStrikes,
         "00000000000\n"
@@ -1214,7 +1253,8 @@ constexpr std::array kAttackRanges{
         "00000100000\n"
         "00000000000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "92"},
     // 259: +2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2
     NumberedRange{259, ScriptFamily::NearestShots,
         "00000000000\n"
@@ -1258,7 +1298,8 @@ constexpr std::array kAttackRanges{
         "00000000000\n"
         "00001010000\n"
         "00000000000\n"
-        "00000000000"},
+        "00000000000",
+        "37"},
     // 287: +2: -2..-1, 1..2 | +1: -3..-1, 1..3
     NumberedRange{287, ScriptFamily::CellStrikes,
         "00000000000\n"
@@ -1392,6 +1433,24 @@ constexpr std::string_view kBossAttackPrefix = "data.bossattack.";
 
 std::span<const NumberedRange> attackRangeTable() {
     return kAttackRanges;
+}
+
+std::vector<int> sameFuncAs(int no) {
+    std::vector<int> out;
+    const auto* row = std::find_if(kAttackRanges.begin(), kAttackRanges.end(),
+                                   [no](const NumberedRange& r) { return r.no == no; });
+    if (row == kAttackRanges.end()) return out;
+    std::string_view list = row->sameFunc;
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        int value = 0;
+        std::from_chars(item.data(), item.data() + item.size(), value);
+        out.push_back(value);
+        list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    }
+    return out;
 }
 
 std::span<const BossAttackEntry> bossAttackTable() {

@@ -41,6 +41,8 @@ struct NumberedRange {
     int no;
     ScriptFamily family;
     std::string_view pattern;
+    // The numbers whose func is the same as this one's ("20, 193, 198"); their reach differs.
+    std::string_view sameFunc = {};
 };
 
 struct BossAttackEntry {
@@ -53,8 +55,12 @@ struct SpecialFileEntry {
     ScriptFamily family;
 };
 
-// Every attack-script number with its family and pattern, in ascending order.
+// Every attack-script number with its family, pattern and same-func numbers, ascending.
 std::span<const NumberedRange> attackRangeTable();
+
+// The attack numbers sharing the func of attack no, in ascending order; empty for an unknown
+// number or one with a func of its own.
+std::vector<int> sameFuncAs(int no);
 
 // Every boss-attack-script number with its family, in ascending order.
 std::span<const BossAttackEntry> bossAttackTable();

@@ -12,37 +12,15 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "support/range_notation.h"
 
 namespace game {
 namespace {
 
-struct Cell {
-    int x;
-    int y;
-    auto operator<=>(const Cell&) const = default;
-};
-
-using Cells = std::set<Cell>;
-
-// The way the battle reads a pattern: a party unit from the first character, everyone else from
-// the last; a line break starts the next row at x = -5.
-Cells readPattern(std::string_view text, bool backwards) {
-    std::string chars(text);
-    if (backwards) std::reverse(chars.begin(), chars.end());
-    Cells reached;
-    int x = -5;
-    int y = -4;
-    for (char c : chars) {
-        if (c == '\n') {
-            x = -5;
-            ++y;
-            continue;
-        }
-        if (c == '1') reached.insert({x, y});
-        ++x;
-    }
-    return reached;
-}
+using testing::Cell;
+using testing::Cells;
+using testing::parseNotation;
+using testing::readPattern;
 
 Cells turned(const Cells& cells) {
     Cells out;
@@ -74,30 +52,6 @@ std::vector<int> numberList(std::string_view list) {
         }
     }
     return out;
-}
-
-// Reached cells written by rows: "+1: -1..1 | 0: -1, 1" (+k rows ahead, then column offsets).
-Cells parseNotation(const std::string& notation) {
-    Cells cells;
-    if (notation == "none") return cells;
-    std::size_t pos = 0;
-    while (pos < notation.size()) {
-        std::size_t end = notation.find(" | ", pos);
-        if (end == std::string::npos) end = notation.size();
-        const std::string row = notation.substr(pos, end - pos);
-        const auto colon = row.find(": ");
-        const int ahead = std::stoi(row.substr(0, colon));
-        std::istringstream offsets(row.substr(colon + 2));
-        std::string item;
-        while (std::getline(offsets, item, ',')) {
-            const auto dots = item.find("..");
-            const int from = std::stoi(dots == std::string::npos ? item : item.substr(0, dots));
-            const int to = dots == std::string::npos ? from : std::stoi(item.substr(dots + 2));
-            for (int dx = from; dx <= to; ++dx) cells.insert({dx, -ahead});
-        }
-        pos = end + 3;
-    }
-    return cells;
 }
 
 const std::vector<int>& attackNumbers() {
@@ -484,6 +438,43 @@ TEST(ScriptModuleNames, AreThePrefixAndTheNumber) {
     EXPECT_EQ(attackModuleName(12), "data.attack.12");
     EXPECT_EQ(attackModuleName(0), "data.attack.0");
     EXPECT_EQ(bossAttackModuleName(1012), "data.bossattack.1012");
+}
+
+TEST(AttackCatalogue, CountsPerFamily) {
+    std::map<ScriptFamily, int> count;
+    for (const NumberedRange& row : attackRangeTable()) ++count[row.family];
+    EXPECT_EQ(attackRangeTable().size(), 114u);
+    EXPECT_EQ(count[ScriptFamily::CellStrikes], 33);
+    EXPECT_EQ(count[ScriptFamily::NearestShots], 36);
+    EXPECT_EQ(count[ScriptFamily::FixedDirectionShots], 14);
+    EXPECT_EQ(count[ScriptFamily::AttackerStrikes], 10);
+    EXPECT_EQ(count[ScriptFamily::TargetEffects], 21);
+}
+
+// One body serves a group, so every member names every other one and shares its family.
+TEST(AttackCatalogue, SameFuncGroupsAreSymmetric) {
+    std::map<int, ScriptFamily> familyOf;
+    for (const NumberedRange& row : attackRangeTable()) familyOf[row.no] = row.family;
+    int grouped = 0;
+    for (const NumberedRange& row : attackRangeTable()) {
+        const std::vector<int> twins = sameFuncAs(row.no);
+        if (!twins.empty()) ++grouped;
+        EXPECT_TRUE(std::is_sorted(twins.begin(), twins.end())) << row.no;
+        std::set<int> group(twins.begin(), twins.end());
+        EXPECT_FALSE(group.contains(row.no)) << row.no;
+        group.insert(row.no);
+        for (int twin : twins) {
+            ASSERT_TRUE(familyOf.contains(twin)) << row.no << " names " << twin;
+            EXPECT_EQ(familyOf[twin], row.family) << row.no << " and " << twin;
+            std::set<int> theirs;
+            for (int n : sameFuncAs(twin)) theirs.insert(n);
+            theirs.insert(twin);
+            EXPECT_EQ(theirs, group) << row.no << " and " << twin;
+        }
+    }
+    EXPECT_EQ(grouped, 39);
+    EXPECT_EQ(sameFuncAs(19), (std::vector<int>{20, 193, 198}));
+    EXPECT_TRUE(sameFuncAs(14).empty());  // no such attack
 }
 
 }  // namespace
