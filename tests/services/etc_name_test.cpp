@@ -168,10 +168,11 @@ TEST_F(EtcNameServer, TakenNamesAndNamesThatOnlyLookAlike) {
         bool taken;
     };
     // "_" and "%" match only themselves; separators and quotes travel intact.
-    const std::vector<Case> cases = {{other, true},
-                                     {"a_" + tag, false},
-                                     {"a%" + tag, false},
-                                     {"&;'\\\"+ " + tag.substr(tag.size() > 3 ? tag.size() - 3 : 0), false}};
+    const std::vector<Case> cases = {
+        {other, true},
+        {"a_" + tag, false},
+        {"a%" + tag, false},
+        {"&;'\\\"+ " + tag.substr(tag.size() > 3 ? tag.size() - 3 : 0), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         const std::int64_t aid = account("me" + shortTag(freshAccount()));
