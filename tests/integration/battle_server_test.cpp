@@ -31,11 +31,17 @@ constexpr const char* kMap =
     "000000\n000000\n000010\n010000\n000000\n000100\n0b0000\n001000\n"
     "000000\n000000\n00000b\n000000\n000010\n000000";
 
+// An area of its own: the export's test loads every authored stage into the same test
+// database, and would replace a row of an authored area while this case runs.
+constexpr int kFixtureArea = 901;
+
 Json fixtureFile() {
     std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/fixtures/battle/first_stage.json");
     std::stringstream text;
     text << in.rdbuf();
-    return Json::parse(text.str());
+    Json fixture = Json::parse(text.str());
+    fixture["post"]["area"] = kFixtureArea;
+    return fixture;
 }
 
 class BattleServer : public ::testing::Test {
