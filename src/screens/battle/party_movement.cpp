@@ -81,21 +81,26 @@ void ModeGame::setStep(const UnitPtr& unit) {
     const BattleUnit* key = unit.get();
     if (!restY_.count(key)) restY_[key] = unit->img->y;
     const double rest = restY_[key];
+    // The pending tween holds the next hop; the hop itself holds only a weak
+    // handle, so a stepping cut short leaves nothing behind.
     auto hop = std::make_shared<std::function<void()>>();
-    *hop = [this, w = std::weak_ptr<BattleUnit>(unit), key, rest, h, hop] {
+    std::weak_ptr<std::function<void()>> self = hop;
+    *hop = [this, w = std::weak_ptr<BattleUnit>(unit), key, rest, h, self] {
         auto u = w.lock();
         if (!u || !u->exists() || !u->img || !hops_.count(key)) return;
         platform::TweenParams up;
         up.props = {{"y", rest - h}};
         up.time = 150;
         up.easing = platform::Easing::OutExpo;
-        up.onComplete = [this, w, key, rest, hop] {
+        up.onComplete = [this, w, key, rest, hop = self.lock()] {
             auto u2 = w.lock();
             if (!u2 || !u2->exists() || !hops_.count(key)) return;
             platform::TweenParams down;
             down.props = {{"y", rest}};
             down.time = 150;
-            down.onComplete = [hop] { (*hop)(); };
+            down.onComplete = [hop] {
+                if (hop && *hop) (*hop)();
+            };
             hops_[key] = visit().to(u2->img, down);
         };
         hops_[key] = visit().to(u->img, up);

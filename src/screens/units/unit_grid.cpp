@@ -139,19 +139,19 @@ void Picks::clear() {
 void shakePiece(platform::Tweens& tweens, const platform::ObjectPtr& piece, double gridX) {
     if (!platform::alive(piece)) return;
     piece->x = gridX;
+    // The pending tween holds the next step; the step itself holds only a weak
+    // handle, so a shake cut short by the piece's removal leaves nothing behind.
     auto step = std::make_shared<std::function<void(std::size_t)>>();
     std::weak_ptr<platform::DisplayObject> weak = piece;
-    *step = [&tweens, weak, gridX, step](std::size_t i) {
+    std::weak_ptr<std::function<void(std::size_t)>> self = step;
+    *step = [&tweens, weak, gridX, self](std::size_t i) {
         auto p = weak.lock();
-        if (i >= kShakeMoves.size() || !platform::alive(p)) {
-            *step = nullptr;  // breaks the self-reference
-            return;
-        }
+        if (i >= kShakeMoves.size() || !platform::alive(p)) return;
         platform::TweenParams t;
         t.props = {{"x", gridX + kShakeMoves[i].dx}};
         t.time = kShakeMoves[i].ms;
-        t.onComplete = [step, i] {
-            if (*step) (*step)(i + 1);
+        t.onComplete = [next = self.lock(), i] {
+            if (next && *next) (*next)(i + 1);
         };
         tweens.to(p, std::move(t));
     };
