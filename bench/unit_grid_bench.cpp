@@ -46,21 +46,21 @@ struct Bench {
 
 void BM_UnitGridBuild300(benchmark::State& state) {
     Bench b;
-    GridBuildSpec spec;
-    spec.screen = GridScreen::Sale;
-    spec.sortKey = "hpd";
-    spec.layer = b.layer;
-    spec.statusLayer = b.game->gm().status_view();
-    spec.facts = [&](const UnitRecord& u) {
+    GridBuild setup;
+    setup.screen = GridScreen::Sale;
+    setup.sortKey = "hpd";
+    setup.layer = b.layer;
+    setup.statusLayer = b.game->gm().status_view();
+    setup.facts = [&](const UnitRecord& u) {
         GridUnitFacts f;
         f.locked = b.game->state.LOCK->contains(std::to_string(u.index));
         f.inAnyParty = u.index <= 5;
         return f;
     };
-    spec.onTap = [](const GridPiece&) {};
+    setup.onTap = [](const GridPiece&) {};
     for (auto _ : state) {
-        const auto list = gridUnitList(b.game->state.UNITS, spec.sortKey, *b.game->state.LOCK);
-        const auto pieces = buildGrid(*b.view, list, spec);
+        const auto list = gridUnitList(b.game->state.UNITS, setup.sortKey, *b.game->state.LOCK);
+        const auto pieces = buildGrid(*b.view, list, setup);
         benchmark::DoNotOptimize(pieces.size());
         b.p.tweens().cancelEverything();
     }

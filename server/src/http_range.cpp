@@ -40,12 +40,12 @@ ByteRange parseByteRange(std::string_view header, std::uint64_t size) {
     bool any = false;
     while (!header.empty() || !any) {
         auto comma = header.find(',');
-        std::string_view spec = trim(header.substr(0, comma));
+        std::string_view range = trim(header.substr(0, comma));
         header = comma == std::string_view::npos ? std::string_view() : header.substr(comma + 1);
-        auto dash = spec.find('-');
+        auto dash = range.find('-');
         if (dash == std::string_view::npos) return whole;
-        std::string_view a = trim(spec.substr(0, dash));
-        std::string_view b = trim(spec.substr(dash + 1));
+        std::string_view a = trim(range.substr(0, dash));
+        std::string_view b = trim(range.substr(dash + 1));
         std::uint64_t first = 0;
         std::uint64_t last = 0;
         any = true;

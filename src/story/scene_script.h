@@ -19,7 +19,7 @@
 //   +S=F@X,Y[,-][,aA][,rR]     put the picture F into slot S at X, Y facing right (",-" faces
 //                              left: xScale -0.75), with alpha A and rotation R when given
 //   %S=F                       change the picture of slot S, keeping where it stands
-//   >S:SPEC                    move slot S: SPEC is comma separated X, xN, yN, aN (alpha), tN
+//   >S:MOVES                   move slot S: MOVES is comma separated X, xN, yN, aN (alpha), tN
 //                              (time in ms); a bare number is x
 //   S.jump S.turn S.shake S.rev  the player's movements
 //   @S @S^ @S! @S~             a tail at slot S; ^ also jumps, ! shakes, ~ turns

@@ -55,7 +55,7 @@ void ModeEtcHelp::play(const platform::FrameEvent&) {
     }
 }
 
-void ModeEtcHelp::buildList(const std::vector<RowSpec>& rows) {
+void ModeEtcHelp::buildList(const std::vector<RowLook>& rows) {
     allDelete(*scrollGroup_);
     allDelete(*popGroup_);
     allDelete(*topViewBGroup_);
@@ -64,7 +64,7 @@ void ModeEtcHelp::buildList(const std::vector<RowSpec>& rows) {
     setScrollLimits(*scrollGroup_, kListTop, kListBottom);
     const DrawEnv env = game.drawEnv();
     int k = 0;
-    for (const RowSpec& spec : rows) {
+    for (const RowLook& setup : rows) {
         ++k;
         auto row = setImage(env, *scrollGroup_, "image/home/list.png");
         row->name = "row_" + std::to_string(k);
@@ -72,7 +72,7 @@ void ModeEtcHelp::buildList(const std::vector<RowSpec>& rows) {
         const double h = row->height() * 0.5;
         row->x = platform::kStageWidth / 2;
         row->y = rowY(k, h);
-        auto label = drawText(env, spec.label, 0, 0, 12, platform::Color{255, 255, 255, 255},
+        auto label = drawText(env, setup.label, 0, 0, 12, platform::Color{255, 255, 255, 255},
                               TextStyle::Plain);
         label->name = "label_" + std::to_string(k);
         scrollGroup_->insert(label);
@@ -84,7 +84,7 @@ void ModeEtcHelp::buildList(const std::vector<RowSpec>& rows) {
         label->x = row->x - kLabelWidth / 2 + w / 2;
         label->y = row->y;
         // Taps only, so a drag from a row still scrolls the list.
-        auto onTap = spec.onTap;
+        auto onTap = setup.onTap;
         row->addTapListener([this, onTap](const platform::TapEvent&) {
             game.sound.play("sound/click.wav");
             if (onTap) onTap();
@@ -95,24 +95,24 @@ void ModeEtcHelp::buildList(const std::vector<RowSpec>& rows) {
 }
 
 void ModeEtcHelp::buildCategories() {
-    std::vector<RowSpec> rows;
+    std::vector<RowLook> rows;
     const Json index = getHelpData(0);
     if (index.is_array()) {
         for (const Json& entry : index) {
-            RowSpec spec{entry.value("name", std::string()), nullptr};
+            RowLook setup{entry.value("name", std::string()), nullptr};
             if (entry.contains("list") && entry["list"].is_array()) {
                 std::vector<int> ids;
                 for (const Json& id : entry["list"]) {
                     if (id.is_number_integer()) ids.push_back(id.get<int>());
                 }
-                spec.onTap = [this, ids] {
+                setup.onTap = [this, ids] {
                     list_ = ids;
                     mode = 2;
                 };
             } else {
-                spec.onTap = [this] { openSupport(); };
+                setup.onTap = [this] { openSupport(); };
             }
-            rows.push_back(std::move(spec));
+            rows.push_back(std::move(setup));
         }
     }
     buildList(rows);
@@ -120,7 +120,7 @@ void ModeEtcHelp::buildCategories() {
 }
 
 void ModeEtcHelp::buildTopics() {
-    std::vector<RowSpec> rows;
+    std::vector<RowLook> rows;
     for (int id : list_) {
         rows.push_back(
             {getHelpData(id).value("title", std::string()), [this, id] { openTopic(id); }});

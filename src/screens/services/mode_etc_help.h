@@ -34,11 +34,11 @@ class ModeEtcHelp : public View {
     const std::vector<int>& list() const { return list_; }
 
   private:
-    struct RowSpec {
+    struct RowLook {
         std::string label;
         std::function<void()> onTap;
     };
-    void buildList(const std::vector<RowSpec>& rows);
+    void buildList(const std::vector<RowLook>& rows);
     void buildCategories();
     void buildTopics();
     void openTopic(int id);

@@ -108,25 +108,25 @@ void ModeOrg::build() {
     resetViewB(*headerTexts_);
     selectMark_ = nullptr;
     grid_->y = dy_;
-    GridBuildSpec spec;
-    spec.screen = GridScreen::Org;
-    spec.sortKey = sortKeyAt(sortCase);
-    spec.layer = grid_;
-    spec.statusLayer = gm.status_view();
-    spec.costLabel = true;
-    spec.facts = [this](const UnitRecord& u) {
+    GridBuild setup;
+    setup.screen = GridScreen::Org;
+    setup.sortKey = sortKeyAt(sortCase);
+    setup.layer = grid_;
+    setup.statusLayer = gm.status_view();
+    setup.costLabel = true;
+    setup.facts = [this](const UnitRecord& u) {
         GridUnitFacts f;
         f.inEditedParty = partyThisSetCheck(u.index, edit.slots);
         return f;
     };
-    spec.onTap = [this](const GridPiece& p) {
+    setup.onTap = [this](const GridPiece& p) {
         if (edit.tapFreeUnit(p.position, std::to_string(p.index))) {
             rebuild();
         } else {
             makeSelectMark(p.x, p.y, *grid_);
         }
     };
-    buildGrid(*this, unitList, spec);
+    buildGrid(*this, unitList, setup);
     drawSlots();
     drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
     drawHeaderTexts();

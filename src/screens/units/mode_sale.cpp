@@ -93,21 +93,21 @@ void ModeSale::build() {
     resetViewB(*headerTexts_);
     grid_->y = dy_;
     picks.clear();
-    GridBuildSpec spec;
-    spec.screen = GridScreen::Sale;
-    spec.sortKey = sortKeyAt(sortCase);
-    spec.layer = grid_;
-    spec.statusLayer = gm.status_view();
+    GridBuild setup;
+    setup.screen = GridScreen::Sale;
+    setup.sortKey = sortKeyAt(sortCase);
+    setup.layer = grid_;
+    setup.statusLayer = gm.status_view();
     const PartyList parties = game.state.PARTY.value_or(PartyList{});
     const auto lock = game.state.LOCK.value_or(std::map<std::string, bool>{});
-    spec.facts = [&parties, &lock](const UnitRecord& u) {
+    setup.facts = [&parties, &lock](const UnitRecord& u) {
         GridUnitFacts f;
         f.inAnyParty = partySetCheck(u.index, parties);
         f.locked = lock.contains(std::to_string(u.index));
         return f;
     };
-    spec.onTap = [this](const GridPiece& p) { tapPiece(p); };
-    buildGrid(*this, unitList, spec);
+    setup.onTap = [this](const GridPiece& p) { tapPiece(p); };
+    buildGrid(*this, unitList, setup);
     marks_ = grid_->newGroup();
 }
 

@@ -37,19 +37,19 @@ void ModeSummary::play(const platform::FrameEvent&) {
 void ModeSummary::build() {
     resetViewB(*headerTexts_);
     grid_->y = dy_;
-    GridBuildSpec spec;
-    spec.screen = GridScreen::Summary;
-    spec.sortKey = sortKeyAt(sortCase);
-    spec.layer = grid_;
-    spec.statusLayer = gm.status_view();
+    GridBuild setup;
+    setup.screen = GridScreen::Summary;
+    setup.sortKey = sortKeyAt(sortCase);
+    setup.layer = grid_;
+    setup.statusLayer = gm.status_view();
     const PartyList parties = game.state.PARTY.value_or(PartyList{});
-    spec.facts = [&parties](const UnitRecord& u) {
+    setup.facts = [&parties](const UnitRecord& u) {
         GridUnitFacts f;
         f.inAnyParty = partySetCheck(u.index, parties);
         return f;
     };
-    spec.onTap = [this](const GridPiece& p) { openCard(p.position); };
-    pieces_ = buildGrid(*this, unitList, spec);
+    setup.onTap = [this](const GridPiece& p) { openCard(p.position); };
+    pieces_ = buildGrid(*this, unitList, setup);
     lockShown.clear();
     const auto& lock = *game.state.LOCK;
     for (const GridPiece& p : pieces_) lockShown[p.index] = lock.contains(std::to_string(p.index));

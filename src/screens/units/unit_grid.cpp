@@ -217,19 +217,19 @@ platform::ObjectPtr drawLockKey(View& view, platform::Group& group, double x, do
 }
 
 std::vector<GridPiece> buildGrid(View& view, const std::vector<UnitRecord>& list,
-                                 const GridBuildSpec& spec) {
+                                 const GridBuild& setup) {
     Game& game = view.game;
     const DrawEnv env = game.drawEnv();
-    auto& layer = *spec.layer;
+    auto& layer = *setup.layer;
     resetViewB(layer);
     const auto& lock = game.state.LOCK ? *game.state.LOCK : std::map<std::string, bool>{};
-    const GridVariant& variant = gridVariant(spec.screen);
+    const GridVariant& variant = gridVariant(setup.screen);
     std::vector<GridPiece> pieces;
     pieces.reserve(list.size());
     int position = 0;
     for (const UnitRecord& unit : list) {
-        const GridUnitFacts facts = spec.facts ? spec.facts(unit) : GridUnitFacts{};
-        const PieceState state = pieceState(spec.screen, facts);
+        const GridUnitFacts facts = setup.facts ? setup.facts(unit) : GridUnitFacts{};
+        const PieceState state = pieceState(setup.screen, facts);
         if (!state.listed) continue;
         ++position;
         const platform::Point c = gridPieceCentre(position);
@@ -248,19 +248,19 @@ std::vector<GridPiece> buildGrid(View& view, const std::vector<UnitRecord>& list
             veil->setFillColor(0, 0, 0);
             veil->alpha = kVeilAlpha;
             veil->name = "veil_" + indexText;
-        } else if (spec.onTap) {
-            piece->addTapListener([&view, gp, onTap = spec.onTap](const platform::TapEvent&) {
+        } else if (setup.onTap) {
+            piece->addTapListener([&view, gp, onTap = setup.onTap](const platform::TapEvent&) {
                 view.game.sound.play("sound/click.wav");
                 onTap(gp);
                 return true;
             });
         }
-        if (variant.hold) setLongTouch(view, piece, spec.statusLayer, indexText);
+        if (variant.hold) setLongTouch(view, piece, setup.statusLayer, indexText);
         drawLevelLabel(view, layer,
-                       spec.levelText ? spec.levelText(unit) : "Lv" + std::to_string(unit.lv), c.x,
-                       c.y);
-        if (spec.costLabel) drawCostLabel(view, layer, chara.cost.value_or(0), c.x, c.y);
-        if (auto badge = drawSortAddView(env, game.state.UNITS, spec.sortKey, unit.index)) {
+                       setup.levelText ? setup.levelText(unit) : "Lv" + std::to_string(unit.lv),
+                       c.x, c.y);
+        if (setup.costLabel) drawCostLabel(view, layer, chara.cost.value_or(0), c.x, c.y);
+        if (auto badge = drawSortAddView(env, game.state.UNITS, setup.sortKey, unit.index)) {
             layer.insert(badge);
             badge->x = c.x + 25 - badge->contentWidth() / 2;
             badge->y = c.y + 7 + badge->contentHeight() / 2;

@@ -111,7 +111,7 @@ struct GridPiece {
     bool veiled = false;
 };
 
-struct GridBuildSpec {
+struct GridBuild {
     GridScreen screen = GridScreen::Summary;
     std::string sortKey = "get";
     std::shared_ptr<platform::Group> layer;
@@ -124,7 +124,7 @@ struct GridBuildSpec {
 
 // Builds the pieces of `list` into the layer (emptied first).
 std::vector<GridPiece> buildGrid(View& view, const std::vector<UnitRecord>& list,
-                                 const GridBuildSpec& spec);
+                                 const GridBuild& setup);
 
 // Draws a unit's level, cost, lock key and the like around a piece centred at (x, y).
 void drawLevelLabel(View& view, platform::Group& group, const std::string& text, double x,
