@@ -60,17 +60,28 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
           {Param::ofText("SERIAL" + n(me))});
     const std::string code = *s->value(kSubex, "SELECT `id` FROM `codes` WHERE `code`=?",
                                        {Param::ofText("SERIAL" + n(me))});
+    const std::string mark = "POLICY" + n(me);
     auto snapshot = [&] {
         std::string out;
         // Only rows this test can touch: other tests write codes and units meanwhile.
         const std::string myCodes =
             "SELECT * FROM `codes` WHERE `id`=" + code + " OR `code`='FREE'";
         const std::string myUnits = "SELECT * FROM `units` WHERE `mid`=" + n(me);
+        // Master rows are rewritten by other tests meanwhile, so look only
+        // for what these writes would have left: their values or marker.
         const std::pair<Server, std::string> reads[] = {
-            {kMain, "SELECT * FROM `appMasters`"},   {kMain, "SELECT * FROM `iap`"},
-            {kSub, "SELECT * FROM `battleMasters`"}, {kSub, "SELECT * FROM `pieceMasters`"},
-            {kSub, "SELECT * FROM `stageMasters`"},  {kSubex, myCodes},
-            {kSubex, "SELECT * FROM `loadfiles`"},   {kMain, myUnits},
+            {kMain, "SELECT COUNT(*) FROM `appMasters` WHERE `fileDLurl`='http://evil/' OR "
+                    "`openGoogle`=7777 OR `server`='" + mark + "'"},
+            {kMain, "SELECT COUNT(*) FROM `iap` WHERE `addQty`=99999"},
+            {kSub, "SELECT COUNT(*) FROM `battleMasters` WHERE `battleopen`=7777"},
+            {kSub, "SELECT COUNT(*) FROM `gachaMasters` WHERE `name`='" + mark + "'"},
+            {kSub, "SELECT COUNT(*) FROM `pieceMasters` WHERE `open`=7777"},
+            {kSub, "SELECT COUNT(*) FROM `raidMasters` WHERE `name`='" + mark + "'"},
+            {kSub, "SELECT COUNT(*) FROM `stageMasters` WHERE `data`='" + mark + "'"},
+            {kSub, "SELECT COUNT(*) FROM `stageDatas` WHERE `area`=" + n(me)},
+            {kSubex, myCodes},
+            {kSubex, "SELECT COUNT(*) FROM `loadfiles` WHERE `name`='" + mark + "'"},
+            {kMain, myUnits},
         };
         for (const auto& [server, sql] : reads) {
             DbResult r = s->db(server, sql);
@@ -87,16 +98,16 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
         std::string text;
     } cases[] = {
         {kMain, saveText("appMasters", "`id`=1", "fileDLurl=" + formEscape("http://evil/"))},
-        {kMain, saveText("appMasters", "`id`=1", "openGoogle=0")},
-        {kMain, saveText("appMasters", "`id`=", "server=x")},
+        {kMain, saveText("appMasters", "`id`=1", "openGoogle=7777")},
+        {kMain, saveText("appMasters", "`id`=", "server=" + mark)},
         {kMain, saveText("iap", "`id`=1", "addQty=99999")},
-        {kSub, saveText("battleMasters", "`id`=1", "battleopen=0")},
-        {kSub, saveText("gachaMasters", "`id`=", "flag=1")},
-        {kSub, saveText("pieceMasters", "`id`=1", "open=0")},
-        {kSub, saveText("raidMasters", "`id`=", "open=1")},
-        {kSub, saveText("stageMasters", "`id`=1", "data=x")},
-        {kSub, saveText("stageDatas", "`id`=", "area=1;stage=1")},
-        {kSubex, saveText("loadfiles", "`id`=", "name=x")},
+        {kSub, saveText("battleMasters", "`id`=1", "battleopen=7777")},
+        {kSub, saveText("gachaMasters", "`id`=", "flag=1;name=" + mark)},
+        {kSub, saveText("pieceMasters", "`id`=1", "open=7777")},
+        {kSub, saveText("raidMasters", "`id`=", "open=1;name=" + mark)},
+        {kSub, saveText("stageMasters", "`id`=1", "data=" + mark)},
+        {kSub, saveText("stageDatas", "`id`=", "area=" + n(me) + ";stage=1")},
+        {kSubex, saveText("loadfiles", "`id`=", "name=" + mark)},
         // Codes: only a claim writes, and only its user and time.
         {kSubex, saveText("codes", "`id`=" + code, "gift=" + formEscape("[999]"))},
         {kSubex, saveText("codes", "`id`=", "code=FREE;gift=x")},
