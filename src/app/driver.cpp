@@ -264,18 +264,13 @@ std::string Driver::handle(const std::string& line) {
         return answer(ok());
     }
     if (c == "scene-row") {
-        const bool after = w.size() == 4 && w[3] == "e";
-        const auto area = w.size() >= 2 ? whole(w[1]) : std::nullopt;
-        const auto stage = w.size() >= 3 ? whole(w[2]) : std::nullopt;
-        if (w.size() < 2 || w.size() > 4 || !area || (w.size() >= 3 && !stage) ||
-            (w.size() == 4 && !after))
-            return answer(error("usage: scene-row AREA [STAGE [e]]"));
+        const auto row = sceneRowOf({w.begin() + 1, w.end()});
+        if (!row) return answer(error(std::string("usage: scene-row ") + kSceneRowUsage));
         if (!game_.gm().nowView()) return answer(error("no view is current yet"));
         // The answer waits for the rows: the server's replies are taken in
         // without running frames, so the scene starts at the current frame.
         auto why = std::make_shared<std::optional<std::string>>();
-        playSceneRow(game_, SceneRow{*area, stage, after},
-                     [why](const std::string& reason) { *why = reason; });
+        playSceneRow(game_, *row, [why](const std::string& reason) { *why = reason; });
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!*why && std::chrono::steady_clock::now() < giveUp) {
             p.http().pump();

@@ -8,6 +8,7 @@
 #include "app/built_in_scene.h"
 #include "app/driver.h"
 #include "app/options.h"
+#include "app/scene_row.h"
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/settings.h"
@@ -112,6 +113,19 @@ int main(int argc, char** argv) {
                 std::string why;
                 if (!game::app::playBuiltInScene(game, key, why)) platform::logWarn(why);
                 platform.removeFrameListener(*id);
+            });
+    }
+
+    if (!options->sceneRow.empty()) {
+        auto id = std::make_shared<int>(0);
+        *id = platform.addFrameListener(
+            [&game, &platform, id,
+             row = *game::app::sceneRowOf(options->sceneRow)](const platform::FrameEvent&) {
+                if (!game.gm().nowView() || game.gm().busy()) return;
+                platform.removeFrameListener(*id);
+                game::app::playSceneRow(game, row, [](const std::string& why) {
+                    if (!why.empty()) platform::logWarn("the scene row does not play: " + why);
+                });
             });
     }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/scene_row.h"
 #include "rules/adv_data.h"
 
 namespace game::app {
@@ -102,6 +103,11 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
     cli.add_option("--story", o.story,
                    "play this built-in story scene over the first screen, to watch it")
         ->check(CLI::IsMember(advDataKeys()));
+    cli.add_option("--scene-row", o.sceneRow,
+                   "play the scene of this stage-table row over the first screen, to watch it: "
+                   "AREA (its introduction), AREA STAGE (before the stage) or AREA STAGE e "
+                   "(after it)")
+        ->expected(1, 3);
     cli.add_option("--export", exportDir,
                    "write the developer export (master data, stage and area SQL with their "
                    "scenes, the asset list) into this folder, then end");
@@ -135,6 +141,9 @@ std::optional<AppOptions> parseOptions(int argc, const char* const* argv, std::o
         return std::nullopt;
     };
 
+    if (!o.sceneRow.empty() && !app::sceneRowOf(o.sceneRow)) {
+        return fail(std::string("--scene-row takes ") + app::kSceneRowUsage);
+    }
     if (!exportDir.empty()) o.exportDir = std::filesystem::path(exportDir);
     if (o.drive && !o.headless) return fail("--drive needs --headless");
     if (frames >= 0) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 
@@ -33,6 +34,9 @@ struct AppOptions {
     std::optional<std::filesystem::path> exportDir;
     // The downloadable assets the export lists (also at the simulator's title).
     std::filesystem::path exportAssets;
+    // A scene row of the stage tables ("AREA [STAGE [e]]") to play over the
+    // first screen, to watch it as the server keeps it.
+    std::vector<std::string> sceneRow;
     // A battle fixture file (post and player) to enter once the first screen stands.
     std::filesystem::path battle;
     // Nothing: 1 headless (runs repeat), a fresh one in the window.

@@ -1,5 +1,6 @@
 #include "app/scene_row.h"
 
+#include <charconv>
 #include <memory>
 
 #include "core/game.h"
@@ -54,7 +55,32 @@ void loadRow(Game& game, const SceneRow& row, const Started& started) {
         [&game, row, started](const HttpResult& r) { playReply(game, row, r, started); });
 }
 
+std::optional<std::int64_t> wholeOf(const std::string& text) {
+    std::int64_t v = 0;
+    const auto* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return v;
+}
+
 }  // namespace
+
+std::optional<SceneRow> sceneRowOf(const std::vector<std::string>& words) {
+    if (words.empty() || words.size() > 3) return std::nullopt;
+    SceneRow row;
+    const auto area = wholeOf(words[0]);
+    if (!area) return std::nullopt;
+    row.area = *area;
+    if (words.size() >= 2) {
+        row.stage = wholeOf(words[1]);
+        if (!row.stage) return std::nullopt;
+    }
+    if (words.size() == 3) {
+        if (words[2] != "e") return std::nullopt;
+        row.after = true;
+    }
+    return row;
+}
 
 void playSceneRow(Game& game, const SceneRow& row,
                   std::function<void(const std::string&)> started) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace game {
 class Game;
@@ -19,6 +20,11 @@ struct SceneRow {
     std::optional<std::int64_t> stage{};
     bool after = false;
 };
+
+// Reads "AREA [STAGE [e]]" as words; nothing when they name no row.
+std::optional<SceneRow> sceneRowOf(const std::vector<std::string>& words);
+// The words' form, for usage lines.
+inline constexpr const char* kSceneRowUsage = "AREA [STAGE [e]]";
 
 // Loads the row through the game's table protocol (the application row
 // first when none is loaded yet, as it routes the stage tables), decodes

@@ -5,12 +5,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "game_process.h"
 
@@ -287,6 +289,30 @@ TEST_F(GameE2E, AnAreaIntroductionIsPlayedFromItsServerRow) {
     playToTheEnd(*game);
 }
 
+// The start option plays a row's scene over the first screen, as a
+// developer watches it in the window.
+TEST_F(GameE2E, TheSceneRowOptionPlaysTheRowOverTheFirstScreen) {
+    if (!serverUp()) GTEST_SKIP() << notReachable();
+    auto args = serverArgs(servers, docs);
+    args.insert(args.end(), {"--scene-row", "1"});
+    game = std::make_unique<GameProcess>(args);
+    // The rows come over the network in real time, beside the virtual frames.
+    bool playing = false;
+    for (int i = 0; i < 300 && !playing; ++i) {
+        step(*game, 2);
+        auto scene = game->send("scene");
+        ASSERT_TRUE(scene);
+        playing = hasObject((*scene)["scene"], "advScene");
+        if (!playing) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(playing) << game->log();
+    step(*game, 90);
+    const Shot shot(*game, docs.path() / "option.png");
+    ASSERT_TRUE(shot.ok());
+    expectSpeechWindow(shot);
+    playToTheEnd(*game);
+}
+
 // A missing row or scene is the command's error, saying which; nothing plays.
 TEST_F(GameE2E, SceneRowsWithoutASceneAnswerAnError) {
     if (!serverUp()) GTEST_SKIP() << notReachable();
@@ -449,6 +475,8 @@ TEST(GameOptions, BadOptionsGiveAMessageAndANonZeroExit) {
         {"--headless", "--drive", "--time-zone", "Mars/Olympus"},
         {"--headless", "--drive", "--resources", "/nonexistent-folder"},
         {"--headless", "--drive", "--story", "no_such_scene"},
+        {"--headless", "--drive", "--scene-row", "1", "2", "x"},
+        {"--headless", "--drive", "--scene-row", "one"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(args.front() + (args.size() > 2 ? " " + args[2] : ""));
