@@ -4,9 +4,7 @@
 
 #include <memory>
 
-#include "core/game.h"
-#include "core/scene_manager.h"
-#include "platform/platform.h"
+#include "bench_game.h"
 #include "rules/script_catalogue.h"
 #include "rules/status_card.h"
 #include "rules/unit_growth.h"
@@ -15,17 +13,13 @@ namespace {
 
 using namespace game;
 
-struct Bench {
-    platform::Platform p;
-    std::unique_ptr<Game> game;
+struct Bench : bench::BenchGame {
     View* view = nullptr;
     std::shared_ptr<platform::Group> group;
 
-    Bench() : p(config()) {
-        game = std::make_unique<Game>(p, makeSetting());
+    Bench() {
         registerScriptCatalogue(game->scripts);
-        game->registerView("card", [](Game& g) { return std::make_unique<View>(g); });
-        view = game->view("card");
+        view = bareView("card");
         UnitRecord u;
         u.index = 7;
         u.no = 1;
@@ -33,12 +27,6 @@ struct Bench {
         u.exp = 40;
         game->state.UNITS["7"] = u;
         group = game->gm().status_view()->newGroup();
-    }
-    static platform::PlatformConfig config() {
-        platform::PlatformConfig c;
-        c.resourceDir = GAME_RES_DIR;
-        c.audioBackend = platform::AudioBackendChoice::Recording;
-        return c;
     }
 };
 

@@ -5,25 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "core/game.h"
-#include "core/scene_manager.h"
-#include "platform/platform.h"
+#include "bench_game.h"
 #include "screens/units/unit_grid.h"
 
 namespace {
 
 using namespace game;
 
-struct Bench {
-    platform::Platform p;
-    std::unique_ptr<Game> game;
+struct Bench : bench::BenchGame {
     View* view = nullptr;
     std::shared_ptr<platform::Group> layer;
 
-    Bench() : p(config()) {
-        game = std::make_unique<Game>(p, makeSetting());
-        game->registerView("grid", [](Game& g) { return std::make_unique<View>(g); });
-        view = game->view("grid");
+    Bench() {
+        view = bareView("grid");
         game->state.LOCK.emplace();
         for (int i = 1; i <= 300; ++i) {
             UnitRecord u;
@@ -35,12 +29,6 @@ struct Bench {
         }
         game->state.PARTY = PartyList({PartySlots::fromText("1,2,3,4,5")});
         layer = game->gm().camera()->newGroup();
-    }
-    static platform::PlatformConfig config() {
-        platform::PlatformConfig c;
-        c.resourceDir = GAME_RES_DIR;
-        c.audioBackend = platform::AudioBackendChoice::Recording;
-        return c;
     }
 };
 

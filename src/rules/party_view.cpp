@@ -214,6 +214,12 @@ void PartyDrag::move(double x, double xStart) {
     if (xStart - x > kPartyDragPoints) mark = 1;
 }
 
+std::optional<int> swipeTarget(int listIndex, int mark, int size) {
+    if (mark < 0 && listIndex > 1) return listIndex - 1;
+    if (mark > 0 && listIndex < size) return listIndex + 1;
+    return std::nullopt;
+}
+
 std::int64_t switchedPartyNo(std::int64_t partyno, int step, int partyMax) {
     const std::int64_t next = partyno + step;
     if (next < 1) return partyMax;

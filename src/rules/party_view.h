@@ -41,4 +41,8 @@ struct PartyDrag {
     void move(double x, double xStart);
 };
 
+// The position (from 1) a swipe of that mark over a list of cards leads to;
+// nothing past either end.
+std::optional<int> swipeTarget(int listIndex, int mark, int size);
+
 }  // namespace game

@@ -143,9 +143,9 @@ TEST_F(GachaFront, TheResultsReturnToTheSameSummon) {
     ASSERT_EQ(w.f.gm().nowView(), play);
     EXPECT_EQ(play->getData.size(), 2u);
     EXPECT_FALSE(w.overlayShown());
-    platform::TouchEvent ended;
-    ended.phase = platform::TouchPhase::Ended;
-    play->touch(ended);
+    // Through the cut-scene to the first card, then its close button.
+    w.settle(400);
+    w.tap(295, 25);
     ASSERT_TRUE(w.f.gm().lastAsked());
     EXPECT_EQ(w.f.gm().lastAsked()->view, views::mode_gacha_front);
     EXPECT_EQ(w.f.gm().lastAsked()->post["case"], 2);

@@ -14,12 +14,6 @@
 
 namespace game {
 
-std::optional<int> swipeTarget(int listIndex, int mark, int size) {
-    if (mark < 0 && listIndex > 1) return listIndex - 1;
-    if (mark > 0 && listIndex < size) return listIndex + 1;
-    return std::nullopt;
-}
-
 void ModeSummary::init(const Post&) {
     enterGrid(GridScreen::Summary, 25, "image/home/title_summary.png");
 }

@@ -12,10 +12,6 @@
 
 namespace game {
 
-// The grid position a swipe over the open card leads to: -1 the previous, +1 the next;
-// nothing past either end.
-std::optional<int> swipeTarget(int listIndex, int mark, int size);
-
 // The unit list: every unit, its card on a tap, where units are locked and unlocked.
 class ModeSummary : public GridView {
   public:
