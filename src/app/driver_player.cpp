@@ -4,12 +4,31 @@
 
 #include "core/game.h"
 #include "core/remote_table.h"
+#include "core/rows/app_master_row.h"
 #include "core/server_rows.h"
 #include "platform/log.h"
 
 namespace game::app {
 
+void loadAppMasterRow(Game& game, std::function<void(bool)> done) {
+    if (game.state.APPMASTERS) return done(true);
+    game.remote.loadDB("appMasters", "first", LoadParams{{{"id", 1}}},
+                       [&game, done = std::move(done)](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           auto app = reply.kind == ReplyKind::Json
+                                          ? parseRow<AppMasterRecord>(reply.json)
+                                          : std::nullopt;
+                           if (!app) return done(false);
+                           if (app->server && app->server->empty()) app->server.reset();
+                           game.state.APPMASTERS = std::move(*app);
+                           done(true);
+                       });
+}
+
 void loadPlayerRows(Game& game, std::int64_t aid) {
+    loadAppMasterRow(game, [](bool loaded) {
+        if (!loaded) platform::logWarn("driver: the application row did not load");
+    });
     PlayState& state = game.state;
     state.AID = aid;
     RemoteTableProtocol& remote = game.remote;
@@ -44,6 +63,7 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
 platform::Json playerSummary(Game& game) {
     const PlayState& s = game.state;
     platform::Json j{{"aid", s.AID}};
+    j["appMasters"] = s.APPMASTERS.has_value();
     j["masters"] = s.MASTERS.has_value();
     j["players"] = s.PLAYERS.has_value();
     j["gold"] = s.PLAYERS ? s.PLAYERS->gold : 0;

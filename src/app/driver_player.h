@@ -3,6 +3,7 @@
 // that screens can be driven on their own.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/platform.h"
 
@@ -12,8 +13,11 @@ class Game;
 
 namespace game::app {
 
-// Sends the loads of the account's masters, players, parties and units rows; each answer
-// fills its part of the play state.
+// Loads the application row (it routes the tables of the other servers) unless one is
+// loaded; `done` gets whether one is there.
+void loadAppMasterRow(Game& game, std::function<void(bool)> done);
+// Sends the loads of the application row when none is loaded, and of the account's masters,
+// players, parties and units rows; each answer fills its part of the play state.
 void loadPlayerRows(Game& game, std::int64_t aid);
 // What is loaded: the account, gold, the party slots, the leader and the unit indexes.
 platform::Json playerSummary(Game& game);

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <memory>
 
+#include "app/driver_player.h"
 #include "core/game.h"
 #include "core/remote_table.h"
-#include "core/rows/app_master_row.h"
 #include "core/scene_manager.h"
 #include "core/story_player.h"
 #include "story/stored_scene.h"
@@ -85,17 +85,10 @@ std::optional<SceneRow> sceneRowOf(const std::vector<std::string>& words) {
 void playSceneRow(Game& game, const SceneRow& row,
                   std::function<void(const std::string&)> started) {
     auto done = std::make_shared<std::function<void(const std::string&)>>(std::move(started));
-    if (game.state.APPMASTERS) return loadRow(game, row, done);
-    game.remote.loadDB(
-        "appMasters", "first", LoadParams{{{"id", 1}}}, [&game, row, done](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            auto app = reply.kind == ReplyKind::Json ? parseRow<AppMasterRecord>(reply.json)
-                                                     : std::nullopt;
-            if (!app) return (*done)("the application row did not load");
-            if (app->server && app->server->empty()) app->server.reset();
-            game.state.APPMASTERS = std::move(*app);
-            loadRow(game, row, done);
-        });
+    loadAppMasterRow(game, [&game, row, done](bool loaded) {
+        if (!loaded) return (*done)("the application row did not load");
+        loadRow(game, row, done);
+    });
 }
 
 }  // namespace game::app
