@@ -28,6 +28,21 @@ using tableserver::testing::kSub;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
 
+struct Found {
+    double x = 0, y = 0;
+};
+
+// The stage position of the first object of that name (groups here are not scaled).
+std::optional<Found> find(const Json& node, const std::string& name, double ox = 0, double oy = 0) {
+    const double x = ox + node.value("x", 0.0);
+    const double y = oy + node.value("y", 0.0);
+    if (node.value("name", std::string()) == name) return Found{x, y};
+    if (node.contains("children"))
+        for (const auto& c : node["children"])
+            if (auto f = find(c, name, x, y)) return f;
+    return std::nullopt;
+}
+
 bool hasNamed(const Json& node, const std::string& name) {
     if (node.value("name", std::string()) == name) return true;
     if (node.contains("children"))
@@ -73,6 +88,7 @@ class SummonE2E : public ::testing::Test {
         live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
         live->db(kSub, "DELETE FROM `gachaLogs` WHERE `mid`=?", me);
         live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+        live->db(kMain, "DELETE FROM `products` WHERE `mid`=?", me);
     }
     bool loaded() {
         const auto a = game->send("player");
@@ -152,6 +168,58 @@ TEST_F(SummonE2E, ADiamondPullIsPaidWrittenRevealedAndReturnsToTheSameSummon) {
     const auto state = game->send("state");
     ASSERT_TRUE(state);
     EXPECT_EQ((*state)["state"]["asked"]["post"]["case"], 1) << state->dump();
+}
+
+TEST_F(SummonE2E, BuyingOfferThreeInTheSandboxStoreRecordsAndCreditsIt) {
+    std::ofstream(docs.path() / "paymentCheck1") << "OK";
+    ASSERT_TRUE(game->send("view mode_gacha_front {\"case\": 1}"));
+    settle([&] { return view() == "mode_gacha_front" && shows("pull1"); });
+    game->send("step 30");
+    game->send("tap 280 70");  // the diamond shop
+    settle([&] { return shows("buy3"); });
+    const auto scene = game->send("scene");
+    ASSERT_TRUE(scene);
+    const auto buy = find((*scene)["scene"], "buy3");
+    ASSERT_TRUE(buy) << game->send("state").value_or(Json()).dump() << game->log();
+    game->send("tap " + std::to_string(buy->x) + " " + std::to_string(buy->y));
+    settle([&] {
+        const auto a = game->send("alerts");
+        return a && !(*a)["alerts"].empty();
+    });
+    const auto alerts = game->send("alerts");
+    ASSERT_TRUE(alerts);
+    ASSERT_FALSE((*alerts)["alerts"].empty()) << game->log();
+    ASSERT_EQ((*alerts)["alerts"][0]["buttons"][1], "Buy") << alerts->dump();
+    game->send("alert 2");
+    settle([&] { return cell(kMain, "SELECT COUNT(*) FROM `products` WHERE `mid`=?") == "1"; });
+    const std::string qty =
+        live->value(kMain, "SELECT `addQty` FROM `iap` WHERE `id`=3").value_or("");
+    settle([&] {
+        return cell(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?") ==
+               std::to_string(300 + std::stoll(qty.empty() ? "0" : qty));
+    });
+    EXPECT_EQ(cell(kMain, "SELECT CONCAT(`inappid`,' ',`case`) FROM `products` WHERE `mid`=?"),
+              "3 1");
+    EXPECT_EQ(cell(kMain, "SELECT LEFT(`pid`, 8) FROM `products` WHERE `mid`=?"), "sandbox.");
+    EXPECT_EQ(cell(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?"),
+              std::to_string(300 + std::stoll(qty)));
+    settle([&] { return cell(kSubex, "SELECT COUNT(*) FROM `logs` WHERE `mid`=?") == "1"; });
+    EXPECT_EQ(cell(kSubex, "SELECT CONCAT(`case`,' ',`qty`) FROM `logs` WHERE `mid`=?"),
+              "1 " + qty);
+    // The credit's ending alert, and nothing left in the purchase journal.
+    settle([&] {
+        const auto a = game->send("alerts");
+        return a && !(*a)["alerts"].empty();
+    });
+    const auto credited = game->send("alerts");
+    ASSERT_TRUE(credited);
+    ASSERT_FALSE((*credited)["alerts"].empty());
+    const auto state = game->send("state");
+    ASSERT_TRUE(state);
+    std::ifstream journal(docs.path() / "idata");
+    std::string text;
+    std::getline(journal, text);
+    EXPECT_TRUE(text.empty() || text == "[]" || text == "{}") << text;
 }
 
 }  // namespace

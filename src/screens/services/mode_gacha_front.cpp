@@ -23,6 +23,7 @@
 #include "rules/stamina_refill.h"
 #include "rules/summon_rules.h"
 #include "rules/unit_collection.h"
+#include "screens/services/etc_frame.h"
 
 namespace game {
 
@@ -80,10 +81,11 @@ void ModeGachaFront::init(const Post& post) {
     group_ = gm.camera()->newGroup();
     group_->name = "gacha_front";
     place(env, *group_, "image/shop/shop_gacha_back.png", 160, 240);
-    place(env, *group_, "image/home/title.png", 160, 20);
-    place(env, *group_, "image/home/title_gacha_front.png", 160, 20);
+    // Below the HUD's bar, as the other menus' headers.
+    drawEtcHeader(*this, *group_, "image/home/title_gacha_front.png");
     // The diamond services.
-    auto shop = place(env, *group_, "image/shop/button_iap_menu.png", 280, 20);
+    auto shop = place(env, *group_, "image/shop/button_iap_menu.png", 280, kEtcFrameY);
+    shop->name = "iapMenuButton";
     Push(game, shop, [this](const platform::TapEvent&) { openShop(); });
     auto power = place(env, *group_, "image/shop/shop_power.png", 55, 420);
     Push(game, power,
