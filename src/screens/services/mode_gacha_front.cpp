@@ -24,6 +24,7 @@
 #include "rules/summon_rules.h"
 #include "rules/unit_collection.h"
 #include "screens/services/etc_frame.h"
+#include "screens/services/service_kit.h"
 
 namespace game {
 
@@ -32,42 +33,6 @@ namespace {
 constexpr const char* kAppVersion = "1.04";
 constexpr std::int64_t kServicePrice = 50;
 constexpr std::int64_t kGoldQty = 10000;
-
-std::string textOf(const platform::Json& row, const char* key) {
-    const auto it = row.find(key);
-    if (it == row.end()) return "";
-    return it->is_string() ? it->get<std::string>() : platform::dumpJson(*it);
-}
-
-int numberOf(const platform::Json& row, const char* key) {
-    return static_cast<int>(platform::textToNumber(textOf(row, key)).value_or(0));
-}
-
-std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& group,
-                                       const std::string& path, double x, double y) {
-    auto img = setImage(env, group, path);
-    img->x = x;
-    img->y = y;
-    img->xScale = img->yScale = 0.5;
-    return img;
-}
-
-MessageImage button(const char* image, double x, std::function<void()> tap) {
-    MessageImage b;
-    b.name = image;
-    b.props = {{"x", x}, {"y", 320}};
-    b.tapFunc = std::move(tap);
-    return b;
-}
-
-void say(View& view, std::string text, std::vector<MessageImage> buttons = {},
-         std::string navi = "") {
-    MessageContent content;
-    content.souce = {std::move(text)};
-    if (!navi.empty()) content.navi = {std::move(navi)};
-    if (!buttons.empty()) content.souceImage = {std::move(buttons)};
-    makeMessage(view, std::move(content));
-}
 
 }  // namespace
 

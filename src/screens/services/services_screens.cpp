@@ -6,6 +6,7 @@
 #include "screens/services/mode_etc_inheriting.h"
 #include "screens/services/mode_etc_name.h"
 #include "screens/services/mode_etc_option.h"
+#include "screens/services/mode_etc_piece.h"
 #include "screens/services/mode_gacha_front.h"
 #include "screens/services/mode_gacha_play.h"
 
@@ -18,6 +19,7 @@ void registerServicesScreens(Game& game) {
     game.registerView<ModeEtcHelp>(views::mode_etc_help);
     game.registerView<ModeEtcName>(views::mode_etc_name);
     game.registerView<ModeEtcInheriting>(views::mode_etc_inheriting);
+    game.registerView<ModeEtcPiece>(views::mode_etc_piece);
     game.registerView<ModeGachaFront>(views::mode_gacha_front);
     game.registerView<ModeGachaPlay>(views::mode_gacha_play);
 }

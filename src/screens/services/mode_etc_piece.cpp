@@ -1,0 +1,283 @@
+#include "screens/services/mode_etc_piece.h"
+
+#include <utility>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/network_error.h"
+#include "core/remote_table.h"
+#include "core/scene_manager.h"
+#include "core/scroll.h"
+#include "core/story_player.h"
+#include "core/view_names.h"
+#include "core/widgets.h"
+#include "rules/adv_data.h"
+#include "rules/chara_data.h"
+#include "rules/header_numbers.h"
+#include "rules/player_resources.h"
+#include "rules/rule_formulas.h"
+#include "rules/status_card.h"
+#include "rules/unit_collection.h"
+#include "rules/unit_growth.h"
+#include "screens/services/etc_frame.h"
+#include "screens/services/service_kit.h"
+#include "screens/services/shard_exchange.h"
+
+namespace game {
+
+namespace {
+
+constexpr double kCounterX = 262;
+
+void backToMenu(View& view) {
+    view.gm.setView(views::mode_etc, std::nullopt, std::string("downup"));
+}
+
+}  // namespace
+
+void ModeEtcPiece::init(const Post&) {
+    const DrawEnv env = game.drawEnv();
+    gameGroup_ = gm.camera()->newGroup();
+    gameGroup_->name = "etc_piece";
+    auto black = gameGroup_->newRect(160, 240, 420, 580);
+    black->setFillColor(0, 0, 0);
+    swallowTouches(*black);
+    auto back = setImage(env, *gameGroup_, "image/home/trade_back.png");
+    back->x = 160;
+    back->y = 240;
+    if (back->width() > 0) {
+        back->xScale = platform::kStageWidth / back->width();
+        back->yScale = platform::kStageHeight / back->height();
+    }
+    back->setFillColor(100, 100, 100);
+    touchGroup_ = gameGroup_->newGroup();
+    scrollGroup = gameGroup_->newGroup();
+    scrollGroup->name = "scrollGroup";
+    auto top = gameGroup_->newGroup();
+    drawEtcFrame(*this, *top, "image/home/title_etc_piece.png");
+    place(env, *top, "image/home/number_base.png", kCounterX, kEtcFrameY);
+    auto label = drawText(env, "所持数", 0, 0, 9);
+    label->x = kCounterX - 30;
+    label->y = kEtcFrameY - 9;
+    top->insert(label);
+    auto icon = setImage(env, *top, "image/battle/piece.png");
+    icon->xScale = icon->yScale = 0.4;
+    icon->x = kCounterX - 22;
+    icon->y = kEtcFrameY + 5;
+    pieceGroup_ = top->newGroup();
+    pieceGroup_->name = "piece";
+
+    gm.nowLoadingGroup().stopFunc();
+    oldListQty = 0;
+    pieceTradeData.clear();
+    Dy = kTy;
+    scrollGroup->y = kTy;
+    setScrollLimits(*scrollGroup, kTy, kEy);
+    setScrollFunc(game, touchGroup_, scrollGroup);
+    mode = 1;
+}
+
+void ModeEtcPiece::play(const platform::FrameEvent&) {
+    if (mode == 1) {
+        mode = 0;
+        load();
+    } else if (mode == 2) {
+        mode = 0;
+        drawList();
+    }
+}
+
+std::int64_t ModeEtcPiece::getUseTotal() const {
+    return game.state.PLAYERS ? shardsUsed(*game.state.PLAYERS) : 0;
+}
+
+void ModeEtcPiece::drawPiece() {
+    allDelete(*pieceGroup_);
+    const std::int64_t piece = game.state.PLAYERS ? game.state.PLAYERS->piece : 0;
+    auto number = drawText(game.drawEnv(), std::to_string(piece), 0, 0, 12);
+    number->name = "pieceNumber";
+    number->x = kCounterX + 14;
+    number->y = kEtcFrameY + 5;
+    pieceGroup_->insert(number);
+}
+
+void ModeEtcPiece::advFunc(const std::string& key) {
+    const std::string file = "msg_" + key;
+    if (!game.files.dataLoadSys(file).value_or("").empty()) return;
+    // Marked before it plays: a scene cut short is not shown again.
+    game.files.dataSaveSys(file, "true");
+    makeADV(*this, getAdvData(key, game.state), nullptr, [] {});
+}
+
+void ModeEtcPiece::listUpdateMessage() {
+    MessageContent content;
+    content.souce = {kNewGoods};
+    makeMessage(*this, std::move(content));
+}
+
+void ModeEtcPiece::load() {
+    gm.nowLoadingGroup().playFunc();
+    game.remote.loadDB("pieceMasters", "first", LoadParams{{{"id", 1}}},
+                       visit().guard([this](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind != ReplyKind::Json || !reply.json.is_object()) {
+                               NetworkErrorMessage(*this);
+                               return;
+                           }
+                           loaded(reply.json);
+                       }));
+}
+
+void ModeEtcPiece::loaded(const platform::Json& row) {
+    const std::string data = textOf(row, "data");
+    pieceTradeData = data.empty() ? std::vector<TradeOffer>{}
+                                  : readShardOffers(platform::Json::parse(data, nullptr, false));
+    if (numberOf(row, "open") == 0) {
+        gm.nowLoadingGroup().stopFunc();
+        MessageContent content;
+        content.souce = {"メンテナンス中です\n今しばらくお待ち下さい"};
+        content.souceImage = {{button("image/ui/ok.png", 160, [] {})}};
+        makeMessage(*this, std::move(content), std::nullopt,
+                    visit().guard([this] { backToMenu(*this); }));
+        return;
+    }
+    mode = 2;
+    advFunc("piece_trade");
+}
+
+void ModeEtcPiece::drawList() {
+    allDelete(*scrollGroup);
+    drawPiece();
+    scrollGroup->y = Dy;
+    const auto listed = listedShardOffers(pieceTradeData, getUseTotal());
+    int k = 0;
+    for (const TradeOffer& offer : listed) drawRow(offer, ++k);
+    setScrollLimits(*scrollGroup, kTy, kEy);
+    if (listed.empty()) {
+        auto none = drawText(game.drawEnv(), kNoGoods, 0, 0, 12);
+        none->name = "noGoods";
+        none->x = 160;
+        none->y = (kEy - kTy) / 2;
+        scrollGroup->insert(none);
+    } else {
+        const std::size_t n = listed.size();
+        if (oldListQty == 0) oldListQty = n;
+        if (oldListQty < n && getUseTotal() > 1) listUpdateMessage();
+        oldListQty = n;
+    }
+    gm.nowLoadingGroup().stopFunc();
+}
+
+void ModeEtcPiece::drawRow(const TradeOffer& offer, int k) {
+    const DrawEnv env = game.drawEnv();
+    const double y = 40 + (k - 1) * kRowStep;
+    auto row = scrollGroup->newGroup();
+    row->name = "offer_" + std::to_string(offer.i);
+    place(env, *row, "image/home/list_b.png", 160, y);
+    if (offer.type == "units") {
+        const CharaRecord chara = lookupCharaData(*offer.no);
+        auto name = drawText(env, chara.name, 0, 0, 12);
+        name->x = 140;
+        name->y = y - 14;
+        row->insert(name);
+        for (int s = 0; s < std::min(chara.rare, 5); ++s) {
+            auto star = setImage(env, *row, "image/home/rare.png");
+            star->xScale = star->yScale = 0.5;
+            star->x = 92 + s * 14;
+            star->y = y + 2;
+        }
+        auto token = makeCharaPiece(env, "player", {*offer.no, chara.atb});
+        token->name = "token";
+        token->x = 45;
+        token->y = y;
+        row->insert(token);
+        const int no = *offer.no;
+        token->addTapListener([this, no](const platform::TapEvent&) {
+            const auto params = makeParams(game.platform.random(), "player",
+                                           std::vector<UnitEntry>{{no, 1, std::nullopt}}, 1);
+            if (!params) return true;
+            allDelete(*gm.status_view());
+            makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Result,
+                             [this] { allDelete(*gm.status_view()); });
+            return true;
+        });
+    } else {
+        auto gold = drawText(env, std::to_string(offer.qty.value_or(0)) + "Gold", 0, 0, 12);
+        gold->x = 140;
+        gold->y = y - 8;
+        row->insert(gold);
+        place(env, *row, "image/item/gold.png", 45, y);
+    }
+    auto price = drawText(env, "欠片 " + std::to_string(offer.pt), 0, 0, 11);
+    price->x = 140;
+    price->y = y + 18;
+    row->insert(price);
+    auto tradeButton = place(env, *row, "image/battle_area/button_trade.png", 270, y);
+    tradeButton->name = "trade_" + std::to_string(offer.i);
+    const std::int64_t held = game.state.PLAYERS ? game.state.PLAYERS->piece : 0;
+    if (offer.pt > held) {
+        tradeButton->setFillColor(100, 100, 100);
+        return;
+    }
+    tradeButton->addTapListener([this, offer](const platform::TapEvent&) {
+        trade(offer);
+        return true;
+    });
+}
+
+void ModeEtcPiece::trade(const TradeOffer& offer) {
+    if (!game.state.PLAYERS || offer.pt > game.state.PLAYERS->piece) return;
+    game.sound.play("sound/click.wav");
+    const std::string name = offer.no ? lookupCharaData(*offer.no).name : "";
+    say(*this, exchangeQuestion(offer, name, game.state.PLAYERS->piece),
+        {button("image/ui/button_yes.png", 220, [this, offer] { exchange(offer); }),
+         button("image/ui/button_no.png", 100, [] {})});
+}
+
+void ModeEtcPiece::exchange(const TradeOffer& offer) {
+    PlayState& s = game.state;
+    if (!s.PLAYERS || offer.pt > s.PLAYERS->piece) return;
+    gm.nowLoadingGroup().playFunc();
+    const PlayerRecord before = *s.PLAYERS;
+    addPiece(s, -offer.pt);
+    TakenUnits taken;
+    if (offer.type == "gold") {
+        s.PLAYERS->gold = addedGold(before.gold, offer.qty.value_or(0)).value;
+    } else {
+        std::vector<UnitRecord> list(1);
+        list[0].no = *offer.no;
+        list[0].lv = 1;
+        taken = takeUnits(s, list);
+    }
+    PaidChain chain = shardExchangeChain(s.AID, before, *s.PLAYERS, offer, taken.units);
+    const bool unit = offer.type != "gold";
+    chain.effects.push_back([this, &g = game, unit, newBooks = taken.newBooks] {
+        if (unit) addBooks(g, newBooks);
+        if (g.gm().nowView() != this) return;
+        Dy = scrollGroup->y;
+        drawPiece();
+        if (unit) {
+            drawUnitQty(*this);
+        } else {
+            redrawHeader(*this, HeaderNumber::Gold);
+        }
+        g.gm().nowLoadingGroup().stopFunc();
+        mode = 2;
+        g.sound.play("sound/piece.wav");
+        advFunc("piece_trade_1");
+    });
+    game.paidChains.run(std::move(chain));
+}
+
+void ModeEtcPiece::final() {
+    allDelete(*gm.status_view());
+    scrollGroup.reset();
+    touchGroup_.reset();
+    pieceGroup_.reset();
+    gameGroup_ = del(gameGroup_);
+}
+
+}  // namespace game

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/view.h"
+#include "rules/trade_offer.h"
+
+namespace game {
+
+// The shard exchange: offers of the shop row listed once enough shards were
+// used in all, bought with the shards held; the keeper's scenes play once
+// per device.
+class ModeEtcPiece : public View {
+  public:
+    static constexpr double kTy = 100;
+    static constexpr double kEy = 420;
+    static constexpr double kRowStep = 70;
+    static constexpr const char* kNewGoods = "いつもありがとうございます\n新しい品を入荷しましたよ";
+    static constexpr const char* kNoGoods = "現在交換できる品はありません";
+
+    using View::View;
+
+    void init(const Post& post) override;
+    void play(const platform::FrameEvent& e) override;
+    void final() override;
+
+    void drawPiece();
+    void advFunc(const std::string& key);
+    void listUpdateMessage();
+    std::int64_t getUseTotal() const;
+    // Asks to exchange the offer, as its trade button does.
+    void trade(const TradeOffer& offer);
+
+    int mode = 0;
+    std::vector<TradeOffer> pieceTradeData;
+    std::size_t oldListQty = 0;
+    double Dy = kTy;
+    std::shared_ptr<platform::Group> scrollGroup;
+
+  private:
+    void load();
+    void loaded(const platform::Json& row);
+    void drawList();
+    void drawRow(const TradeOffer& offer, int k);
+    void exchange(const TradeOffer& offer);
+
+    std::shared_ptr<platform::Group> gameGroup_;
+    std::shared_ptr<platform::Group> touchGroup_;
+    std::shared_ptr<platform::Group> pieceGroup_;
+};
+
+}  // namespace game

@@ -1,0 +1,109 @@
+#include "screens/services/shard_exchange.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "rules/chara_data.h"
+#include "rules/unit_collection.h"
+
+namespace game {
+
+namespace {
+
+std::optional<long long> wholeOf(const platform::Json& entry, const char* key) {
+    const auto it = entry.find(key);
+    if (it == entry.end()) return std::nullopt;
+    if (it->is_number()) return it->get<long long>();
+    if (it->is_string()) {
+        const auto v = platform::textToNumber(it->get<std::string>());
+        if (v) return static_cast<long long>(*v);
+    }
+    return std::nullopt;
+}
+
+void skipped(const std::string& why) {
+    platform::Log::get().once(platform::LogLevel::Warn, "shard-offer:" + why,
+                              "shard exchange: an offer is not listed: " + why);
+}
+
+}  // namespace
+
+std::vector<TradeOffer> readShardOffers(const platform::Json& data) {
+    std::vector<TradeOffer> out;
+    if (!data.is_array()) return out;
+    for (const auto& entry : data) {
+        if (!entry.is_object()) {
+            skipped("an entry that is no object");
+            continue;
+        }
+        TradeOffer offer;
+        const auto i = wholeOf(entry, "i");
+        if (!i) {
+            skipped("an entry without its place");
+            continue;
+        }
+        offer.i = static_cast<int>(*i);
+        offer.type = entry.value("type", std::string());
+        offer.pt = static_cast<int>(wholeOf(entry, "pt").value_or(0));
+        if (const auto total = wholeOf(entry, "total")) offer.total = static_cast<int>(*total);
+        if (offer.type == "units") {
+            const auto no = wholeOf(entry, "no");
+            if (!no || lookupCharaData(static_cast<int>(*no)).name.empty()) {
+                skipped("a unit without a character record");
+                continue;
+            }
+            offer.no = static_cast<int>(*no);
+        } else if (offer.type == "gold") {
+            const auto qty = wholeOf(entry, "qty");
+            if (!qty || *qty < 1) {
+                skipped("gold below 1");
+                continue;
+            }
+            offer.qty = static_cast<int>(*qty);
+        } else {
+            skipped("type " + offer.type);
+            continue;
+        }
+        out.push_back(std::move(offer));
+    }
+    return out;
+}
+
+std::int64_t shardsUsed(const PlayerRecord& player) {
+    return player.piecetotal - player.piece;
+}
+
+std::vector<TradeOffer> listedShardOffers(std::vector<TradeOffer> offers, std::int64_t used) {
+    std::stable_sort(offers.begin(), offers.end(),
+                     [](const TradeOffer& a, const TradeOffer& b) { return a.i < b.i; });
+    std::erase_if(offers, [used](const TradeOffer& o) { return o.total.value_or(0) > used; });
+    return offers;
+}
+
+std::string exchangeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t held) {
+    const std::string what =
+        offer.type == "gold" ? std::to_string(offer.qty.value_or(0)) + "Gold" : name;
+    return what + "を獲得します\n欠片 " + std::to_string(held) + " → " +
+           std::to_string(held - offer.pt) + "\nよろしいですか？";
+}
+
+PaidChain shardExchangeChain(std::int64_t aid, const PlayerRecord& before,
+                             const PlayerRecord& after, const TradeOffer& offer,
+                             const std::vector<UnitRecord>& unit) {
+    PaidChain chain{"shard exchange"};
+    const FieldList key = {{"id", aid}};
+    if (offer.type == "gold") {
+        // Price and goods are columns of one row: one save.
+        chain.steps.push_back(ChainStep::save("players", key, rowValues(after, {"piece", "gold"}),
+                                              rowValues(before, {"piece", "gold"})));
+        return chain;
+    }
+    chain.steps.push_back(
+        ChainStep::save("players", key, rowValues(after, {"piece"}), rowValues(before, {"piece"})));
+    chain.steps.push_back(unitsInsertStep(aid, unit));
+    chain.steps.push_back(ChainStep::save("players", key, rowValues(after, {"unitindex"}),
+                                          rowValues(before, {"unitindex"})));
+    return chain;
+}
+
+}  // namespace game
