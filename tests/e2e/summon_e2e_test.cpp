@@ -1,133 +1,30 @@
 // A diamond summon end to end: the game under its driver against a tableserver on the test
 // database pays, draws and writes the unit, plays the cut-scene to its cards and returns to
-// the same summon; the rows are read back from the database.
+// the same summon; the rows are read back from the database. A sandbox purchase likewise.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <optional>
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "game_process.h"
-#include "live_server.h"
+#include "player_e2e.h"
 
 namespace e2e {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshAccount;
-using tableserver::testing::kMain;
-using tableserver::testing::kSub;
-using tableserver::testing::kSubex;
-using tableserver::testing::LiveServer;
-
-struct Found {
-    double x = 0, y = 0;
-};
-
-// The stage position of the first object of that name (groups here are not scaled).
-std::optional<Found> find(const Json& node, const std::string& name, double ox = 0, double oy = 0) {
-    const double x = ox + node.value("x", 0.0);
-    const double y = oy + node.value("y", 0.0);
-    if (node.value("name", std::string()) == name) return Found{x, y};
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (auto f = find(c, name, x, y)) return f;
-    return std::nullopt;
-}
-
-bool hasNamed(const Json& node, const std::string& name) {
-    if (node.value("name", std::string()) == name) return true;
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (hasNamed(c, name)) return true;
-    return false;
-}
-
-class SummonE2E : public ::testing::Test {
+class SummonE2E : public PlayerE2E {
   protected:
     void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        aid = freshAccount();
-        const Param me = Param::ofInteger(aid);
-        live->db(kMain,
-                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
-                 "VALUES (?,?,1,1,13,1)",
-                 {me, Param::ofText("召喚" + std::to_string(aid))});
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`gold`,`diamond`,`unit`,`unitindex`,`power`) "
-                 "VALUES (?,1000,300,50,2,10)",
-                 {me});
-        live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,13,1)", {me});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
-        auto url = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live->port(sv));
-        };
-        game = std::make_unique<GameProcess>(std::vector<std::string>{
-            "--documents", docs.path().string(), "--server-main", url(kMain), "--server-sub",
-            url(kSub), "--server-subex", url(kSubex), "--time-zone", "Asia/Tokyo"});
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
-        settle([&] { return loaded(); });
-        ASSERT_TRUE(loaded()) << game->log();
-        std::ofstream(docs.path() / "msg_gacha_front_1") << "true";
+        PlayerE2E::SetUp();
+        if (live) std::ofstream(docs.path() / "msg_gacha_front_1") << "true";
     }
-    void TearDown() override {
-        if (!live) return;
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"masters", "players", "parties"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `gachaLogs` WHERE `mid`=?", me);
-        live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
-        live->db(kMain, "DELETE FROM `products` WHERE `mid`=?", me);
-    }
-    bool loaded() {
-        const auto a = game->send("player");
-        if (!a) return false;
-        const Json& p = (*a)["player"];
-        return p["appMasters"].get<bool>() && p["masters"].get<bool>() &&
-               p["players"].get<bool>() && p["units"].size() == 1;
-    }
-    std::string view() {
-        const auto a = game->send("state");
-        if (!a || !(*a)["state"]["view"].is_string()) return "";
-        return (*a)["state"]["view"].get<std::string>();
-    }
-    bool shows(const std::string& name) {
-        const auto scene = game->send("scene");
-        return scene && hasNamed((*scene)["scene"], name);
-    }
-    // Steps frames while the server answers in real time.
-    void settle(const std::function<bool()>& done, int rounds = 300) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            game->send("step 2");
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    std::string cell(tableserver::testing::Server server, const std::string& sql) {
-        return live->value(server, sql, {Param::ofInteger(aid)}).value_or("(none)");
-    }
-
-    LiveServer* live = nullptr;
-    std::int64_t aid = 0;
-    TempDir docs;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(SummonE2E, ADiamondPullIsPaidWrittenRevealedAndReturnsToTheSameSummon) {
-    ASSERT_TRUE(game->send("view mode_gacha_front {\"case\": 1}"));
-    settle([&] { return view() == "mode_gacha_front" && shows("pull1"); });
-    ASSERT_TRUE(shows("pull1")) << game->send("state").value_or(Json()).dump() << game->log();
-    game->send("step 30");
+    enter("mode_gacha_front", "{\"case\": 1}", "pull1");
+    if (HasFatalFailure()) return;
 
     game->send("tap 90 340");  // one pull
     game->send("step 30");
@@ -172,9 +69,8 @@ TEST_F(SummonE2E, ADiamondPullIsPaidWrittenRevealedAndReturnsToTheSameSummon) {
 
 TEST_F(SummonE2E, BuyingOfferThreeInTheSandboxStoreRecordsAndCreditsIt) {
     std::ofstream(docs.path() / "paymentCheck1") << "OK";
-    ASSERT_TRUE(game->send("view mode_gacha_front {\"case\": 1}"));
-    settle([&] { return view() == "mode_gacha_front" && shows("pull1"); });
-    game->send("step 30");
+    enter("mode_gacha_front", "{\"case\": 1}", "pull1");
+    if (HasFatalFailure()) return;
     game->send("tap 280 70");  // the diamond shop
     settle([&] { return shows("buy3"); });
     const auto scene = game->send("scene");

@@ -1,0 +1,139 @@
+#pragma once
+
+// A player of its own on the test database, and the game under its driver
+// talking to that database's tableserver, for screens entered by name.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game_process.h"
+#include "live_server.h"
+
+namespace e2e {
+
+using tableserver::Param;
+using tableserver::testing::freshAccount;
+using tableserver::testing::kMain;
+using tableserver::testing::kSub;
+using tableserver::testing::kSubex;
+using tableserver::testing::LiveServer;
+
+struct Found {
+    double x = 0, y = 0;
+};
+
+// The stage position of the first object of that name (groups here are not scaled).
+inline std::optional<Found> find(const Json& node, const std::string& name, double ox = 0,
+                                 double oy = 0) {
+    const double x = ox + node.value("x", 0.0);
+    const double y = oy + node.value("y", 0.0);
+    if (node.value("name", std::string()) == name) return Found{x, y};
+    if (node.contains("children"))
+        for (const auto& c : node["children"])
+            if (auto f = find(c, name, x, y)) return f;
+    return std::nullopt;
+}
+
+// The player's columns beside the account's number.
+struct PlayerSeed {
+    std::string players = "`gold`,`diamond`,`unit`,`unitindex`,`power`";
+    std::string values = "1000,300,50,2,10";
+};
+
+class PlayerE2E : public ::testing::Test {
+  protected:
+    virtual PlayerSeed seed() const { return {}; }
+    void SetUp() override {
+        std::string reason;
+        live = LiveServer::get(reason);
+        if (!live) GTEST_SKIP() << reason;
+        aid = freshAccount();
+        const Param me = Param::ofInteger(aid);
+        live->db(kMain,
+                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
+                 "VALUES (?,?,1,1,13,1)",
+                 {me, Param::ofText("e2e" + std::to_string(aid))});
+        const PlayerSeed p = seed();
+        live->db(kMain,
+                 "INSERT INTO `players` (`id`," + p.players + ") VALUES (?," + p.values + ")",
+                 {me});
+        live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,13,1)", {me});
+        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
+        auto url = [&](tableserver::testing::Server sv) {
+            return "http://127.0.0.1:" + std::to_string(live->port(sv));
+        };
+        game = std::make_unique<GameProcess>(std::vector<std::string>{
+            "--documents", docs.path().string(), "--server-main", url(kMain), "--server-sub",
+            url(kSub), "--server-subex", url(kSubex), "--time-zone", "Asia/Tokyo"});
+        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        settle([&] { return loaded(); });
+        ASSERT_TRUE(loaded()) << game->log();
+    }
+    void TearDown() override {
+        if (!live) return;
+        const std::vector<Param> me = {Param::ofInteger(aid)};
+        for (const char* t : {"masters", "players", "parties"})
+            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
+        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
+        live->db(kMain, "DELETE FROM `products` WHERE `mid`=?", me);
+        live->db(kSub, "DELETE FROM `gachaLogs` WHERE `mid`=?", me);
+        live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+    }
+    bool loaded() {
+        const auto a = game->send("player");
+        if (!a) return false;
+        const Json& p = (*a)["player"];
+        return p["appMasters"].get<bool>() && p["masters"].get<bool>() &&
+               p["players"].get<bool>() && p["units"].size() == 1;
+    }
+    std::string view() {
+        const auto a = game->send("state");
+        if (!a || !(*a)["state"]["view"].is_string()) return "";
+        return (*a)["state"]["view"].get<std::string>();
+    }
+    bool shows(const std::string& name) {
+        const auto scene = game->send("scene");
+        return scene && find((*scene)["scene"], name).has_value();
+    }
+    // Enters the screen by name and waits for the named object.
+    void enter(const std::string& name, const std::string& post, const std::string& ready) {
+        ASSERT_TRUE(game->send("view " + name + " " + post));
+        settle([&] { return view() == name && shows(ready); });
+        ASSERT_TRUE(shows(ready)) << game->send("state").value_or(Json()).dump() << game->log();
+        game->send("step 30");
+    }
+    // Taps the named object where it stands now.
+    void tapNamed(const std::string& name) {
+        const auto scene = game->send("scene");
+        ASSERT_TRUE(scene);
+        const auto f = find((*scene)["scene"], name);
+        ASSERT_TRUE(f) << name;
+        game->send("tap " + std::to_string(f->x) + " " + std::to_string(f->y));
+        game->send("step 20");
+    }
+    // Steps frames while the server answers in real time.
+    void settle(const std::function<bool()>& done, int rounds = 300) {
+        for (int i = 0; i < rounds && !done(); ++i) {
+            game->send("step 2");
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    std::string cell(tableserver::testing::Server server, const std::string& sql) {
+        return live->value(server, sql, {Param::ofInteger(aid)}).value_or("(none)");
+    }
+
+    LiveServer* live = nullptr;
+    std::int64_t aid = 0;
+    TempDir docs;
+    std::unique_ptr<GameProcess> game;
+};
+
+}  // namespace e2e
