@@ -121,8 +121,8 @@ class TitleRoad : public ::testing::Test {
         auto main = mainServer();
         const std::string load =
             game::buildLoadRequest(table, "first", game::LoadParams{{{"id", aid}}});
-        auto r = main.Post("/gameapi/dbio.php", game::escape(load),
-                           "application/x-www-form-urlencoded");
+        auto r =
+            main.Post("/gameapi/dbio.php", game::escape(load), "application/x-www-form-urlencoded");
         return r ? Json::parse(r->body, nullptr, false) : Json();
     }
 
@@ -213,10 +213,10 @@ TEST_F(TitleRoad, ANewDevicePlaysTheOpeningUpToItsFirstBattleWithItsStartersSave
     g->send("quit");
 
     auto main = mainServer();
-    auto units = main.Post("/gameapi/dbiosql.php",
-                           "sql=SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) +
-                               " LIMIT 0,999",
-                           "application/x-www-form-urlencoded");
+    auto units =
+        main.Post("/gameapi/dbiosql.php",
+                  "sql=SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,999",
+                  "application/x-www-form-urlencoded");
     ASSERT_TRUE(units);
     const Json rows = Json::parse(units->body, nullptr, false);
     ASSERT_TRUE(rows.is_array()) << units->body;

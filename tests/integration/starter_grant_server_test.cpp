@@ -39,8 +39,8 @@ class NewPlayer {
   public:
     explicit NewPlayer(LiveServer& live) : live_(live), id_(freshId()) {
         live_.db(kMain, "INSERT INTO `players` (`id`,`unitindex`) VALUES (?,1)", me());
-        root_ = fs::temp_directory_path() /
-                ("starter_grant_" + std::to_string(std::random_device{}()));
+        root_ =
+            fs::temp_directory_path() / ("starter_grant_" + std::to_string(std::random_device{}()));
         for (const char* d : {"res", "docs", "tmp"}) fs::create_directories(root_ / d);
         disk_ = std::make_unique<platform::Files>(root_ / "res", root_ / "docs", root_ / "tmp");
         files_ = std::make_unique<LocalFiles>(*disk_, false);
@@ -56,9 +56,9 @@ class NewPlayer {
             std::make_unique<PaidChainRunner>(*protocol_, http, *files_, [this] { ++failures; });
     }
     ~NewPlayer() {
-        for (const char* t : {"DELETE FROM `players` WHERE `id`=?",
-                              "DELETE FROM `units` WHERE `mid`=?",
-                              "DELETE FROM `parties` WHERE `id`=?"})
+        for (const char* t :
+             {"DELETE FROM `players` WHERE `id`=?", "DELETE FROM `units` WHERE `mid`=?",
+              "DELETE FROM `parties` WHERE `id`=?"})
             live_.db(kMain, t, me());
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -105,8 +105,7 @@ class NewPlayer {
 
 TEST(StarterGrantServer, ABrokenGrantIsFinishedOnceAtTheNextStart) {
     REQUIRE_LIVE_SERVER(live);
-    const std::string expected =
-        "4 \n1 10 5 0 0 \n2 15 10 0 0 \n3 13 10 0 0 \n0,2,1,3,0 \n";
+    const std::string expected = "4 \n1 10 5 0 0 \n2 15 10 0 0 \n3 13 10 0 0 \n0,2,1,3,0 \n";
     {
         NewPlayer clean(*live);
         EXPECT_TRUE(testing::runToEnd(*clean.runner, clean.http, clean.grant()));

@@ -26,9 +26,7 @@ constexpr const char* kStarterRows =
         {"id":"3","mid":"5","index":"3","no":"13","lv":"10","exp":"0","limit":"0"}])";
 
 TEST(StarterUnits, EachPickComesWithItsCompanionsAtTheirLevels) {
-    const struct {
-        std::int64_t pick, third;
-    } cases[] = {{1, 17}, {10, 13}, {7, 17}, {4, 13}};
+    const struct { std::int64_t pick, third; } cases[] = {{1, 17}, {10, 13}, {7, 17}, {4, 13}};
     for (const auto& c : cases) {
         const auto units = starterUnits(c.pick);
         ASSERT_EQ(units.size(), 3u);
@@ -63,10 +61,10 @@ TEST_F(Carousel, FiguresStandOnTheEllipseScaledByHeightAndDrawnNearestLast) {
         int figure;
         double x, y, scale;
     } cases[] = {
-        {0, 1, 160, 278.425, 0.6275},   // front
-        {0, 2, 40, 230.125, 0.5375},    // left
-        {0, 3, 160, 181.825, 0.4475},   // back
-        {0, 4, 280, 230.125, 0.5375},   // right
+        {0, 1, 160, 278.425, 0.6275},  // front
+        {0, 2, 40, 230.125, 0.5375},   // left
+        {0, 3, 160, 181.825, 0.4475},  // back
+        {0, 4, 280, 230.125, 0.5375},  // right
         {-45, 1, 244.8528, 264.1664, 0.602},
         {-90, 2, 160, 278.425, 0.6275},  // one turn on: the left figure in front
         {-90, 1, 280, 230.125, 0.5375},
@@ -205,8 +203,9 @@ TEST_F(Opening, APickBecomesThreeUnitsThePartysLeaderAndTheFirstBattle) {
               "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) VALUES "
               "(NULL,5,1,4,5,0,0),(NULL,5,2,15,10,0,0),(NULL,5,3,13,10,0,0)");
     EXPECT_EQ(sent[2], RulesWorld::saveText("players", {{"unitindex", 4}}));
-    EXPECT_EQ(sent[3], "INSERT INTO `books` (`id`,`mid`,`no`) VALUES "
-                       "(NULL,5,4),(NULL,5,15),(NULL,5,13)");
+    EXPECT_EQ(sent[3],
+              "INSERT INTO `books` (`id`,`mid`,`no`) VALUES "
+              "(NULL,5,4),(NULL,5,15),(NULL,5,13)");
     EXPECT_EQ(sent[4], "SELECT * FROM `units` WHERE `mid`=5 LIMIT 0,999");
     EXPECT_NE(sent[5].find("table@parties"), std::string::npos);
     EXPECT_EQ(sent[6], RulesWorld::saveText("masters", {{"leaderno", 4}, {"leaderlv", 5}}, true));
@@ -220,7 +219,8 @@ TEST_F(Opening, APickBecomesThreeUnitsThePartysLeaderAndTheFirstBattle) {
     ASSERT_TRUE(endScene()) << "no second scene";
     w.settle(20);
     ASSERT_TRUE(battleAsked());
-    EXPECT_EQ(w.f.gm().lastAsked()->post, (platform::Json{{"questtype", "normal"}, {"area", 1}, {"stage", 1}}));
+    EXPECT_EQ(w.f.gm().lastAsked()->post,
+              (platform::Json{{"questtype", "normal"}, {"area", 1}, {"stage", 1}}));
     EXPECT_FALSE(w.networkAlert());
     EXPECT_EQ(w.f.gm().nowView()->viewName(), views::mode_game);
 }

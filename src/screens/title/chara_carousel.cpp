@@ -99,10 +99,10 @@ void CharaCarousel::renewPlate() {
     text->y = footY;
     if (text->contentWidth() > kNameWidthMax) text->xScale = kNameWidthMax / text->contentWidth();
     nameGroup_->insert(text);
-    const double scale = 0.5 - std::floor(145 - (kCenterY + kRadiusY - f.group->height() / 2)) *
-                                   0.0015;
-    auto area = nameGroup_->newRect(footX, footY - f.group->height() * scale / 2,
-                                    kTapAreaWidth, kTapAreaHeight);
+    const double scale =
+        0.5 - std::floor(145 - (kCenterY + kRadiusY - f.group->height() / 2)) * 0.0015;
+    auto area = nameGroup_->newRect(footX, footY - f.group->height() * scale / 2, kTapAreaWidth,
+                                    kTapAreaHeight);
     area->name = "name_tap";
     area->setFillColor(0, 0, 0);
     area->alpha = 0.1;

@@ -38,9 +38,9 @@ class CharaCarousel : public std::enable_shared_from_this<CharaCarousel> {
 
     // Called each time the plate is renewed, with the front figure, the tap
     // area laid over it and the lowest y of the plate.
-    using PlateExtra = std::function<void(platform::Group& nameGroup, const Figure& front,
-                                          const std::shared_ptr<platform::Rect>& tapArea,
-                                          double plateBottom)>;
+    using PlateExtra =
+        std::function<void(platform::Group& nameGroup, const Figure& front,
+                           const std::shared_ptr<platform::Rect>& tapArea, double plateBottom)>;
 
     // Figures go into `charaGroup`, the plate into `nameGroup`.
     CharaCarousel(View& view, std::shared_ptr<platform::Group> charaGroup,

@@ -118,6 +118,8 @@ void ModeStart::play(const platform::FrameEvent&) {
 
 void ModeStart::final() {
     carousel_.reset();
+    // A scene still playing belongs to this screen: it stops without its end.
+    resetView(*this, {"front_adv"});
     if (screen_ && screen_->exists()) allDelete(*screen_);
     screen_ = del(screen_);
     back_ = charaGroup_ = nameGroup_ = front_ = nullptr;
@@ -241,9 +243,8 @@ void ModeStart::leaderAndBattle() {
     if (auto chain = leaderChain(s, no, lv)) leaderRunner().run(std::move(*chain));
 
     makeADV(*this, getAdvData("story_2", game.state), nullptr, visit().guard([this] {
-                gm.requestView(views::mode_game,
-                               Post{{"questtype", "normal"}, {"area", 1}, {"stage", 1}});
-            }));
+        gm.requestView(views::mode_game, Post{{"questtype", "normal"}, {"area", 1}, {"stage", 1}});
+    }));
 }
 
 }  // namespace game

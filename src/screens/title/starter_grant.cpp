@@ -12,8 +12,9 @@ namespace game {
 std::vector<UnitRecord> starterUnits(std::int64_t pick) {
     const std::int64_t third = pick == 4 || pick == 10 ? 13 : 17;
     std::vector<UnitRecord> out;
-    for (const auto& [no, lv] : {std::pair{pick, kStarterLevel}, std::pair{std::int64_t{15}, kCompanionLevel},
-                                 std::pair{third, kCompanionLevel}}) {
+    for (const auto& [no, lv] :
+         {std::pair{pick, kStarterLevel}, std::pair{std::int64_t{15}, kCompanionLevel},
+          std::pair{third, kCompanionLevel}}) {
         UnitRecord u;
         u.no = no;
         u.lv = lv;
@@ -44,8 +45,8 @@ StarterGrant starterGrant(PlayState& state, std::int64_t pick, bool partyMissing
                                                 {{"unitindex", state.PLAYERS->unitindex}},
                                                 {{"unitindex", oldIndex}}));
     if (partyMissing) {
-        ChainStep party = ChainStep::insert("parties", defaultPartyStatement(state.AID),
-                                            {{{"id", state.AID}}});
+        ChainStep party =
+            ChainStep::insert("parties", defaultPartyStatement(state.AID), {{{"id", state.AID}}});
         // The statement sets the same row when sent twice.
         party.resendSafe = true;
         party.leaves.front().columns = {{"data1", kDefaultParty}};
