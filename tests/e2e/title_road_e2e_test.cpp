@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "core/remote_table.h"
@@ -82,15 +83,52 @@ class TitleRoad : public ::testing::Test {
         g.send("alert 1");
     }
 
+    // A brand-new device from the logo: the notice, the typed name, then a
+    // tap on the ready title.
+    void registerAndStart(GameProcess& g, const std::string& name) {
+        g.send("step 200");
+        g.send("tap 160 240");  // the notice page
+        until(
+            g, [](const Json& s) { return s["view"] == "mode_title"; }, "the title");
+        for (int i = 0; i < 4000 && !named(scene(g), "native.textField"); ++i) g.send("step 2");
+        ASSERT_TRUE(named(scene(g), "native.textField")) << "no name form";
+        EXPECT_TRUE(onDisk("uuid"));
+        g.send("tap 160 200");
+        g.send("step 2");
+        ASSERT_TRUE(g.send("type " + name).value()["ok"].get<bool>());
+        g.send("submit");
+        g.send("step 2");
+        g.send("tap 160 250");
+        Json s = until(
+            g, [](const Json& st) { return !st["alerts"].empty(); }, "registered");
+        ASSERT_FALSE(s.is_null());
+        EXPECT_EQ(s["alerts"][0]["buttons"][0], "ＯＫ");
+        g.send("alert 1");
+        startFromReadyTitle(g);
+    }
+
     bool onDisk(const std::string& relative) const {
         return std::filesystem::exists(docs.path() / relative);
     }
 
+    httplib::Client mainServer() const {
+        const auto colon = servers.main.rfind(':');
+        return httplib::Client(servers.main.substr(7, colon - 7),
+                               std::stoi(servers.main.substr(colon + 1)));
+    }
+    // The player's row of a table, as the game loads it.
+    Json loadRow(const std::string& table, std::int64_t aid) {
+        auto main = mainServer();
+        const std::string load =
+            game::buildLoadRequest(table, "first", game::LoadParams{{{"id", aid}}});
+        auto r =
+            main.Post("/gameapi/dbio.php", game::escape(load), "application/x-www-form-urlencoded");
+        return r ? Json::parse(r->body, nullptr, false) : Json();
+    }
+
     // Rows of a player who finished the opening: a unit, and its next serial.
     void giveUnits(std::int64_t aid) {
-        const auto colon = servers.main.rfind(':');
-        httplib::Client main(servers.main.substr(7, colon - 7),
-                             std::stoi(servers.main.substr(colon + 1)));
+        auto main = mainServer();
         const std::string sql =
             "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL," +
             std::to_string(aid) + ",1,1,5,0)";
@@ -113,27 +151,9 @@ TEST_F(TitleRoad, ANewDeviceRegistersDownloadsAndAsksForTheOpeningThenTheHome) {
     std::int64_t aid = 0;
     {
         auto g = launch();
-        g->send("step 200");
-        g->send("tap 160 240");  // the notice page
-        until(
-            *g, [](const Json& s) { return s["view"] == "mode_title"; }, "the title");
-        for (int i = 0; i < 4000 && !named(scene(*g), "native.textField"); ++i) g->send("step 2");
-        ASSERT_TRUE(named(scene(*g), "native.textField")) << "no name form";
-        EXPECT_TRUE(onDisk("uuid"));
-        g->send("tap 160 200");
-        g->send("step 2");
         const std::string name = "勇者" + std::to_string(std::time(nullptr) % 100000);
-        ASSERT_TRUE(g->send("type " + name).value()["ok"].get<bool>());
-        g->send("submit");
-        g->send("step 2");
-        g->send("tap 160 250");
+        registerAndStart(*g, name);
         Json s = until(
-            *g, [](const Json& st) { return !st["alerts"].empty(); }, "registered");
-        ASSERT_FALSE(s.is_null());
-        EXPECT_EQ(s["alerts"][0]["buttons"][0], "ＯＫ");
-        g->send("alert 1");
-        startFromReadyTitle(*g);
-        s = until(
             *g, [](const Json& st) { return st["asked"]["view"] != "mode_title"; }, "next screen");
         EXPECT_EQ(s["asked"]["view"], "mode_start");
         EXPECT_EQ(s["MASTERS"]["name"], name);
@@ -161,6 +181,55 @@ TEST_F(TitleRoad, ANewDeviceRegistersDownloadsAndAsksForTheOpeningThenTheHome) {
         EXPECT_EQ(s["UNITS"].size(), 1u);
         g->send("quit");
     }
+}
+
+TEST_F(TitleRoad, ANewDevicePlaysTheOpeningUpToItsFirstBattleWithItsStartersSaved) {
+    auto g = launch();
+    registerAndStart(*g, "新人" + std::to_string(std::time(nullptr) % 100000));
+    until(
+        *g, [](const Json& st) { return st["view"] == "mode_start"; }, "the opening");
+    // The first scene goes on by taps until the choice stands.
+    for (int i = 0; i < 400 && !named(scene(*g), "start_ok"); ++i) {
+        g->send("tap 160 300");
+        g->send("step 10");
+    }
+    ASSERT_TRUE(named(scene(*g), "start_ok")) << "no starter choice";
+    g->send("tap 298 220");  // the right arrow brings starter 4 to the front
+    g->send("step 60");
+    g->send("tap 160 430");
+    g->send("step 40");
+    g->send("tap 220 320");
+    Json s = until(
+        *g, [](const Json& st) { return st["UNITS"].size() == 3; }, "the starters");
+    for (int i = 0; i < 600 && s["asked"]["view"] != "mode_game"; ++i) {
+        g->send("tap 160 300");
+        g->send("step 10");
+        s = state(*g);
+    }
+    ASSERT_EQ(s["asked"]["view"], "mode_game") << s["asked"].dump();
+    EXPECT_EQ(s["asked"]["post"], (Json{{"questtype", "normal"}, {"area", 1}, {"stage", 1}}));
+    EXPECT_TRUE(s["asked"]["refused"].is_null());
+    const std::int64_t aid = s["AID"].get<std::int64_t>();
+    g->send("quit");
+
+    auto main = mainServer();
+    auto units =
+        main.Post("/gameapi/dbiosql.php",
+                  "sql=SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,999",
+                  "application/x-www-form-urlencoded");
+    ASSERT_TRUE(units);
+    const Json rows = Json::parse(units->body, nullptr, false);
+    ASSERT_TRUE(rows.is_array()) << units->body;
+    std::map<std::string, std::pair<std::string, std::string>> byIndex;
+    for (const auto& r : rows) byIndex[r["index"]] = {r["no"], r["lv"]};
+    const std::map<std::string, std::pair<std::string, std::string>> starters = {
+        {"1", {"4", "5"}}, {"2", {"15", "10"}}, {"3", {"13", "10"}}};
+    EXPECT_EQ(byIndex, starters);
+    EXPECT_EQ(loadRow("parties", aid)["data1"], "0,2,1,3,0");
+    EXPECT_EQ(loadRow("players", aid)["unitindex"], "4");
+    const Json master = loadRow("masters", aid);
+    EXPECT_EQ(master["leaderno"], "4");
+    EXPECT_EQ(master["leaderlv"], "5");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "screens/title/mode_title.h"
 #include "rules/main_hud.h"
 #include "screens/title/developer_export.h"
+#include "screens/title/player_rows_load.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -24,7 +25,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kDefaultParty = "0,2,1,3,0";
 constexpr const char* kNameLabel = "名前を入力して下さい";
 constexpr const char* kNameTaken = "既に使われています";
 constexpr const char* kUuidNotSaved = "端末にデータを保存できませんでした\n空き容量をご確認下さい";
@@ -284,44 +284,11 @@ void ModeTitle::loadBattles() {
 }
 
 void ModeTitle::loadUnits() {
-    const std::string aid = std::to_string(game.state.AID);
-    game.remote.getDBsql("units", "SELECT * FROM `units` WHERE `mid`=" + aid + " LIMIT 0,999",
-                         visit().guard([this](const HttpResult& r) {
-                             const Reply reply = classifyReply(r);
-                             if (reply.kind == ReplyKind::Json && reply.json.is_array())
-                                 game.state.UNITS = unitsFromRows(reply.json);
-                             else if (reply.kind != ReplyKind::Null)
-                                 return failed();
-                             loadParties();
-                         }));
+    loadPlayerUnits(*this, [this] { loadParties(); });
 }
 
 void ModeTitle::loadParties() {
-    game.remote.loadDB("parties", "first", LoadParams{{{"id", game.state.AID}}},
-                       visit().guard([this](const HttpResult& r) {
-                           const Reply reply = classifyReply(r);
-                           if (reply.kind == ReplyKind::Json) {
-                               auto row = parseRow<PartyRecord>(reply.json);
-                               if (!row) return failed();
-                               game.state.PARTY = partiesFromRecord(*row, game.state.PARTY_MAX);
-                               return loadBooks();
-                           }
-                           if (reply.kind != ReplyKind::NoData) return failed();
-                           PartyRecord fallback;
-                           fallback.data1 = kDefaultParty;
-                           game.state.PARTY = partiesFromRecord(fallback, game.state.PARTY_MAX);
-                           const std::string aid = std::to_string(game.state.AID);
-                           game.remote.getDBsql("parties",
-                                                "INSERT INTO `parties` (`id`,`data1`) VALUES (" +
-                                                    aid + ",'" + kDefaultParty +
-                                                    "') ON DUPLICATE KEY UPDATE `data1`='" +
-                                                    kDefaultParty + "'",
-                                                visit().guard([this](const HttpResult& s) {
-                                                    if (classifyReply(s).kind == ReplyKind::Null)
-                                                        return loadParties();
-                                                    failed();
-                                                }));
-                       }));
+    loadPlayerParties(*this, [this] { loadBooks(); });
 }
 
 void ModeTitle::loadBooks() {

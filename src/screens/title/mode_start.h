@@ -1,0 +1,62 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "core/paid_chain.h"
+#include "core/view.h"
+#include "core/view_names.h"
+#include "platform/display.h"
+#include "screens/title/chara_carousel.h"
+
+namespace game {
+
+// A new player's way from the title to the first battle: the first scene,
+// the choice of one starter on the carousel, the starter units and the
+// default party on the server, the pick as leader, the second scene, then
+// the battle of stage 1 of area 1.
+class ModeStart : public View {
+  public:
+    static constexpr const char* kName = views::mode_start;
+    static constexpr std::array<std::int64_t, 4> kStarters = {1, 10, 7, 4};
+    static constexpr double kOpeningDelayMs = 500;
+    static constexpr int kMusicFadeFrames = 25;
+    // The carousel and its plate stand this much higher than the rest.
+    static constexpr double kLift = 80;
+
+    explicit ModeStart(Game& g);
+    ~ModeStart() override;
+
+    void init(const Post& post) override;
+    void play(const platform::FrameEvent& e) override;
+    void final() override;
+
+    // How a starter fights, its strength, its weakness and its attribute,
+    // one line each; empty for any other number.
+    static std::string_view starterDescription(std::int64_t no);
+
+    const std::shared_ptr<CharaCarousel>& carousel() const { return carousel_; }
+    std::int64_t pick() const { return pick_; }
+    const std::shared_ptr<platform::Group>& screenGroup() const { return screen_; }
+    const std::shared_ptr<platform::Group>& backGroup() const { return back_; }
+    const std::shared_ptr<platform::Group>& charaGroup() const { return charaGroup_; }
+    const std::shared_ptr<platform::Group>& nameGroup() const { return nameGroup_; }
+    const std::shared_ptr<platform::Group>& frontGroup() const { return front_; }
+
+  private:
+    void buildChoice();
+    void confirm();
+    void grantStarters();
+    void afterGrant();
+    void leaderAndBattle();
+    PaidChainRunner& leaderRunner();
+
+    std::shared_ptr<platform::Group> screen_, back_, charaGroup_, nameGroup_, front_;
+    std::shared_ptr<CharaCarousel> carousel_;
+    std::int64_t pick_ = 0;
+    std::unique_ptr<PaidChainRunner> leaderRunner_;
+};
+
+}  // namespace game

@@ -1,0 +1,62 @@
+#include "screens/title/player_rows_load.h"
+
+#include <memory>
+#include <utility>
+
+#include "core/game.h"
+#include "core/network_error.h"
+#include "core/remote_table.h"
+#include "core/server_rows.h"
+#include "core/view.h"
+
+namespace game {
+
+std::string playerUnitsStatement(std::int64_t aid) {
+    return "SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,999";
+}
+
+std::string defaultPartyStatement(std::int64_t aid) {
+    return "INSERT INTO `parties` (`id`,`data1`) VALUES (" + std::to_string(aid) + ",'" +
+           kDefaultParty + "') ON DUPLICATE KEY UPDATE `data1`='" + kDefaultParty + "'";
+}
+
+void loadPlayerUnits(View& view, std::function<void()> done) {
+    Game& game = view.game;
+    game.remote.getDBsql("units", playerUnitsStatement(game.state.AID),
+                         view.visit().guard([&view, done = std::move(done)](const HttpResult& r) {
+                             const Reply reply = classifyReply(r);
+                             if (reply.kind == ReplyKind::Json && reply.json.is_array())
+                                 view.game.state.UNITS = unitsFromRows(reply.json);
+                             else if (reply.kind != ReplyKind::Null)
+                                 return NetworkErrorMessage(view);
+                             done();
+                         }));
+}
+
+void loadPlayerParties(View& view, std::function<void()> done) {
+    Game& game = view.game;
+    game.remote.loadDB(
+        "parties", "first", LoadParams{{{"id", game.state.AID}}},
+        view.visit().guard([&view, done = std::move(done)](const HttpResult& r) mutable {
+            PlayState& state = view.game.state;
+            const Reply reply = classifyReply(r);
+            if (reply.kind == ReplyKind::Json) {
+                auto row = parseRow<PartyRecord>(reply.json);
+                if (!row) return NetworkErrorMessage(view);
+                state.PARTY = partiesFromRecord(*row, state.PARTY_MAX);
+                return done();
+            }
+            if (reply.kind != ReplyKind::NoData) return NetworkErrorMessage(view);
+            PartyRecord fallback;
+            fallback.data1 = kDefaultParty;
+            state.PARTY = partiesFromRecord(fallback, state.PARTY_MAX);
+            view.game.remote.getDBsql(
+                "parties", defaultPartyStatement(state.AID),
+                view.visit().guard([&view, done = std::move(done)](const HttpResult& s) mutable {
+                    if (classifyReply(s).kind != ReplyKind::Null) return NetworkErrorMessage(view);
+                    loadPlayerParties(view, std::move(done));
+                }));
+        }));
+}
+
+}  // namespace game
