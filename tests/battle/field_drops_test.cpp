@@ -391,5 +391,28 @@ TEST(FieldItems, APortionIsNotPickedUpOutsideTheInputPhase) {
     EXPECT_EQ(item->obj->parent(), f.view->itemGroup.get());
 }
 
+TEST(FieldDrops, WhatAKillLeavesIsPickedUpByTheUnitThatWalksOntoIt) {
+    ModeGameFixture f;
+    f.openMap(14);
+    auto unit = f.put("player", 1, 3, 12, 30);
+    unit->maxhp = 100;
+    auto other = f.put("player", 2, 5, 12);
+    // What the kill of two enemies in front of them lays on their cells.
+    f.view->makeDropGold(3, 11, 50);
+    const MapCell* fell = f.view->cell(5, 11);
+    f.view->setItem("portion", "player", fell->x, fell->y, -1, 2000);
+    f.ms(350);
+    f.view->allMove("front");
+    f.ms(900);
+    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.where(unit).row, 11);
+    EXPECT_EQ(f.view->gold, 50);
+    EXPECT_EQ(unit->hp, 30);  // the portion lay in the other's way
+    EXPECT_EQ(f.where(other).row, 11);
+    EXPECT_TRUE(f.view->itemData.empty());
+    f.ms(1200);  // the gold number's time
+    EXPECT_EQ(leftOnField(*f.view), 0u);
+}
+
 }  // namespace
 }  // namespace game::testing
