@@ -53,7 +53,6 @@ bool isTrap(const std::string& type) {
     return type == "SpiderSilk" || type == "Thorn" || type == "ParalysisTrap";
 }
 
-// Keys of a list as they stand now: what a step adds or drops meanwhile does not upset the walk.
 template <class Map>
 std::vector<int> keysOf(const Map& m) {
     std::vector<int> keys;
@@ -259,51 +258,51 @@ void springTrap(ModeGame& v, const UnitPtr& unit, const FieldItem& trap) {
     }
 }
 
-void itemCheck(ModeGame& v, const UnitPtr& unit) {
-    for (const int key : keysOf(v.itemData)) {
-        const auto found = v.itemData.find(key);
-        if (found == v.itemData.end()) continue;
-        const ItemPtr item = found->second;
-        if (!item || !shown(item->obj)) {
-            v.itemData.erase(found);
+// Walks the piles or items in key order: entries whose object is gone are dropped, the others
+// get their cell refreshed and are handed on; what a step adds or drops meanwhile does not upset
+// the walk.
+template <class Map, class Fn>
+void walkField(const ModeGame& v, Map& list, Fn fn) {
+    for (const int key : keysOf(list)) {
+        const auto found = list.find(key);
+        if (found == list.end()) continue;
+        const auto entry = found->second;
+        if (!entry || !shown(entry->obj)) {
+            list.erase(found);
             continue;
         }
-        const CellPos at = v.posXY(item->obj->x, item->obj->y);
-        item->px = at.col;
-        item->py = at.row;
-        if (item->turn == 0 || !unit->exists() || !standsOn(v, *unit, at)) continue;
+        const CellPos at = v.posXY(entry->obj->x, entry->obj->y);
+        entry->px = at.col;
+        entry->py = at.row;
+        fn(key, entry, at);
+    }
+}
+
+void itemCheck(ModeGame& v, const UnitPtr& unit) {
+    walkField(v, v.itemData, [&](int key, const ItemPtr& item, CellPos at) {
+        if (item->turn == 0 || !unit->exists() || !standsOn(v, *unit, at)) return;
         if (item->type == "portion") {
             if (unit->isParty() && v.getPortion(unit, item)) v.itemData.erase(key);
         } else if (isTrap(item->type)) {
             const bool foreign =
                 unit->isParty() ? item->setType != "player" : item->setType == "player";
-            if (!foreign || checkSkillOfChara(*unit, "Floating")) continue;
+            if (!foreign || checkSkillOfChara(*unit, "Floating")) return;
             // It acts once: gone before its effect, which may lay drops of its own.
             item->obj->removeSelf();
             v.itemData.erase(key);
             springTrap(v, unit, *item);
         }
-    }
+    });
 }
 
 void collectGold(ModeGame& v, const BattleUnit& unit) {
-    const CellPos at = v.cellOf(unit);
-    for (const int key : keysOf(v.goldData)) {
-        const auto found = v.goldData.find(key);
-        if (found == v.goldData.end()) continue;
-        const PilePtr pile = found->second;
-        if (!pile || !shown(pile->obj)) {
-            v.goldData.erase(found);
-            continue;
-        }
-        const CellPos p = v.posXY(pile->obj->x, pile->obj->y);
-        pile->px = p.col;
-        pile->py = p.row;
-        if ((p == at && pile->qty > 0) || pile->py >= v.bottomLine) {
+    const CellPos here = v.cellOf(unit);
+    walkField(v, v.goldData, [&](int key, const PilePtr& pile, CellPos at) {
+        if ((at == here && pile->qty > 0) || pile->py >= v.bottomLine) {
             v.goldData.erase(key);
             v.getGold(pile, TouchPhase::Began);
         }
-    }
+    });
 }
 
 void ageItems(ModeGame& v) {
