@@ -212,16 +212,23 @@ TEST_F(BattleServer, AStageFromTheDatabaseIsPlayedThroughTheDriver) {
 TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
     step(5);
     Json fixture = fixtureFile();
-    fixture["player"]["field"] = {
-        {"gold",
-         {{{"col", 1}, {"row", 11}, {"qty", 120}},
-          {{"col", 4}, {"row", 13}, {"qty", 40}},
-          {{"col", 5}, {"row", 9}, {"qty", 30}}}},
-        {"items",
-         {{{"type", "SpiderSilk"}, {"setType", "enemy"}, {"col", 2}, {"row", 11}, {"turn", 10},
-           {"power", 2}},
-          {{"type", "portion"}, {"setType", "player"}, {"col", 4}, {"row", 10}, {"turn", -1},
-           {"power", 2000}}}}};
+    fixture["player"]["field"] = {{"gold",
+                                   {{{"col", 1}, {"row", 11}, {"qty", 120}},
+                                    {{"col", 4}, {"row", 13}, {"qty", 40}},
+                                    {{"col", 5}, {"row", 9}, {"qty", 30}}}},
+                                  {"items",
+                                   {{{"type", "SpiderSilk"},
+                                     {"setType", "enemy"},
+                                     {"col", 2},
+                                     {"row", 11},
+                                     {"turn", 10},
+                                     {"power", 2}},
+                                    {{"type", "portion"},
+                                     {"setType", "player"},
+                                     {"col", 4},
+                                     {"row", 10},
+                                     {"turn", -1},
+                                     {"power", 2000}}}}};
     send("battle " + fixture.dump());
     Json s = Json::object();
     for (int i = 0; i < 300 && s.empty(); ++i) {
