@@ -21,6 +21,11 @@ class ModeGameFixture {
         view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
         view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
         frames(200);  // the march's timeline runs out
+        // The turn cycle's tests read the item passes from the call log; they still run.
+        view->checkGetItem = [v = view, pass = view->checkGetItem](bool countDown) {
+            v->hookLog.push_back(countDown ? "checkGetItem countDown" : "checkGetItem");
+            pass(countDown);
+        };
     }
 
     // An open map of the given rows (or the given text); the input phase is open.

@@ -209,4 +209,77 @@ TEST_F(BattleServer, AStageFromTheDatabaseIsPlayedThroughTheDriver) {
     SDL_FreeSurface(shot);
 }
 
+TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
+    step(5);
+    Json fixture = fixtureFile();
+    fixture["player"]["field"] = {{"gold",
+                                   {{{"col", 1}, {"row", 11}, {"qty", 120}},
+                                    {{"col", 4}, {"row", 13}, {"qty", 40}},
+                                    {{"col", 5}, {"row", 9}, {"qty", 30}}}},
+                                  {"items",
+                                   {{{"type", "SpiderSilk"},
+                                     {"setType", "enemy"},
+                                     {"col", 2},
+                                     {"row", 11},
+                                     {"turn", 10},
+                                     {"power", 2}},
+                                    {{"type", "portion"},
+                                     {"setType", "player"},
+                                     {"col", 4},
+                                     {"row", 10},
+                                     {"turn", -1},
+                                     {"power", 2000}}}}};
+    send("battle " + fixture.dump());
+    Json s = Json::object();
+    for (int i = 0; i < 300 && s.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        step(1);
+        const auto answer = game->send("battle-state");
+        if (answer && (*answer)["ok"].get<bool>() && (*answer)["battle"]["rows"] != 0)
+            s = (*answer)["battle"];
+    }
+    ASSERT_FALSE(s.empty()) << game->log();
+    step(240);
+    s = state();
+    ASSERT_EQ(s["phase"], "stay") << s.dump();
+    EXPECT_EQ(s["gold"].size(), 3u);
+    EXPECT_EQ(s["items"].size(), 2u);
+
+    // The front move: slot 1 walks onto 120 gold, the field scrolls onto the pile of 40, and
+    // slot 2 steps into the enemy's silk: two turns confined, one counted by the attack phase.
+    send("touch began 120 455");
+    send("touch ended 120 455");
+    step(90);
+    s = state();
+    ASSERT_EQ(s["phase"], "stay") << s.dump();
+    EXPECT_EQ(s["bottomLine"], 13);
+    EXPECT_EQ(s["counters"]["gold"], 160);
+    const Json confined = cellAt(s, 2, 11);
+    ASSERT_FALSE(confined.is_null()) << s.dump();
+    EXPECT_EQ(confined["states"]["Confine"], Json::array({1, 0}));
+    EXPECT_EQ(s["items"].size(), 1u);
+
+    // A tap takes the pile far ahead; the portion is dragged onto slot 3, which needs nothing.
+    send("touch began " + point(s, 5, 9));
+    send("touch ended " + point(s, 5, 9));
+    step(30);
+    EXPECT_EQ(state()["counters"]["gold"], 190);
+    drag(s, 4, 10, 3, 11);
+    s = state();
+    EXPECT_EQ(s["turn"], 1);
+    EXPECT_EQ(s["phase"], "stay");
+    EXPECT_TRUE(s["heldItem"].is_null());
+
+    // The next turn ends the confinement; nothing is left on the field.
+    send("touch began 200 455");
+    send("touch ended 200 455");
+    step(90);
+    s = state();
+    EXPECT_EQ(s["turn"], 2);
+    EXPECT_EQ(cellAt(s, 2, 11)["states"]["Confine"], Json::array({0, 0}));
+    EXPECT_TRUE(s["items"].empty()) << s.dump();
+    EXPECT_TRUE(s["gold"].empty()) << s.dump();
+    EXPECT_EQ(s["counters"]["gold"], 190);
+}
+
 }  // namespace

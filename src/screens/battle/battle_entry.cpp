@@ -94,6 +94,7 @@ bool enterBattle(Game& game, const Json& fixture, std::string& why) {
     }
     Json post = fixture.at("post");
     if (player.contains("gauge")) post["startGauge"] = player.at("gauge");
+    if (player.contains("field")) post["startField"] = player.at("field");
     if (!game.gm().requestView(views::mode_game, post)) {
         why = "mode_game is not registered";
         return false;
@@ -129,15 +130,22 @@ Json battleState(const ModeGame& v) {
     Json gold = Json::array();
     for (const auto& [i, g] : v.goldData)
         if (g && g->obj)
-            gold.push_back({{"index", i}, {"x", g->obj->x}, {"y", g->obj->y}, {"gold", g->gold}});
+            gold.push_back({{"index", i},
+                            {"x", g->obj->x},
+                            {"y", g->obj->y},
+                            {"gold", g->qty},
+                            {"shown", g->obj->exists()}});
     Json items = Json::array();
     for (const auto& [i, it] : v.itemData)
         if (it)
             items.push_back({{"index", i},
                              {"type", it->type},
+                             {"setType", it->setType},
                              {"turn", it->turn},
+                             {"power", it->power},
                              {"px", it->px},
-                             {"py", it->py}});
+                             {"py", it->py},
+                             {"shown", it->obj && it->obj->exists()}});
     Json kills = Json::object();
     for (const auto& [i, k] : v.enemyKillList)
         kills[std::to_string(i)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
@@ -158,6 +166,7 @@ Json battleState(const ModeGame& v) {
               {"turnShown", v.turnTmp},
               {"goldShown", v.goldTmp}}},
             {"held", v.touchChara ? Json(v.touchChara->index) : Json(nullptr)},
+            {"heldItem", v.touchItem ? Json(v.touchItem->type) : Json(nullptr)},
             {"selected", v.selectObj
                              ? Json({{"type", v.selectObj->type}, {"index", v.selectObj->index}})
                              : Json(nullptr)},

@@ -80,6 +80,8 @@ class BattleUnit : public platform::Group {
     std::shared_ptr<platform::Group> abtGroup;
     std::shared_ptr<platform::Group> auraGroup;
     std::array<Abnormality, kAbnormalityList.size()> abnormality{};
+    // The icon of each state, shown in abtGroup while it is active.
+    std::array<std::shared_ptr<platform::Group>, kAbnormalityList.size()> abnormalityImage{};
 
     // The boss's home cell: the map's boss mark.
     int dx = 0;

@@ -19,7 +19,9 @@
 #include "rules/rule_formulas.h"
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
+#include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -40,6 +42,8 @@ std::shared_ptr<platform::Image> halfImage(const DrawEnv& env, platform::Group& 
 
 ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts, rangeFiles) {
     installDefaults();
+    installFieldDrops(*this);
+    installStatusEffects(*this);
 }
 
 void ModeGame::installDefaults() {
@@ -58,6 +62,8 @@ void ModeGame::installDefaults() {
     };
     attackFunc = [this](const std::string& side) {
         hookLog.push_back("attackFunc " + side);
+        // The phase's end counts the states down.
+        tickAbnormalities();
         changeTurn("stay", 10);
     };
     stepSkillFunc = [this](const std::string& side) { hookLog.push_back("stepSkillFunc " + side); };
@@ -85,6 +91,31 @@ void ModeGame::installDefaults() {
     wordViewFunc = [this](const UnitPtr&, const std::string& word, double) {
         hookLog.push_back("word " + word);
     };
+    makeDropGold = [](int, int, int) {};
+    getGold = [](const std::shared_ptr<GoldPile>&, platform::TouchPhase touchPhase) {
+        return touchPhase == platform::TouchPhase::Began;
+    };
+    getPortion = [](const UnitPtr&, const std::shared_ptr<FieldItem>&) { return false; };
+    makeItemObj = [](const std::string&, const ItemPicture&, const std::string&, double, double,
+                     int, double, std::function<void(const std::shared_ptr<FieldItem>&)>) {
+        return std::shared_ptr<FieldItem>();
+    };
+    setItem = [](const std::string&, const std::string&, double, double, int, double) {
+        return std::shared_ptr<FieldItem>();
+    };
+    deleteTrap = [](const std::string&, const std::string&, double, double) {};
+    makeGetNumEff = [](std::optional<double>, std::optional<double>, std::optional<double>) {};
+    const auto refuse = [](const UnitPtr&, int, std::optional<double>) { return false; };
+    setConfine = setAttackSupport = setPoison = setParalysis = setStranded = refuse;
+    tickAbnormalities = [] {};
+    paralysisAction = [](const UnitPtr&, std::function<void()> then) {
+        if (then) then();
+    };
+    damageSendFunc = [this](const UnitPtr& attacker, const UnitPtr& target,
+                            std::string_view strikeMode) {
+        BattleScreen::damageSendFunc(attacker, target, strikeMode);
+    };
+    healEffect = [this](const UnitPtr&) { hookLog.push_back("healEffect"); };
 }
 
 void ModeGame::resetFields() {
@@ -107,6 +138,7 @@ void ModeGame::resetFields() {
     getUnit.clear();
     getUnitTmp = -1;
     selectObj = touchChara = nullptr;
+    touchItem = nullptr;
     touchMove = false;
     touchCharaDefX = touchCharaDefY = 0;
     touchCharaBegan = 0;
@@ -196,7 +228,7 @@ void ModeGame::buildControls() {
     // The move bar: a touch that begins on a button moves the party; touches pass through
     // while a unit is dragged.
     auto base = halfImage(e, *bottomButtonGroup, "image/battle/button_base.png", 160, 0);
-    base->addTouchListener([this](const platform::TouchEvent&) { return !touchChara; });
+    base->addTouchListener([this](const platform::TouchEvent&) { return !holding(); });
     base->addTapListener([](const platform::TapEvent&) { return true; });
     const std::pair<const char*, const char*> steps[] = {{"left", "button_step_left"},
                                                          {"front", "button_step_front"},
@@ -209,7 +241,7 @@ void ModeGame::buildControls() {
         buttons[name] = b;
         b->addTouchListener([this, d = std::string(dir), n = std::string(name),
                              w = std::weak_ptr<platform::Image>(b)](const platform::TouchEvent& t) {
-            if (touchChara) return false;
+            if (holding()) return false;
             if (t.phase == platform::TouchPhase::Began && phase == "stay") {
                 allMove(d);
                 if (auto obj = w.lock()) buttonPushEff(obj, n);
@@ -223,7 +255,7 @@ void ModeGame::buildControls() {
 
     // The special bar in the same place.
     auto spBase = halfImage(e, *bottomSpButtonGroup, "image/battle/spacial_base.png", 160, 0);
-    spBase->addTouchListener([this](const platform::TouchEvent&) { return !touchChara; });
+    spBase->addTouchListener([this](const platform::TouchEvent&) { return !holding(); });
     spBase->addTapListener([](const platform::TapEvent&) { return true; });
     auto sp = halfImage(e, *bottomSpButtonGroup, "image/battle/button_special.png", 35, 0);
     sp->addTapListener([this](const platform::TapEvent&) {
@@ -447,7 +479,7 @@ void ModeGame::confirm(const std::string& title, const std::string& body,
 
 void ModeGame::openPauseMenu() {
     // A held unit holds no cell: a save from this menu would lose it.
-    if (phase != "stay" || touchChara || touchMove) return;
+    if (phase != "stay" || holding() || touchMove) return;
     phase = "pause";
     const DrawEnv e = env();
     veil(*popGroup);

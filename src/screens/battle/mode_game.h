@@ -21,6 +21,7 @@
 #include "platform/json.h"
 #include "rules/range_patterns.h"
 #include "screens/battle/battle_screen.h"
+#include "screens/battle/field_items.h"
 
 namespace game {
 
@@ -72,7 +73,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void loadStage();
     void startStage();
     void story(int n);
-    // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it.
+    // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it, its
+    // "startField" lays gold and items.
     void placeParty();
 
     // --- party ---
@@ -118,6 +120,33 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void(const UnitPtr& unit)> specialAttack;
     std::function<void(const UnitPtr& unit, double n)> addSP;
     std::function<void(const UnitPtr& unit, const std::string& word, double ms)> wordViewFunc;
+    // Gold, portions and traps on the field, and the five status effects: no-ops here, the
+    // bodies are installed when the screen is made (field_drops.cpp, status_effects.cpp).
+    std::function<void(int col, int row, int qty)> makeDropGold;
+    // The pile's touch handler: true (consumed) for the phase Began.
+    std::function<bool(const std::shared_ptr<GoldPile>& pile, platform::TouchPhase phase)> getGold;
+    std::function<bool(const UnitPtr& unit, const std::shared_ptr<FieldItem>& item)> getPortion;
+    std::function<std::shared_ptr<FieldItem>(
+        const std::string& type, const ItemPicture& picture, const std::string& setType, double x,
+        double y, int turn, double power, std::function<void(const std::shared_ptr<FieldItem>&)>)>
+        makeItemObj;
+    std::function<std::shared_ptr<FieldItem>(const std::string& type, const std::string& setType,
+                                             double x, double y, int turn, double power)>
+        setItem;
+    std::function<void(const std::string& type, const std::string& setType, double x, double y)>
+        deleteTrap;
+    std::function<void(std::optional<double> n, std::optional<double> x, std::optional<double> y)>
+        makeGetNumEff;
+    // (unit, turns, plus): true when the state took; plus falls back to the state's default.
+    using AbnormalitySetter =
+        std::function<bool(const UnitPtr& unit, int turns, std::optional<double> plus)>;
+    AbnormalitySetter setConfine, setAttackSupport, setPoison, setParalysis, setStranded;
+    std::function<void()> tickAbnormalities;
+    std::function<void(const UnitPtr& unit, std::function<void()> then)> paralysisAction;
+    // What these call of damage resolution and the cues; the strike defaults to the screen's own.
+    std::function<void(const UnitPtr& attacker, const UnitPtr& target, std::string_view mode)>
+        damageSendFunc;
+    std::function<void(const UnitPtr& unit)> healEffect;
     // The unit status card; does nothing until it is provided.
     std::function<void(const UnitParams& params, platform::Group& layer, const std::string& mode,
                        std::function<void()> onClose)>
@@ -150,6 +179,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     // scratch of the field (the named objects and flags)
     UnitPtr selectObj;
     UnitPtr touchChara;
+    std::shared_ptr<FieldItem> touchItem;  // a held portion
+    bool holding() const { return touchChara || touchItem; }
     bool touchMove = false;
     int touchCharaDefX = 0, touchCharaDefY = 0;
     double touchCharaBegan = 0;

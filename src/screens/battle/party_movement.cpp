@@ -13,6 +13,7 @@
 #include "platform/random.h"
 #include "rules/chara_data.h"
 #include "rules/skill_data.h"
+#include "screens/battle/field_drops.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
@@ -143,7 +144,7 @@ void ModeGame::walkTo(const UnitPtr& unit, CellPos to, double ms) {
 }
 
 void ModeGame::allMove(const std::string& direction) {
-    if (phase != "stay" || touchChara) return;
+    if (phase != "stay" || holding()) return;
     struct Plan {
         UnitPtr unit;
         CellPos from, to;
@@ -496,7 +497,7 @@ void ModeGame::touch(const platform::TouchEvent& e) {
     const double mx = e.x - mapBaseGroup->x;
     const double my = e.y - mapBaseGroup->y;
     if (e.phase == platform::TouchPhase::Began) {
-        if (phase != "stay" || touchChara || touchMove) return;
+        if (phase != "stay" || holding() || touchMove) return;
         const CellPos raw = calcXY(mx, my);
         if (!gridCheck(raw.col, raw.row)) return;
         // A copy: the pick-up empties the cell that holds it.
@@ -513,6 +514,10 @@ void ModeGame::touch(const platform::TouchEvent& e) {
             selectObj = nullptr;
             setSpButton("del");
         }
+        return;
+    }
+    if (touchItem) {
+        portionTouch(*this, e, mx, my);
         return;
     }
     if (!touchChara || touchMove) return;

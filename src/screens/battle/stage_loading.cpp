@@ -11,6 +11,7 @@
 #include "core/story_player.h"
 #include "platform/log.h"
 #include "rules/unit_growth.h"
+#include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 
@@ -103,6 +104,7 @@ void ModeGame::placeParty() {
         for (const auto& [slot, unit] : playerData)
             if (unit) unit->sp = sp;
     }
+    if (post.contains("startField")) layStartField(*this, post["startField"]);
 }
 
 void ModeGame::startStage() {
