@@ -25,6 +25,17 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
                           parse(game.state, reply.json);
                       });
     };
+    // The application row, as the login reads it: its server map routes
+    // the tables of the other servers.
+    remote.loadDB("appMasters", "first", {{{"id", FieldValue(1)}}}, [&game](const HttpResult& r) {
+        const Reply reply = classifyReply(r);
+        if (reply.kind != ReplyKind::Json) {
+            platform::logWarn("driver: no appMasters row: " + r.response.substr(0, 80));
+            return;
+        }
+        if (auto row = parseRow<AppMasterRecord>(reply.json))
+            game.state.APPMASTERS = std::move(*row);
+    });
     first("masters",
           [](PlayState& s, const platform::Json& j) { s.MASTERS = parseRow<MasterRecord>(j); });
     first("players",
@@ -44,6 +55,7 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
 platform::Json playerSummary(Game& game) {
     const PlayState& s = game.state;
     platform::Json j{{"aid", s.AID}};
+    j["appMasters"] = s.APPMASTERS.has_value();
     j["masters"] = s.MASTERS.has_value();
     j["players"] = s.PLAYERS.has_value();
     j["gold"] = s.PLAYERS ? s.PLAYERS->gold : 0;
