@@ -70,6 +70,24 @@ inline bool reachable(const std::string& url) {
     return ok;
 }
 
+// A point of the stage.
+struct Found {
+    double x = 0, y = 0;
+};
+
+// The stage position of the first object of that name in a dumped scene
+// (the groups the checks look into are not scaled).
+inline std::optional<Found> find(const Json& node, const std::string& name, double ox = 0,
+                                 double oy = 0) {
+    const double x = ox + node.value("x", 0.0);
+    const double y = oy + node.value("y", 0.0);
+    if (node.value("name", std::string()) == name) return Found{x, y};
+    if (node.contains("children"))
+        for (const auto& c : node["children"])
+            if (auto f = find(c, name, x, y)) return f;
+    return std::nullopt;
+}
+
 class GameProcess {
   public:
     // Starts `game --headless --drive` with the extra arguments.

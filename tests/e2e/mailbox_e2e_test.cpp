@@ -23,18 +23,6 @@ using tableserver::testing::kMain;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
 
-// The stage position of the first object of that name (groups here are not scaled).
-std::optional<std::pair<double, double>> find(const Json& node, const std::string& name,
-                                              double ox = 0, double oy = 0) {
-    const double x = ox + node.value("x", 0.0);
-    const double y = oy + node.value("y", 0.0);
-    if (node.value("name", std::string()) == name) return std::make_pair(x, y);
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (auto f = find(c, name, x, y)) return f;
-    return std::nullopt;
-}
-
 class MailboxE2E : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -109,7 +97,7 @@ class MailboxE2E : public ::testing::Test {
         ASSERT_TRUE(scene);
         const auto f = find((*scene)["scene"], name);
         ASSERT_TRUE(f) << name;
-        game->send("tap " + std::to_string(f->first) + " " + std::to_string(f->second));
+        game->send("tap " + std::to_string(f->x) + " " + std::to_string(f->y));
         game->send("step 20");
     }
     void settle(const std::function<bool()>& done) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../core/kit_test_support.h"
+#include "breaking_transport.h"
 #include "core/paid_chain.h"
 #include "live_game.h"
 #include "live_server.h"
@@ -22,48 +24,8 @@ using tableserver::testing::freshAccount;
 using tableserver::testing::kMain;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
-
-// The real transport, except that requests whose body holds `breaking` fail
-// in transport without reaching the server.
-class BreakingTransport : public platform::HttpTransport {
-  public:
-    BreakingTransport() : real_(platform::makeCurlTransport()) {}
-    void start(const platform::TransportRequest& request) override {
-        if (!breaking.empty() && request.body.find(breaking) != std::string::npos) {
-            ++broken;
-            platform::TransportEvent e;
-            e.id = request.id;
-            e.isError = true;
-            e.errorText = "broken by the test";
-            failed_.push_back(std::move(e));
-            return;
-        }
-        real_->start(request);
-    }
-    void cancel(std::uint64_t id) override { real_->cancel(id); }
-    std::vector<platform::TransportEvent> poll() override {
-        auto events = real_->poll();
-        for (auto& e : failed_) events.push_back(std::move(e));
-        failed_.clear();
-        return events;
-    }
-
-    std::string breaking;
-    int broken = 0;
-
-  private:
-    std::unique_ptr<platform::HttpTransport> real_;
-    std::vector<platform::TransportEvent> failed_;
-};
-
-platform::ObjectPtr named(const platform::ObjectPtr& o, const std::string& name) {
-    if (!o || !o->exists()) return nullptr;
-    if (o->name == name) return o;
-    if (o->kind() != platform::DisplayKind::Group) return nullptr;
-    for (const auto& c : static_cast<const platform::Group&>(*o).children())
-        if (auto f = named(c, name)) return f;
-    return nullptr;
-}
+using testing::BreakingTransport;
+using testing::findNamed;
 
 TEST(MailboxServer, AGiftBrokenAfterItsClaimIsPaidOnceByTheResume) {
     std::string reason;
@@ -106,7 +68,7 @@ TEST(MailboxServer, AGiftBrokenAfterItsClaimIsPaidOnceByTheResume) {
     View* view = g.view;
     auto box = std::make_unique<Mailbox>(*view, *game.gm().camera());
     auto tap = [&](const std::string& name) {
-        auto o = named(game.gm().camera(), name);
+        auto o = findNamed(game.gm().camera(), name);
         if (!o) return false;
         double x = o->x, y = o->y;
         for (auto* p = o->parent(); p; p = p->parent()) {
@@ -134,7 +96,7 @@ TEST(MailboxServer, AGiftBrokenAfterItsClaimIsPaidOnceByTheResume) {
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
         return cell(kSubex, "SELECT `flag` FROM `newsOpen` WHERE `mid`=?") == "0";
     }));
-    net.breaking = "players";
+    net.breaks = [](const std::string& body) { return body.find("players") != std::string::npos; };
     ASSERT_TRUE(tap("button_gift_get"));
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&] { return game.ui.ALERT.any(); }));
     EXPECT_GT(net.broken, 0);
@@ -152,7 +114,7 @@ TEST(MailboxServer, AGiftBrokenAfterItsClaimIsPaidOnceByTheResume) {
                !game.gm().busy();
     }));
     view = game.gm().nowView();
-    net.breaking.clear();
+    net.breaks = nullptr;
     std::optional<ResumeReport> report;
     game.paidChains.resume([&](const ResumeReport& r) { report = r; });
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&] { return report.has_value(); }));
@@ -166,10 +128,10 @@ TEST(MailboxServer, AGiftBrokenAfterItsClaimIsPaidOnceByTheResume) {
     box = std::make_unique<Mailbox>(*view, *game.gm().camera());
     openMail();
     EXPECT_EQ(s.NEWS_OPEN->at(mailId).flag, 1);
-    auto gift = named(game.gm().camera(), "button_gift_get");
+    auto gift = findNamed(game.gm().camera(), "button_gift_get");
     ASSERT_TRUE(gift);
     EXPECT_FALSE(gift->isVisible);
-    EXPECT_TRUE(named(game.gm().camera(), "giftopen" + mailId)->isVisible);
+    EXPECT_TRUE(findNamed(game.gm().camera(), "giftopen" + mailId)->isVisible);
     EXPECT_EQ(cell(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=?"), "1");
     EXPECT_EQ(cell(kMain, "SELECT `gold` FROM `players` WHERE `id`=?"), "1500");
 

@@ -76,6 +76,13 @@ struct MailWorld {
         w.settle();
         w.sent();
     }
+    // Loaded, then the overlay on the player's own tab.
+    void openUserTab() {
+        load();
+        box.newsViewFunc();
+        w.settle();
+        tap("tab_user");
+    }
     platform::ObjectPtr named(const std::string& name) {
         return findNamed(w.f.gm().camera(), name);
     }
@@ -221,10 +228,7 @@ TEST(Mailbox, TheListWaitsForTheLoadThenShowsTheOperatorsTab) {
 
 TEST(Mailbox, OpeningMarksReadOnceAndTheBadgesGoWithTheLastUnread) {
     MailWorld m;
-    m.load();
-    m.box.newsViewFunc();
-    m.w.settle();
-    m.tap("tab_user");
+    m.openUserTab();
 
     m.tap("mail_13");
     EXPECT_EQ(m.w.sent(), std::vector<std::string>{markSave(13)});
@@ -270,10 +274,7 @@ TEST(Mailbox, AReplyButtonOnlyForAnotherPlayersMail) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.row);
         MailWorld m;
-        m.load();
-        m.box.newsViewFunc();
-        m.w.settle();
-        m.tap("tab_user");
+        m.openUserTab();
         m.tap(c.row);
         EXPECT_EQ(m.named("button_reply") != nullptr, c.reply);
         if (!c.reply) continue;
@@ -284,10 +285,7 @@ TEST(Mailbox, AReplyButtonOnlyForAnotherPlayersMail) {
 
 TEST(Mailbox, AGiftIsClaimedBeforeItIsPaidAndOnlyOnce) {
     MailWorld m;
-    m.load();
-    m.box.newsViewFunc();
-    m.w.settle();
-    m.tap("tab_user");
+    m.openUserTab();
     m.tap("mail_13");
     m.w.sent();
     m.w.reply("INSERT");

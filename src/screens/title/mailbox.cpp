@@ -66,6 +66,17 @@ void show(const platform::WeakObject& o, bool shown) {
     if (auto p = o.lock()) p->isVisible = shown;
 }
 
+// The header at the stage's width, taking every touch.
+std::shared_ptr<platform::Image> topWindow(const DrawEnv& env, platform::Group& group) {
+    auto bar = setImage(env, group, "image/home/top_window.png");
+    bar->x = platform::kStageWidth / 2;
+    bar->y = Mailbox::kBarY;
+    bar->xScale = bar->width() > 0 ? platform::kStageWidth / bar->width() : 0.5;
+    bar->yScale = 0.5;
+    swallowTouches(*bar);
+    return bar;
+}
+
 const MailOpenRecord* markOf(const PlayState& s, std::int64_t mailId) {
     if (!s.NEWS_OPEN) return nullptr;
     const auto it = s.NEWS_OPEN->find(key(mailId));
@@ -270,13 +281,7 @@ void Mailbox::newsViewFunc() {
     veil->name = "news_veil";
     veil->setFillColor(0, 0, 0, 220);
     swallowTouches(*veil);
-    auto bar = setImage(env, *newsTopGroup, "image/home/top_window.png");
-    bar->name = "news_top_window";
-    bar->x = platform::kStageWidth / 2;
-    bar->y = kBarY;
-    bar->xScale = bar->width() > 0 ? platform::kStageWidth / bar->width() : 0.5;
-    bar->yScale = 0.5;
-    swallowTouches(*bar);
+    topWindow(env, *newsTopGroup)->name = "news_top_window";
 
     scrollGroup->y = kListTop;
     setScrollLimits(*scrollGroup, kListTop, kListBottom);
@@ -510,13 +515,7 @@ void Mailbox::drawMail(const MailRecord& mail) {
     const PlayState& s = g.state;
     resetViewB(*newsViewGroup);
 
-    auto bar = setImage(env, *newsViewGroup, "image/home/top_window.png");
-    bar->name = "mail_top_window";
-    bar->x = platform::kStageWidth / 2;
-    bar->y = kBarY;
-    bar->xScale = bar->width() > 0 ? platform::kStageWidth / bar->width() : 0.5;
-    bar->yScale = 0.5;
-    swallowTouches(*bar);
+    topWindow(env, *newsViewGroup)->name = "mail_top_window";
 
     const std::string title = heading(mail);
     if (!title.empty()) {
