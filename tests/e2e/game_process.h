@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -151,6 +152,26 @@ class GameProcess {
         auto j = Json::parse(*text, nullptr, false);
         if (j.is_discarded()) return std::nullopt;
         return j;
+    }
+
+    // Taps the named object of the scene, then runs 20 frames; false when
+    // the scene holds no such object.
+    bool tapNamed(const std::string& name) {
+        const auto scene = send("scene");
+        if (!scene) return false;
+        const auto f = find((*scene)["scene"], name);
+        if (!f) return false;
+        send("tap " + std::to_string(f->x) + " " + std::to_string(f->y));
+        send("step 20");
+        return true;
+    }
+    // Runs frames, with pauses for real server answers, until `done` holds
+    // (about 300 rounds at most).
+    void settle(const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            send("step 2");
+            usleep(10000);
+        }
     }
 
     // The exit status once the game has ended (waits up to the time).

@@ -391,27 +391,11 @@ void Mailbox::drawRows() {
         list_->insert(age);
         placeLeft(*age, kRowTextX, row->y + 11, kAgeWidth);
 
-        if (!mark) {
-            auto unread = halfImage(env, *list_, "image/ui/icon_messe_a.png", 28, row->y);
-            unread->name = "Unopened" + id;
-            pointa[unread->name] = unread;
-        }
-        auto read = halfImage(env, *list_, "image/ui/icon_messe_b.png", 28, row->y);
-        read->name = "opened" + id;
-        read->isVisible = mark != nullptr;
-        pointa[read->name] = read;
-        if (!mail.gift.empty()) {
-            const bool taken = mark && mark->flag != 0;
-            if (!taken) {
-                auto gift = halfImage(env, *list_, "image/ui/icon_present_a.png", 285, row->y);
-                gift->name = "gift" + id;
-                pointa[gift->name] = gift;
-            }
-            auto giftOpen = halfImage(env, *list_, "image/ui/icon_present_b.png", 285, row->y);
-            giftOpen->name = "giftopen" + id;
-            giftOpen->isVisible = taken;
-            pointa[giftOpen->name] = giftOpen;
-        }
+        iconPair("Unopened" + id, "opened" + id, "image/ui/icon_messe_a.png",
+                 "image/ui/icon_messe_b.png", 28, row->y, mark != nullptr);
+        if (!mail.gift.empty())
+            iconPair("gift" + id, "giftopen" + id, "image/ui/icon_present_a.png",
+                     "image/ui/icon_present_b.png", 285, row->y, mark && mark->flag != 0);
         // Taps only, so a drag from a row still scrolls the list.
         row->addTapListener([this, mail](const platform::TapEvent&) {
             view_.game.sound.play("sound/click.wav");
@@ -419,6 +403,20 @@ void Mailbox::drawRows() {
             return true;
         });
     }
+}
+
+void Mailbox::iconPair(const std::string& todo, const std::string& done, const char* todoPath,
+                       const char* donePath, double x, double y, bool isDone) {
+    const DrawEnv env = view_.game.drawEnv();
+    if (!isDone) {
+        auto icon = halfImage(env, *list_, todoPath, x, y);
+        icon->name = todo;
+        pointa[todo] = icon;
+    }
+    auto icon = halfImage(env, *list_, donePath, x, y);
+    icon->name = done;
+    icon->isVisible = isDone;
+    pointa[done] = icon;
 }
 
 // --- one mail ----------------------------------------------------------------

@@ -77,6 +77,10 @@ class Mailbox {
     void countCache();
     void showTab(const std::string& tab);
     void drawRows();
+    // The icon of what is still to do, made only while it is, and in its
+    // place the one of what is done, shown once it is.
+    void iconPair(const std::string& todo, const std::string& done, const char* todoPath,
+                  const char* donePath, double x, double y, bool isDone);
     void openMail(const MailRecord& mail);
     void markRead(const MailRecord& mail);
     void drawMail(const MailRecord& mail);
