@@ -10,6 +10,7 @@
 
 #include "app/built_in_scene.h"
 #include "app/driver_player.h"
+#include "app/mailbox_window.h"
 #include "app/scene_row.h"
 #include "core/fade.h"
 #include "core/game.h"
@@ -322,6 +323,12 @@ std::string Driver::handle(const std::string& line) {
         j["queued"] = game_.gm().queuedView().has_value();
         return answer(j);
     }
+    if (c == "mailbox") {
+        if (w.size() != 1) return answer(error("usage: mailbox"));
+        std::string why;
+        if (!openMailboxWindow(game_, mailbox_, why)) return answer(error(why));
+        return answer(ok());
+    }
     if (c == "battle") {
         const Json fixture = Json::parse(rest(line, "battle"), nullptr, false);
         std::string why;
@@ -367,6 +374,7 @@ std::string Driver::handle(const std::string& line) {
                          "system suspend|resume|exit",
                          "loading show|hide",
                          "view NAME [POST-JSON]",
+                         "mailbox",
                          "battle FIXTURE-JSON",
                          "battle-state",
                          "player [AID]",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -9,7 +10,8 @@
 
 namespace game {
 class Game;
-}
+class Mailbox;
+}  // namespace game
 
 namespace game::app {
 
@@ -34,6 +36,7 @@ namespace game::app {
 //   view NAME [POST-JSON]         switch to any registered view with a post (an
 //                                 object; default {}), after a fade or slide
 //                                 that runs
+//   mailbox                       open the home's mailbox over the current view
 //   help, quit
 //
 // Input given by touch, tap, alert, type and system takes effect in the next
@@ -51,6 +54,7 @@ class Driver {
   private:
     Game& game_;
     bool done_ = false;
+    std::weak_ptr<Mailbox> mailbox_;
 };
 
 // One object and everything below it: kind, name, image path, text,

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -68,6 +69,24 @@ inline bool reachable(const std::string& url) {
     const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
     close(fd);
     return ok;
+}
+
+// A point of the stage.
+struct Found {
+    double x = 0, y = 0;
+};
+
+// The stage position of the first object of that name in a dumped scene
+// (the groups the checks look into are not scaled).
+inline std::optional<Found> find(const Json& node, const std::string& name, double ox = 0,
+                                 double oy = 0) {
+    const double x = ox + node.value("x", 0.0);
+    const double y = oy + node.value("y", 0.0);
+    if (node.value("name", std::string()) == name) return Found{x, y};
+    if (node.contains("children"))
+        for (const auto& c : node["children"])
+            if (auto f = find(c, name, x, y)) return f;
+    return std::nullopt;
 }
 
 class GameProcess {
@@ -133,6 +152,26 @@ class GameProcess {
         auto j = Json::parse(*text, nullptr, false);
         if (j.is_discarded()) return std::nullopt;
         return j;
+    }
+
+    // Taps the named object of the scene, then runs 20 frames; false when
+    // the scene holds no such object.
+    bool tapNamed(const std::string& name) {
+        const auto scene = send("scene");
+        if (!scene) return false;
+        const auto f = find((*scene)["scene"], name);
+        if (!f) return false;
+        send("tap " + std::to_string(f->x) + " " + std::to_string(f->y));
+        send("step 20");
+        return true;
+    }
+    // Runs frames, with pauses for real server answers, until `done` holds
+    // (about 300 rounds at most).
+    void settle(const std::function<bool()>& done) {
+        for (int i = 0; i < 300 && !done(); ++i) {
+            send("step 2");
+            usleep(10000);
+        }
     }
 
     // The exit status once the game has ended (waits up to the time).

@@ -22,21 +22,6 @@ using tableserver::testing::freshAccount;
 using tableserver::testing::kMain;
 using tableserver::testing::LiveServer;
 
-struct Found {
-    double x = 0, y = 0;
-};
-
-// The stage position of the first object of that name (groups here are not scaled).
-std::optional<Found> find(const Json& node, const std::string& name, double ox = 0, double oy = 0) {
-    const double x = ox + node.value("x", 0.0);
-    const double y = oy + node.value("y", 0.0);
-    if (node.value("name", std::string()) == name) return Found{x, y};
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (auto f = find(c, name, x, y)) return f;
-    return std::nullopt;
-}
-
 class UnitScreensE2E : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -97,21 +82,8 @@ class UnitScreensE2E : public ::testing::Test {
         ASSERT_EQ(view(), name);
         game->send("step 30");
     }
-    // Taps the named object; waits for real server answers between frames.
-    void tap(const std::string& name) {
-        const auto scene = game->send("scene");
-        ASSERT_TRUE(scene);
-        const auto f = find((*scene)["scene"], name);
-        ASSERT_TRUE(f) << name;
-        game->send("tap " + std::to_string(f->x) + " " + std::to_string(f->y));
-        game->send("step 20");
-    }
-    void settle(const std::function<bool()>& done) {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            game->send("step 2");
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    void tap(const std::string& name) { ASSERT_TRUE(game->tapNamed(name)) << name; }
+    void settle(const std::function<bool()>& done) { game->settle(done); }
     std::string cell(const std::string& sql) {
         return live->value(kMain, sql, {Param::ofInteger(aid)}).value_or("(none)");
     }

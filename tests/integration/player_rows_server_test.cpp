@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "breaking_transport.h"
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/settings.h"
@@ -30,39 +31,7 @@ using tableserver::testing::kMain;
 using tableserver::testing::kSub;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
-
-// libcurl, with the units insert failing in transport while `breakInserts` is set.
-class BreakingTransport : public platform::HttpTransport {
-  public:
-    void start(const platform::TransportRequest& r) override {
-        if (breakInserts && r.body.rfind("sql=INSERT INTO `units`", 0) == 0) {
-            ++broken;
-            failed_.push_back(r.id);
-            return;
-        }
-        inner_->start(r);
-    }
-    void cancel(std::uint64_t id) override { inner_->cancel(id); }
-    std::vector<platform::TransportEvent> poll() override {
-        auto events = inner_->poll();
-        for (auto id : failed_) {
-            platform::TransportEvent e;
-            e.id = id;
-            e.isError = true;
-            e.errorText = "connection reset";
-            events.push_back(e);
-        }
-        failed_.clear();
-        return events;
-    }
-
-    bool breakInserts = false;
-    int broken = 0;
-
-  private:
-    std::unique_ptr<platform::HttpTransport> inner_ = platform::makeCurlTransport();
-    std::vector<std::uint64_t> failed_;
-};
+using testing::BreakingTransport;
 
 class PlayerRows : public ::testing::Test {
   protected:
@@ -166,7 +135,9 @@ TEST_F(PlayerRows, AddedUnitsAreReadBackWithTheirSerialAndBook) {
 
 TEST_F(PlayerRows, AFailedInsertSavesNoSerialAndTheNextStartFinishesItOnce) {
     ASSERT_TRUE(view_);
-    transport_->breakInserts = true;
+    transport_->breaks = [](const std::string& body) {
+        return body.rfind("sql=INSERT INTO `units`", 0) == 0;
+    };
     auto list = entries();
     bool done = false;
     addUnit(*view_, list, [&] { done = true; });
@@ -176,7 +147,7 @@ TEST_F(PlayerRows, AFailedInsertSavesNoSerialAndTheNextStartFinishesItOnce) {
     EXPECT_EQ(units(), "");
     EXPECT_EQ(player(), "10 77 50 41 \n");  // the serial is not used up
 
-    transport_->breakInserts = false;
+    transport_->breaks = nullptr;
     std::optional<ResumeReport> report;
     game_->paidChains.resume([&](const ResumeReport& r) { report = r; });
     ASSERT_TRUE(until([&] { return report.has_value(); }));

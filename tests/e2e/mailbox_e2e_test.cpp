@@ -1,0 +1,149 @@
+// The mailbox end to end: the game under its driver against a tableserver on
+// the test database; mails put into the database are listed, opened and
+// paid, and the player's row and the read marks read back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game_process.h"
+#include "live_server.h"
+
+namespace e2e {
+namespace {
+
+using tableserver::Param;
+using tableserver::testing::freshAccount;
+using tableserver::testing::kMain;
+using tableserver::testing::kSubex;
+using tableserver::testing::LiveServer;
+
+class MailboxE2E : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string reason;
+        live = LiveServer::get(reason);
+        if (!live) GTEST_SKIP() << reason;
+        aid = freshAccount();
+        friendId = freshAccount();
+        const Param me = Param::ofInteger(aid);
+        const std::int64_t now = std::time(nullptr);
+        live->db(
+            kMain,
+            "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`,"
+            "`created`) VALUES (?,?,5,1,13,1,?)",
+            {me, Param::ofText("郵" + std::to_string(aid % 100000)), Param::ofInteger(now - 3600)});
+        live->db(
+            kMain, "INSERT INTO `masters` (`id`,`name`) VALUES (?,?)",
+            {Param::ofInteger(friendId), Param::ofText("友" + std::to_string(friendId % 100000))});
+        live->db(kMain,
+                 "INSERT INTO `players` (`id`,`gold`,`diamond`,`unit`,`unitindex`) "
+                 "VALUES (?,1000,20,50,1)",
+                 {me});
+        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,0,0,0')", {me});
+        live->db(kSubex,
+                 "INSERT INTO `mails` (`mid`,`writer`,`title`,`data`,`gift`,`open`,`created`) "
+                 "VALUES (?,0,'贈り物','どうぞ','[{\"type\":\"gold\",\"qty\":500},"
+                 "{\"type\":\"diamond\",\"qty\":3}]',0,?),(?,?,'','こんにちは','',0,?)",
+                 {me, Param::ofInteger(now - 120), me, Param::ofInteger(friendId),
+                  Param::ofInteger(now - 60)});
+        giftMail = cell(kSubex, "SELECT MIN(`id`) FROM `mails` WHERE `mid`=?");
+        friendMail = cell(kSubex, "SELECT MAX(`id`) FROM `mails` WHERE `mid`=?");
+        auto url = [&](tableserver::testing::Server sv) {
+            return "http://127.0.0.1:" + std::to_string(live->port(sv));
+        };
+        game = std::make_unique<GameProcess>(
+            std::vector<std::string>{"--documents", docs.path().string(), "--server-main",
+                                     url(kMain), "--server-sub", url(tableserver::testing::kSub),
+                                     "--server-subex", url(kSubex), "--time-zone", "Asia/Tokyo"});
+        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        settle([&] {
+            const auto a = game->send("player");
+            return a && (*a)["player"]["masters"].get<bool>() &&
+                   (*a)["player"]["appMasters"].get<bool>() &&
+                   (*a)["player"]["players"].get<bool>() && state()["TimeMaster"] > 0;
+        });
+        ASSERT_GT(state()["TimeMaster"].get<std::int64_t>(), 0) << game->log();
+        // A plain screen that stays: the mailbox is opened over it.
+        ASSERT_TRUE(game->send("view mode_etc_option"));
+        settle([&] { return state()["view"] == "mode_etc_option"; });
+        ASSERT_EQ(state()["view"], "mode_etc_option");
+    }
+    void TearDown() override {
+        if (!live) return;
+        const std::vector<Param> me = {Param::ofInteger(aid)};
+        for (const char* t : {"masters", "players", "parties"})
+            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
+        live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", {Param::ofInteger(friendId)});
+        live->db(kSubex, "DELETE FROM `mails` WHERE `mid`=?", me);
+        live->db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", me);
+        live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+    }
+    Json state() {
+        const auto a = game->send("state");
+        return a ? (*a)["state"] : Json::object();
+    }
+    bool has(const std::string& name) {
+        const auto scene = game->send("scene");
+        return scene && find((*scene)["scene"], name).has_value();
+    }
+    void tap(const std::string& name) { ASSERT_TRUE(game->tapNamed(name)) << name; }
+    void settle(const std::function<bool()>& done) { game->settle(done); }
+    std::string cell(tableserver::testing::Server server, const std::string& sql) {
+        return live->value(server, sql, {Param::ofInteger(aid)}).value_or("(none)");
+    }
+
+    LiveServer* live = nullptr;
+    std::int64_t aid = 0, friendId = 0;
+    std::string giftMail, friendMail;
+    TempDir docs;
+    std::unique_ptr<GameProcess> game;
+};
+
+TEST_F(MailboxE2E, MailsAreListedOpenedAndTheGiftPaidOnce) {
+    ASSERT_TRUE(game->send("mailbox").value_or(Json())["ok"].get<bool>());
+    // Loaded once the list stands and the loading overlay has gone.
+    settle([&] { return has("news_list") && !state()["loading"]["shown"].get<bool>(); });
+    const Json s = state();
+    ASSERT_EQ(s["MAILS"]["user"].size(), 2u) << game->log();
+    EXPECT_EQ(s["MESSAGE_NAME"][std::to_string(friendId)],
+              "友" + std::to_string(friendId % 100000));
+
+    tap("tab_user");
+    settle([&] { return has("mail_" + giftMail); });
+    ASSERT_TRUE(has("mail_" + friendMail));
+    EXPECT_TRUE(has("Unopened" + giftMail));
+    tap("mail_" + giftMail);
+    settle([&] { return cell(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=?") == "1"; });
+    EXPECT_EQ(cell(kSubex, "SELECT `flag` FROM `newsOpen` WHERE `mid`=?"), "0");
+    EXPECT_FALSE(has("button_reply"));  // the operator's mail
+
+    tap("button_gift_get");
+    settle([&] { return cell(kMain, "SELECT `gold` FROM `players` WHERE `id`=?") == "1500"; });
+    EXPECT_EQ(cell(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?"), "23");
+    EXPECT_EQ(cell(kSubex, "SELECT `flag` FROM `newsOpen` WHERE `mid`=?"), "1");
+    settle([&] { return cell(kSubex, "SELECT COUNT(*) FROM `logs` WHERE `mid`=?") == "1"; });
+    EXPECT_EQ(cell(kSubex, "SELECT CONCAT(`qty`,',',`after`,',',`case`) FROM `logs` WHERE `mid`=?"),
+              "3,23,11");
+    game->send("step 30");
+    EXPECT_TRUE(has("giftopen" + giftMail));
+    EXPECT_FALSE(has("gift" + giftMail));
+
+    // The window of the gift closed by a touch, the other player's mail can be answered.
+    game->send("tap 160 450");
+    game->send("step 40");
+    tap("mail_" + friendMail);
+    settle([&] { return has("button_reply"); });
+    EXPECT_TRUE(has("button_reply"));
+    EXPECT_EQ(cell(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=?"), "2");
+    EXPECT_EQ(cell(kMain, "SELECT `gold` FROM `players` WHERE `id`=?"), "1500");
+    EXPECT_FALSE(state()["ALERT"].get<bool>());
+}
+
+}  // namespace
+}  // namespace e2e
