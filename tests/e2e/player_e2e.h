@@ -26,22 +26,6 @@ using tableserver::testing::kSub;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
 
-struct Found {
-    double x = 0, y = 0;
-};
-
-// The stage position of the first object of that name (groups here are not scaled).
-inline std::optional<Found> find(const Json& node, const std::string& name, double ox = 0,
-                                 double oy = 0) {
-    const double x = ox + node.value("x", 0.0);
-    const double y = oy + node.value("y", 0.0);
-    if (node.value("name", std::string()) == name) return Found{x, y};
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (auto f = find(c, name, x, y)) return f;
-    return std::nullopt;
-}
-
 // The player's columns beside the account's number.
 struct PlayerSeed {
     std::string players = "`gold`,`diamond`,`unit`,`unitindex`,`power`";
@@ -111,21 +95,9 @@ class PlayerE2E : public ::testing::Test {
         game->send("step 30");
     }
     // Taps the named object where it stands now.
-    void tapNamed(const std::string& name) {
-        const auto scene = game->send("scene");
-        ASSERT_TRUE(scene);
-        const auto f = find((*scene)["scene"], name);
-        ASSERT_TRUE(f) << name;
-        game->send("tap " + std::to_string(f->x) + " " + std::to_string(f->y));
-        game->send("step 20");
-    }
+    void tapNamed(const std::string& name) { ASSERT_TRUE(game->tapNamed(name)) << name; }
     // Steps frames while the server answers in real time.
-    void settle(const std::function<bool()>& done, int rounds = 300) {
-        for (int i = 0; i < rounds && !done(); ++i) {
-            game->send("step 2");
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
+    void settle(const std::function<bool()>& done) { game->settle(done); }
     std::string cell(tableserver::testing::Server server, const std::string& sql) {
         return live->value(server, sql, {Param::ofInteger(aid)}).value_or("(none)");
     }

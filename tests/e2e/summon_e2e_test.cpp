@@ -29,7 +29,8 @@ TEST_F(SummonE2E, ADiamondPullIsPaidWrittenRevealedAndReturnsToTheSameSummon) {
     game->send("tap 90 340");  // one pull
     game->send("step 30");
     game->send("tap 220 320");  // yes
-    settle([&] { return view() == "mode_gacha_play"; }, 600);
+    settle([&] { return view() == "mode_gacha_play"; });
+    settle([&] { return view() == "mode_gacha_play"; });
     ASSERT_EQ(view(), "mode_gacha_play") << game->log();
 
     // The server holds the payment and the unit before the cut-scene plays.
@@ -45,7 +46,7 @@ TEST_F(SummonE2E, ADiamondPullIsPaidWrittenRevealedAndReturnsToTheSameSummon) {
               std::string::npos);
 
     // The reveal, about 1.9 s after the screen's first frame.
-    settle([&] { return shows("best"); }, 200);
+    settle([&] { return shows("best"); });
     ASSERT_TRUE(shows("best"));
     game->send("step 20");
     const auto png = docs.path() / "reveal.png";
