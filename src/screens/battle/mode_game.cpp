@@ -79,12 +79,23 @@ void ModeGame::installDefaults() {
         if (done) done();
     };
     specialAttack = [this](const UnitPtr&) { hookLog.push_back("specialAttack"); };
-    addSP = [](const UnitPtr& unit, double n) {
-        if (unit && unit->sp < unit->spMax) unit->sp += n;
+    makeDropGold = [this](int col, int row, int qty) {
+        hookLog.push_back("makeDropGold " + std::to_string(col) + " " + std::to_string(row) + " " +
+                          std::to_string(qty));
     };
-    wordViewFunc = [this](const UnitPtr&, const std::string& word, double) {
-        hookLog.push_back("word " + word);
+    setItem = [this](const std::string& type, const std::string& setType, double, double, int,
+                     double) { hookLog.push_back("setItem " + type + " " + setType); };
+    skillHitFunc = [](ModeGame&, const UnitPtr&, const UnitPtr&, const std::string&, int) {
+        return false;
     };
+    damageCalcFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
+                        double damage, int, int) {
+        return DamageCalc{damage, false};
+    };
+    damagedFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, double, int) {};
+    ReceiveFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
+                     std::optional<double> damage) { return damage.value_or(0); };
+    breakFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, int) {};
 }
 
 void ModeGame::resetFields() {
@@ -122,6 +133,7 @@ void ModeGame::resetFields() {
     counters.clear();
     selectCursor = nullptr;
     spTexts_.clear();
+    shake_ = {};
 }
 
 void ModeGame::init(const Post& p) {
