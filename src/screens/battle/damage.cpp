@@ -14,10 +14,13 @@
 #include "platform/random.h"
 #include "rules/chara_data.h"
 #include "rules/skill_data.h"
+#include "screens/battle/battle_drawing.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
 namespace {
+
+using platform::Easing;
 
 constexpr double kLastWordsMs = 700;
 constexpr double kLastWordsFadeMs = 300;
@@ -48,12 +51,6 @@ std::string attributeKind(int strike, int victim) {
         default:
             return "";
     }
-}
-
-void removeLater(platform::TweenParams& tp, const platform::ObjectPtr& obj) {
-    tp.onComplete = [w = platform::WeakObject(obj)] {
-        if (auto o = w.lock()) o->removeSelf();
-    };
 }
 
 }  // namespace
@@ -227,16 +224,12 @@ void ModeGame::endStates(BattleUnit& unit) {
     for (Abnormality& a : unit.abnormality) a = {};
     if (!unit.abtGroup) return;
     for (const platform::ObjectPtr& icon : unit.abtGroup->children()) {
-        platform::TweenParams out;
-        out.props = {{"alpha", 0}};
-        out.time = 500;
-        removeLater(out, icon);
-        visit().to(icon, out);
+        visit().to(icon, tween({{"alpha", 0}}, 500, 0, Easing::Linear, remover(icon)));
     }
 }
 
 void ModeGame::removeParty(const Strike& s) {
-    shards(s.cell);
+    if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
     endStates(*s.victim);
     ++deadCount;
     playerDeadFunc(s.victim);
@@ -270,7 +263,7 @@ void ModeGame::removeEnemy(const Strike& s) {
     const auto it = enemyData.find(v.index);
     if (it != enemyData.end() && it->second == s.victim) enemyData.erase(it);
     v.removeSelf();
-    shards(s.cell);
+    if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
     if (questtype == "battle") {
         for (const auto& [i, unit] : enemyData)
             if (unit && unit->type == "enemy" && unit->living()) addSP(unit, 3);
@@ -307,25 +300,15 @@ void ModeGame::removeBoss(const Strike& s) {
     ++enemyBuster;
     phase = "bossbrake";
     boss->toFront();
-    platform::TweenParams rise;
-    rise.props = {{"y", boss->y - 50}};
-    rise.time = kBossBreakMs;
-    visit().to(boss, rise);
-    platform::TweenParams swell;
-    swell.props = {{"xScale", boss->xScale * 3}, {"yScale", boss->yScale * 3}};
-    swell.time = kBossBreakMs;
-    swell.easing = platform::Easing::ContinuousLoop;
-    visit().to(boss, swell);
-    if (boss->img) {
-        platform::TweenParams spin;
-        spin.props = {{"rotation", boss->img->rotation + 720}};
-        spin.time = kBossBreakMs;
-        visit().to(boss->img, spin);
-    }
+    visit().to(boss, tween({{"y", boss->y - 50}}, kBossBreakMs));
+    visit().to(boss, tween({{"xScale", boss->xScale * 3}, {"yScale", boss->yScale * 3}},
+                           kBossBreakMs, 0, Easing::ContinuousLoop));
+    if (boss->img)
+        visit().to(boss->img, tween({{"rotation", boss->img->rotation + 720}}, kBossBreakMs));
     const CellPos at = s.cell;
     const int pile = s.killGold;
     after(kBossBreakMs, [this, boss, at, pile] {
-        bossShards(*boss);
+        shards({boss->x, boss->y}, true);
         boss->removeSelf();
         if (questtype != "raid") {
             const std::array<CellPos, 6> piles{
@@ -365,21 +348,12 @@ void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind
     group->xScale = group->yScale = 0.5;
     group->alpha = 0;
     const double drift = unit->type == "enemy" ? 10 : -10;
-    platform::TweenParams in;
-    in.props = {{"y", y}, {"alpha", 1}};
-    in.time = 200;
-    in.onComplete = [this, w = std::weak_ptr<platform::Group>(group), drift] {
-        auto g = w.lock();
-        if (!g || !g->exists()) return;
-        platform::TweenParams out;
-        out.props = {{"x", g->x + drift}, {"alpha", 0}};
-        out.time = 300;
-        out.delay = 400;
-        out.easing = platform::Easing::InExpo;
-        removeLater(out, g);
-        visit().to(g, out);
-    };
-    visit().to(group, in);
+    visit().to(group, tween({{"y", y}, {"alpha", 1}}, 200, 0, Easing::Linear,
+                            [this, w = platform::WeakObject(group), drift] {
+                                if (auto g = w.lock(); g && g->exists())
+                                    visit().to(g, tween({{"x", g->x + drift}, {"alpha", 0}}, 300,
+                                                        400, Easing::InExpo, remover(g)));
+                            }));
 }
 
 void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit,
@@ -419,16 +393,9 @@ void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr
     plate->y = unit->y + mapY;
     plate->xScale = plate->yScale = 0.5;
     plate->alpha = 0;
-    platform::TweenParams grow;
-    grow.props = {{"x", x}, {"y", y}, {"xScale", 1}, {"yScale", 1}, {"alpha", 1}};
-    grow.time = 200;
-    visit().to(plate, grow);
-    platform::TweenParams fade;
-    fade.props = {{"alpha", 0}};
-    fade.time = kLastWordsFadeMs;
-    fade.delay = holdMs;
-    removeLater(fade, plate);
-    visit().to(plate, fade);
+    visit().to(plate, tween({{"x", x}, {"y", y}, {"xScale", 1}, {"yScale", 1}, {"alpha", 1}}, 200));
+    visit().to(plate,
+               tween({{"alpha", 0}}, kLastWordsFadeMs, holdMs, Easing::Linear, remover(plate)));
     // The flag and the caller's step hang on the clock: a plate removed early must not leave
     // the unit marked moving.
     std::weak_ptr<BattleUnit> weak = unit;
@@ -443,17 +410,13 @@ void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr
 void ModeGame::smokePuff(const BattleUnit& victim) {
     if (!effectGroup) return;
     auto smoke = setImage(env(), *effectGroup, "image/battle/smoke.png");
-    const double w = victim.img ? victim.img->contentWidth() : kGrid;
-    const double h = victim.img ? victim.img->contentHeight() : kGrid;
-    smoke->setSize(w, h);
+    smoke->setSize(victim.img ? victim.img->contentWidth() : kGrid,
+                   victim.img ? victim.img->contentHeight() : kGrid);
     smoke->x = victim.x;
     smoke->y = victim.y;
     smoke->alpha = 0.8;
-    platform::TweenParams tp;
-    tp.props = {{"xScale", 1.5}, {"yScale", 1.5}, {"alpha", 0}};
-    tp.time = 600;
-    removeLater(tp, smoke);
-    visit().to(smoke, tp);
+    visit().to(smoke, tween({{"xScale", 1.5}, {"yScale", 1.5}, {"alpha", 0}}, 600, 0,
+                            Easing::Linear, remover(smoke)));
 }
 
 void ModeGame::screenShake() {
@@ -462,70 +425,42 @@ void ModeGame::screenShake() {
     const double restY = mapScrollY(bottomLine);
     mapBaseGroup->x = 0;
     mapBaseGroup->y = restY;
-    platform::TweenParams out;
-    out.props = {{"x", 3}, {"y", restY + 3}};
-    out.time = 50;
-    out.onComplete = [this, restY] {
-        if (!mapBaseGroup) return;
-        platform::TweenParams back;
-        back.props = {{"x", 0}, {"y", restY}};
-        back.time = 50;
-        shake_ = visit().to(mapBaseGroup, back);
-    };
-    shake_ = visit().to(mapBaseGroup, out);
+    shake_ = visit().to(
+        mapBaseGroup, tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
+            if (mapBaseGroup)
+                shake_ = visit().to(mapBaseGroup, tween({{"x", 0}, {"y", restY}}, 50));
+        }));
 }
 
-namespace {
-constexpr std::array<int, 4> kShardImages{2, 3, 1, 4};
-constexpr std::array<platform::Point, 4> kShardOffsets{
-    platform::Point{-12.75, -12.75}, platform::Point{12.75, -12.75}, platform::Point{-12.75, 12.75},
-    platform::Point{12.75, 12.75}};
-}  // namespace
-
-void ModeGame::shards(CellPos at) {
-    const MapCell* c = cell(at);
-    if (!c || !effectGroup) return;
-    for (std::size_t i = 0; i < kShardImages.size(); ++i) {
-        auto shard =
-            setImage(env(), *effectGroup,
-                     "image/battle/piece_break_" + std::to_string(kShardImages[i]) + ".png");
-        shard->xScale = shard->yScale = 0.5;
-        shard->x = c->x;
-        shard->y = c->y;
-        shard->toBack();
-        platform::TweenParams move;
-        move.props = {{"x", c->x + kShardOffsets[i].x / 2}, {"y", c->y + kShardOffsets[i].y / 2}};
-        move.time = 300;
-        move.easing = platform::Easing::OutQuad;
-        move.onComplete = [this, w = platform::WeakObject(shard)] {
-            auto o = w.lock();
-            if (!o || !o->exists()) return;
-            platform::TweenParams fade;
-            fade.props = {{"alpha", 0}};
-            fade.time = 200;
-            removeLater(fade, o);
-            visit().to(o, fade);
-        };
-        visit().to(shard, move);
-    }
-}
-
-void ModeGame::bossShards(const BattleUnit& boss) {
+void ModeGame::shards(platform::Point centre, bool large) {
     if (!effectGroup) return;
-    for (std::size_t i = 0; i < kShardImages.size(); ++i) {
-        auto shard =
-            setImage(env(), *effectGroup,
-                     "image/battle/piece_break_" + std::to_string(kShardImages[i]) + ".png");
-        shard->x = boss.x + kShardOffsets[i].x;
-        shard->y = boss.y + kShardOffsets[i].y;
+    static constexpr std::array<int, 4> images{2, 3, 1, 4};
+    static constexpr std::array<platform::Point, 4> offsets{
+        platform::Point{-12.75, -12.75}, platform::Point{12.75, -12.75},
+        platform::Point{-12.75, 12.75}, platform::Point{12.75, 12.75}};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        auto shard = setImage(env(), *effectGroup,
+                              "image/battle/piece_break_" + std::to_string(images[i]) + ".png");
         shard->toBack();
-        platform::TweenParams move;
-        move.props = {{"x", shard->x + 2 * kShardOffsets[i].x},
-                      {"y", shard->y + 2 * kShardOffsets[i].y}};
-        move.time = 300;
-        move.easing = platform::Easing::OutQuad;
-        removeLater(move, shard);
-        visit().to(shard, move);
+        const platform::Point d = offsets[i];
+        if (large) {
+            // The boss's burst: from its point plus the offset, twice as far again.
+            shard->x = centre.x + d.x;
+            shard->y = centre.y + d.y;
+            visit().to(shard, tween({{"x", shard->x + 2 * d.x}, {"y", shard->y + 2 * d.y}}, 300, 0,
+                                    Easing::OutQuad, remover(shard)));
+            continue;
+        }
+        shard->xScale = shard->yScale = 0.5;
+        shard->x = centre.x;
+        shard->y = centre.y;
+        visit().to(
+            shard,
+            tween({{"x", centre.x + d.x / 2}, {"y", centre.y + d.y / 2}}, 300, 0, Easing::OutQuad,
+                  [this, shard = platform::WeakObject(shard)] {
+                      if (auto o = shard.lock(); o && o->exists())
+                          visit().to(o, tween({{"alpha", 0}}, 200, 0, Easing::Linear, remover(o)));
+                  }));
     }
 }
 
@@ -534,56 +469,35 @@ void ModeGame::unitDrop(const BattleUnit& enemy) {
     const CharaRecord chara = lookupCharaData(enemy.no);
     auto piece = makeDropPiece(env(), chara.atb, chara.rare);
     screenGroup->insert(piece);
-    const double x = enemy.x;
     const double y = enemy.y + (mapBaseGroup ? mapBaseGroup->y : 0);
-    piece->x = x;
+    piece->x = enemy.x;
     piece->y = y;
     piece->xScale = piece->yScale = 0.5;
     piece->alpha = 0;
-    platform::TweenParams show;
-    show.props = {{"alpha", 1}, {"rotation", 720}};
-    show.time = 500;
-    visit().to(piece, show);
-    // The hop, one leg after the other; each goes on only while the piece is there.
+    visit().to(piece, tween({{"alpha", 1}, {"rotation", 720}}, 500));
+    // The hop, one leg after the other (each goes on only while the piece is there), then the
+    // flight to the counter.
     struct Leg {
-        double dy;
+        double y;
         double ms;
-        platform::Easing easing;
+        Easing easing;
     };
-    static constexpr std::array<Leg, 5> legs{
-        Leg{-30, 250, platform::Easing::OutQuad}, Leg{30, 250, platform::Easing::OutQuad},
-        Leg{-5, 100, platform::Easing::Linear}, Leg{5, 100, platform::Easing::Linear},
-        Leg{0, 250, platform::Easing::Linear}};
-    auto step = std::make_shared<std::function<void(std::size_t)>>();
-    *step = [this, w = platform::WeakObject(piece), y,
-             weakStep = std::weak_ptr(step)](std::size_t i) {
-        auto o = w.lock();
-        if (!o || !o->exists()) return;
-        platform::TweenParams tp;
-        if (i == legs.size()) {
-            tp.props = {{"x", 40}, {"xScale", 0.15}, {"yScale", 0.15}};
-            tp.time = 500;
-            visit().to(o, tp);
-            platform::TweenParams fly;
-            fly.props = {{"y", 20}};
-            fly.time = 500;
-            fly.easing = platform::Easing::InCirc;
-            removeLater(fly, o);
-            visit().to(o, fly);
-            return;
+    const std::array<Leg, 5> legs{Leg{y - 30, 250, Easing::OutQuad}, Leg{y, 250, Easing::OutQuad},
+                                  Leg{y - 5, 100, Easing::Linear}, Leg{y, 100, Easing::Linear},
+                                  Leg{y, 250, Easing::Linear}};
+    std::function<void()> next = [this, piece = platform::WeakObject(piece)] {
+        if (auto o = piece.lock(); o && o->exists()) {
+            visit().to(o, tween({{"x", 40}, {"xScale", 0.15}, {"yScale", 0.15}}, 500));
+            visit().to(o, tween({{"y", 20}}, 500, 0, Easing::InCirc, remover(o)));
         }
-        double at = y;
-        for (std::size_t k = 0; k <= i; ++k) at += legs[k].dy;
-        tp.props = {{"y", at}};
-        tp.time = legs[i].ms;
-        tp.easing = legs[i].easing;
-        auto next = weakStep.lock();
-        tp.onComplete = [next, i] {
-            if (next) (*next)(i + 1);
-        };
-        visit().to(o, tp);
     };
-    (*step)(0);
+    for (auto leg = legs.rbegin(); leg != legs.rend(); ++leg) {
+        next = [this, piece = platform::WeakObject(piece), leg = *leg, next] {
+            if (auto o = piece.lock(); o && o->exists())
+                visit().to(o, tween({{"y", leg.y}}, leg.ms, 0, leg.easing, next));
+        };
+    }
+    next();
 }
 
 void ModeGame::pieceFound(CellPos at) {
@@ -593,30 +507,19 @@ void ModeGame::pieceFound(CellPos at) {
     piece->xScale = piece->yScale = 0.25;
     piece->x = c->x;
     piece->y = c->y;
-    platform::TweenParams rise;
-    rise.props = {{"xScale", 0.5}, {"yScale", 0.5}, {"y", c->y - 30}};
-    rise.time = 300;
-    rise.easing = platform::Easing::OutQuad;
-    rise.onComplete = [this, w = platform::WeakObject(piece)] {
-        auto o = w.lock();
-        if (!o || !o->exists()) return;
-        game.sound.play("sound/piece.wav");
-        platform::TweenParams spin;
-        spin.props = {{"rotation", o->rotation + 720}};
-        spin.time = 300;
-        spin.onComplete = [this, w] {
-            auto p = w.lock();
-            if (!p || !p->exists()) return;
-            platform::TweenParams fade;
-            fade.props = {{"alpha", 0}};
-            fade.time = 300;
-            fade.easing = platform::Easing::OutQuad;
-            removeLater(fade, p);
-            visit().to(p, fade);
-        };
-        visit().to(o, spin);
+    const platform::WeakObject weak = piece;
+    const auto fade = [this, weak] {
+        if (auto o = weak.lock(); o && o->exists())
+            visit().to(o, tween({{"alpha", 0}}, 300, 0, Easing::OutQuad, remover(o)));
     };
-    visit().to(piece, rise);
+    const auto spin = [this, weak, fade] {
+        if (auto o = weak.lock(); o && o->exists()) {
+            game.sound.play("sound/piece.wav");
+            visit().to(o, tween({{"rotation", o->rotation + 720}}, 300, 0, Easing::Linear, fade));
+        }
+    };
+    visit().to(piece, tween({{"xScale", 0.5}, {"yScale", 0.5}, {"y", c->y - 30}}, 300, 0,
+                            Easing::OutQuad, spin));
 }
 
 }  // namespace game

@@ -12,21 +12,13 @@
 #include "core/widgets.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
+#include "screens/battle/battle_drawing.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
 namespace {
 
 constexpr double kReviveMs = 700;
-
-std::shared_ptr<platform::Image> halfAt(const DrawEnv& env, platform::Group& parent,
-                                        std::string_view path, double x, double y) {
-    auto img = setImage(env, parent, path);
-    img->xScale = img->yScale = 0.5;
-    img->x = x;
-    img->y = y;
-    return img;
-}
 
 void showAgain(BattleUnit& unit) {
     if (unit.img) unit.img->alpha = 1;
@@ -89,8 +81,8 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
     auto veil = popGroup->newRect(160, 240, 420, 580);
     veil->setFillColor(0, 0, 0, 150);
     swallowTouches(*veil);
-    halfAt(e, *popGroup, "image/ui/window_s.png", 160, 240);
-    halfAt(e, *popGroup, "image/battle/revive/revive.png", 160, 185);
+    halfImage(e, *popGroup, "image/ui/window_s.png", 160, 240);
+    halfImage(e, *popGroup, "image/battle/revive/revive.png", 160, 185);
     const CharaRecord chara = lookupCharaData(unit->no);
     const int cost = chara.rare * 100;
     auto text = drawText(e, "蘇生費用" + std::to_string(cost) + "Gold", 0, 0, 12,
@@ -102,7 +94,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
     popGroup->insert(token);
     token->x = 90;
     token->y = 230;
-    auto ok = halfAt(e, *popGroup, "image/ui/ok.png", 160, 300);
+    auto ok = halfImage(e, *popGroup, "image/ui/ok.png", 160, 300);
     ok->name = "revive_ok";
     if (gold >= cost) {
         Push(game, ok,
@@ -118,7 +110,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
         ok->setFillColor(150, 150, 150, 255);
         ok->addTapListener([](const platform::TapEvent&) { return true; });
     }
-    auto close = halfAt(e, *popGroup, "image/ui/batsu.png", 295, 160);
+    auto close = halfImage(e, *popGroup, "image/ui/batsu.png", 295, 160);
     close->name = "revive_close";
     Push(game, close, [this](const platform::TapEvent&) {
         popGroup->removeAll();

@@ -10,29 +10,13 @@
 #include "platform/log.h"
 #include "platform/particles.h"
 #include "platform/random.h"
+#include "screens/battle/battle_drawing.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
 namespace {
 
 using platform::Easing;
-using platform::TweenParams;
-
-TweenParams tween(std::map<std::string, double> props, double time, double delay = 0,
-                  Easing easing = Easing::Linear) {
-    TweenParams tp;
-    tp.props = std::move(props);
-    tp.time = time;
-    tp.delay = delay;
-    tp.easing = easing;
-    return tp;
-}
-
-std::function<void()> remover(const platform::ObjectPtr& obj) {
-    return [w = platform::WeakObject(obj)] {
-        if (auto o = w.lock()) o->removeSelf();
-    };
-}
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "rules/rule_formulas.h"
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
+#include "screens/battle/battle_drawing.h"
 #include "screens/battle/json_fields.h"
 
 namespace game {
@@ -26,15 +27,6 @@ namespace {
 
 constexpr double kBarDrop = 55;
 const platform::Color kDarkRed{80, 0, 0};
-
-std::shared_ptr<platform::Image> halfImage(const DrawEnv& env, platform::Group& parent,
-                                           std::string_view path, double x, double y) {
-    auto img = setImage(env, parent, path);
-    img->xScale = img->yScale = 0.5;
-    img->x = x;
-    img->y = y;
-    return img;
-}
 
 }  // namespace
 

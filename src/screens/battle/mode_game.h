@@ -262,8 +262,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                   const std::function<void(const std::string&, int)>& fn);
     void smokePuff(const BattleUnit& victim);
     void screenShake();
-    void shards(CellPos at);
-    void bossShards(const BattleUnit& boss);
+    // Four shards burst from the point; large ones for the boss.
+    void shards(platform::Point centre, bool large);
     void unitDrop(const BattleUnit& enemy);
     void pieceFound(CellPos at);
     void endStates(BattleUnit& unit);
