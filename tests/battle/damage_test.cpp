@@ -504,3 +504,43 @@ TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {
 
 }  // namespace
 }  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
+    struct Case {
+        double n;
+        const char* kind;
+        const char* type;
+        platform::Color colour;
+        double drift;
+    };
+    const Case cases[] = {{-40, "", "player", {70, 255, 95, 255}, -10},
+                          {40, "WEAK", "enemy", {255, 170, 50, 255}, 10},
+                          {40, "STRONG", "boss", {170, 135, 255, 255}, -10},
+                          {40, "", "enemy", {255, 255, 255, 255}, 10}};
+    for (const Case& c : cases) {
+        StrikeFixture f;
+        UnitPtr u = f.unit(c.type == std::string("boss") ? "enemy" : c.type, 1, 3, 6);
+        u->type = c.type;
+        f.view->numEffFunc(u, c.n, c.kind, false);
+        ASSERT_EQ(f.numbers(), 1);
+        auto number = f.view->effectGroup->children().front();
+        const auto* digits = dynamic_cast<const platform::Group*>(number.get());
+        ASSERT_TRUE(digits && digits->numChildren() == 2) << c.n;  // "40" without a sign
+        const platform::Color tint = digits->children().front()->fill;
+        EXPECT_EQ(tint.r, c.colour.r) << c.kind;
+        EXPECT_EQ(tint.g, c.colour.g) << c.kind;
+        EXPECT_EQ(tint.b, c.colour.b) << c.kind;
+        f.ms(650);
+        const double x = number->x;
+        f.ms(200);
+        EXPECT_GT((number->x - x) * c.drift, 0) << c.type;
+        f.ms(200);
+        EXPECT_EQ(f.numbers(), 0);
+    }
+}
+
+}  // namespace
+}  // namespace game::testing
