@@ -336,6 +336,26 @@ std::string Driver::handle(const std::string& line) {
         if (!enterBattle(game_, fixture, why)) return answer(error(why));
         return answer(ok());
     }
+    if (c == "battle-strike") {
+        // A strike by hand: the unit on one cell hits the unit on another.
+        auto* battle = dynamic_cast<ModeGame*>(game_.gm().nowView());
+        if (!battle) return answer(error("no battle is on screen"));
+        std::vector<double> n;
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            double v = 0;
+            const auto [ptr, ec] = std::from_chars(w[i].data(), w[i].data() + w[i].size(), v);
+            if (ec != std::errc() || ptr != w[i].data() + w[i].size()) break;
+            n.push_back(v);
+        }
+        std::string why;
+        if ((n.size() != 4 && n.size() != 5) || n.size() + 1 != w.size())
+            return answer(error("usage: battle-strike COL ROW TARGET-COL TARGET-ROW [POWER]"));
+        if (!battleStrike(*battle, {static_cast<int>(n[0]), static_cast<int>(n[1])},
+                          {static_cast<int>(n[2]), static_cast<int>(n[3])},
+                          n.size() == 5 ? std::optional<double>(n[4]) : std::nullopt, why))
+            return answer(error(why));
+        return answer(ok());
+    }
     if (c == "battle-state") {
         const auto* battle = dynamic_cast<const ModeGame*>(game_.gm().nowView());
         if (!battle) return answer(error("no battle is on screen"));
@@ -377,6 +397,7 @@ std::string Driver::handle(const std::string& line) {
                          "mailbox",
                          "battle FIXTURE-JSON",
                          "battle-state",
+                         "battle-strike COL ROW TARGET-COL TARGET-ROW [POWER]",
                          "player [AID]",
                          "help",
                          "quit"};

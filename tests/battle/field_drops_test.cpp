@@ -270,8 +270,7 @@ TEST(FieldItems, APassSpringsTrapsOnTheOtherSideAndPortionsOnLivingPartyUnits) {
         if (type == "portion" && c.springs) {
             EXPECT_EQ(unit->hp, 100) << c.what;  // healed up to its max, never past it
             EXPECT_EQ(item->turn, 0) << c.what;
-            EXPECT_EQ(std::count(f.view->hookLog.begin(), f.view->hookLog.end(), "healEffect"), 1)
-                << c.what;
+            EXPECT_TRUE(unit->healEffect && unit->healEffect->exists()) << c.what << ": its cue";
         }
     }
 }

@@ -26,6 +26,18 @@ class ModeGameFixture {
             v->hookLog.push_back(countDown ? "checkGetItem countDown" : "checkGetItem");
             pass(countDown);
         };
+        // Damage resolution's tests read the drops it hands over from the call log too.
+        view->makeDropGold = [v = view, pass = view->makeDropGold](int col, int row, int qty) {
+            v->hookLog.push_back("makeDropGold " + std::to_string(col) + " " + std::to_string(row) +
+                                 " " + std::to_string(qty));
+            pass(col, row, qty);
+        };
+        view->setItem = [v = view, pass = view->setItem](const std::string& type,
+                                                         const std::string& setType, double x,
+                                                         double y, int turn, double power) {
+            v->hookLog.push_back("setItem " + type + " " + setType);
+            return pass(type, setType, x, y, turn, power);
+        };
     }
 
     // An open map of the given rows (or the given text); the input phase is open.

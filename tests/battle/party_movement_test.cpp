@@ -105,6 +105,7 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
         for (std::size_t i = 0; i < c.party.size(); ++i) {
             auto u = f.put("player", static_cast<int>(i) + 1, c.party[i].col, c.party[i].row);
             u->spMax = 30;
+            u->special = 1;  // only a unit with a special takes points
             party.push_back(u);
         }
         for (std::size_t i = 0; i < c.enemies.size(); ++i)

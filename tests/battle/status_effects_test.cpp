@@ -135,15 +135,6 @@ TEST(StatusEffects, PoisonStrikesAtEachCountDownUnavoidablyAndOnlyStandingUnits)
     auto moving = f.put("enemy", 1, 2, 5, 30);
     auto fallen = f.put("enemy", 2, 3, 5, 0);
     fallen->maxhp = 30;
-    // The strike lands as damage resolution would: a fall ends every state of a party unit.
-    f.view->damageSendFunc = [&](const UnitPtr& attacker, const UnitPtr& target,
-                                 std::string_view mode) {
-        f.view->recordedStrikes.push_back(
-            {target, attacker, attacker->attack, {}, std::string(mode)});
-        target->hp -= attacker->attack;
-        if (target->hp <= 0 && target->isParty())
-            for (const auto name : kAbnormalityList) endAbnormality(*f.view, *target, name);
-    };
     for (const auto& u : {unit, moving, fallen}) u->abnormalityOf("Poison")->turn = 5;
     unit->abnormalityOf("Poison")->plus = 0.2;
     moving->abnormalityOf("Poison")->plus = 0.2;

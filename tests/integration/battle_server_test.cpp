@@ -1,6 +1,7 @@
 // A quest stage played headless through the driver against the reference server: its stage row
 // is read from the database, the party marches in, moves as a group and by drag, the enemies
-// move, the pause menu opens and closes, and a picture shows the field.
+// move, the pause menu opens and closes, and a picture shows the field. Strikes by hand on a
+// stage of their own: an enemy falls, a party unit is downed and its revive window opens.
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
@@ -50,15 +51,7 @@ class BattleServer : public ::testing::Test {
         std::string reason;
         live = LiveServer::get(reason);
         if (!live) GTEST_SKIP() << reason;
-        const Json post = fixtureFile()["post"];
-        live->db(kSub,
-                 "INSERT INTO `stageDatas` (`area`,`stage`,`map`,`enemy`,`boss`,`adv`,`advend`) "
-                 "VALUES (?,?,?,?,'','','') ON DUPLICATE KEY UPDATE `map`=VALUES(`map`),"
-                 "`enemy`=VALUES(`enemy`),`boss`='',`adv`='',`advend`=''",
-                 {tableserver::Param::ofInteger(post["area"].get<int>()),
-                  tableserver::Param::ofInteger(post["stage"].get<int>()),
-                  tableserver::Param::ofText(kMap),
-                  tableserver::Param::ofText(R"({"1":{"no":19,"lv":5,"par":10}})")});
+        putStage(kFixtureArea, kMap, R"({"1":{"no":19,"lv":5,"par":10}})");
         // The downloaded pictures (floor tiles, characters) as a finished download leaves them.
         std::filesystem::copy(std::string(TEST_BINARY_DIR) + "/assets", docs.path(),
                               std::filesystem::copy_options::recursive |
@@ -72,6 +65,32 @@ class BattleServer : public ::testing::Test {
                                      host(kSubex), "--time-zone", "Asia/Tokyo", "--seed", "7"});
     }
 
+    // The stage row of an area (stage as the fixture's), as the game will read it.
+    void putStage(int area, const char* map, const char* enemy) {
+        live->db(kSub,
+                 "INSERT INTO `stageDatas` (`area`,`stage`,`map`,`enemy`,`boss`,`adv`,`advend`) "
+                 "VALUES (?,?,?,?,'','','') ON DUPLICATE KEY UPDATE `map`=VALUES(`map`),"
+                 "`enemy`=VALUES(`enemy`),`boss`='',`adv`='',`advend`=''",
+                 {tableserver::Param::ofInteger(area),
+                  tableserver::Param::ofInteger(fixtureFile()["post"]["stage"].get<int>()),
+                  tableserver::Param::ofText(map), tableserver::Param::ofText(enemy)});
+    }
+    // Enters the fixture's battle; the stage row arrives in real time, the march then takes
+    // its virtual time. The state once the input phase is open (empty when the row never came).
+    Json enter(const Json& fixture) {
+        step(5);
+        send("battle " + fixture.dump());
+        bool loaded = false;
+        for (int i = 0; i < 300 && !loaded; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            step(1);
+            const auto answer = game->send("battle-state");
+            loaded = answer && (*answer)["ok"].get<bool>() && (*answer)["battle"]["rows"] != 0;
+        }
+        if (!loaded) return Json::object();
+        step(240);
+        return state();
+    }
     Json send(const std::string& command) {
         auto answer = game->send(command);
         EXPECT_TRUE(answer) << command << "\n" << game->log();
@@ -106,23 +125,8 @@ class BattleServer : public ::testing::Test {
 };
 
 TEST_F(BattleServer, AStageFromTheDatabaseIsPlayedThroughTheDriver) {
-    step(5);
-    Json fixture = fixtureFile();
-    send("battle " + fixture.dump());
-    // The stage row arrives in real time; the march then takes its virtual time.
-    Json s = Json::object();
-    for (int i = 0; i < 300; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        step(1);
-        const auto answer = game->send("battle-state");
-        if (answer && (*answer)["ok"].get<bool>() && (*answer)["battle"]["rows"] != 0) {
-            s = (*answer)["battle"];
-            break;
-        }
-    }
+    Json s = enter(fixtureFile());
     ASSERT_FALSE(s.empty()) << game->log();
-    step(240);
-    s = state();
     ASSERT_EQ(s["phase"], "stay") << s.dump();
     EXPECT_EQ(s["rows"], 14);
     EXPECT_EQ(s["bottomLine"], 14);
@@ -280,6 +284,64 @@ TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
     EXPECT_TRUE(s["items"].empty()) << s.dump();
     EXPECT_TRUE(s["gold"].empty()) << s.dump();
     EXPECT_EQ(s["counters"]["gold"], 190);
+}
+
+// Two enemies of kind 1 just in front of the party's row 12, in columns 1 and 2; an area of
+// its own.
+constexpr const char* kStrikeMap =
+    "000000\n000000\n000000\n000000\n000000\n000000\n000000\n000000\n"
+    "000000\n000000\n110000\n000000\n000000\n000000";
+constexpr int kStrikeArea = 902;
+
+TEST_F(BattleServer, AKillAndADownedUnitWithItsReviveWindow) {
+    putStage(kStrikeArea, kStrikeMap, R"({"1":{"no":19,"lv":5,"par":0}})");
+    Json fixture = fixtureFile();
+    fixture["post"]["area"] = kStrikeArea;
+    Json s = enter(fixture);
+    ASSERT_FALSE(s.empty()) << game->log();
+    ASSERT_EQ(s["phase"], "stay") << s.dump();
+    ASSERT_EQ(cellAt(s, 1, 11)["type"], "enemy") << s.dump();
+    const int enemies = s["counters"]["enemyQty"];
+
+    // The unit of slot 1 fells the enemy in front of it; the kill settles at once or after its
+    // last words.
+    send("battle-strike 1 12 1 11 99999");
+    step(70);
+    s = state();
+    EXPECT_TRUE(cellAt(s, 1, 11).is_null()) << s.dump();
+    EXPECT_EQ(s["counters"]["enemyQty"], enemies - 1);
+    EXPECT_EQ(s["counters"]["enemyBuster"], 1);
+    EXPECT_EQ(s["kills"]["1"], (Json{{"x", 1}, {"y", 11}, {"dataNo", 1}})) << s.dump();
+    // Its drop lies on its cell: a pile of 50 gold or a portion.
+    const bool pile = s["gold"].size() == 1 && s["gold"][0]["gold"] == 50;
+    EXPECT_TRUE(pile || s["items"].size() == 1) << s.dump();
+
+    // The other enemy fells the unit of slot 2: it stays on its cell, downed.
+    send("battle-strike 2 11 2 12 99999");
+    step(70);
+    s = state();
+    const Json downed = cellAt(s, 2, 12);
+    ASSERT_FALSE(downed.is_null()) << s.dump();
+    EXPECT_EQ(downed["hp"], 0);
+    EXPECT_EQ(s["counters"]["deadCount"], 1);
+
+    // A tap on its marker opens the revive window; with no battle gold the fee cannot be paid
+    // and only the close button shuts it.
+    send("tap " + point(s, 2, 12));
+    step(5);
+    s = state();
+    EXPECT_TRUE(s["popOpen"].get<bool>()) << s.dump();
+    EXPECT_EQ(s["phase"], "pause");
+    send("tap 160 300");
+    step(20);
+    s = state();
+    EXPECT_EQ(s["phase"], "pause");
+    EXPECT_EQ(cellAt(s, 2, 12)["hp"], 0);
+    send("tap 295 160");
+    step(20);
+    s = state();
+    EXPECT_FALSE(s["popOpen"].get<bool>()) << s.dump();
+    EXPECT_EQ(s["phase"], "stay");
 }
 
 }  // namespace

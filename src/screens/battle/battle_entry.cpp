@@ -180,4 +180,20 @@ Json battleState(const ModeGame& v) {
             {"popOpen", v.popGroup ? !v.popGroup->children().empty() : false}};
 }
 
+bool battleStrike(ModeGame& view, CellPos from, CellPos to, std::optional<double> power,
+                  std::string& why) {
+    const MapCell* a = view.cell(from);
+    const MapCell* t = view.cell(to);
+    if (!a || !a->obj || !t || !t->obj) {
+        why = "both cells must hold a unit";
+        return false;
+    }
+    if (power) {
+        view.damageFunc(t->obj, a->obj, *power, a->obj->atb, "avoid");
+    } else {
+        view.damageSendFunc(a->obj, t->obj, "avoid");
+    }
+    return true;
+}
+
 }  // namespace game

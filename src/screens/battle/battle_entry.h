@@ -3,7 +3,10 @@
 // A way into the battle for the driver and the window's --battle option: a post and a player
 // fixture in one JSON object, and a dump of the running battle.
 
+#include <optional>
 #include <string>
+
+#include "screens/battle/battle_grid.h"
 
 #include "platform/json.h"
 
@@ -22,5 +25,10 @@ bool enterBattle(Game& game, const platform::Json& fixture, std::string& why);
 // The battle's state: phase, turn, bottomLine, counters, occupied cells, gold piles, field
 // items and traps, the kill list and the calls made to later parts.
 platform::Json battleState(const ModeGame& view);
+
+// The unit on one cell strikes the unit on another: with its own attack, or with the power
+// given. False with the reason when a cell holds no unit.
+bool battleStrike(ModeGame& view, CellPos from, CellPos to, std::optional<double> power,
+                  std::string& why);
 
 }  // namespace game

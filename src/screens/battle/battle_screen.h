@@ -154,11 +154,11 @@ class BattleScreen : public View {
     void listAttackFuncB(const UnitPtr& unit, const std::vector<Offset>& offsets,
                          std::string_view strikeMode, double power, int atb);
 
-    // --- damage entries (resolution comes later; until then the calls are recorded) ---
-    void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
-                    std::string_view strikeMode);
-    void damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
-                        std::string_view strikeMode);
+    // --- damage entries (the battle screen resolves them; the bare field records them) ---
+    virtual void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+                            std::string_view strikeMode);
+    virtual void damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
+                                std::string_view strikeMode);
     std::vector<StrikeCall> recordedStrikes;
 
     // --- displacement ---
@@ -221,19 +221,19 @@ class BattleScreen : public View {
 
   protected:
     DrawEnv env();
-
-  private:
     // Runs fn after ms of virtual time; every step of the field that must happen waits here.
     void after(double ms, std::function<void()> fn);
     // Whether the unit may be put on the cell by a displacement.
     bool allowedCell(const BattleUnit& unit, int col, int row) const;
+    // Moves an occupant already taken off (col, row) to the nearest allowed free cell.
+    bool relocate(const UnitPtr& unit, int col, int row, std::optional<double> delay);
+
+  private:
     // The nearest allowed free cell around (col, row), by rings of growing distance.
     std::optional<CellPos> searchFreeCell(const BattleUnit& unit, int col, int row);
     // Gives the unit the cell and slides it there over 100 ms (after delay); its move flag is
     // set until it arrives.
     void slideTo(const UnitPtr& unit, CellPos to, std::optional<double> delay);
-    // Moves an occupant already taken off (col, row) to the nearest allowed free cell.
-    bool relocate(const UnitPtr& unit, int col, int row, std::optional<double> delay);
     void buildGrid(const std::vector<std::string>& rows);
     void logMapFix(MapTextFix fix);
     bool countsAsEnemy(char c, int row) const;

@@ -21,4 +21,17 @@ platform::Point BattleUnit::imageCentre() const {
     return p;
 }
 
+UnitPtr attackRecord(double attack) {
+    auto r = std::make_shared<BattleUnit>(nullptr);
+    r->striker = BattleUnit::Striker::AttackOnly;
+    r->attack = attack;
+    return r;
+}
+
+UnitPtr stateRecord() {
+    auto r = std::make_shared<BattleUnit>(nullptr);
+    r->striker = BattleUnit::Striker::StateOnly;
+    return r;
+}
+
 }  // namespace game

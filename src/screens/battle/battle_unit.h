@@ -93,9 +93,25 @@ class BattleUnit : public platform::Group {
 
     // The image centre, where shots and distances are measured from.
     platform::Point imageCentre() const;
+
+    // What a striker carries: a unit everything, the bare records of plain damage less.
+    enum class Striker { Unit, AttackOnly, StateOnly };
+    Striker striker = Striker::Unit;
+
+    // The full-gauge aura, the downed marker and the running cue of each kind.
+    std::shared_ptr<platform::Group> spImage;
+    std::shared_ptr<platform::DisplayObject> deadImage;
+    std::shared_ptr<platform::Group> healEffect, supportEffect, supportSkillEffect,
+        shieldSkillEffect, skillEffect;
 };
 
 using UnitPtr = std::shared_ptr<BattleUnit>;
 using UnitList = std::vector<UnitPtr>;
+
+// A striker that is no unit: plain damage of `attack` (poison, traps, shared or reflected
+// damage), or a strike that carries only an empty state table (some skill strikes). Neither
+// is on the field.
+UnitPtr attackRecord(double attack);
+UnitPtr stateRecord();
 
 }  // namespace game

@@ -12,7 +12,6 @@
 #include "core/motions.h"
 #include "core/widgets.h"
 #include "rules/skill_data.h"
-#include "screens/battle/attack_record.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 
@@ -253,8 +252,7 @@ void springTrap(ModeGame& v, const UnitPtr& unit, const FieldItem& trap) {
         v.setParalysis(unit, turns, std::nullopt);
     } else if (trap.type == "Thorn") {
         const double share = unit->type == "boss" ? trap.power * 0.25 : trap.power;
-        v.damageSendFunc(attackOnlyRecord(v.game.platform.stage(), std::floor(unit->maxhp * share)),
-                         unit, "noavoid");
+        v.damageSendFunc(attackRecord(std::floor(unit->maxhp * share)), unit, "noavoid");
     }
 }
 

@@ -19,6 +19,7 @@
 #include "rules/rule_formulas.h"
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
+#include "screens/battle/battle_drawing.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/status_effects.h"
@@ -28,15 +29,6 @@ namespace {
 
 constexpr double kBarDrop = 55;
 const platform::Color kDarkRed{80, 0, 0};
-
-std::shared_ptr<platform::Image> halfImage(const DrawEnv& env, platform::Group& parent,
-                                           std::string_view path, double x, double y) {
-    auto img = setImage(env, parent, path);
-    img->xScale = img->yScale = 0.5;
-    img->x = x;
-    img->y = y;
-    return img;
-}
 
 }  // namespace
 
@@ -85,11 +77,8 @@ void ModeGame::installDefaults() {
         if (done) done();
     };
     specialAttack = [this](const UnitPtr&) { hookLog.push_back("specialAttack"); };
-    addSP = [](const UnitPtr& unit, double n) {
-        if (unit && unit->sp < unit->spMax) unit->sp += n;
-    };
-    wordViewFunc = [this](const UnitPtr&, const std::string& word, double) {
-        hookLog.push_back("word " + word);
+    skillHitFunc = [](ModeGame&, const UnitPtr&, const UnitPtr&, const std::string&, int) {
+        return false;
     };
     makeDropGold = [](int, int, int) {};
     getGold = [](const std::shared_ptr<GoldPile>&, platform::TouchPhase touchPhase) {
@@ -111,11 +100,14 @@ void ModeGame::installDefaults() {
     paralysisAction = [](const UnitPtr&, std::function<void()> then) {
         if (then) then();
     };
-    damageSendFunc = [this](const UnitPtr& attacker, const UnitPtr& target,
-                            std::string_view strikeMode) {
-        BattleScreen::damageSendFunc(attacker, target, strikeMode);
+    damageCalcFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
+                        double damage, int, int) {
+        return DamageCalc{damage, false};
     };
-    healEffect = [this](const UnitPtr&) { hookLog.push_back("healEffect"); };
+    damagedFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, double, int) {};
+    ReceiveFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
+                     std::optional<double> damage) { return damage.value_or(0); };
+    breakFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, int) {};
 }
 
 void ModeGame::resetFields() {
@@ -154,6 +146,7 @@ void ModeGame::resetFields() {
     counters.clear();
     selectCursor = nullptr;
     spTexts_.clear();
+    shake_ = {};
 }
 
 void ModeGame::init(const Post& p) {

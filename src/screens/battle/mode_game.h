@@ -118,8 +118,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void()> timeUp;
     std::function<void(std::function<void()> done)> breaksFunc;
     std::function<void(const UnitPtr& unit)> specialAttack;
-    std::function<void(const UnitPtr& unit, double n)> addSP;
-    std::function<void(const UnitPtr& unit, const std::string& word, double ms)> wordViewFunc;
     // Gold, portions and traps on the field, and the five status effects: no-ops here, the
     // bodies are installed when the screen is made (field_drops.cpp, status_effects.cpp).
     std::function<void(int col, int row, int qty)> makeDropGold;
@@ -143,10 +141,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     AbnormalitySetter setConfine, setAttackSupport, setPoison, setParalysis, setStranded;
     std::function<void()> tickAbnormalities;
     std::function<void(const UnitPtr& unit, std::function<void()> then)> paralysisAction;
-    // What these call of damage resolution and the cues; the strike defaults to the screen's own.
-    std::function<void(const UnitPtr& attacker, const UnitPtr& target, std::string_view mode)>
-        damageSendFunc;
-    std::function<void(const UnitPtr& unit)> healEffect;
     // The unit status card; does nothing until it is provided.
     std::function<void(const UnitParams& params, platform::Group& layer, const std::string& mode,
                        std::function<void()> onClose)>
@@ -154,6 +148,59 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     // The sound options panel; does nothing until it is provided.
     std::function<void(platform::Group& layer, double y)> makeOption;
     std::vector<std::string> hookLog;
+
+    // --- hand-overs of a strike to the skill engine ---
+    // Its owner installs the bodies. Until then they evade nothing, leave the damage as it is
+    // and do nothing.
+    struct DamageCalc {
+        double damage = 0;
+        bool critical = false;
+    };
+    // (screen, attacker, victim, kind, skill number): true evades (at the victim's evasion
+    // point; the answer is unused at the attacker's hit point).
+    std::function<bool(ModeGame&, const UnitPtr& attacker, const UnitPtr& victim,
+                       const std::string& kind, int skillNo)>
+        skillHitFunc;
+    std::function<DamageCalc(ModeGame&, const std::string& kind, const UnitPtr& attacker,
+                             const UnitPtr& victim, double damage, int skillNo, int atb)>
+        damageCalcFunc;
+    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& attacker,
+                       const UnitPtr& victim, double damage, int skillNo)>
+        damagedFunc;
+    // "Scapegoat" answers the damage the victim keeps; "Sacrifice" gets no damage.
+    std::function<double(ModeGame&, const std::string& kind, const UnitPtr& attacker,
+                         const UnitPtr& victim, std::optional<double> damage)>
+        ReceiveFunc;
+    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& attacker,
+                       const UnitPtr& victim, int skillNo)>
+        breakFunc;
+
+    // --- damage ---
+    void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+                    std::string_view strikeMode) override;
+    void damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
+                        std::string_view strikeMode) override;
+    // A floating number over the unit; a negative n is healing.
+    void numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical);
+    // A speech plate with one of the words; lockUnit keeps the unit moving until it has gone.
+    void wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit, double holdMs,
+                      bool lockUnit, std::function<void()> onDone);
+
+    // --- deaths, revive and the special gauge ---
+    void addSP(const UnitPtr& unit, double n);
+    void spAuraFunc(const UnitPtr& unit);
+    void playerDeadFunc(const UnitPtr& unit);
+    void reviveEffFunc(double x, double y, std::function<void()> onDone);
+    void reviveFunc(const UnitPtr& unit, double hpRate, std::function<void()> onDone = nullptr);
+    bool enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone);
+
+    // --- effect cues ---
+    void healEffect(const UnitPtr& unit);
+    void supportEffect(const UnitPtr& unit);
+    void supportSkillEffect(const UnitPtr& unit);
+    void shieldSkillEffect(const UnitPtr& unit);
+    void skillEffect(const UnitPtr& unit);
+    void missEffect(const UnitPtr& unit);
 
     // --- fields of the screen ---
     platform::Json post = platform::Json::object();
@@ -223,6 +270,33 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::string stageLabel() const;
     void storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
                       bool upper);
+
+    // damage
+    struct Strike;
+    void hurt(const Strike& s);
+    void killed(const Strike& s);
+    void removal(const Strike& s);
+    void removeParty(const Strike& s);
+    void removeEnemy(const Strike& s);
+    void removeBlock(const Strike& s);
+    void removeBoss(const Strike& s);
+    // Walks the unit's skills of the trigger list's kinds: (kind, skill number).
+    void eachHook(const char* trigger, const UnitPtr& unit,
+                  const std::function<void(const std::string&, int)>& fn);
+    void smokePuff(const BattleUnit& victim);
+    void screenShake();
+    // Four shards burst from the point; large ones for the boss.
+    void shards(platform::Point centre, bool large);
+    void unitDrop(const BattleUnit& enemy);
+    void pieceFound(CellPos at);
+    void endStates(BattleUnit& unit);
+    void openReviveWindow(const UnitPtr& unit);
+    // A cue group inside the unit in the given field, replacing the one still there.
+    std::shared_ptr<platform::Group> newCue(BattleUnit& unit,
+                                            std::shared_ptr<platform::Group> BattleUnit::*field);
+    std::shared_ptr<platform::Emitter> cueEmitter(platform::Group& group, const std::string& pex);
+    platform::TweenHandle shake_;
+    std::map<std::string, std::shared_ptr<const platform::EmitterParams>> emitters_;
 
     bool turnPending_ = false;
     UnitPtr rangeUnit_;

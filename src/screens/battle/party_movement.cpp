@@ -338,7 +338,7 @@ void ModeGame::charaStartMove() {
         if (!words.empty()) {
             const auto& [u, word] = words[static_cast<std::size_t>(
                 rng().intIn(0, static_cast<long long>(words.size()) - 1))];
-            wordViewFunc(u, word, 1200);
+            wordViewFunc({word}, u, 1200, false, nullptr);
         }
         platform::TweenParams in;
         in.props = {{"alpha", 1}};

@@ -7,7 +7,6 @@
 #include "core/framereel.h"
 #include "core/game.h"
 #include "rules/skill_data.h"
-#include "screens/battle/attack_record.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
@@ -136,8 +135,7 @@ void tickAbnormalities(ModeGame& v) {
             if (a.turn <= 0) continue;
             if (i == poison && unit->living() && !unit->move) {
                 const double damage = std::ceil(unit->maxhp * a.plus);
-                v.damageSendFunc(attackOnlyRecord(v.game.platform.stage(), damage), unit,
-                                 "noavoid");
+                v.damageSendFunc(attackRecord(damage), unit, "noavoid");
                 // A fall to it ends every state of a party unit.
                 if (a.turn <= 0) continue;
             }

@@ -1,0 +1,528 @@
+// Every loss of hp: evasion, the attribute relation, the spread, the skill hooks, the gauge
+// points, the number, and the kill with its last words, drops and counters.
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/widgets.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "rules/chara_data.h"
+#include "rules/skill_data.h"
+#include "screens/battle/battle_drawing.h"
+#include "screens/battle/mode_game.h"
+
+namespace game {
+namespace {
+
+using platform::Easing;
+
+constexpr double kLastWordsMs = 700;
+constexpr double kLastWordsFadeMs = 300;
+constexpr double kBossBreakMs = 1000;
+
+bool carriesStates(const BattleUnit& u) {
+    return u.striker != BattleUnit::Striker::AttackOnly;
+}
+
+bool active(const BattleUnit& u, std::string_view state) {
+    const Abnormality* a = u.abnormalityOf(state);
+    return a && a->turn > 0;
+}
+
+// The victim's relation to the strike's attribute: "WEAK", "STRONG" or none.
+std::string attributeKind(int strike, int victim) {
+    switch (strike) {
+        case 1:
+            return victim == 3 ? "WEAK" : victim == 2 ? "STRONG" : "";
+        case 2:
+            return victim == 1 ? "WEAK" : victim == 3 ? "STRONG" : "";
+        case 3:
+            return victim == 2 ? "WEAK" : victim == 1 ? "STRONG" : "";
+        case 4:
+            return victim == 5 ? "WEAK" : "";
+        case 5:
+            return victim == 4 ? "WEAK" : "";
+        default:
+            return "";
+    }
+}
+
+}  // namespace
+
+struct ModeGame::Strike {
+    UnitPtr victim;
+    UnitPtr attacker;
+    CellPos cell;
+    int killGold = 50;
+};
+
+void ModeGame::eachHook(const char* trigger, const UnitPtr& unit,
+                        const std::function<void(const std::string&, int)>& fn) {
+    if (!unit) return;
+    const SkillData kinds = getSkillData(trigger);
+    const std::array<std::optional<int>, 4> slots = skillSlotsOf(*unit).inOrder();
+    skillAdjFunc(kinds, *unit, [&](int slot, const std::string& kind) {
+        const auto& no = slots[static_cast<std::size_t>(slot - 1)];
+        if (no) fn(kind, *no);
+    });
+}
+
+void ModeGame::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
+                              std::string_view strikeMode) {
+    if (!attacker) return;
+    // Kept for the driver's and the tests' view of what struck.
+    recordedStrikes.push_back(
+        {target, attacker, std::ceil(attacker->attack), attacker->atb, std::string(strikeMode)});
+    damageFunc(target, attacker, std::ceil(attacker->attack), attacker->atb, strikeMode);
+}
+
+void ModeGame::damageFunc(const UnitPtr& victim, const UnitPtr& attacker, double power, int atb,
+                          std::string_view strikeMode) {
+    if (!victim || !victim->exists() || victim->hp <= 0 || victim->move) return;
+    if (!attacker) {
+        platform::logWarn("battle: a strike without an attacker is ignored");
+        return;
+    }
+    const bool block = victim->type == "block";
+    const bool noavoid = strikeMode == "noavoid";
+    double damage = std::ceil(power);
+
+    if (!block && !noavoid && !checkSkillOfChara(*attacker, "Hitting") &&
+        !active(*victim, "Confine") && !active(*victim, "Stranded")) {
+        bool evaded = false;
+        eachHook("HitAvoid", victim, [&](const std::string& kind, int no) {
+            if (skillHitFunc(*this, attacker, victim, kind, no)) evaded = true;
+        });
+        if (evaded) {
+            addSP(victim, 1);
+            return;
+        }
+    }
+
+    Strike s{victim, attacker, cellOf(*victim), 50};
+    std::string kind;
+    bool critical = false;
+    if (carriesStates(*attacker)) {
+        if (active(*attacker, "AttackSupport"))
+            damage += attacker->abnormalityOf("AttackSupport")->plus;
+        if (!block) {
+            kind = attributeKind(atb, victim->atb);
+            if (kind == "WEAK") damage = std::ceil(damage * 2);
+            if (kind == "STRONG") damage = std::ceil(damage * 0.33);
+            const long long r = draw(90, 110);
+            damage = std::ceil(damage * (static_cast<double>(r) / 100));
+            eachHook("HitFrontAttacker", attacker, [&](const std::string& k, int no) {
+                const DamageCalc c = damageCalcFunc(*this, k, attacker, victim, damage, no, atb);
+                damage = c.damage;
+                critical = critical || c.critical;
+            });
+            eachHook("HitFrontVictim", victim, [&](const std::string& k, int no) {
+                damage = damageCalcFunc(*this, k, attacker, victim, damage, no, atb).damage;
+            });
+            if (attacker->striker == BattleUnit::Striker::Unit) {
+                eachHook("HitAfterAttacker", attacker, [&](const std::string& k, int no) {
+                    damagedFunc(*this, k, attacker, victim, damage, no);
+                });
+                eachHook("HitAfterVictim", victim, [&](const std::string& k, int no) {
+                    damagedFunc(*this, k, attacker, victim, damage, no);
+                });
+                damage = ReceiveFunc(*this, "Scapegoat", attacker, victim, damage);
+            }
+        }
+    }
+
+    if (block) {
+        damage = noavoid && checkSkillOfChara(*attacker, "BlockBreak") ? victim->hp : 1;
+    } else {
+        addSP(victim, 2);
+    }
+    addSP(attacker, 1);
+    victim->hp -= damage;
+    numEffFunc(victim, damage, kind, critical);
+    if (victim->hp <= 0) {
+        killed(s);
+    } else {
+        hurt(s);
+    }
+}
+
+void ModeGame::hurt(const Strike& s) {
+    BattleUnit& v = *s.victim;
+    game.sound.play("sound/damage.wav");
+    const bool block = v.type == "block";
+    if (carriesStates(*s.attacker) && !block) {
+        eachHook("Hit", s.attacker, [&](const std::string& kind, int no) {
+            skillHitFunc(*this, s.attacker, s.victim, kind, no);
+        });
+    }
+    std::weak_ptr<BattleUnit> weak = s.victim;
+    if (block) {
+        if (v.img) v.img->setFillColor(255, 255, 100, 150);
+        after(100, [weak] {
+            if (auto u = weak.lock(); u && u->exists() && u->img)
+                u->img->setFillColor(255, 255, 255, 255);
+        });
+        return;
+    }
+    if (v.white) {
+        v.white->isVisible = true;
+        after(100, [weak] {
+            if (auto u = weak.lock(); u && u->exists() && u->white) u->white->isVisible = false;
+        });
+    }
+    smokePuff(v);
+    screenShake();
+    if (v.hpGauge.fill) updateGauge(v.hp, v.maxhp, v.hpGauge);
+}
+
+void ModeGame::killed(const Strike& st) {
+    Strike s = st;
+    BattleUnit& v = *s.victim;
+    game.sound.play("sound/break.wav");
+    v.hp = 0;
+    if (v.hpGauge.fill) updateGauge(v.hp, v.maxhp, v.hpGauge);
+    addSP(s.attacker, 3);
+    smokePuff(v);
+    const bool block = v.type == "block";
+    if (!block) {
+        screenShake();
+        if (checkSkillOfChara(v, "Sacrifice"))
+            ReceiveFunc(*this, "Sacrifice", s.attacker, s.victim, std::nullopt);
+        eachHook("HitBreak", s.attacker, [&](const std::string& kind, int no) {
+            breakFunc(*this, kind, s.attacker, s.victim, no);
+        });
+        if (checkSkillOfChara(*s.attacker, "GoldPlus")) s.killGold = 75;
+        const CharaRecord chara = lookupCharaData(v.no);
+        if (chara.deadWord && !chara.deadWord->empty()) {
+            // The removal waits on the clock, not on the plate, which may go first.
+            wordViewFunc({*chara.deadWord}, s.victim, kLastWordsMs, true, nullptr);
+            after(kLastWordsMs + kLastWordsFadeMs, [this, s] { removal(s); });
+            return;
+        }
+    }
+    removal(s);
+}
+
+void ModeGame::removal(const Strike& s) {
+    if (!s.victim->exists()) return;
+    const std::string& type = s.victim->type;
+    if (type == "player") {
+        removeParty(s);
+    } else if (type == "enemy") {
+        removeEnemy(s);
+    } else if (type == "block") {
+        removeBlock(s);
+    } else if (type == "boss") {
+        removeBoss(s);
+    }
+}
+
+void ModeGame::endStates(BattleUnit& unit) {
+    for (Abnormality& a : unit.abnormality) a = {};
+    if (!unit.abtGroup) return;
+    for (const platform::ObjectPtr& icon : unit.abtGroup->children()) {
+        visit().to(icon, tween({{"alpha", 0}}, 500, 0, Easing::Linear, remover(icon)));
+    }
+}
+
+void ModeGame::removeParty(const Strike& s) {
+    if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
+    endStates(*s.victim);
+    ++deadCount;
+    playerDeadFunc(s.victim);
+    for (const auto& [slot, unit] : playerData)
+        if (unit && unit->living()) addSP(unit, 3);
+}
+
+void ModeGame::removeEnemy(const Strike& s) {
+    BattleUnit& v = *s.victim;
+    --enemyQty;
+    ++enemyBuster;
+    if (questtype != "battle") {
+        const long long portion = checkSkillOfChara(*s.attacker, "PortionPlus") ? 10 : 1;
+        if (draw(1, 50) <= portion) {
+            setItem("portion", "player", v.x, v.y, -1, 2000);
+        } else {
+            makeDropGold(s.cell.col, s.cell.row, s.killGold);
+        }
+        const auto chance = dropPar.find(v.dataNo);
+        const auto dropped = getUnit.size();
+        if (chance != dropPar.end() && dropped < 10) {
+            const long long roll = dropped < 5 ? draw(1, 100) : draw(1, 200);
+            if (roll <= chance->second) {
+                getUnit.push_back(v.no);
+                unitDrop(v);
+            }
+        }
+    }
+    pointaDelete(v.id());
+    enemyKillList[enemyKillListIndex++] = KillEntry{s.cell.col, s.cell.row, v.dataNo};
+    const auto it = enemyData.find(v.index);
+    if (it != enemyData.end() && it->second == s.victim) enemyData.erase(it);
+    v.removeSelf();
+    if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
+    if (questtype == "battle") {
+        for (const auto& [i, unit] : enemyData)
+            if (unit && unit->type == "enemy" && unit->living()) addSP(unit, 3);
+    }
+    if (area == 1 && stage == 1 && enemyQty == 0) story(7);
+}
+
+void ModeGame::removeBlock(const Strike& s) {
+    BattleUnit& v = *s.victim;
+    pointaDelete(v.id());
+    const auto it = blockData.find(v.index);
+    if (it != blockData.end() && it->second == s.victim) blockData.erase(it);
+    if (questtype != "battle" && draw(1, 10LL * (getPiece + 1)) == 1) {
+        ++getPiece;
+        pieceFound(s.cell);
+    }
+    v.removeSelf();
+}
+
+void ModeGame::removeBoss(const Strike& s) {
+    const UnitPtr boss = s.victim;
+    pointaDelete(boss->id());
+    if (boss->hpGauge.fill) boss->hpGauge.fill->isVisible = false;
+    if (boss->hpGauge.base) boss->hpGauge.base->isVisible = false;
+    for (int col = 1; col <= kGridColumns; ++col) {
+        for (int row = 1; row <= rows(); ++row) {
+            MapCell* c = cell(col, row);
+            if (c->obj && c->obj->hp == 0) c->obj = nullptr;
+        }
+    }
+    const auto it = enemyData.find(boss->index);
+    if (it != enemyData.end() && it->second == boss) enemyData.erase(it);
+    --enemyQty;
+    ++enemyBuster;
+    phase = "bossbrake";
+    boss->toFront();
+    visit().to(boss, tween({{"y", boss->y - 50}}, kBossBreakMs));
+    visit().to(boss, tween({{"xScale", boss->xScale * 3}, {"yScale", boss->yScale * 3}},
+                           kBossBreakMs, 0, Easing::ContinuousLoop));
+    if (boss->img)
+        visit().to(boss->img, tween({{"rotation", boss->img->rotation + 720}}, kBossBreakMs));
+    const CellPos at = s.cell;
+    const int pile = s.killGold;
+    after(kBossBreakMs, [this, boss, at, pile] {
+        shards({boss->x, boss->y}, true);
+        boss->removeSelf();
+        if (questtype != "raid") {
+            const std::array<CellPos, 6> piles{
+                CellPos{at.col, at.row},     CellPos{at.col + 1, at.row - 1},
+                CellPos{at.col, at.row - 1}, CellPos{at.col + 1, at.row},
+                CellPos{at.col - 1, at.row}, CellPos{at.col + 2, at.row}};
+            for (const CellPos& p : piles)
+                if (cell(p)) makeDropGold(p.col, p.row, pile);
+            checkGetItem(false);
+        }
+        clearCheck();
+    });
+}
+
+// --- numbers and words ---
+
+void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical) {
+    if (!unit || !effectGroup) return;
+    platform::Color colour{255, 255, 255, 255};
+    if (n < 0) {
+        colour = {70, 255, 95, 255};
+    } else if (kind == "WEAK") {
+        colour = {255, 170, 50, 255};
+    } else if (kind == "STRONG") {
+        colour = {170, 135, 255, 255};
+    }
+    auto group = effectGroup->newGroup();
+    NumStyle style;
+    style.prefix = "damage_";
+    style.spacing = critical ? 39 : 26;
+    style.scale = critical ? 1.5 : 1;
+    style.rgba = colour;
+    drawNumOld(env(), *group, std::abs(n), 0, 0, NumAlign::Center, style);
+    const double y = unit->y - static_cast<double>(rng().intIn(5, 40));
+    group->x = unit->x;
+    group->y = y + 20;
+    group->xScale = group->yScale = 0.5;
+    group->alpha = 0;
+    const double drift = unit->type == "enemy" ? 10 : -10;
+    visit().to(group, tween({{"y", y}, {"alpha", 1}}, 200, 0, Easing::Linear,
+                            [this, w = platform::WeakObject(group), drift] {
+                                if (auto g = w.lock(); g && g->exists())
+                                    visit().to(g, tween({{"x", g->x + drift}, {"alpha", 0}}, 300,
+                                                        400, Easing::InExpo, remover(g)));
+                            }));
+}
+
+void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit,
+                            double holdMs, bool lockUnit, std::function<void()> onDone) {
+    if (!unit || words.empty() || !wordGroup) {
+        if (onDone) onDone();
+        return;
+    }
+    const std::string& text = words.size() == 1
+                                  ? words.front()
+                                  : words[static_cast<std::size_t>(
+                                        rng().intIn(0, static_cast<long long>(words.size()) - 1))];
+    const double mapY = mapBaseGroup ? mapBaseGroup->y : 0;
+    auto plate = wordGroup->newGroup();
+    auto label =
+        drawText(env(), text, 0, 0, 12, platform::Color{255, 255, 255, 255}, TextStyle::Full);
+    auto base = setImage(env(), *plate, "image/battle/word_base.png");
+    base->setSize(label->contentWidth() + 20, label->contentHeight() + 5);
+    base->alpha = 0.75;
+    plate->insert(label);
+    double x = unit->x;
+    double y = unit->y + mapY + 15 + static_cast<double>(rng().intIn(-25, 25));
+    const double halfW = base->contentWidth() / 2;
+    const double halfH = base->contentHeight() / 2;
+    if (x + halfW >= 315) {
+        x = 315 - halfW;
+    } else if (x - halfW <= 5) {
+        x = 5 + halfW;
+    }
+    if (y + halfH >= 430) {
+        y = 430 - halfH;
+    } else if (y - halfH <= 30) {
+        y = 30 + halfH;
+    }
+    if (lockUnit) unit->move = true;
+    plate->x = unit->x;
+    plate->y = unit->y + mapY;
+    plate->xScale = plate->yScale = 0.5;
+    plate->alpha = 0;
+    visit().to(plate, tween({{"x", x}, {"y", y}, {"xScale", 1}, {"yScale", 1}, {"alpha", 1}}, 200));
+    visit().to(plate,
+               tween({{"alpha", 0}}, kLastWordsFadeMs, holdMs, Easing::Linear, remover(plate)));
+    // The flag and the caller's step hang on the clock: a plate removed early must not leave
+    // the unit marked moving.
+    std::weak_ptr<BattleUnit> weak = unit;
+    after(holdMs + kLastWordsFadeMs, [weak, lockUnit, onDone = std::move(onDone)] {
+        if (auto u = weak.lock(); u && lockUnit) u->move = false;
+        if (onDone) onDone();
+    });
+}
+
+// --- presentations ---
+
+void ModeGame::smokePuff(const BattleUnit& victim) {
+    if (!effectGroup) return;
+    auto smoke = setImage(env(), *effectGroup, "image/battle/smoke.png");
+    smoke->setSize(victim.img ? victim.img->contentWidth() : kGrid,
+                   victim.img ? victim.img->contentHeight() : kGrid);
+    smoke->x = victim.x;
+    smoke->y = victim.y;
+    smoke->alpha = 0.8;
+    visit().to(smoke, tween({{"xScale", 1.5}, {"yScale", 1.5}, {"alpha", 0}}, 600, 0,
+                            Easing::Linear, remover(smoke)));
+}
+
+void ModeGame::screenShake() {
+    if (!mapBaseGroup) return;
+    if (shake_) game.platform.tweens().cancel(shake_);
+    const double restY = mapScrollY(bottomLine);
+    mapBaseGroup->x = 0;
+    mapBaseGroup->y = restY;
+    shake_ = visit().to(
+        mapBaseGroup, tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
+            if (mapBaseGroup)
+                shake_ = visit().to(mapBaseGroup, tween({{"x", 0}, {"y", restY}}, 50));
+        }));
+}
+
+void ModeGame::shards(platform::Point centre, bool large) {
+    if (!effectGroup) return;
+    static constexpr std::array<int, 4> images{2, 3, 1, 4};
+    static constexpr std::array<platform::Point, 4> offsets{
+        platform::Point{-12.75, -12.75}, platform::Point{12.75, -12.75},
+        platform::Point{-12.75, 12.75}, platform::Point{12.75, 12.75}};
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        auto shard = setImage(env(), *effectGroup,
+                              "image/battle/piece_break_" + std::to_string(images[i]) + ".png");
+        shard->toBack();
+        const platform::Point d = offsets[i];
+        if (large) {
+            // The boss's burst: from its point plus the offset, twice as far again.
+            shard->x = centre.x + d.x;
+            shard->y = centre.y + d.y;
+            visit().to(shard, tween({{"x", shard->x + 2 * d.x}, {"y", shard->y + 2 * d.y}}, 300, 0,
+                                    Easing::OutQuad, remover(shard)));
+            continue;
+        }
+        shard->xScale = shard->yScale = 0.5;
+        shard->x = centre.x;
+        shard->y = centre.y;
+        visit().to(
+            shard,
+            tween({{"x", centre.x + d.x / 2}, {"y", centre.y + d.y / 2}}, 300, 0, Easing::OutQuad,
+                  [this, shard = platform::WeakObject(shard)] {
+                      if (auto o = shard.lock(); o && o->exists())
+                          visit().to(o, tween({{"alpha", 0}}, 200, 0, Easing::Linear, remover(o)));
+                  }));
+    }
+}
+
+void ModeGame::unitDrop(const BattleUnit& enemy) {
+    if (!screenGroup) return;
+    const CharaRecord chara = lookupCharaData(enemy.no);
+    auto piece = makeDropPiece(env(), chara.atb, chara.rare);
+    screenGroup->insert(piece);
+    const double y = enemy.y + (mapBaseGroup ? mapBaseGroup->y : 0);
+    piece->x = enemy.x;
+    piece->y = y;
+    piece->xScale = piece->yScale = 0.5;
+    piece->alpha = 0;
+    visit().to(piece, tween({{"alpha", 1}, {"rotation", 720}}, 500));
+    // The hop, one leg after the other (each goes on only while the piece is there), then the
+    // flight to the counter.
+    struct Leg {
+        double y;
+        double ms;
+        Easing easing;
+    };
+    const std::array<Leg, 5> legs{Leg{y - 30, 250, Easing::OutQuad}, Leg{y, 250, Easing::OutQuad},
+                                  Leg{y - 5, 100, Easing::Linear}, Leg{y, 100, Easing::Linear},
+                                  Leg{y, 250, Easing::Linear}};
+    std::function<void()> next = [this, piece = platform::WeakObject(piece)] {
+        if (auto o = piece.lock(); o && o->exists()) {
+            visit().to(o, tween({{"x", 40}, {"xScale", 0.15}, {"yScale", 0.15}}, 500));
+            visit().to(o, tween({{"y", 20}}, 500, 0, Easing::InCirc, remover(o)));
+        }
+    };
+    for (auto leg = legs.rbegin(); leg != legs.rend(); ++leg) {
+        next = [this, piece = platform::WeakObject(piece), leg = *leg, next] {
+            if (auto o = piece.lock(); o && o->exists())
+                visit().to(o, tween({{"y", leg.y}}, leg.ms, 0, leg.easing, next));
+        };
+    }
+    next();
+}
+
+void ModeGame::pieceFound(CellPos at) {
+    const MapCell* c = cell(at);
+    if (!c || !effectGroup) return;
+    auto piece = setImage(env(), *effectGroup, "image/battle/piece.png");
+    piece->xScale = piece->yScale = 0.25;
+    piece->x = c->x;
+    piece->y = c->y;
+    const platform::WeakObject weak = piece;
+    const auto fade = [this, weak] {
+        if (auto o = weak.lock(); o && o->exists())
+            visit().to(o, tween({{"alpha", 0}}, 300, 0, Easing::OutQuad, remover(o)));
+    };
+    const auto spin = [this, weak, fade] {
+        if (auto o = weak.lock(); o && o->exists()) {
+            game.sound.play("sound/piece.wav");
+            visit().to(o, tween({{"rotation", o->rotation + 720}}, 300, 0, Easing::Linear, fade));
+        }
+    };
+    visit().to(piece, tween({{"xScale", 0.5}, {"yScale", 0.5}, {"y", c->y - 30}}, 300, 0,
+                            Easing::OutQuad, spin));
+}
+
+}  // namespace game

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/strike_fixture.h"
+
+namespace game::testing {
+namespace {
+
+using Cue = void (ModeGame::*)(const UnitPtr&);
+using Field = std::shared_ptr<platform::Group> BattleUnit::*;
+
+struct Kind {
+    const char* name;
+    Cue cue;
+    Field field;
+    double lengthMs;
+};
+const Kind kKinds[] = {
+    {"heal", &ModeGame::healEffect, &BattleUnit::healEffect, 1000},
+    {"support", &ModeGame::supportEffect, &BattleUnit::supportEffect, 1000},
+    {"support skill", &ModeGame::supportSkillEffect, &BattleUnit::supportSkillEffect, 500},
+    {"skill", &ModeGame::skillEffect, &BattleUnit::skillEffect, 600},
+};
+
+TEST(EffectCues, ASecondCueOfAKindReplacesTheFirstAndThenGoes) {
+    for (const Kind& k : kKinds) {
+        StrikeFixture f;
+        UnitPtr u = f.unit("player", 1, 3, 10);
+        const int before = u->numChildren();
+        (f.view->*k.cue)(u);
+        auto first = (*u).*k.field;
+        ASSERT_TRUE(first) << k.name;
+        f.ms(100);
+        (f.view->*k.cue)(u);
+        EXPECT_FALSE(first->exists()) << k.name;
+        EXPECT_EQ(u->numChildren(), before + 1) << k.name;
+        f.ms(k.lengthMs + 50);
+        EXPECT_EQ(u->numChildren(), before) << k.name;
+    }
+}
+
+TEST(EffectCues, TheShieldStaysHiddenUntilTheNextShieldReplacesIt) {
+    StrikeFixture f;
+    UnitPtr u = f.unit("player", 1, 3, 10);
+    f.view->shieldSkillEffect(u);
+    auto first = u->shieldSkillEffect;
+    f.ms(600);
+    ASSERT_TRUE(first->exists());
+    EXPECT_DOUBLE_EQ(first->child(1)->alpha, 0);
+    EXPECT_DOUBLE_EQ(first->child(1)->xScale, 0.5);
+    f.view->shieldSkillEffect(u);
+    EXPECT_FALSE(first->exists());
+}
+
+TEST(EffectCues, KindsPlayTogetherAndAUnitRemovedStopsThem) {
+    StrikeFixture f;
+    UnitPtr u = f.unit("player", 1, 3, 10);
+    f.view->healEffect(u);
+    f.view->skillEffect(u);
+    f.ms(100);
+    EXPECT_TRUE(u->healEffect->exists());
+    EXPECT_TRUE(u->skillEffect->exists());
+    // The heal's particles come from our own description.
+    bool emitter = false;
+    for (const auto& c : u->healEffect->children())
+        emitter = emitter || c->kind() == platform::DisplayKind::Emitter;
+    EXPECT_TRUE(emitter);
+    u->removeSelf();
+    f.ms(1200);  // the later sparkle bursts find nothing to draw in
+    EXPECT_FALSE(u->healEffect->exists());
+    EXPECT_EQ(u->healEffect->numChildren(), 0);
+}
+
+TEST(EffectCues, MissesRiseInTheEffectLayerAndOverlap) {
+    StrikeFixture f;
+    UnitPtr u = f.unit("enemy", 1, 3, 6);
+    f.view->missEffect(u);
+    f.view->missEffect(u);
+    ASSERT_EQ(f.view->effectGroup->numChildren(), 2);
+    f.ms(250);
+    EXPECT_LT(f.view->effectGroup->child(1)->y, u->y);
+    f.ms(300);
+    EXPECT_EQ(f.view->effectGroup->numChildren(), 0);
+}
+
+}  // namespace
+}  // namespace game::testing
