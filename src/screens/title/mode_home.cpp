@@ -127,6 +127,8 @@ void ModeHome::init(const Post&) {
 }
 
 void ModeHome::final() {
+    // A window or unit card still open belongs to this visit.
+    resetView(*this, {"front_message", "status_view"});
     carousel_.reset();
     if (gameGroup_) allDelete(*gameGroup_);
     gameGroup_ = del(gameGroup_);
