@@ -71,7 +71,8 @@ class HomeE2E : public ::testing::Test {
                  "INSERT INTO `players` (`id`,`power`,`gold`,`diamond`,`unit`,`unitindex`,"
                  "`login`,`logincount`) VALUES (?,20,1000,5,50,3,?,4)",
                  {me, Param::ofInteger(std::time(nullptr) - 2 * 86400)});
-        live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,1,5),(?,2,15,10)",
+        live->db(kMain,
+                 "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,1,5),(?,2,15,10)",
                  {me, me});
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,2,1,0,0')", {me});
         const std::vector<std::pair<std::string, std::string>> files = {
@@ -168,9 +169,9 @@ TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu)
     EXPECT_EQ(cell("SELECT CONCAT_WS(' ',`gold`,`pt`,`logincount`) FROM `players` WHERE `id`=?"),
               "4000 100 5");
     const Json home = scene();
-    for (const char* name : {"homeScore", "homeNews", "homeMessage", "homeFriend", "homeQuest",
-                             "message_aleart", "friend_alert", "figure_1", "figure_2",
-                             "namePlate", "arrowLeft", "hud_org_front"})
+    for (const char* name :
+         {"homeScore", "homeNews", "homeMessage", "homeFriend", "homeQuest", "message_aleart",
+          "friend_alert", "figure_1", "figure_2", "namePlate", "arrowLeft", "hud_org_front"})
         EXPECT_TRUE(find(home, name)) << name;
     EXPECT_FALSE(find(home, "friend_alert").value_or(Found{}).visible);
     const auto picture = docs.path() / "home.png";

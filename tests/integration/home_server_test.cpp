@@ -137,12 +137,14 @@ TEST_F(HomeServer, ANewDayIsPaidOnceWithItsLogAndTheProfileTime) {
     ASSERT_TRUE(windowShows("ログインボーナス!"));
     EXPECT_NE(window().find("累計ログイン2日ボーナス!"), std::string::npos);
     EXPECT_NE(window().find("次は1日後!"), std::string::npos);
-    EXPECT_EQ(cell(kMain, "SELECT CONCAT_WS(' ',`gold`,`diamond`,`pt`,`login`,`logincount`) "
-                          "FROM `players` WHERE `id`=?"),
+    EXPECT_EQ(cell(kMain,
+                   "SELECT CONCAT_WS(' ',`gold`,`diamond`,`pt`,`login`,`logincount`) "
+                   "FROM `players` WHERE `id`=?"),
               "4000 15 40 " + std::to_string(kNow) + " 2");
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
-        return cell(kSubex, "SELECT CONCAT_WS(' ',`case`,`qty`,`after`) FROM `logs` "
-                            "WHERE `mid`=?") == "2 10 15";
+        return cell(kSubex,
+                    "SELECT CONCAT_WS(' ',`case`,`qty`,`after`) FROM `logs` "
+                    "WHERE `mid`=?") == "2 10 15";
     }));
     EXPECT_EQ(cell(kMain, "SELECT `modified` FROM `masters` WHERE `id`=?"), std::to_string(kNow));
     EXPECT_EQ(g.game->paidChains.journaled(), 0u);
@@ -182,8 +184,9 @@ TEST_F(HomeServer, PointsABattleAddsBeforeTheResetArePaidOnce) {
               std::string::npos);
     EXPECT_EQ(cell(kMain, "SELECT `pt` FROM `players` WHERE `id`=?"), "100");
     EXPECT_EQ(g.game->state.PLAYERS->pt, 100);
-    EXPECT_EQ(cell(kSubex, "SELECT CONCAT_WS(' ',`helppoint`,`battle`,`battleid`) FROM `alerts` "
-                           "WHERE `id`=?"),
+    EXPECT_EQ(cell(kSubex,
+                   "SELECT CONCAT_WS(' ',`helppoint`,`battle`,`battleid`) FROM `alerts` "
+                   "WHERE `id`=?"),
               "0 0 0");
     EXPECT_EQ(g.game->paidChains.journaled(), 0u);
     live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", {Param::ofInteger(other)});
@@ -228,8 +231,9 @@ TEST_F(HomeServer, AcceptingTheReviewPaysItsDiamondsWithTheAnswerInOneSave) {
     ASSERT_EQ(ok.size(), 1u);
     g.platform->injectTap(ok[0]->x, ok[0]->y);
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
-        return cell(kSubex, "SELECT CONCAT_WS(' ',`case`,`qty`,`after`) FROM `logs` "
-                            "WHERE `mid`=?") == "15 200 205";
+        return cell(kSubex,
+                    "SELECT CONCAT_WS(' ',`case`,`qty`,`after`) FROM `logs` "
+                    "WHERE `mid`=?") == "15 200 205";
     }));
     EXPECT_EQ(cell(kMain, "SELECT CONCAT_WS(' ',`review`,`diamond`) FROM `players` WHERE `id`=?"),
               "1 205");

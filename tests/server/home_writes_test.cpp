@@ -20,10 +20,11 @@ TEST(HomeWrites, TheAlertsResetMatchesOnlyTheValuesRead) {
     const std::string id = std::to_string(aid);
     const Param me = Param::ofInteger(aid);
     auto row = [&] {
-        return s->value(kSubex,
-                        "SELECT CONCAT_WS(' ',`helppoint`,`battle`,`battleid`) FROM `alerts` "
-                        "WHERE `id`=?",
-                        {me})
+        return s
+            ->value(kSubex,
+                    "SELECT CONCAT_WS(' ',`helppoint`,`battle`,`battleid`) FROM `alerts` "
+                    "WHERE `id`=?",
+                    {me})
             .value_or("(none)");
     };
     const std::string zeros = "helppoint=0;battle=0;battleid=0";
@@ -58,9 +59,10 @@ TEST(HomeWrites, BonusReviewAndProfileTimeSavesUpdateTheirRows) {
     s->db(kMain, "INSERT INTO `masters` (`id`,`name`,`modified`) VALUES (?,?,1)",
           {me, Param::ofText("home" + std::to_string(aid))});
 
-    EXPECT_EQ(s->table(kMain, saveText("players", key,
-                                       "gold=3010;pt=100;diamond=20;login=1800000000;logincount=1")),
-              "UPDATE");
+    EXPECT_EQ(
+        s->table(kMain, saveText("players", key,
+                                 "gold=3010;pt=100;diamond=20;login=1800000000;logincount=1")),
+        "UPDATE");
     EXPECT_EQ(s->table(kMain, saveText("players", key, "review=1;diamond=220")), "UPDATE");
     EXPECT_EQ(s->value(kMain,
                        "SELECT CONCAT_WS(' ',`gold`,`pt`,`diamond`,`login`,`logincount`,`review`) "

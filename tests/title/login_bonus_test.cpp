@@ -26,11 +26,11 @@ TEST(LoginBonus, TodayAndTheNextRewardByLoginCount) {
         std::int64_t count;
         std::optional<LoginReward> today, next;
     } cases[] = {
-        {1, pt(100), dia(10, 1)},      {2, dia(10), pt(100, 1)},     {7, pt(100), dia(20, 2)},
-        {8, std::nullopt, dia(20, 1)}, {20, std::nullopt, dia(30, 2)}, {22, dia(30), pt(300, 3)},
-        {40, dia(30), pt(500, 5)},     {41, std::nullopt, pt(500, 4)}, {95, pt(500), dia(50, 5)},
-        {99, std::nullopt, dia(50, 1)}, {100, dia(50), pt(200, 1)},  {101, pt(200), dia(20, 1)},
-        {102, dia(20), pt(200, 1)},    {1001, pt(200), dia(20, 1)},
+        {1, pt(100), dia(10, 1)},       {2, dia(10), pt(100, 1)},       {7, pt(100), dia(20, 2)},
+        {8, std::nullopt, dia(20, 1)},  {20, std::nullopt, dia(30, 2)}, {22, dia(30), pt(300, 3)},
+        {40, dia(30), pt(500, 5)},      {41, std::nullopt, pt(500, 4)}, {95, pt(500), dia(50, 5)},
+        {99, std::nullopt, dia(50, 1)}, {100, dia(50), pt(200, 1)},     {101, pt(200), dia(20, 1)},
+        {102, dia(20), pt(200, 1)},     {1001, pt(200), dia(20, 1)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
@@ -107,11 +107,14 @@ TEST(LoginBonus, TheReportNamesWhatWasPaid) {
         std::string text;
     } cases[] = {
         {{1, 20, 0, 0}, std::nullopt, "[助っ人＆闘技場報告]\n\n助っ人報酬\n\u3000友情Pt 20"},
-        {{1, 0, 30, 9}, std::string("勇者"),
+        {{1, 0, 30, 9},
+         std::string("勇者"),
          "[助っ人＆闘技場報告]\n\n勇者の闘技場3勝目を阻止\n\u3000友情Pt 30"},
         // The stopped player's profile is gone: no name.
-        {{1, 10, 30, 9}, std::nullopt,
-         "[助っ人＆闘技場報告]\n\n助っ人報酬\n\u3000友情Pt 10\n\n闘技場3勝目を阻止\n\u3000友情Pt 30"},
+        {{1, 10, 30, 9},
+         std::nullopt,
+         "[助っ人＆闘技場報告]\n\n助っ人報酬\n\u3000友情Pt 10\n\n闘技場3勝目を阻止\n\u3000友情Pt "
+         "30"},
     };
     for (const auto& c : cases) EXPECT_EQ(helperReportText(c.row, c.name), c.text);
 }

@@ -36,14 +36,14 @@ struct TableEntry {
 };
 // Days up to 100 with a reward, in order.
 constexpr std::array<TableEntry, 32> kRewards = {{
-    {1, kPt, 100},       {2, kDiamond, 10},  {3, kPt, 100},       {4, kDiamond, 10},
-    {5, kPt, 100},       {6, kDiamond, 10},  {7, kPt, 100},       {9, kDiamond, 20},
-    {11, kPt, 200},      {13, kDiamond, 20}, {15, kPt, 200},      {17, kDiamond, 20},
-    {19, kPt, 200},      {22, kDiamond, 30}, {25, kPt, 300},      {28, kDiamond, 30},
-    {31, kPt, 300},      {34, kDiamond, 30}, {37, kPt, 300},      {40, kDiamond, 30},
-    {45, kPt, 500},      {50, kDiamond, 50}, {55, kPt, 500},      {60, kDiamond, 50},
-    {65, kPt, 500},      {70, kDiamond, 50}, {75, kPt, 500},      {80, kDiamond, 50},
-    {85, kPt, 500},      {90, kDiamond, 50}, {95, kPt, 500},      {100, kDiamond, 50},
+    {1, kPt, 100},  {2, kDiamond, 10},  {3, kPt, 100},  {4, kDiamond, 10},
+    {5, kPt, 100},  {6, kDiamond, 10},  {7, kPt, 100},  {9, kDiamond, 20},
+    {11, kPt, 200}, {13, kDiamond, 20}, {15, kPt, 200}, {17, kDiamond, 20},
+    {19, kPt, 200}, {22, kDiamond, 30}, {25, kPt, 300}, {28, kDiamond, 30},
+    {31, kPt, 300}, {34, kDiamond, 30}, {37, kPt, 300}, {40, kDiamond, 30},
+    {45, kPt, 500}, {50, kDiamond, 50}, {55, kPt, 500}, {60, kDiamond, 50},
+    {65, kPt, 500}, {70, kDiamond, 50}, {75, kPt, 500}, {80, kDiamond, 50},
+    {85, kPt, 500}, {90, kDiamond, 50}, {95, kPt, 500}, {100, kDiamond, 50},
 }};
 constexpr std::int64_t kTableEnd = 100;
 
@@ -130,9 +130,8 @@ void payAlerts(ModeHome& home, const AlertRecord& alerts, const std::string& tex
     const std::int64_t points = alerts.helppoint + alerts.battle;
     const std::int64_t before = s.PLAYERS->pt;
     const std::int64_t after = addedPt(before, points).value;
-    const FieldList read = {{"helppoint", alerts.helppoint},
-                            {"battle", alerts.battle},
-                            {"battleid", alerts.battleid}};
+    const FieldList read = {
+        {"helppoint", alerts.helppoint}, {"battle", alerts.battle}, {"battleid", alerts.battleid}};
     const FieldList zeros = {{"helppoint", 0}, {"battle", 0}, {"battleid", 0}};
     FieldList key = {{"id", s.AID}};
     key.insert(key.end(), read.begin(), read.end());
@@ -168,8 +167,8 @@ void reportAlerts(ModeHome& home, const AlertRecord& alerts, int rereads) {
         payAlerts(home, alerts, helperReportText(alerts, std::nullopt), rereads);
         return;
     }
-    const std::string sql = "SELECT `name` FROM `masters` WHERE `id`=" +
-                            std::to_string(alerts.battleid) + " LIMIT 1";
+    const std::string sql =
+        "SELECT `name` FROM `masters` WHERE `id`=" + std::to_string(alerts.battleid) + " LIMIT 1";
     g.remote.getDBsql("masters", sql, [&home, alerts, rereads](const HttpResult& result) {
         const Reply reply = classifyReply(result);
         if (reply.kind == ReplyKind::TransportError) {

@@ -71,9 +71,9 @@ std::vector<std::pair<int, int>> ModeHome::carouselFigures(const PlayState& stat
         const auto unit = state.UNITS.find(index);
         // A slot naming a unit the player no longer holds (left by a failed save) shows nothing.
         if (unit == state.UNITS.end()) {
-            platform::Log::get().once(platform::LogLevel::Warn, "home:missing-unit:" + index,
-                                      "home: party slot names unit " + index +
-                                          ", which the player does not hold");
+            platform::Log::get().once(
+                platform::LogLevel::Warn, "home:missing-unit:" + index,
+                "home: party slot names unit " + index + ", which the player does not hold");
             continue;
         }
         out.emplace_back(static_cast<int>(unit->second.no), slot);
@@ -169,8 +169,8 @@ void ModeHome::buildCarousel() {
         *this, CharaCarousel::Layers{bgGroup_, partyGroup_, nameGroup_, frontGroup_});
     carousel_->onFrontTap = [this](const CharaCarousel::Figure& figure) {
         const PlayState& st = game.state;
-        const PartySlots* shown = st.PARTY ? st.PARTY->party(static_cast<int>(st.MASTERS->partyno))
-                                           : nullptr;
+        const PartySlots* shown =
+            st.PARTY ? st.PARTY->party(static_cast<int>(st.MASTERS->partyno)) : nullptr;
         if (!shown) return;
         auto params =
             makeParams(game.platform.random(), "player", st.UNITS, shown->slot(figure.partyIndex));
@@ -268,7 +268,8 @@ void ModeHome::showGuide() {
         "初めての戦い、お疲れさまでした！\nとっても見事な戦いぶりでしたよ！",
         "この調子でどんどん強くなって\n一緒に世界を旅しましょうね！",
         "次のクエストには\nここの「クエスト」ボタンから\n行くことができますよ！",
-        "それでは、これからの旅の準備を\nしておきますね！\n少し時間がかかりますので\nそのままお待ちください。",
+        "それでは、これからの旅の準備を\nしておきますね！\n少し時間がかかりますので\nそのままお待ち"
+        "ください。",
     };
     content.navi = {"2", "1", "2", "1"};
     MessageImage arrow;
@@ -319,8 +320,7 @@ void ModeHome::acceptReview() {
     // The answer and its reward are columns of one row: one save, so neither stands alone.
     PaidChain chain;
     chain.name = "review reward";
-    chain.steps = {ChainStep::save("players", {{"id", s.AID}},
-                                   {{"review", 1}, {"diamond", after}},
+    chain.steps = {ChainStep::save("players", {{"id", s.AID}}, {{"review", 1}, {"diamond", after}},
                                    {{"review", s.PLAYERS->review}, {"diamond", before}})};
     chain.effects = {[this, after, url] {
         PlayState& st = game.state;

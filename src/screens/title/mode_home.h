@@ -70,8 +70,8 @@ class ModeHome : public View {
     bool firstVisit() const { return firstVisit_; }
 
     // The mailbox's layers, bottom first, above the home's own.
-    std::shared_ptr<platform::Group> newsBaseGroup, touchGroup, scrollGroup, textGroup,
-        statusGroup, newsTopGroup, newsViewGroup;
+    std::shared_ptr<platform::Group> newsBaseGroup, touchGroup, scrollGroup, textGroup, statusGroup,
+        newsTopGroup, newsViewGroup;
     // The mail badge, the friends button and its badge.
     std::shared_ptr<platform::Image> message_aleart, friend_button, friend_alert;
     // The mailbox's state.
