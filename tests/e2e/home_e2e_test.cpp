@@ -14,6 +14,7 @@
 
 #include "game_process.h"
 #include "live_server.h"
+#include "scene_query.h"
 
 namespace e2e {
 namespace {
@@ -24,26 +25,6 @@ using tableserver::testing::kMain;
 using tableserver::testing::kSub;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
-
-struct Found {
-    double x = 0, y = 0;
-    bool visible = true;
-    std::size_t children = 0;
-};
-
-// The stage position of the first object of that name (the home's groups are not scaled).
-std::optional<Found> find(const Json& node, const std::string& name, double ox = 0, double oy = 0) {
-    const double x = ox + node.value("x", 0.0);
-    const double y = oy + node.value("y", 0.0);
-    const auto named = node.find("name");
-    if (named != node.end() && *named == name)
-        return Found{x, y, node.value("visible", true),
-                     node.contains("children") ? node["children"].size() : 0};
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (auto f = find(c, name, x, y)) return f;
-    return std::nullopt;
-}
 
 void texts(const Json& node, std::string& out) {
     if (const auto t = node.find("text"); t != node.end() && t->is_string())
@@ -171,7 +152,7 @@ TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu)
     const Json home = scene();
     for (const char* name :
          {"homeScore", "homeNews", "homeMessage", "homeFriend", "homeQuest", "message_aleart",
-          "friend_alert", "figure_1", "figure_2", "namePlate", "arrowLeft", "hud_org_front"})
+          "friend_alert", "chara_1", "chara_15", "name_plate", "arrow_left", "hud_org_front"})
         EXPECT_TRUE(find(home, name)) << name;
     EXPECT_FALSE(find(home, "friend_alert").value_or(Found{}).visible);
     const auto picture = docs.path() / "home.png";

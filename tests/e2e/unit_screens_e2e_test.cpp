@@ -13,6 +13,7 @@
 
 #include "game_process.h"
 #include "live_server.h"
+#include "scene_query.h"
 
 namespace e2e {
 namespace {
@@ -21,21 +22,6 @@ using tableserver::Param;
 using tableserver::testing::freshAccount;
 using tableserver::testing::kMain;
 using tableserver::testing::LiveServer;
-
-struct Found {
-    double x = 0, y = 0;
-};
-
-// The stage position of the first object of that name (groups here are not scaled).
-std::optional<Found> find(const Json& node, const std::string& name, double ox = 0, double oy = 0) {
-    const double x = ox + node.value("x", 0.0);
-    const double y = oy + node.value("y", 0.0);
-    if (node.value("name", std::string()) == name) return Found{x, y};
-    if (node.contains("children"))
-        for (const auto& c : node["children"])
-            if (auto f = find(c, name, x, y)) return f;
-    return std::nullopt;
-}
 
 class UnitScreensE2E : public ::testing::Test {
   protected:

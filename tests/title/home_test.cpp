@@ -1,8 +1,7 @@
-// The home hub over a scripted server: the carousel's layout and party order, the buttons and
+// The home hub over a scripted server: the party on the carousel in its slot order, the buttons and
 // badges, the first visit's guide and the review offer's due rule.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 #include "../core/form_decode.h"
@@ -11,7 +10,6 @@
 #include "core/loading_overlay.h"
 #include "core/local_files.h"
 #include "core/message_window.h"
-#include "screens/title/chara_carousel.h"
 #include "screens/title/mode_home.h"
 #include "screens/title/title_screens.h"
 
@@ -23,35 +21,6 @@ using testing::GameFixture;
 using testing::textsIn;
 
 constexpr std::int64_t kNow = 1800000000;
-
-TEST(HomeCarousel, FiguresStandOnTheEllipseNearestLargest) {
-    // Four figures of height 260, the carousel at rest: front, left, back, right.
-    const CarouselPlace front = carouselPlace(1, 90, 0, 260);
-    const CarouselPlace left = carouselPlace(2, 90, 0, 260);
-    const CarouselPlace back = carouselPlace(3, 90, 0, 260);
-    const CarouselPlace right = carouselPlace(4, 90, 0, 260);
-    EXPECT_NEAR(front.x, 160, 1e-9);
-    EXPECT_NEAR(left.x, 40, 1e-9);
-    EXPECT_NEAR(back.x, 160, 1e-9);
-    EXPECT_NEAR(right.x, 280, 1e-9);
-    EXPECT_NEAR(front.scale, 0.6275, 1e-9);
-    EXPECT_NEAR(back.scale, 0.4475, 1e-9);
-    EXPECT_NEAR(left.scale, right.scale, 1e-9);
-    // Each foot rests on the ellipse.
-    EXPECT_NEAR(front.y + 260 * front.scale / 2, 360, 1e-9);
-    EXPECT_NEAR(back.y + 260 * back.scale / 2, 240, 1e-9);
-    // Turned a quarter to the right, the left figure is in front.
-    EXPECT_NEAR(carouselPlace(2, 90, -90, 260).x, 160, 1e-9);
-    EXPECT_NEAR(carouselPlace(2, 90, -90, 260).scale, front.scale, 1e-9);
-}
-
-TEST(HomeCarousel, OnlyASwipeOfMoreThanFiftyPointsCounts) {
-    const struct {
-        double from, to;
-        const char* mark;
-    } cases[] = {{100, 150, ""}, {100, 151, "left"}, {200, 150, ""}, {200, 149, "right"}};
-    for (const auto& c : cases) EXPECT_EQ(swipeMark(c.from, c.to), c.mark) << c.from << c.to;
-}
 
 class HomeTest : public ::testing::Test {
   protected:
@@ -120,23 +89,23 @@ TEST_F(HomeTest, AFullPartyStandsLeaderFirstInTheSlotOrder) {
     enter();
     const CharaCarousel* c = home().carousel();
     ASSERT_TRUE(c);
-    ASSERT_EQ(c->chara().size(), 5u);
+    ASSERT_EQ(c->chara.size(), 5u);
     const int slots[] = {3, 2, 1, 5, 4};
     for (std::size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(c->chara()[i].partyIndex, slots[i]);
-        EXPECT_EQ(c->chara()[i].no, 10 + slots[i]);
+        EXPECT_EQ(c->chara[i].partyIndex, slots[i]);
+        EXPECT_EQ(c->chara[i].no, 10 + slots[i]);
     }
-    EXPECT_EQ(c->frontNo(), 13);
-    EXPECT_TRUE(named("arrowLeft"));
-    EXPECT_TRUE(named("swipeRect"));
+    EXPECT_EQ(c->frontNo, 13);
+    EXPECT_TRUE(named("arrow_left"));
+    EXPECT_TRUE(named("swipe_area"));
     // Slots 2 and 1 stand on the left, 5 and 4 on the right.
     f.frames(60);
-    EXPECT_LT(c->chara()[1].group->x, 160);
-    EXPECT_LT(c->chara()[2].group->x, 160);
-    EXPECT_GT(c->chara()[3].group->x, 160);
-    EXPECT_GT(c->chara()[4].group->x, 160);
+    EXPECT_LT(c->chara[1].group->x, 160);
+    EXPECT_LT(c->chara[2].group->x, 160);
+    EXPECT_GT(c->chara[3].group->x, 160);
+    EXPECT_GT(c->chara[4].group->x, 160);
     // The nearest figure is drawn on top.
-    EXPECT_EQ(c->chara()[0].group->indexInParent(), c->chara()[0].group->parent()->numChildren());
+    EXPECT_EQ(c->chara[0].group->indexInParent(), c->chara[0].group->parent()->numChildren());
 }
 
 TEST_F(HomeTest, ATapOnThePlateOpensTheFrontUnitsCardAlsoAfterTurning) {
@@ -145,9 +114,9 @@ TEST_F(HomeTest, ATapOnThePlateOpensTheFrontUnitsCardAlsoAfterTurning) {
     f.p().injectTap(25, 300);  // the left arrow: slot 2 comes to the front
     f.frames(60);
     const CharaCarousel* c = home().carousel();
-    EXPECT_EQ(c->frontNoIndex(), 2);
-    EXPECT_EQ(c->frontNo(), 12);
-    EXPECT_NEAR(c->degBase(), -72, 1e-9);
+    EXPECT_EQ(c->frontNoIndex, 2);
+    EXPECT_EQ(c->frontNo, 12);
+    EXPECT_NEAR(c->degBase, -72, 1e-9);
     f.p().injectTap(160, 300);
     f.frames(30);
     EXPECT_GT(f.gm().status_view()->numChildren(), 0);
@@ -163,7 +132,7 @@ TEST_F(HomeTest, AMissingUnitIsLeftOutAndAnEmptyPartyShowsNoCarousel) {
     s.PARTY = PartyList({PartySlots{}, PartySlots{}, PartySlots{}});
     enter();
     EXPECT_FALSE(home().carousel());
-    EXPECT_FALSE(named("namePlate"));
+    EXPECT_FALSE(named("name_plate"));
 }
 
 TEST_F(HomeTest, OneFigureHasNoArrowsAndNoSwipe) {
@@ -171,10 +140,10 @@ TEST_F(HomeTest, OneFigureHasNoArrowsAndNoSwipe) {
         PartyList({PartySlots::fromText("0,0,4,0,0"), PartySlots{}, PartySlots{}});
     enter();
     ASSERT_TRUE(home().carousel());
-    EXPECT_EQ(home().carousel()->chara().size(), 1u);
-    EXPECT_FALSE(named("arrowLeft"));
-    EXPECT_FALSE(named("swipeRect"));
-    EXPECT_TRUE(named("namePlate"));
+    EXPECT_EQ(home().carousel()->chara.size(), 1u);
+    EXPECT_FALSE(named("arrow_left"));
+    EXPECT_FALSE(named("swipe_area"));
+    EXPECT_TRUE(named("name_plate"));
 }
 
 TEST_F(HomeTest, TheFriendBadgeShowsForWaitingRequestsOnlyWhileTheHomeStands) {

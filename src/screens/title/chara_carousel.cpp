@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "core/draw_kit.h"
 #include "core/game.h"
@@ -13,217 +14,194 @@ namespace game {
 
 namespace {
 
-constexpr double kNameMaxWidth = 120;
-constexpr double kEaseShare = 0.2;
-constexpr double kArrowInset = 25;
-constexpr platform::Color kNameColour{90, 10, 10, 255};
+const platform::Color kNameColor{120, 0, 0, 255};
 
 double radians(double degrees) {
-    return degrees * std::numbers::pi / 180.0;
+    return degrees * std::numbers::pi / 180;
 }
 
 }  // namespace
 
-CarouselPlace carouselPlace(int i, double once, double degBase, double h) {
-    using C = CharaCarousel;
-    const double theta = radians(once * (i - 1) + 90 + degBase);
-    const double x = C::kCentreX + C::kRadiusX * std::cos(theta);
-    const double e = C::kRadiusY * std::sin(theta);
-    const double y0 = C::kCentreY + e - h / 2;
-    const double s = 0.5 - std::floor(145 - y0) * 0.0015;
-    return {x, C::kCentreY + e - h * s / 2, s};
+CharaCarousel::CharaCarousel(View& view, std::shared_ptr<platform::Group> charaGroup,
+                             std::shared_ptr<platform::Group> nameGroup, PlateExtra extra)
+    : view_(view),
+      charaGroup_(std::move(charaGroup)),
+      nameGroup_(std::move(nameGroup)),
+      extra_(std::move(extra)) {}
+
+CharaCarousel::Figure& CharaCarousel::addFigure(std::int64_t no, int partyIndex) {
+    auto group = charaGroup_->newGroup();
+    group->name = "chara_" + std::to_string(no);
+    setImage(view_.game.drawEnv(), *group, "image/document/chara_b/" + std::to_string(no) + ".png");
+    chara.push_back({group, no, partyIndex});
+    return chara.back();
 }
 
-std::string swipeMark(double xStart, double x) {
-    const double d = xStart - x;
-    if (d < -CharaCarousel::kSwipeMin) return "left";
-    if (d > CharaCarousel::kSwipeMin) return "right";
-    return "";
-}
-
-void CharaCarousel::build(const std::vector<std::pair<int, int>>& figures, SwipeArea swipe) {
-    const DrawEnv env = view_.game.drawEnv();
-    chara_.clear();
-    for (const auto& [no, slot] : figures) {
-        Figure f;
-        f.group = layers_.party->newGroup();
-        f.group->name = "figure_" + std::to_string(chara_.size() + 1);
-        f.art = setImage(env, *f.group, "image/document/chara_b/" + std::to_string(no) + ".png");
-        f.no = no;
-        f.partyIndex = slot;
-        f.height = f.art->height();
-        chara_.push_back(std::move(f));
-    }
-    once_ = chara_.empty() ? 360 : std::floor(360.0 / static_cast<double>(chara_.size()));
-    degBase_ = target_ = 0;
-    frontNoIndex_ = 1;
-    frontNo_ = chara_.empty() ? 0 : chara_.front().no;
-    plated_ = false;
-    name_.clear();
-    swipe_.clear();
-    swipeMove_ = false;
-    if (chara_.empty()) return;
+void CharaCarousel::start() {
+    if (chara.empty()) return;
+    once = static_cast<int>(std::floor(360.0 / static_cast<double>(chara.size())));
+    degBase = target = 0;
+    frontNoIndex = 1;
+    frontNo = chara.front().no;
     rotateFunc();
     easeCarousel();
-    if (chara_.size() > 1) {
-        makeArrows();
-        makeSwipeArea(swipe);
-    }
 }
 
 const CharaCarousel::Figure* CharaCarousel::front() const {
-    const auto i = static_cast<std::size_t>(frontNoIndex_ - 1);
-    return i < chara_.size() ? &chara_[i] : nullptr;
-}
-
-bool CharaCarousel::stillThere() const {
-    return layers_.party && layers_.party->exists();
+    if (frontNoIndex < 1 || frontNoIndex > static_cast<int>(chara.size())) return nullptr;
+    return &chara[frontNoIndex - 1];
 }
 
 void CharaCarousel::rotateFunc() {
-    if (!stillThere()) return;
     std::vector<std::pair<double, platform::Group*>> depth;
-    for (std::size_t i = 0; i < chara_.size(); ++i) {
-        auto& g = *chara_[i].group;
-        const CarouselPlace p =
-            carouselPlace(static_cast<int>(i + 1), once_, degBase_, chara_[i].height);
-        g.x = p.x;
-        g.y = p.y;
-        g.xScale = g.yScale = p.scale;
-        depth.emplace_back(p.y, &g);
+    for (std::size_t i = 0; i < chara.size(); ++i) {
+        platform::Group& g = *chara[i].group;
+        if (!g.exists()) continue;
+        const double theta = radians(once * static_cast<double>(i) + 90 + degBase);
+        const double e = kRadiusY * std::sin(theta);
+        const double h = g.height();
+        // The scale follows where the figure's top would stand unscaled.
+        const double y0 = kCenterY + e - h / 2;
+        const double s = 0.5 - std::floor(145 - y0) * 0.0015;
+        g.x = kCenterX + kRadiusX * std::cos(theta);
+        g.xScale = g.yScale = s;
+        g.y = kCenterY + e - h * s / 2;
+        depth.emplace_back(g.y, &g);
     }
-    // The nearest figure (lowest on the screen) is drawn over the others.
+    // The lowest figure is the nearest: drawn over the others.
     std::stable_sort(depth.begin(), depth.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& [y, g] : depth) g->toFront();
-    const Figure* f = front();
-    if (!f) return;
-    platform::Random& rng = view_.game.platform.random();
-    const std::string frontName = getCharaData(rng, frontNo_).name;
-    if (!plated_ || frontName != name_) {
-        name_ = frontName;
-        renewPlate();
-    }
+
+    if (!front()) return;
+    if (!plated || lookupCharaData(static_cast<int>(frontNo)).name != name) renewPlate();
 }
 
 void CharaCarousel::renewPlate() {
-    for (auto& obj : plate_) del(obj);
-    plate_.clear();
-    plated_ = true;
-    const Figure* f = front();
-    if (!f || !layers_.name || !layers_.name->exists()) return;
+    if (!nameGroup_ || !nameGroup_->exists()) return;
+    const Figure& f = *front();
     const DrawEnv env = view_.game.drawEnv();
-    platform::Group& group = *layers_.name;
-    // The plate stands where the front figure's foot rests once the carousel stands still.
-    const double footY = kCentreY + kRadiusY;
-    auto base = setImage(env, group, "image/shop/name_base.png");
-    base->xScale = base->yScale = 0.5;
-    base->x = kCentreX;
-    base->y = footY;
-    base->name = "namePlate";
-    plate_.push_back(base);
-    auto text = drawText(env, name_, 0, 0, 12, kNameColour, TextStyle::Plain);
-    text->x = kCentreX;
+    resetViewB(*nameGroup_);
+    name = lookupCharaData(static_cast<int>(f.no)).name;
+    plated = true;
+    // The front figure stands on its place by now or eases to it: the plate
+    // goes where the front's foot will rest.
+    const double footX = kCenterX;
+    const double footY = kCenterY + kRadiusY;
+    auto plate = setImage(env, *nameGroup_, "image/shop/name_base.png");
+    plate->name = "name_plate";
+    plate->xScale = plate->yScale = 0.5;
+    plate->x = footX;
+    plate->y = footY;
+    auto text = drawText(env, name, 0, 0, 12, kNameColor, TextStyle::Plain);
+    text->name = "name_text";
+    text->x = footX;
     text->y = footY;
-    text->name = "plateName";
-    if (text->width() > kNameMaxWidth) text->xScale = kNameMaxWidth / text->width();
-    group.insert(text);
-    plate_.push_back(text);
-    auto tapArea = group.newRect(kCentreX, footY - kTapHeight / 2, kTapWidth, kTapHeight);
-    tapArea->setFillColor(0, 0, 0);
-    tapArea->alpha = 0.1;
-    tapArea->name = "frontTapArea";
-    tapArea->addTapListener([this](const platform::TapEvent&) {
-        if (const Figure* now = front(); now && onFrontTap) onFrontTap(*now);
-        return true;
-    });
-    plate_.push_back(tapArea);
-    if (onPlate) onPlate(group, *f);
+    if (text->contentWidth() > kNameWidthMax) text->xScale = kNameWidthMax / text->contentWidth();
+    nameGroup_->insert(text);
+    const double scale =
+        0.5 - std::floor(145 - (kCenterY + kRadiusY - f.group->height() / 2)) * 0.0015;
+    auto area = nameGroup_->newRect(footX, footY - f.group->height() * scale / 2, kTapAreaWidth,
+                                    kTapAreaHeight);
+    area->name = "name_tap";
+    area->setFillColor(0, 0, 0);
+    area->alpha = 0.1;
+    if (extra_) extra_(*nameGroup_, f, area, footY + plate->contentHeight() / 2);
 }
 
 void CharaCarousel::easeCarousel() {
-    if (chara_.size() <= 1) return;
-    view_.visit().performWithDelay(kEaseMs, [this](const platform::TimerEvent&) {
-        if (!stillThere()) return;
-        degBase_ += (target_ - degBase_) * kEaseShare;
-        if (std::abs(target_ - degBase_) > 1) {
-            rotateFunc();
-            easeCarousel();
-            return;
-        }
-        degBase_ = target_;
-        rotateFunc();
-        swipe_.clear();
-        swipeMove_ = false;
+    if (chara.size() <= 1) return;
+    std::weak_ptr<CharaCarousel> weak = weak_from_this();
+    autoScroll = view_.visit().performWithDelay(kStepMs, [weak](const platform::TimerEvent&) {
+        if (auto self = weak.lock()) self->easeStep();
     });
 }
 
-void CharaCarousel::turnToNext() {
-    if (chara_.empty()) return;
-    target_ -= once_;
-    frontNoIndex_ = frontNoIndex_ >= static_cast<int>(chara_.size()) ? 1 : frontNoIndex_ + 1;
-    frontNo_ = chara_[static_cast<std::size_t>(frontNoIndex_ - 1)].no;
+void CharaCarousel::easeStep() {
+    if (!charaGroup_ || !charaGroup_->exists()) return;
+    degBase += (target - degBase) * 0.2;
+    if (std::abs(target - degBase) > 1) {
+        rotateFunc();
+        easeCarousel();
+        return;
+    }
+    degBase = target;
+    rotateFunc();
+    swipe = Swipe::None;
+    swipeMove = false;
+}
+
+void CharaCarousel::frontChanged() {
+    frontNo = chara[frontNoIndex - 1].no;
     easeCarousel();
+}
+
+void CharaCarousel::turnToNext() {
+    if (chara.empty()) return;
+    target -= once;
+    frontNoIndex = frontNoIndex >= static_cast<int>(chara.size()) ? 1 : frontNoIndex + 1;
+    frontChanged();
 }
 
 void CharaCarousel::turnToPrevious() {
-    if (chara_.empty()) return;
-    target_ += once_;
-    frontNoIndex_ = frontNoIndex_ <= 1 ? static_cast<int>(chara_.size()) : frontNoIndex_ - 1;
-    frontNo_ = chara_[static_cast<std::size_t>(frontNoIndex_ - 1)].no;
-    easeCarousel();
+    if (chara.empty()) return;
+    target += once;
+    frontNoIndex = frontNoIndex <= 1 ? static_cast<int>(chara.size()) : frontNoIndex - 1;
+    frontChanged();
 }
 
-void CharaCarousel::makeArrows() {
+void CharaCarousel::makeArrows(platform::Group& group, double y, double leftX, double rightX) {
     const DrawEnv env = view_.game.drawEnv();
-    for (const bool right : {false, true}) {
-        auto arrow = setImage(env, *layers_.front, "image/home/arrow_s.png");
-        arrow->xScale = right ? -0.5 : 0.5;
+    std::weak_ptr<CharaCarousel> weak = weak_from_this();
+    for (const bool left : {true, false}) {
+        auto arrow = setImage(env, group, "image/home/arrow_s.png");
+        arrow->name = left ? "arrow_left" : "arrow_right";
+        arrow->xScale = left ? 0.5 : -0.5;
         arrow->yScale = 0.5;
-        arrow->x = right ? platform::kStageWidth - kArrowInset : kArrowInset;
-        arrow->y = kCentreY;
-        arrow->name = right ? "arrowRight" : "arrowLeft";
-        // Every tap counts, also while the carousel still turns.
-        arrow->addTapListener([this, right](const platform::TapEvent&) {
-            if (right) {
-                turnToPrevious();
-            } else {
-                turnToNext();
-            }
+        arrow->x = left ? leftX : rightX;
+        arrow->y = y;
+        // Every tap counts, also while the figures still move.
+        arrow->addTapListener([weak, left](const platform::TapEvent&) {
+            if (auto self = weak.lock()) left ? self->turnToNext() : self->turnToPrevious();
             return true;
         });
     }
 }
 
-void CharaCarousel::makeSwipeArea(SwipeArea area) {
-    auto rect = std::make_shared<platform::Rect>(&view_.game.platform.stage(),
-                                                 platform::kStageWidth, area.height);
-    rect->x = platform::kStageWidth / 2;
-    rect->y = area.top + area.height / 2;
-    rect->isVisible = false;
-    rect->isHitTestable = true;
-    rect->name = "swipeRect";
-    // Behind the background, so whatever stands on it takes its touches first.
-    layers_.back->insertAt(1, rect);
-    rect->addTouchListener([this](const platform::TouchEvent& e) {
+void CharaCarousel::makeSwipeArea(platform::Group& group, double x, double y, double width,
+                                  double height) {
+    swipeRect = group.newRect(x, y, width, height);
+    swipeRect->name = "swipe_area";
+    swipeRect->alpha = 0;
+    swipeRect->isHitTestable = true;
+    swipeRect->toBack();
+    std::weak_ptr<CharaCarousel> weak = weak_from_this();
+    std::weak_ptr<platform::Rect> weakRect = swipeRect;
+    platform::Stage& stage = view_.game.platform.stage();
+    swipeRect->addTouchListener([weak, weakRect, &stage](const platform::TouchEvent& e) {
+        auto self = weak.lock();
+        if (!self) return false;
         switch (e.phase) {
             case platform::TouchPhase::Began:
-                swipeStart_ = e.x;
+                self->swipeStartX_ = e.x;
+                stage.setFocus(weakRect.lock(), e.id);
                 break;
-            case platform::TouchPhase::Moved:
-                if (auto mark = swipeMark(swipeStart_, e.x); !mark.empty()) swipe_ = mark;
+            case platform::TouchPhase::Moved: {
+                const double d = self->swipeStartX_ - e.x;
+                if (d < -kSwipeMin) self->swipe = Swipe::Left;
+                if (d > kSwipeMin) self->swipe = Swipe::Right;
+                break;
+            }
+            case platform::TouchPhase::Cancelled:
+                stage.setFocus(nullptr, e.id);
                 break;
             case platform::TouchPhase::Ended:
-                if (!swipe_.empty() && !swipeMove_) {
-                    swipeMove_ = true;
-                    if (swipe_ == "left") {
-                        turnToNext();
-                    } else {
-                        turnToPrevious();
-                    }
+                stage.setFocus(nullptr, e.id);
+                // One swipe turns one step; the flags clear when the turn ends.
+                if (self->swipe != Swipe::None && !self->swipeMove) {
+                    self->swipeMove = true;
+                    self->swipe == Swipe::Left ? self->turnToNext() : self->turnToPrevious();
                 }
-                break;
-            case platform::TouchPhase::Cancelled:
                 break;
         }
         return true;

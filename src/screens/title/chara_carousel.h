@@ -1,106 +1,97 @@
 #pragma once
 
-// The character carousel: figures on an ellipse that the arrows and a swipe turn one step at a
-// time, easing to their places, with a name plate and a tap area over the front figure.
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
+#include "platform/timer.h"
 
 namespace game {
 
 class View;
 
-// Where figure i (from 1) stands: its centre and its scale on both axes.
-struct CarouselPlace {
-    double x = 0, y = 0, scale = 1;
-};
-// `once` degrees between neighbours, the carousel turned by `degBase`, a figure of unscaled
-// height `h`: the front (figure 1 at degBase 0) is the bottom of the ellipse, and the figure's
-// foot rests on the ellipse.
-CarouselPlace carouselPlace(int i, double once, double degBase, double h);
-
-// A swipe's mark from its start and present x: "left" for more than 50 points to the right,
-// "right" for more than 50 to the left, else empty.
-std::string swipeMark(double xStart, double x);
-
-class CharaCarousel {
+// Character figures standing on an ellipse, the front one nearest and
+// largest with its name plate at its foot. Arrows and swipes turn it one
+// figure at a time and the figures ease to their new places. The opening's
+// starter choice stands on it; the home's party can stand on it too.
+//
+// Its easing steps are visit-scoped (they go with the screen) and hold it
+// weakly, so the screen may drop it at any time.
+class CharaCarousel : public std::enable_shared_from_this<CharaCarousel> {
   public:
-    static constexpr double kCentreX = 160, kCentreY = 300;
+    static constexpr double kCenterX = 160, kCenterY = 300;
     static constexpr double kRadiusX = 120, kRadiusY = 60;
-    static constexpr double kSwipeMin = 50;
-    static constexpr double kEaseMs = 10;
-    static constexpr double kTapWidth = 150, kTapHeight = 200;
+    static constexpr double kSwipeMin = 50;  // a drag must be longer to count
+    static constexpr double kStepMs = 10;
+    static constexpr double kTapAreaWidth = 150, kTapAreaHeight = 200;
+    static constexpr double kNameWidthMax = 120;
 
     struct Figure {
         std::shared_ptr<platform::Group> group;
-        std::shared_ptr<platform::Image> art;
-        int no = 0;
-        int partyIndex = 0;  // the party slot it shows; 0 when it shows none
-        double height = 0;   // the art's unscaled height, which the layout reads
+        std::int64_t no = 0;
+        int partyIndex = 0;  // the party slot it shows (0 for none)
     };
-    struct Layers {
-        std::shared_ptr<platform::Group> back;   // the swipe area goes below everything in it
-        std::shared_ptr<platform::Group> party;  // figures
-        std::shared_ptr<platform::Group> name;   // plate and tap area
-        std::shared_ptr<platform::Group> front;  // arrows
-    };
-    // The swipe area, as a rectangle from its top.
-    struct SwipeArea {
-        double top = 0, height = 0;
-    };
+    enum class Swipe { None, Left, Right };
 
-    CharaCarousel(View& view, Layers layers) : view_(view), layers_(std::move(layers)) {}
+    // Called each time the plate is renewed, with the front figure, the tap
+    // area laid over it and the lowest y of the plate.
+    using PlateExtra =
+        std::function<void(platform::Group& nameGroup, const Figure& front,
+                           const std::shared_ptr<platform::Rect>& tapArea, double plateBottom)>;
 
-    // Builds one figure per entry (character number, party slot), in order, figure 1 at the
-    // front; with more than one, the arrows and the swipe area too.
-    void build(const std::vector<std::pair<int, int>>& figures, SwipeArea swipe);
+    // Figures go into `charaGroup`, the plate into `nameGroup`.
+    CharaCarousel(View& view, std::shared_ptr<platform::Group> charaGroup,
+                  std::shared_ptr<platform::Group> nameGroup, PlateExtra extra = nullptr);
 
-    // Lays the figures out for degBase and renews the plate when the front character changed.
+    // One figure holding the character's art at scale 1, in list order.
+    Figure& addFigure(std::int64_t no, int partyIndex = 0);
+    // Sets the carousel at rest with figure 1 in front, lays it out and
+    // starts the easing once.
+    void start();
+
+    // The arrows, left and right of the carousel, into the group.
+    void makeArrows(platform::Group& group, double y, double leftX, double rightX);
+    // The touch rectangle for swipes, put behind everything in the group.
+    void makeSwipeArea(platform::Group& group, double x, double y, double width, double height);
+
+    // Lays the figures out for degBase and renews the plate when the front
+    // character changed.
     void rotateFunc();
-    // One easing step after 10 ms, repeating itself until target is reached.
+    // One easing step after kStepMs, repeating itself until target is reached.
     void easeCarousel();
-    // The figure left of the front comes to the front (the left arrow).
+    // The figure left of the front comes to the front.
     void turnToNext();
-    // The figure right of the front comes to the front (the right arrow).
+    // The figure right of the front comes to the front.
     void turnToPrevious();
 
-    // A tap on the tap area over the front figure.
-    std::function<void(const Figure&)> onFrontTap;
-    // Called when the plate is renewed, to add what the screen shows below it.
-    std::function<void(platform::Group& nameGroup, const Figure&)> onPlate;
-
     const Figure* front() const;
-    const std::vector<Figure>& chara() const { return chara_; }
-    double once() const { return once_; }
-    double degBase() const { return degBase_; }
-    double target() const { return target_; }
-    int frontNoIndex() const { return frontNoIndex_; }
-    int frontNo() const { return frontNo_; }
-    const std::string& name() const { return name_; }
-    const std::string& swipe() const { return swipe_; }
-    bool swipeMove() const { return swipeMove_; }
+
+    std::vector<Figure> chara;
+    int once = 0;
+    double degBase = 0;
+    double target = 0;
+    int frontNoIndex = 1;
+    std::int64_t frontNo = 0;
+    // The name on the plate (empty before the first plate).
+    std::string name;
+    bool plated = false;
+    Swipe swipe = Swipe::None;
+    bool swipeMove = false;
+    platform::TimerHandle autoScroll;
+    std::shared_ptr<platform::Rect> swipeRect;
 
   private:
+    void easeStep();
     void renewPlate();
-    void makeSwipeArea(SwipeArea area);
-    void makeArrows();
-    bool stillThere() const;
+    void frontChanged();
 
     View& view_;
-    Layers layers_;
-    std::vector<Figure> chara_;
-    double once_ = 360, degBase_ = 0, target_ = 0;
-    int frontNoIndex_ = 1, frontNo_ = 0;
-    bool plated_ = false;
-    std::string name_;
-    std::vector<platform::ObjectPtr> plate_;
-    std::string swipe_;
-    bool swipeMove_ = false;
-    double swipeStart_ = 0;
+    std::shared_ptr<platform::Group> charaGroup_, nameGroup_;
+    PlateExtra extra_;
+    double swipeStartX_ = 0;
 };
 
 }  // namespace game

@@ -165,35 +165,52 @@ void ModeHome::buildCarousel() {
     if (!party || getPartyCount(*party) < 1) return;
     const auto figures = carouselFigures(s, *party);
     if (figures.empty()) return;
-    carousel_ = std::make_unique<CharaCarousel>(
-        *this, CharaCarousel::Layers{bgGroup_, partyGroup_, nameGroup_, frontGroup_});
-    carousel_->onFrontTap = [this](const CharaCarousel::Figure& figure) {
-        const PlayState& st = game.state;
-        const PartySlots* shown =
-            st.PARTY ? st.PARTY->party(static_cast<int>(st.MASTERS->partyno)) : nullptr;
-        if (!shown) return;
-        auto params =
-            makeParams(game.platform.random(), "player", st.UNITS, shown->slot(figure.partyIndex));
-        if (!params) return;
-        makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Simple,
-                         [this] { resetView(*this, {"status_view"}); });
-    };
-    carousel_->build(figures, {kSwipeTop, kSwipeHeight});
+    carousel_ = std::make_shared<CharaCarousel>(
+        *this, partyGroup_, nameGroup_,
+        [this](platform::Group&, const CharaCarousel::Figure&,
+               const std::shared_ptr<platform::Rect>& tapArea, double) {
+            tapArea->addTapListener([this](const platform::TapEvent&) {
+                openFrontCard();
+                return true;
+            });
+        });
+    for (const auto& [no, slot] : figures) carousel_->addFigure(no, slot);
+    carousel_->start();
+    if (figures.size() > 1) {
+        carousel_->makeArrows(*frontGroup_, CharaCarousel::kCenterY, kArrowInset,
+                              platform::kStageWidth - kArrowInset);
+        carousel_->makeSwipeArea(*bgGroup_, platform::kStageWidth / 2, kSwipeTop + kSwipeHeight / 2,
+                                 platform::kStageWidth, kSwipeHeight);
+    }
 
     platform::Random& rng = game.platform.random();
-    for (const auto& figure : carousel_->chara()) {
+    for (const auto& figure : carousel_->chara) {
         const double start = 100.0 * static_cast<double>(rng.intIn(1, 9));
         const double each = 10.0 * static_cast<double>(rng.intIn(85, 110));
-        std::weak_ptr<platform::Image> art = figure.art;
-        visit().performWithDelay(start, [this, art, each](const platform::TimerEvent&) {
-            auto image = art.lock();
-            if (!platform::alive(image)) return;
-            repeatMotionB(game.platform.tweens(), image, each,
-                          {{"y", image->y - kBreathRise},
-                           {"xScale", kBreathScale},
-                           {"yScale", kBreathScale}});
+        std::weak_ptr<platform::Group> group = figure.group;
+        visit().performWithDelay(start, [this, group, each](const platform::TimerEvent&) {
+            auto g = group.lock();
+            if (!platform::alive(g) || g->numChildren() < 1) return;
+            // The art breathes inside its figure, which the carousel places.
+            auto art = g->child(1);
+            repeatMotionB(
+                game.platform.tweens(), art, each,
+                {{"y", art->y - kBreathRise}, {"xScale", kBreathScale}, {"yScale", kBreathScale}});
         });
     }
+}
+
+void ModeHome::openFrontCard() {
+    const PlayState& st = game.state;
+    const CharaCarousel::Figure* figure = carousel_ ? carousel_->front() : nullptr;
+    if (!figure || !st.PARTY || !st.MASTERS) return;
+    const PartySlots* shown = st.PARTY->party(static_cast<int>(st.MASTERS->partyno));
+    if (!shown) return;
+    auto params =
+        makeParams(game.platform.random(), "player", st.UNITS, shown->slot(figure->partyIndex));
+    if (!params) return;
+    makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Simple,
+                     [this] { resetView(*this, {"status_view"}); });
 }
 
 void ModeHome::buildButtons() {

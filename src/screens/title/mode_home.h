@@ -30,6 +30,7 @@ class ModeHome : public View {
     static constexpr double kButtonY = 398;
     static constexpr double kBadgeOffset = 15;
     static constexpr double kSwipeTop = 200, kSwipeHeight = 150;
+    static constexpr double kArrowInset = 25;
 
     struct Button {
         const char* name;
@@ -82,6 +83,7 @@ class ModeHome : public View {
   private:
     void buildLayers();
     void buildCarousel();
+    void openFrontCard();
     void buildButtons();
     void onButton(int slot);
     void showGuide();
@@ -93,7 +95,7 @@ class ModeHome : public View {
 
     std::shared_ptr<platform::Group> gameGroup_, bgGroup_, partyGroup_, nameGroup_, frontGroup_;
     std::shared_ptr<platform::Group> newsGroup_;
-    std::unique_ptr<CharaCarousel> carousel_;
+    std::shared_ptr<CharaCarousel> carousel_;
     bool firstVisit_ = false;
 };
 
