@@ -59,12 +59,39 @@ class HomeE2E : public ::testing::Test {
         const std::vector<std::pair<std::string, std::string>> files = {
             {"uuid", uuid}, {"msg_home_1", "true"}, {"msg_org_front_1", "true"}};
         for (const auto& [file, text] : files) std::ofstream(docs.path() / file) << text;
+    }
+    void launch() {
         auto url = [&](tableserver::testing::Server sv) {
             return "http://127.0.0.1:" + std::to_string(live->port(sv));
         };
         game = std::make_unique<GameProcess>(std::vector<std::string>{
             "--documents", docs.path().string(), "--server-main", url(kMain), "--server-sub",
             url(kSub), "--server-subex", url(kSubex), "--time-zone", "Europe/Berlin"});
+    }
+    // From the logo through the title's start checks to the home.
+    void toHome() {
+        launch();
+        game->send("step 200");
+        game->send("tap 160 240");  // the notice page
+        ASSERT_TRUE(until([&] {
+            const Json s = state();
+            return s.is_object() && s["view"] == "mode_title" && s["PLAYERS"].is_object();
+        })) << game->log();
+        // The title is ready: its news page (when it opens) is closed, then the screen tapped.
+        ASSERT_TRUE(until([&] { return find(scene(), "title_tap").has_value(); })) << game->log();
+        game->send("step 60");
+        const auto pages = find(scene(), "native.webViews");
+        if (pages && pages->children > 0) {
+            game->send("tap 300 20");
+            game->send("step 30");
+        }
+        game->send("tap 160 240");
+        // Music, if offered, is declined.
+        ASSERT_TRUE(until([&] {
+            const Json s = state();
+            if (s.is_object() && !s["alerts"].empty()) game->send("alert 1");
+            return view() == "mode_home";
+        })) << state().dump().substr(0, 2000);
     }
     void TearDown() override {
         if (!live) return;
@@ -121,27 +148,7 @@ class HomeE2E : public ::testing::Test {
 };
 
 TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu) {
-    game->send("step 200");
-    game->send("tap 160 240");  // the notice page
-    ASSERT_TRUE(until([&] {
-        const Json s = state();
-        return s.is_object() && s["view"] == "mode_title" && s["PLAYERS"].is_object();
-    })) << game->log();
-    // The title is ready: its news page (when it opens) is closed, then the screen tapped.
-    ASSERT_TRUE(until([&] { return find(scene(), "title_tap").has_value(); })) << game->log();
-    game->send("step 60");
-    const auto pages = find(scene(), "native.webViews");
-    if (pages && pages->children > 0) {
-        game->send("tap 300 20");
-        game->send("step 30");
-    }
-    game->send("tap 160 240");
-    // Music, if offered, is declined.
-    ASSERT_TRUE(until([&] {
-        const Json s = state();
-        if (s.is_object() && !s["alerts"].empty()) game->send("alert 1");
-        return view() == "mode_home";
-    })) << state().dump().substr(0, 2000);
+    ASSERT_NO_FATAL_FAILURE(toHome());
 
     // The bonus window, and the day paid on the server: 3000 gold, day 5's 100 friend points.
     ASSERT_TRUE(until([&] { return sceneText().find("ログインボーナス!") != std::string::npos; }))
@@ -167,6 +174,31 @@ TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu)
     ASSERT_TRUE(tap("hud_org_front"));
     ASSERT_TRUE(until([&] { return view() == "mode_org_front"; })) << state().dump().substr(0, 800);
     EXPECT_FALSE(state()["alerts"].size() > 0) << state()["alerts"].dump();
+}
+
+TEST_F(HomeE2E, APlayerOfLevelTwoGetsTheGuideBeforeTheBonus) {
+    live->db(kMain, "UPDATE `masters` SET `lv`=2 WHERE `id`=?", {Param::ofInteger(aid)});
+    std::filesystem::remove(docs.path() / "msg_home_1");
+    ASSERT_NO_FATAL_FAILURE(toHome());
+    ASSERT_TRUE(until([&] { return sceneText().find("初めての戦い") != std::string::npos; }))
+        << sceneText();
+    // The bonus waits for the guide and its downloads.
+    EXPECT_EQ(cell("SELECT `logincount` FROM `players` WHERE `id`=?"), "4");
+    for (int page = 1; page <= 4; ++page) {
+        game->send("touch began 160 60");
+        game->send("touch ended 160 60");
+        game->send("step 20");
+    }
+    ASSERT_TRUE(until([&] {
+        const Json s = state();
+        if (s.is_object() && !s["alerts"].empty()) game->send("alert 1");
+        return sceneText().find("ログインボーナス!") != std::string::npos;
+    })) << sceneText();
+    EXPECT_EQ(cell("SELECT `logincount` FROM `players` WHERE `id`=?"), "5");
+    std::ifstream seen(docs.path() / "msg_home_1");
+    std::string text;
+    std::getline(seen, text);
+    EXPECT_EQ(text, "true");
 }
 
 }  // namespace
