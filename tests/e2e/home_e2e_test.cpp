@@ -86,12 +86,8 @@ class HomeE2E : public ::testing::Test {
             game->send("step 30");
         }
         game->send("tap 160 240");
-        // Music, if offered, is declined.
-        ASSERT_TRUE(until([&] {
-            const Json s = state();
-            if (s.is_object() && !s["alerts"].empty()) game->send("alert 1");
-            return view() == "mode_home";
-        })) << state().dump().substr(0, 2000);
+        ASSERT_TRUE(untilDecliningMusic([&] { return view() == "mode_home"; }))
+            << state().dump().substr(0, 2000);
     }
     void TearDown() override {
         if (!live) return;
@@ -124,6 +120,14 @@ class HomeE2E : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return done();
+    }
+    // The same, declining the music when a download offers it.
+    bool untilDecliningMusic(const std::function<bool()>& done) {
+        return until([&] {
+            const Json s = state();
+            if (s.is_object() && !s["alerts"].empty()) game->send("alert 1");
+            return done();
+        });
     }
     bool tap(const std::string& name) {
         const auto f = find(scene(), name);
@@ -189,9 +193,7 @@ TEST_F(HomeE2E, APlayerOfLevelTwoGetsTheGuideBeforeTheBonus) {
         game->send("touch ended 160 60");
         game->send("step 20");
     }
-    ASSERT_TRUE(until([&] {
-        const Json s = state();
-        if (s.is_object() && !s["alerts"].empty()) game->send("alert 1");
+    ASSERT_TRUE(untilDecliningMusic([&] {
         return sceneText().find("ログインボーナス!") != std::string::npos;
     })) << sceneText();
     EXPECT_EQ(cell("SELECT `logincount` FROM `players` WHERE `id`=?"), "5");
