@@ -243,5 +243,55 @@ TEST_F(HomeServer, AcceptingTheReviewPaysItsDiamondsWithTheAnswerInOneSave) {
     EXPECT_EQ(g.platform->browser().opened()[0], "https://store.example/app");
 }
 
+// One window at a time: the day's bonus is paid while the review offer is open and its window
+// follows once the offer closes. Declining once then OK keeps the offer; declining twice ends it.
+TEST_F(HomeServer, TheBonusWaitsForTheReviewOfferAndDecliningTwiceEndsIt) {
+    PlayState& s = g.game->state;
+    s.APPMASTERS->columns["url" + g.game->setting.deviceCase] = "https://store.example/app";
+    s.QUESTS["2"] = QuestRecord{};
+    auto tapImage = [&](const char* path) {
+        const auto found = testing::imagesWithPath(g.game->gm().front_message(), path);
+        ASSERT_EQ(found.size(), 1u) << path;
+        g.platform->injectTap(found[0]->x, found[0]->y);
+        g.platform->stepFrames(40);
+    };
+    auto toLastPage = [&] {
+        ASSERT_TRUE(windowShows("チラシ"));
+        touchVeil();
+        touchVeil();
+    };
+    enterHome();
+    ASSERT_NO_FATAL_FAILURE(toLastPage());
+    ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
+        return cell(kMain, "SELECT `logincount` FROM `players` WHERE `id`=?") == "2";
+    }));
+    EXPECT_EQ(window().find("ログインボーナス!"), std::string::npos);
+    tapImage("image/ui/button_no.png");
+    ASSERT_TRUE(windowShows("今後も表示しますか"));
+    tapImage("image/ui/ok.png");
+    ASSERT_TRUE(windowShows("ログインボーナス!"));
+    EXPECT_EQ(cell(kMain, "SELECT `review` FROM `players` WHERE `id`=?"), "0");
+    touchVeil();
+
+    leaveHome();
+    enterHome();
+    ASSERT_NO_FATAL_FAILURE(toLastPage());
+    tapImage("image/ui/button_no.png");
+    ASSERT_TRUE(windowShows("今後も表示しますか"));
+    tapImage("image/ui/button_no.png");
+    ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
+        return cell(kMain, "SELECT `review` FROM `players` WHERE `id`=?") == "2";
+    }));
+    // The home opens anew, without the offer.
+    ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
+        return g.game->gm().lastAsked() && g.game->gm().lastAsked()->view == "mode_home" &&
+               !g.game->gm().busy();
+    }));
+    g.platform->stepFrames(60);
+    EXPECT_EQ(g.game->gm().nowView()->viewName(), "mode_home");
+    EXPECT_EQ(window().find("チラシ"), std::string::npos);
+    EXPECT_EQ(cell(kSubex, "SELECT COUNT(*) FROM `logs` WHERE `mid`=?"), "1");
+}
+
 }  // namespace
 }  // namespace game
