@@ -69,8 +69,10 @@ const std::vector<TableRule>& clientTables() {
          NewRows::Account},
         {"battles", "*", "id", "id,win,winpt,total,battleid,affirmation,interval",
          NewRows::Account},
-        // Other players' battles leave rewards in these rows.
-        {"alerts", "*", "id", "helppoint,battle,battleid", NewRows::Account},
+        // Other players' battles leave rewards in these rows; the player's reset is keyed by
+        // the values it read, so that it matches nothing once a battle has added more.
+        {"alerts", "*", "id|id,helppoint,battle,battleid", "helppoint,battle,battleid",
+         NewRows::Account},
         {"breaks", "*", "id", "data,battleenemy,map", NewRows::Account},
         {"parties", "*", "id", "data1,data2,data3", NewRows::None},
         {"codeUses", "*", "id", "id,data", NewRows::None},

@@ -249,6 +249,13 @@ void PaidChainRunner::next(std::shared_ptr<Run> run) {
             next(run);
             return;
         }
+        if (sent == Sent::Refused && run->index == 0 && run->chain.firstRefused) {
+            platform::logInfo(describe(run->chain.name, 0) + " refused; nothing was written");
+            removeFromJournal(run->id);
+            live_.erase(run->id);
+            run->chain.firstRefused();
+            return;
+        }
         platform::logWarn(describe(run->chain.name, run->index) +
                           (sent == Sent::Refused ? " refused" : " failed in transport") +
                           "; left to the next start");

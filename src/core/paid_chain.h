@@ -60,6 +60,10 @@ struct PaidChain {
     std::vector<ChainStep> steps{};                // journaled, each after the last is confirmed
     std::vector<ChainStep> bestEffort{};           // other players' rows, news
     std::vector<std::function<void()>> effects{};  // local files, scenes: once the steps are done
+    // When set, a first step that the server answers with a refusal (so nothing of the chain
+    // was written) takes the chain out of the journal and calls this instead of the failure:
+    // a claim keyed by the values it read finds the row changed and reads it again.
+    std::function<void()> firstRefused{};
 };
 
 // What a resume did.

@@ -3,6 +3,7 @@
 // The player's rows as the login chain reads them, one descriptor file per
 // table under core/rows/. A caller may include a table's own header instead.
 #include "core/rows/account_row.h"
+#include "core/rows/alert_row.h"
 #include "core/rows/app_master_row.h"
 #include "core/rows/area_row.h"
 #include "core/rows/arena_row.h"

@@ -57,6 +57,9 @@ struct Setting {
     bool iapDataCheckFlag = true;
     bool sandbox = false;
     bool debug = false;
+    // The zone of the game day (login bonus, quest date checks): one day for
+    // every player, whatever zone the device is set to.
+    std::string gameTimeZone = "Asia/Tokyo";
     bool iapTest = false;
 
     // Developer fills, used only in the desktop simulator.

@@ -324,6 +324,23 @@ TEST(PaidChainBreaks, AStepFailingAgainIsDroppedForGood) {
     }
 }
 
+// A chain that asks for it hears of a refused first step instead of failing: nothing of it
+// was written, so it leaves the journal; a later step's refusal still fails and stays.
+TEST(PaidChainBreaks, ARefusedFirstStepGoesToItsOwnHandlerOnly) {
+    for (const std::size_t step : {std::size_t{0}, std::size_t{1}}) {
+        SCOPED_TRACE(step);
+        ChainWorld t;
+        t.http.breakWrite(step, Fault::Refused);
+        int refusals = 0;
+        PaidChain chain = testing::claimChain(kIds);
+        chain.firstRefused = [&refusals] { ++refusals; };
+        EXPECT_FALSE(t.runChain(std::move(chain)));
+        EXPECT_EQ(refusals, step == 0 ? 1 : 0);
+        EXPECT_EQ(t.failures, step == 0 ? 0 : 1);
+        EXPECT_EQ(t.journalText().empty(), step == 0);
+    }
+}
+
 // Rows changed since the chain found them: the step is not sent over the
 // newer values, nor is anything after it.
 TEST(PaidChain, ResumeDropsAStepWhoseRowsHoldNewerValues) {

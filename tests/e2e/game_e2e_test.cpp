@@ -450,13 +450,13 @@ TEST_F(GameE2E, ViewEntersARegisteredScreenWithItsPostAndNamesARefusedOne) {
     EXPECT_EQ(s["asked"]["view"], "mode_title_message");
     EXPECT_TRUE(s["asked"]["refused"].is_null());
 
-    answer = game->send(R"(view mode_home {"stage": 3})");
+    answer = game->send(R"(view mode_nowhere {"stage": 3})");
     ASSERT_TRUE(answer);
     EXPECT_FALSE((*answer)["ok"].get<bool>());
     EXPECT_NE((*answer)["error"].get<std::string>().find("not a registered view"),
               std::string::npos);
     s = state(*game);
-    EXPECT_EQ(s["asked"], (Json{{"view", "mode_home"},
+    EXPECT_EQ(s["asked"], (Json{{"view", "mode_nowhere"},
                                 {"post", {{"stage", 3}}},
                                 {"refused", "not a registered view"}}));
     step(*game, 20);

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,18 +72,24 @@ inline bool reachable(const std::string& url) {
     return ok;
 }
 
-// A point of the stage.
+// What the scene dump says of an object: its stage point, whether it is shown,
+// how many children it has.
 struct Found {
     double x = 0, y = 0;
+    bool visible = true;
+    std::size_t children = 0;
 };
 
-// The stage position of the first object of that name in a dumped scene
-// (the groups the checks look into are not scaled).
+// The first object of that name in a dumped scene (the groups the checks look
+// into are not scaled).
 inline std::optional<Found> find(const Json& node, const std::string& name, double ox = 0,
                                  double oy = 0) {
     const double x = ox + node.value("x", 0.0);
     const double y = oy + node.value("y", 0.0);
-    if (node.value("name", std::string()) == name) return Found{x, y};
+    const auto named = node.find("name");
+    if (named != node.end() && *named == name)
+        return Found{x, y, node.value("visible", true),
+                     node.contains("children") ? node["children"].size() : 0};
     if (node.contains("children"))
         for (const auto& c : node["children"])
             if (auto f = find(c, name, x, y)) return f;

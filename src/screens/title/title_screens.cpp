@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "core/view_names.h"
+#include "screens/title/mode_home.h"
 #include "screens/title/mode_logo.h"
 #include "screens/title/mode_start.h"
 #include "screens/title/mode_title.h"
@@ -14,6 +15,7 @@ void registerTitleScreens(Game& game) {
     game.registerView<ModeTitleMessage>(views::mode_title_message);
     game.registerView<ModeTitle>(views::mode_title);
     game.registerView<ModeStart>(views::mode_start);
+    game.registerView<ModeHome>(views::mode_home);
 }
 
 }  // namespace game
