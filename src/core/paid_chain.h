@@ -60,6 +60,8 @@ struct PaidChain {
     std::vector<ChainStep> steps{};                // journaled, each after the last is confirmed
     std::vector<ChainStep> bestEffort{};           // other players' rows, news
     std::vector<std::function<void()>> effects{};  // local files, scenes: once the steps are done
+    // A write nothing waits for: its failure is only logged and left to the next start's resume.
+    bool quiet = false;
 };
 
 // What a resume did.

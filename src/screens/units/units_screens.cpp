@@ -5,6 +5,7 @@
 #include "screens/units/mode_org.h"
 #include "screens/units/mode_org_front.h"
 #include "screens/units/mode_sale.h"
+#include "screens/units/mode_str.h"
 #include "screens/units/mode_summary.h"
 
 namespace game {
@@ -14,6 +15,7 @@ void registerUnitsScreens(Game& game) {
     game.registerView<ModeOrg>(views::mode_org);
     game.registerView<ModeSummary>(views::mode_summary);
     game.registerView<ModeSale>(views::mode_sale);
+    game.registerView<ModeStr>(views::mode_str);
 }
 
 }  // namespace game

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/widgets.h"
+#include "screens/units/unit_grid.h"
+
+namespace game {
+
+struct PaidChain;
+
+// Strengthening: up to ten units fed to one target for gold. The post {index} starts on the
+// material choice for that unit.
+class ModeStr : public GridView {
+  public:
+    using GridView::GridView;
+    void init(const Post& post) override;
+    void play(const platform::FrameEvent& e) override;
+    void final() override;
+
+    std::optional<std::int64_t> selectIndex;
+    Picks picks;
+    int afterLv = 0;
+    std::int64_t addEXP = 0;
+
+    // The gauge animation: the level and EXP shown, and the EXP still to show.
+    int beforeLv = 0;
+    std::int64_t beforeEXP = 0;
+    std::int64_t exp = 0;
+    int lvups = 0;
+    int newSkills = 0;
+    bool animating = false;
+
+    // Recounts the picks and, with a target, the EXP they give and the level it reaches.
+    void selectCalc();
+
+    // Gold first, the materials' rows deleted, then the target's `lv` and `exp`. Applies all
+    // of it to memory: the gold, the materials out of UNITS, the target's new level.
+    static PaidChain strengthenChain(Game& game, std::int64_t target,
+                                     const std::vector<std::int64_t>& materials,
+                                     std::int64_t sum);
+
+  protected:
+    void back() override;
+
+  private:
+    void build();
+    void drawHeader();
+    void openPopup();
+    void commit();
+    void tapPiece(const GridPiece& piece);
+    void dropTarget();
+    void lvDraw(bool max = false);
+    void expDraw(std::int64_t value, std::int64_t need);
+    void lvup();
+    void newSkill();
+    void gaugeStep();
+    void finishGauge();
+    const UnitRecord* target() const;
+
+    std::shared_ptr<platform::Group> marks_, popupTexts_;
+    std::shared_ptr<platform::DisplayObject> veil_, popupOk_, question_, lvText_, expText_;
+    std::vector<platform::ObjectPtr> popupPieces_;
+    std::optional<Gauge> gauge_;
+    int beforeHp_ = 0;
+    int beforeAttack_ = 0;
+    int gaugeNo_ = 0;
+};
+
+}  // namespace game
