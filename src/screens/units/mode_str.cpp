@@ -440,7 +440,7 @@ void ModeStr::commit() {
         veil->alpha = 0;
         veil->isHitTestable = true;
         veil->name = "commitVeil";
-        swallowTouches(*veil);
+        veil->addTouchListener([](const platform::TouchEvent&) { return true; });
         veil->addTapListener([this](const platform::TapEvent&) {
             if (animating) return true;
             game.sound.play("sound/click.wav");
