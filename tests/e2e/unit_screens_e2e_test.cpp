@@ -57,13 +57,13 @@ class UnitScreensE2E : public ::testing::Test {
                  "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
                  "VALUES (?,?,1,1,99,0)",
                  {me, Param::ofText("編成" + std::to_string(aid))});
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`gold`,`unit`,`unitindex`) VALUES (?,?,50,?)",
-                 {me, Param::ofInteger(gold), Param::ofInteger(static_cast<int>(units.size()) + 1)});
+        live->db(
+            kMain, "INSERT INTO `players` (`id`,`gold`,`unit`,`unitindex`) VALUES (?,?,50,?)",
+            {me, Param::ofInteger(gold), Param::ofInteger(static_cast<int>(units.size()) + 1)});
         for (const UnitRow& u : units)
-            live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,?,?)",
-                     {me, Param::ofInteger(u.index), Param::ofInteger(u.no),
-                      Param::ofInteger(u.lv)});
+            live->db(
+                kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,?,?)",
+                {me, Param::ofInteger(u.index), Param::ofInteger(u.no), Param::ofInteger(u.lv)});
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
         // The game talks to the test database's tableserver, where the rows were put.
         auto url = [&](tableserver::testing::Server sv) {
@@ -93,8 +93,8 @@ class UnitScreensE2E : public ::testing::Test {
         const auto a = game->send("player");
         if (!a) return false;
         const Json& p = (*a)["player"];
-        return p["masters"].get<bool>() && p["players"].get<bool>() && p["units"].size() == units.size() &&
-               !p["parties"].empty();
+        return p["masters"].get<bool>() && p["players"].get<bool>() &&
+               p["units"].size() == units.size() && !p["parties"].empty();
     }
     std::string view() {
         const auto a = game->send("state");
@@ -173,8 +173,8 @@ class GrowthE2E : public UnitScreensE2E {
     GrowthE2E() {
         // 1 leads the party and is fed 2-4; 5 (rarity 3) is broken with 6; 7 (19 at its
         // lvmax 10) evolves with 8 and 9.
-        units = {{1, 13, 2},  {2, 13, 1},  {3, 13, 1},   {4, 13, 1},  {5, 21, 1},
-                 {6, 21, 1},  {7, 19, 10}, {8, 242, 1},  {9, 242, 1}};
+        units = {{1, 13, 2}, {2, 13, 1},  {3, 13, 1},  {4, 13, 1}, {5, 21, 1},
+                 {6, 21, 1}, {7, 19, 10}, {8, 242, 1}, {9, 242, 1}};
         gold = 10000;
     }
     void fromMenu(const std::string& screen) {

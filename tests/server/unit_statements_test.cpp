@@ -94,9 +94,11 @@ TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
     REQUIRE_LIVE_SERVER(s);
     const long long aid = freshId();
     const long long other = freshId();
-    ASSERT_EQ(s->sql(kMain, "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) "
-                            "VALUES (NULL," + n(aid) + ",5,13,3,40,0),(NULL," + n(aid) +
-                                ",6,13,3,40,0),(NULL," + n(other) + ",5,13,3,40,0)"),
+    ASSERT_EQ(s->sql(kMain,
+                     "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) "
+                     "VALUES (NULL," +
+                         n(aid) + ",5,13,3,40,0),(NULL," + n(aid) + ",6,13,3,40,0),(NULL," +
+                         n(other) + ",5,13,3,40,0)"),
               "null");
     const std::string where = " WHERE `mid`=" + n(aid) + " AND `index`=5 LIMIT 1";
     struct Case {

@@ -62,8 +62,7 @@ TEST(StrengthenRules, LevelsStopAtTheCapAndDropTheRest) {
         {"short of the need", unit(1, 13, 9, 0, 0), need9 - 1, {9, need9 - 1}},
         {"exactly the need reaches the cap with 0", unit(1, 13, 9), need9, {10, 0}},
         {"EXP to spare at the cap ends at the cap with 0", unit(1, 13, 9), 1000000, {10, 0}},
-        {"a broken cap lets it go on", unit(1, 13, 9, 2), need9 + getExpTable(1, 10),
-         {11, 0}},
+        {"a broken cap lets it go on", unit(1, 13, 9, 2), need9 + getExpTable(1, 10), {11, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(strengthenLevelUp(c.target, c.added), c.after) << c.name;
     EXPECT_EQ(strengthenPrice(unit(1, 13, 7)), 700);
@@ -102,18 +101,24 @@ TEST(EvolutionRules, CheckAndChoiceOfMaterials) {
     const std::vector<Case> cases{
         {"one level below lvmax", with(unit(1, 1, 24), mats(10)), "0,0,0,0,0", "", false},
         {"at lvmax", with(unit(1, 1, 25), mats(10)), "0,0,0,0,0", "", true},
-        {"at lvmax with a cap raised by breaks", with(unit(1, 1, 25, 3), mats(10)), "0,0,0,0,0",
-         "", true},
+        {"at lvmax with a cap raised by breaks", with(unit(1, 1, 25, 3), mats(10)), "0,0,0,0,0", "",
+         true},
         {"a material only in a party", with(unit(1, 1, 25), mats(10)), "0,0,12,0,0", "", false},
         {"a material only locked", with(unit(1, 1, 25), mats(10)), "0,0,0,0,0", "10", false},
         {"own number twice with one other free unit",
-         {unit(1, 25, 25), unit(2, 25, 1), unit(3, 236, 1), unit(4, 230, 1)}, "0,0,0,0,0", "",
+         {unit(1, 25, 25), unit(2, 25, 1), unit(3, 236, 1), unit(4, 230, 1)},
+         "0,0,0,0,0",
+         "",
          false},
         {"own number twice with two others free",
          {unit(1, 25, 25), unit(2, 25, 1), unit(5, 25, 1), unit(3, 236, 1), unit(4, 230, 1)},
-         "0,0,0,0,0", "", true},
+         "0,0,0,0,0",
+         "",
+         true},
         {"own number, itself in the party: two others still needed",
-         {unit(1, 25, 25), unit(2, 25, 1), unit(3, 236, 1), unit(4, 230, 1)}, "0,0,1,0,0", "",
+         {unit(1, 25, 25), unit(2, 25, 1), unit(3, 236, 1), unit(4, 230, 1)},
+         "0,0,1,0,0",
+         "",
          false},
     };
     for (const Case& c : cases) {
@@ -130,8 +135,8 @@ TEST(EvolutionRules, CheckAndChoiceOfMaterials) {
 
     // A free unit is preferred to a bound one, the lowest index first; a bound one is shown.
     const PartyList parties({PartySlots::fromText("0,0,3,0,0")});
-    const auto units = unitsOf({unit(1, 1, 25), unit(3, 230, 1), unit(12, 230, 1),
-                                unit(11, 230, 1), unit(20, 231, 1)});
+    const auto units = unitsOf(
+        {unit(1, 1, 25), unit(3, 230, 1), unit(12, 230, 1), unit(11, 230, 1), unit(20, 231, 1)});
     std::map<std::string, bool> lock{{"20", true}};
     const auto picks = chooseEvolMaterials(units.at("1"), units, parties, lock);
     ASSERT_EQ(picks.size(), 3u);

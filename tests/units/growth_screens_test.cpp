@@ -180,7 +180,6 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
     EXPECT_EQ(w.state().UNITS.size(), 1u);
     EXPECT_EQ(w.state().PLAYERS->gold, 100000 - 400 * (index - 2));
 
-
     ASSERT_TRUE(str.animating);
     int frames = 0;
     while (str.animating && frames < 400) {
@@ -266,10 +265,10 @@ TEST_F(GrowthScreens, StrengthenPreviewEqualsTheCommitOverRandomFixtures) {
 TEST_F(GrowthScreens, LimitBreakRequiredVeilsAndTheLastBreak) {
     addUnit(1, 247, 1, 28);  // rarity 5, cap 98
     addUnit(2, 247, 1);
-    addUnit(3, 247, 1);      // locked
-    addUnit(4, 247, 1);      // in a party
-    addUnit(5, 13, 1);       // another character
-    addUnit(6, 13, 1, 89);   // cap 99
+    addUnit(3, 247, 1);     // locked
+    addUnit(4, 247, 1);     // in a party
+    addUnit(5, 13, 1);      // another character
+    addUnit(6, 13, 1, 89);  // cap 99
     w.state().PARTY = PartyList({PartySlots::fromText("0,0,4,0,0")});
     w.game().files.dataSaveSys("lock", R"({"3":true})");
     w.state().PLAYERS->gold = 4900;
@@ -303,8 +302,7 @@ TEST_F(GrowthScreens, LimitBreakRequiredVeilsAndTheLastBreak) {
     EXPECT_NE(sent.back().find("UPDATE `units` SET `limit`=29 WHERE `mid`=77 AND `index`=1"),
               std::string::npos);
     w.frames(30);
-    EXPECT_NE(testing::textsIn(*w.gm().front_message()).find("99になりました!"),
-              std::string::npos);
+    EXPECT_NE(testing::textsIn(*w.gm().front_message()).find("99になりました!"), std::string::npos);
     EXPECT_FALSE(over.selectIndex) << "cap 99: the target is dropped";
     EXPECT_TRUE(named("veil_1"));
 }
@@ -392,7 +390,8 @@ TEST_F(GrowthScreens, EvolutionOfAUnitLeadingAnotherPartySavesNoLeader) {
     addUnit(2, 242, 1);
     addUnit(3, 242, 1);
     w.state().BOOKS["20"] = 1;
-    w.state().PARTY = PartyList({PartySlots::fromText("0,0,0,0,0"), PartySlots::fromText("0,0,1,0,0")});
+    w.state().PARTY =
+        PartyList({PartySlots::fromText("0,0,0,0,0"), PartySlots::fromText("0,0,1,0,0")});
     w.enter(views::mode_evolution);
     w.frames(4);
     tapNamed("unit_1");
@@ -423,8 +422,7 @@ TEST_F(GrowthScreens, CutSceneTimingAndReturn) {
     EXPECT_NEAR(play.arrivedAt, 2100, 40);
     EXPECT_NEAR(play.messageAt - play.jingleAt, 1000, 20);
     w.frames(30);
-    EXPECT_NE(testing::textsIn(*w.gm().front_message()).find("進化しました!"),
-              std::string::npos);
+    EXPECT_NE(testing::textsIn(*w.gm().front_message()).find("進化しました!"), std::string::npos);
     EXPECT_TRUE(named("afterArt"));
     w.frames(30);
     w.tap(160, 240);

@@ -54,7 +54,8 @@ class ChainWorld {
                       Param::ofInteger(index * 2)});
         // An evolving unit: 19 at its lvmax 10, with two limit breaks.
         live_.db(kMain,
-                 "INSERT INTO `units` (`mid`,`index`,`no`,`lv`,`limit`) VALUES (?,4,19,10,2)", {me});
+                 "INSERT INTO `units` (`mid`,`index`,`no`,`lv`,`limit`) VALUES (?,4,19,10,2)",
+                 {me});
         live_.db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
 
         PlayState& s = w.state();
@@ -158,15 +159,9 @@ const std::vector<Case>& cases() {
          },
          "13 4 \n"},
         {"strengthening unit 1 with unit 2",
-         [](Game& g) {
-             return ModeStr::strengthenChain(g, 1, {2}, 200);
-         },
-         "9998800 \n"},
+         [](Game& g) { return ModeStr::strengthenChain(g, 1, {2}, 200); }, "9998800 \n"},
         {"limit break of unit 1 with unit 2",
-         [](Game& g) {
-             return ModeOverLimits::limitBreakChain(g, 1, {2}, 100);
-         },
-         "1 13 2 0 1 \n"},
+         [](Game& g) { return ModeOverLimits::limitBreakChain(g, 1, {2}, 100); }, "1 13 2 0 1 \n"},
         {"evolution of unit 4 using units 2 and 3",
          [](Game& g) {
              return ModeEvolution::evolutionChain(g, 4, {2, 3});

@@ -91,8 +91,8 @@ bool evolutionPossible(const UnitRecord& unit, bool locked, const std::vector<Ev
                        std::int64_t gold) {
     const CharaRecord chara = lookupCharaData(static_cast<int>(unit.no));
     if (locked || !chara.evol || unit.lv < chara.lvmax.value_or(0)) return false;
-    if (picks.empty() || !std::all_of(picks.begin(), picks.end(),
-                                      [](const EvolPick& p) { return p.free(); }))
+    if (picks.empty() ||
+        !std::all_of(picks.begin(), picks.end(), [](const EvolPick& p) { return p.free(); }))
         return false;
     return gold >= evolutionCost(static_cast<int>(unit.no));
 }

@@ -16,7 +16,8 @@ namespace game {
 std::int64_t evolutionCost(int no);
 
 // A free unit stands in no party and is not locked.
-bool freeUnit(std::int64_t index, const PartyList& parties, const std::map<std::string, bool>& lock);
+bool freeUnit(std::int64_t index, const PartyList& parties,
+              const std::map<std::string, bool>& lock);
 
 // Units by character number as text: the free ones and all of them.
 struct UnitCounts {

@@ -12,8 +12,8 @@
 #include "core/paid_chain.h"
 #include "core/push_button.h"
 #include "core/scene_manager.h"
-#include "core/widgets.h"
 #include "core/view_names.h"
+#include "core/widgets.h"
 #include "rules/chara_data.h"
 #include "rules/main_hud.h"
 #include "rules/party_rules.h"
@@ -22,6 +22,7 @@
 #include "rules/unit_collection.h"
 #include "rules/unit_growth.h"
 #include "rules/unit_touch.h"
+#include "screens/units/target_grid.h"
 #include "screens/units/unit_update.h"
 
 namespace game {
@@ -58,7 +59,8 @@ PaidChain ModeEvolution::evolutionChain(Game& game, std::int64_t index,
     it->second.exp = 0;
     chain.steps.push_back(unitUpdateStep(
         s.AID, index,
-        {{"lv", FieldValue(before.lv)}, {"no", FieldValue(before.no)},
+        {{"lv", FieldValue(before.lv)},
+         {"no", FieldValue(before.no)},
          {"exp", FieldValue(before.exp)}},
         {{"lv", FieldValue(1)}, {"no", FieldValue(chara.evol->after)}, {"exp", FieldValue(0)}}));
     return chain;
@@ -74,8 +76,8 @@ void ModeEvolution::init(const Post&) {
 void ModeEvolution::play(const platform::FrameEvent&) {
     if (mode == 1) {
         loadUnits(hasEvol);
-        counts = countUnits(game.state.UNITS, game.state.PARTY.value_or(PartyList{}),
-                            *game.state.LOCK);
+        counts =
+            countUnits(game.state.UNITS, game.state.PARTY.value_or(PartyList{}), *game.state.LOCK);
         mode = 2;
     } else if (mode == 2) {
         build();
@@ -90,8 +92,8 @@ void ModeEvolution::build() {
     grid_->y = dy_;
     resetViewB(*grid_);
     if (unitList.empty()) {
-        auto text = drawText(game.drawEnv(), "進化できるユニットはいません", 0, 0, 15,
-                             std::nullopt, TextStyle::Shadow);
+        auto text = drawText(game.drawEnv(), "進化できるユニットはいません", 0, 0, 15, std::nullopt,
+                             TextStyle::Shadow);
         grid_->insert(text);
         text->x = 160;
         text->y = 100;
@@ -144,14 +146,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
     possible = evolutionPossible(unit, locked, picks, gold);
 
     auto& g = *popupTexts_;
-    auto veil = g.newRect(160, 240, 320, 480);
-    veil->setFillColor(0, 0, 0);
-    veil->alpha = kVeilAlpha;
-    swallowTouches(*veil);
-    auto window = setImage(env, g, "image/ui/window_m.png");
-    window->xScale = window->yScale = 0.5;
-    window->x = 160;
-    window->y = 240;
+    popupFrame(*this, g, "image/ui/window_m.png");
     auto put = [&](const std::string& text, double size, std::optional<platform::Color> colour,
                    double x, double y, const std::string& name = "") {
         auto t = drawText(env, text, 0, 0, size, colour, TextStyle::Plain);
@@ -276,22 +271,18 @@ void ModeEvolution::openPopup(std::int64_t index) {
         put("[!]進化前のユニットはLvMAXである必要があります", 10, kRed, 160, 305, "note1");
         put("[!]保護しているユニットは進化できません", 10, kRed, 160, 320, "note2");
     }
-    auto ok = setImage(env, g, "image/ui/ok.png");
-    ok->xScale = ok->yScale = 0.5;
-    ok->x = 225;
-    ok->y = 350;
-    ok->name = "popupOk";
     if (possible) {
-        Push(game, ok, [this](const platform::TapEvent&) { commit(); });
+        popupButton(*this, g, "image/ui/ok.png", 225, 350, "popupOk", [this] { commit(); });
     } else {
+        auto ok = setImage(env, g, "image/ui/ok.png");
+        ok->xScale = ok->yScale = 0.5;
+        ok->x = 225;
+        ok->y = 350;
+        ok->name = "popupOk";
         ok->setFillColor(100, 100, 100);
     }
-    auto close = setImage(env, g, "image/ui/batsu.png");
-    close->xScale = close->yScale = 0.5;
-    close->x = 295;
-    close->y = 120;
-    close->name = "popupClose";
-    Push(game, close, [this](const platform::TapEvent&) { resetViewB(*popupTexts_); });
+    popupButton(*this, g, "image/ui/batsu.png", 295, 120, "popupClose",
+                [this] { resetViewB(*popupTexts_); });
 }
 
 void ModeEvolution::commit() {

@@ -188,9 +188,8 @@ void ModeEvolutionPlay::change() {
                     };
                     visit().to(flash, std::move(out));
                     if (platform::alive(beforImg_)) beforImg_->isVisible = false;
-                    auto after = setImage(env, *group_,
-                                          "image/document/chara_b/" + std::to_string(afterNo) +
-                                              ".png");
+                    auto after = setImage(
+                        env, *group_, "image/document/chara_b/" + std::to_string(afterNo) + ".png");
                     after->xScale = after->yScale = 0.5;
                     after->x = 160;
                     after->y = 415 - after->contentHeight() / 2;

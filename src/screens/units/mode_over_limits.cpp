@@ -28,7 +28,6 @@ namespace game {
 namespace {
 
 constexpr platform::Color kDarkRed{80, 0, 0, 255};
-constexpr platform::Color kRed{255, 0, 0, 255};
 
 std::string capLabel(const UnitRecord& u) {
     return "MAX" + std::to_string(getLvCap(u));
@@ -56,12 +55,6 @@ PaidChain ModeOverLimits::limitBreakChain(Game& game, std::int64_t target,
     return chain;
 }
 
-const UnitRecord* ModeOverLimits::target() const {
-    if (!selectIndex) return nullptr;
-    const auto it = game.state.UNITS.find(std::to_string(*selectIndex));
-    return it == game.state.UNITS.end() ? nullptr : &it->second;
-}
-
 void ModeOverLimits::init(const Post&) {
     makeMenu(*this, "set");
     selectIndex.reset();
@@ -70,163 +63,55 @@ void ModeOverLimits::init(const Post&) {
     marks_ = grid_->newGroup();
 }
 
-void ModeOverLimits::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        gm.nowLoadingGroup().playFunc();
-        reloadLock(*this);
-        mode = 2;
-    } else if (mode == 2) {
-        build();
-        mode = 3;
-    } else if (mode == 3) {
-        mode = 0;
-        drawHeader();
-    }
-}
-
-void ModeOverLimits::back() {
-    if (!selectIndex) {
-        GridView::back();
-        return;
-    }
-    dropTarget();
-}
-
 void ModeOverLimits::dropTarget() {
-    selectIndex.reset();
     required = 0;
-    dy_ = gridVariant(GridScreen::OverTarget).top;
-    mode = 2;
+    TargetGridView::dropTarget();
+}
+
+void ModeOverLimits::targetChosen() {
+    if (const UnitRecord* t = target()) required = limitBreakRequired(static_cast<int>(t->no));
 }
 
 void ModeOverLimits::build() {
-    grid_->y = dy_;
-    picks.clear();
-    const auto& lock = game.state.LOCK ? *game.state.LOCK : reloadLock(*this);
-    const std::optional<std::int64_t> chosen = selectIndex;
-    unitList = gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock,
-                            [chosen](const UnitRecord& u) { return !chosen || u.index != *chosen; });
-    const PartyList parties = game.state.PARTY.value_or(PartyList{});
-    const UnitRecord* t = target();
-    const std::int64_t targetNo = t ? t->no : 0;
-    GridBuild setup;
-    setup.screen = t ? GridScreen::OverMaterial : GridScreen::OverTarget;
-    setup.sortKey = sortKeyAt(sortCase);
-    setup.layer = grid_;
-    setup.statusLayer = gm.status_view();
-    setup.facts = [&parties, &lock, targetNo](const UnitRecord& u) {
-        GridUnitFacts f;
-        f.inAnyParty = partySetCheck(u.index, parties);
-        f.locked = lock.contains(std::to_string(u.index));
-        f.atLimitCap = getLvCap(u) >= kLimitBreakTop;
-        f.otherChara = u.no != targetNo;
-        return f;
-    };
-    setup.levelText = capLabel;
-    setup.onTap = [this](const GridPiece& p) { tapPiece(p); };
-    buildGrid(*this, unitList, setup);
-    marks_ = grid_->newGroup();
+    buildTargetGrid(GridScreen::OverTarget, GridScreen::OverMaterial, capLabel);
 }
 
-void ModeOverLimits::tapPiece(const GridPiece& p) {
-    if (!selectIndex) {
-        const auto it = game.state.UNITS.find(std::to_string(p.index));
-        if (it == game.state.UNITS.end()) return;
-        selectIndex = p.index;
-        required = limitBreakRequired(static_cast<int>(it->second.no));
-        dy_ = gridVariant(GridScreen::OverTarget).top;
-        mode = 2;
-        return;
-    }
+void ModeOverLimits::tapMaterial(const GridPiece& p) {
     const UnitRecord* t = target();
-    if (!t) return;
-    switch (picks.toggle(p.index, limitBreakPrice(*t), required)) {
-        case Picks::Toggle::Added:
-            markChosen(*this, *marks_, p);
-            break;
-        case Picks::Toggle::Removed:
-            unmarkChosen(*marks_, p.index);
-            break;
-        case Picks::Toggle::Refused:
-            shakePiece(game.platform.tweens(), p.piece, p.x);
-            return;
-    }
-    mode = 3;
+    if (t && toggleMaterial(p, limitBreakPrice(*t), required)) mode = 3;
 }
 
 void ModeOverLimits::drawHeader() {
     const DrawEnv env = game.drawEnv();
     resetViewB(*headerTexts_);
     drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
-    auto put = [&](const std::string& text, double size, std::optional<platform::Color> colour,
-                   double x, double y, int align, const char* name) {
-        auto t = drawText(env, text, 0, 0, size, colour, TextStyle::Plain);
+    auto put = [&](const std::string& text, double x, double y) {
+        auto t = drawText(env, text, 0, 0, 12, std::nullopt, TextStyle::Plain);
         headerTexts_->insert(t);
-        t->x = align < 0 ? x + t->contentWidth() / 2 : align > 0 ? x - t->contentWidth() / 2 : x;
+        t->x = x;
         t->y = y;
-        t->name = name;
+        t->name = "guide";
     };
     const UnitRecord* t = target();
     if (!t) {
-        put("Lvの限界を引き上げたいユニットを選択", 12, std::nullopt, 160, 120, 0, "guide");
+        put("Lvの限界を引き上げたいユニットを選択", 160, 120);
         gm.nowLoadingGroup().stopFunc();
         return;
     }
-    put("素材ユニット選択 (必要数 " + std::to_string(required) + ")", 12, std::nullopt, 160, 95,
-        0, "guide");
-    const int no = static_cast<int>(t->no);
-    auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
-    headerTexts_->insert(piece);
-    piece->x = 40;
-    piece->y = 122.5;
-    piece->name = "target";
-    setTouchStatus(*this, piece, gm.status_view(), std::to_string(t->index));
+    put("素材ユニット選択 (必要数 " + std::to_string(required) + ")", 160, 95);
+    drawTargetPiece();
     drawLevelLabel(*this, *headerTexts_, capLabel(*t), 40, 122.5);
-    const auto& lock = game.state.LOCK ? *game.state.LOCK : std::map<std::string, bool>{};
-    if (lock.contains(std::to_string(t->index))) drawLockKey(*this, *headerTexts_, 40, 122.5);
     auto arrow = setImage(env, *headerTexts_, "image/home/arrow_s.png");
     arrow->xScale = arrow->yScale = 0.5;
     arrow->x = 87;
     arrow->y = 125;
-    for (const double y : {115.0, 135.0}) {
-        auto plate = setImage(env, *headerTexts_, "image/home/number_base.png");
-        plate->xScale = plate->yScale = 0.5;
-        plate->x = 110 + plate->contentWidth() / 2;
-        plate->y = y;
-    }
-    const std::int64_t gold = game.state.PLAYERS ? game.state.PLAYERS->gold : 0;
-    const platform::Color qtyColour = picks.qty >= required ? kRed : kDarkRed;
-    const platform::Color sumColour = picks.sum > gold ? kRed : kDarkRed;
-    put("選択", 12, qtyColour, 116, 115, -1, "");
-    put(std::to_string(picks.qty) + "/" + std::to_string(required), 12, qtyColour, 240, 115, 1,
-        "qty");
-    put("費用", 12, sumColour, 116, 135, -1, "");
-    put("Gold", 10, sumColour, 240, 135, 1, "");
-    put(std::to_string(picks.sum), 12, sumColour, 215, 135, 1, "sum");
-    auto ok = setImage(env, *headerTexts_, "image/ui/ok.png");
-    ok->xScale = ok->yScale = 0.5;
-    ok->x = 275;
-    ok->y = 125;
-    ok->name = "ok";
-    if (picks.qty < required || picks.sum > gold) {
-        ok->setFillColor(100, 100, 100);
-    } else {
-        Push(game, ok, [this](const platform::TapEvent&) { openPopup(); });
-    }
+    drawPickPlates(required, picks.qty >= required, [this] { openPopup(); });
     gm.nowLoadingGroup().stopFunc();
 }
 
 void ModeOverLimits::openPopup() {
     const DrawEnv env = game.drawEnv();
-    resetViewB(*popup_);
-    auto veil = popup_->newRect(160, 240, 320, 480);
-    veil->setFillColor(0, 0, 0);
-    veil->alpha = 150.0 / 255;
-    swallowTouches(*veil);
-    auto window = setImage(env, *popup_, "image/ui/window_m.png");
-    window->xScale = window->yScale = 0.5;
-    window->x = 160;
-    window->y = 240;
+    popupFrame(*this, *popup_, "image/ui/window_m.png");
     auto text = drawText(env,
                          "選択したユニットを限界突破素材に使います\n合成費用" +
                              std::to_string(picks.sum) + "Gold 最大レベル+1",
@@ -251,18 +136,9 @@ void ModeOverLimits::openPopup() {
     popup_->insert(question);
     question->x = 160;
     question->y = 310;
-    auto ok = setImage(env, *popup_, "image/ui/ok.png");
-    ok->xScale = ok->yScale = 0.5;
-    ok->x = 160;
-    ok->y = 350;
-    ok->name = "popupOk";
-    Push(game, ok, [this](const platform::TapEvent&) { commit(); });
-    auto close = setImage(env, *popup_, "image/ui/batsu.png");
-    close->xScale = close->yScale = 0.5;
-    close->x = 295;
-    close->y = 120;
-    close->name = "popupClose";
-    Push(game, close, [this](const platform::TapEvent&) { resetViewB(*popup_); });
+    popupButton(*this, *popup_, "image/ui/ok.png", 160, 350, "popupOk", [this] { commit(); });
+    popupButton(*this, *popup_, "image/ui/batsu.png", 295, 120, "popupClose",
+                [this] { resetViewB(*popup_); });
 }
 
 void ModeOverLimits::commit() {

@@ -28,7 +28,6 @@ namespace game {
 namespace {
 
 constexpr platform::Color kDarkRed{80, 0, 0, 255};
-constexpr platform::Color kRed{255, 0, 0, 255};
 constexpr platform::Color kOrange{255, 100, 0, 255};
 constexpr platform::Color kMaxRed{255, 100, 100, 255};
 constexpr platform::Color kGaugeFill{255, 200, 0, 255};
@@ -78,12 +77,6 @@ PaidChain ModeStr::strengthenChain(Game& game, std::int64_t target,
     return chain;
 }
 
-const UnitRecord* ModeStr::target() const {
-    if (!selectIndex) return nullptr;
-    const auto it = game.state.UNITS.find(std::to_string(*selectIndex));
-    return it == game.state.UNITS.end() ? nullptr : &it->second;
-}
-
 void ModeStr::init(const Post& post) {
     makeMenu(*this, "set");
     selectIndex.reset();
@@ -93,34 +86,6 @@ void ModeStr::init(const Post& post) {
     enterGrid(GridScreen::StrTarget, 85, "image/home/title_str.png");
     marks_ = grid_->newGroup();
     popupTexts_ = gm.camera()->newGroup();
-}
-
-void ModeStr::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        gm.nowLoadingGroup().playFunc();
-        reloadLock(*this);
-        mode = 2;
-    } else if (mode == 2) {
-        build();
-        mode = 3;
-    } else if (mode == 3) {
-        mode = 0;
-        drawHeader();
-    }
-}
-
-void ModeStr::back() {
-    if (!selectIndex) {
-        GridView::back();
-        return;
-    }
-    dropTarget();
-}
-
-void ModeStr::dropTarget() {
-    selectIndex.reset();
-    dy_ = gridVariant(GridScreen::StrTarget).top;
-    mode = 2;
 }
 
 void ModeStr::selectCalc() {
@@ -136,54 +101,15 @@ void ModeStr::selectCalc() {
 }
 
 void ModeStr::build() {
-    grid_->y = dy_;
-    picks.clear();
-    selectCalc();
-    const auto& lock = reloadLock(*this);
-    const std::optional<std::int64_t> chosen = selectIndex;
-    unitList = gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock,
-                            [chosen](const UnitRecord& u) { return !chosen || u.index != *chosen; });
-    const PartyList parties = game.state.PARTY.value_or(PartyList{});
-    GridBuild setup;
-    setup.screen = selectIndex ? GridScreen::StrMaterial : GridScreen::StrTarget;
-    setup.sortKey = sortKeyAt(sortCase);
-    setup.layer = grid_;
-    setup.statusLayer = gm.status_view();
-    setup.facts = [&parties, &lock](const UnitRecord& u) {
-        GridUnitFacts f;
-        f.inAnyParty = partySetCheck(u.index, parties);
-        f.locked = lock.contains(std::to_string(u.index));
-        f.atLevelCap = u.lv >= getLvCap(u);
-        return f;
-    };
-    setup.levelText = [](const UnitRecord& u) {
+    buildTargetGrid(GridScreen::StrTarget, GridScreen::StrMaterial, [](const UnitRecord& u) {
         return u.lv >= getLvCap(u) ? std::string("LvMAX") : "Lv" + std::to_string(u.lv);
-    };
-    setup.onTap = [this](const GridPiece& p) { tapPiece(p); };
-    buildGrid(*this, unitList, setup);
-    marks_ = grid_->newGroup();
+    });
+    selectCalc();
 }
 
-void ModeStr::tapPiece(const GridPiece& p) {
-    if (!selectIndex) {
-        selectIndex = p.index;
-        dy_ = gridVariant(GridScreen::StrTarget).top;
-        mode = 2;
-        return;
-    }
+void ModeStr::tapMaterial(const GridPiece& p) {
     const UnitRecord* t = target();
-    if (!t) return;
-    switch (picks.toggle(p.index, strengthenPrice(*t), kStrengthenCap)) {
-        case Picks::Toggle::Added:
-            markChosen(*this, *marks_, p);
-            break;
-        case Picks::Toggle::Removed:
-            unmarkChosen(*marks_, p.index);
-            break;
-        case Picks::Toggle::Refused:
-            shakePiece(game.platform.tweens(), p.piece, p.x);
-            return;
-    }
+    if (!t || !toggleMaterial(p, strengthenPrice(*t), kStrengthenCap)) return;
     selectCalc();
     mode = 3;
 }
@@ -194,63 +120,26 @@ void ModeStr::drawHeader() {
     drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
     const UnitRecord* t = target();
     if (!t) {
-        putText(env, *headerTexts_, "強化したいユニットを選択", 12, std::nullopt, 160, 120, "guide");
+        putText(env, *headerTexts_, "強化したいユニットを選択", 12, std::nullopt, 160, 120,
+                "guide");
         gm.nowLoadingGroup().stopFunc();
         return;
     }
     putText(env, *headerTexts_, "素材にしたいユニットを選択", 12, std::nullopt, 160, 95, "guide");
-    const int no = static_cast<int>(t->no);
-    auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
-    headerTexts_->insert(piece);
-    piece->x = 40;
-    piece->y = 122.5;
-    piece->name = "target";
-    setTouchStatus(*this, piece, gm.status_view(), std::to_string(t->index));
+    drawTargetPiece();
     const std::string lv = "Lv" + std::to_string(t->lv);
     const NumStyle font{.prefix = "lv_", .spacing = 6, .scale = 0.4, .rgba = {}};
     drawNumOld(env, *headerTexts_, lv, 40 - 5 - (static_cast<double>(lv.size()) - 0.5) * 6,
                122.5 + 24, NumAlign::Right, font);
     NumStyle orange = font;
     orange.rgba = kOrange;
-    drawNumOld(env, *headerTexts_, std::to_string(afterLv), 40 + 5 + 3, 122.5 + 24,
-               NumAlign::Right, orange);
+    drawNumOld(env, *headerTexts_, std::to_string(afterLv), 40 + 5 + 3, 122.5 + 24, NumAlign::Right,
+               orange);
     auto arrow = setImage(env, *headerTexts_, "image/home/arrow_s.png");
     arrow->xScale = arrow->yScale = 0.25;
     arrow->x = 40;
     arrow->y = 122.5 + 24;
-    const auto& lock = game.state.LOCK ? *game.state.LOCK : std::map<std::string, bool>{};
-    if (lock.contains(std::to_string(t->index))) drawLockKey(*this, *headerTexts_, 40, 122.5);
-
-    for (const double y : {115.0, 135.0}) {
-        auto plate = setImage(env, *headerTexts_, "image/home/number_base.png");
-        plate->xScale = plate->yScale = 0.5;
-        plate->x = 110 + plate->contentWidth() / 2;
-        plate->y = y;
-    }
-    const std::int64_t gold = game.state.PLAYERS ? game.state.PLAYERS->gold : 0;
-    const platform::Color qtyColour = picks.qty >= kStrengthenCap ? kRed : kDarkRed;
-    const platform::Color sumColour = picks.sum > gold ? kRed : kDarkRed;
-    auto put = [&](const std::string& text, double size, platform::Color colour, double x, double y,
-                   bool right, const char* name) {
-        auto g = putText(env, *headerTexts_, text, size, colour, x, y, name);
-        g->x = right ? x - g->contentWidth() / 2 : x + g->contentWidth() / 2;
-    };
-    put("選択", 12, qtyColour, 116, 115, false, "");
-    put(std::to_string(picks.qty) + "/10", 12, qtyColour, 240, 115, true, "qty");
-    put("費用", 12, sumColour, 116, 135, false, "");
-    put("Gold", 10, sumColour, 240, 135, true, "");
-    put(std::to_string(picks.sum), 12, sumColour, 215, 135, true, "sum");
-
-    auto ok = setImage(env, *headerTexts_, "image/ui/ok.png");
-    ok->xScale = ok->yScale = 0.5;
-    ok->x = 275;
-    ok->y = 125;
-    ok->name = "ok";
-    if (picks.qty == 0 || picks.sum > gold) {
-        ok->setFillColor(100, 100, 100);
-    } else {
-        Push(game, ok, [this](const platform::TapEvent&) { openPopup(); });
-    }
+    drawPickPlates(kStrengthenCap, true, [this] { openPopup(); });
     gm.nowLoadingGroup().stopFunc();
 }
 
@@ -258,22 +147,14 @@ void ModeStr::openPopup() {
     const UnitRecord* t = target();
     if (!t) return;
     const DrawEnv env = game.drawEnv();
-    resetViewB(*popup_);
+    popupFrame(*this, *popup_, "image/ui/window_l.png");
     resetViewB(*popupTexts_);
     popupPieces_.clear();
-    auto veil = popup_->newRect(160, 240, 320, 480);
-    veil->setFillColor(0, 0, 0);
-    veil->alpha = 150.0 / 255;
-    swallowTouches(*veil);
-    auto window = setImage(env, *popup_, "image/ui/window_l.png");
-    window->xScale = window->yScale = 0.5;
-    window->x = 160;
-    window->y = 240;
     putText(env, *popupTexts_, "選択したユニットを強化素材に使います", 12, kDarkRed, 160, 100);
     putText(env, *popupTexts_, "強化費用" + std::to_string(picks.sum) + "Gold", 12, kDarkRed, 160,
             120);
-    question_ = putText(env, *popupTexts_, "本当によろしいですか？", 12, kDarkRed, 160, 365,
-                        "question");
+    question_ =
+        putText(env, *popupTexts_, "本当によろしいですか？", 12, kDarkRed, 160, 365, "question");
     const int targetNo = static_cast<int>(t->no);
     int i = 0;
     for (std::int64_t index : picks.indexList) {
@@ -326,19 +207,9 @@ void ModeStr::openPopup() {
     beforeHp_ = before.hp;
     beforeAttack_ = before.attack;
 
-    auto ok = setImage(env, *popupTexts_, "image/ui/ok.png");
-    ok->xScale = ok->yScale = 0.5;
-    ok->x = 160;
-    ok->y = 395;
-    ok->name = "popupOk";
-    Push(game, ok, [this](const platform::TapEvent&) { commit(); });
-    popupOk_ = ok;
-    auto close = setImage(env, *popupTexts_, "image/ui/batsu.png");
-    close->xScale = close->yScale = 0.5;
-    close->x = 295;
-    close->y = 70;
-    close->name = "popupClose";
-    Push(game, close, [this](const platform::TapEvent&) {
+    popupOk_ = popupButton(*this, *popupTexts_, "image/ui/ok.png", 160, 395, "popupOk",
+                           [this] { commit(); });
+    popupButton(*this, *popupTexts_, "image/ui/batsu.png", 295, 70, "popupClose", [this] {
         resetViewB(*popup_);
         resetViewB(*popupTexts_);
         popupPieces_.clear();
@@ -347,8 +218,8 @@ void ModeStr::openPopup() {
 
 void ModeStr::lvDraw(bool max) {
     lvText_ = del(lvText_);
-    auto t = drawText(game.drawEnv(), max ? std::string("MAX") : std::to_string(beforeLv), 0, 0,
-                      15, max ? std::optional(kMaxRed) : std::nullopt, TextStyle::Plain);
+    auto t = drawText(game.drawEnv(), max ? std::string("MAX") : std::to_string(beforeLv), 0, 0, 15,
+                      max ? std::optional(kMaxRed) : std::nullopt, TextStyle::Plain);
     popupTexts_->insert(t);
     t->x = 60 + t->contentWidth() / 2;
     t->y = 345;
@@ -371,36 +242,23 @@ void ModeStr::expDraw(std::int64_t value, std::int64_t need) {
 void ModeStr::lvup() {
     ++lvups;
     game.sound.play("sound/gard.wav");
-    auto img = setImage(game.drawEnv(), *popupTexts_, "image/ui/lvup.png");
-    img->xScale = img->yScale = 0.5;
-    img->x = 250;
-    img->y = 345;
-    img->name = "lvup";
-    std::weak_ptr<platform::DisplayObject> weak = img;
-    platform::TweenParams rise;
-    rise.props = {{"y", 315}};
-    rise.time = 1000;
-    rise.onComplete = [weak] {
-        if (auto p = weak.lock()) p->removeSelf();
-    };
-    visit().to(img, std::move(rise));
-    platform::TweenParams fade;
-    fade.props = {{"alpha", 0}};
-    fade.time = 300;
-    fade.delay = 700;
-    visit().to(img, std::move(fade));
+    riseAndFade("image/ui/lvup.png", 345, 315, "lvup");
 }
 
 void ModeStr::newSkill() {
     ++newSkills;
-    auto img = setImage(game.drawEnv(), *popupTexts_, "image/ui/getskill.png");
+    riseAndFade("image/ui/getskill.png", 290, 285, "newSkill");
+}
+
+void ModeStr::riseAndFade(const std::string& image, double y, double toY, const std::string& name) {
+    auto img = setImage(game.drawEnv(), *popupTexts_, image);
     img->xScale = img->yScale = 0.5;
     img->x = 250;
-    img->y = 290;
-    img->name = "newSkill";
+    img->y = y;
+    img->name = name;
     std::weak_ptr<platform::DisplayObject> weak = img;
     platform::TweenParams move;
-    move.props = {{"y", 285}};
+    move.props = {{"y", toY}};
     move.time = 1000;
     move.onComplete = [weak] {
         if (auto p = weak.lock()) p->removeSelf();
@@ -504,9 +362,7 @@ void ModeStr::gaugeStep() {
     if (beforeLv >= cap) {
         lvDraw(true);
         expDraw(0, 0);
-        selectIndex.reset();
-        dy_ = gridVariant(GridScreen::StrTarget).top;
-        mode = 2;
+        dropTarget();
         finishGauge();
         return;
     }
@@ -534,8 +390,9 @@ void ModeStr::gaugeStep() {
     }
     if (beforeLv >= cap) beforeEXP = need;
     if (gauge_)
-        updateGauge(static_cast<double>(beforeEXP), static_cast<double>(std::max<std::int64_t>(1, need)),
-                    *gauge_, platform::Point{160, 345}, kGaugeFill);
+        updateGauge(static_cast<double>(beforeEXP),
+                    static_cast<double>(std::max<std::int64_t>(1, need)), *gauge_,
+                    platform::Point{160, 345}, kGaugeFill);
     visit().delay(kGaugeStepMs, [this] { gaugeStep(); });
 }
 
@@ -564,6 +421,7 @@ void ModeStr::final() {
     popupTexts_ = del(popupTexts_);
     leaveGrid();
     marks_ = nullptr;
+    selectIndex.reset();
     popupPieces_.clear();
     gauge_.reset();
     lvText_ = expText_ = popupOk_ = question_ = nullptr;

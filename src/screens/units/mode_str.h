@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/widgets.h"
-#include "screens/units/unit_grid.h"
+#include "screens/units/target_grid.h"
 
 namespace game {
 
@@ -14,15 +15,12 @@ struct PaidChain;
 
 // Strengthening: up to ten units fed to one target for gold. The post {index} starts on the
 // material choice for that unit.
-class ModeStr : public GridView {
+class ModeStr : public TargetGridView {
   public:
-    using GridView::GridView;
+    using TargetGridView::TargetGridView;
     void init(const Post& post) override;
-    void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    std::optional<std::int64_t> selectIndex;
-    Picks picks;
     int afterLv = 0;
     std::int64_t addEXP = 0;
 
@@ -40,28 +38,26 @@ class ModeStr : public GridView {
     // Gold first, the materials' rows deleted, then the target's `lv` and `exp`. Applies all
     // of it to memory: the gold, the materials out of UNITS, the target's new level.
     static PaidChain strengthenChain(Game& game, std::int64_t target,
-                                     const std::vector<std::int64_t>& materials,
-                                     std::int64_t sum);
+                                     const std::vector<std::int64_t>& materials, std::int64_t sum);
 
   protected:
-    void back() override;
+    void build() override;
+    void drawHeader() override;
+    void tapMaterial(const GridPiece& piece) override;
 
   private:
-    void build();
-    void drawHeader();
     void openPopup();
     void commit();
-    void tapPiece(const GridPiece& piece);
-    void dropTarget();
     void lvDraw(bool max = false);
     void expDraw(std::int64_t value, std::int64_t need);
     void lvup();
     void newSkill();
+    // Moves the image from y to toY in 1000 ms, fading out over the last 300 ms, then deletes it.
+    void riseAndFade(const std::string& image, double y, double toY, const std::string& name);
     void gaugeStep();
     void finishGauge();
-    const UnitRecord* target() const;
 
-    std::shared_ptr<platform::Group> marks_, popupTexts_;
+    std::shared_ptr<platform::Group> popupTexts_;
     std::shared_ptr<platform::DisplayObject> veil_, popupOk_, question_, lvText_, expText_;
     std::vector<platform::ObjectPtr> popupPieces_;
     std::optional<Gauge> gauge_;

@@ -37,8 +37,8 @@ std::int64_t choiceExp(const std::map<std::string, UnitRecord>& units,
 LevelProgress strengthenLevelUp(const UnitRecord& target, std::int64_t added) {
     const int cap = getLvCap(target);
     const int type = lookupCharaData(static_cast<int>(target.no)).expType.value_or(0);
-    LevelProgress out = gainExp(type, {static_cast<int>(target.lv), static_cast<int>(target.exp)},
-                                added, cap);
+    LevelProgress out =
+        gainExp(type, {static_cast<int>(target.lv), static_cast<int>(target.exp)}, added, cap);
     if (out.lv >= cap) out.exp = 0;
     return out;
 }

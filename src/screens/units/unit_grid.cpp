@@ -403,8 +403,7 @@ void GridView::enterGrid(GridScreen screen, double windowY, const std::string& t
     setScrollLimits(*grid_, v.top, kGridBottom);
     setScrollFunc(game, catcher_, grid_);
     header = buildGridHeader(
-        *this, *header_, windowY, titleImage,
-        [this] { back(); }, popup_, screen,
+        *this, *header_, windowY, titleImage, [this] { back(); }, popup_, screen,
         [this] { return sortCase; },
         [this, reload = v.reloadOnSort, afterSort = std::move(afterSort)](int position) {
             sortCase = position;

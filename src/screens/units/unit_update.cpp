@@ -47,9 +47,9 @@ std::optional<PaidChain> leaderChain(PlayState& s, std::int64_t index, std::int6
     s.MASTERS->leaderno = no;
     s.MASTERS->leaderlv = lv;
     PaidChain chain{"leaderSave"};
-    ChainStep step = ChainStep::save(
-        "masters", {{"id", FieldValue(s.AID)}},
-        {{"leaderno", FieldValue(no)}, {"leaderlv", FieldValue(lv)}}, found);
+    ChainStep step =
+        ChainStep::save("masters", {{"id", FieldValue(s.AID)}},
+                        {{"leaderno", FieldValue(no)}, {"leaderlv", FieldValue(lv)}}, found);
     step.autoTime = true;
     chain.steps.push_back(std::move(step));
     chain.quiet = true;
