@@ -81,6 +81,17 @@ class GrowthScreens : public ::testing::Test {
     V& view(const char* name) {
         return *static_cast<V*>(w.game().view(name));
     }
+    // Strengthens `target` with unit `material` and runs the gauge to its end.
+    ModeStr& feedToTheEnd(int target, int material) {
+        enterWith(views::mode_str, Post{{"index", target}});
+        auto& str = view<ModeStr>(views::mode_str);
+        tapNamed("unit_" + std::to_string(material));
+        tapNamed("ok");
+        confirmAll(3);
+        tapNamed("popupOk");
+        for (int i = 0; i < 200 && str.animating; ++i) w.frames(1);
+        return str;
+    }
     void enterWith(const char* name, const Post& post) {
         w.gm().setView(name, post);
         for (int i = 0; i < 60 && (w.gm().busy() || w.gm().nextView()); ++i) w.frames(1);
@@ -202,13 +213,7 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
 TEST_F(GrowthScreens, StrengthenToTheCapShowsMaxAndReturnsToTheTargets) {
     addUnit(1, 13, 9, 0, 5);
     addUnit(2, 213, 1);  // 5125 EXP, far above the last level's need
-    enterWith(views::mode_str, Post{{"index", 1}});
-    auto& str = view<ModeStr>(views::mode_str);
-    tapNamed("unit_2");
-    tapNamed("ok");
-    confirmAll(3);
-    tapNamed("popupOk");
-    for (int i = 0; i < 200 && str.animating; ++i) w.frames(1);
+    ModeStr& str = feedToTheEnd(1, 2);
     EXPECT_EQ(text("lvText"), "MAX");
     EXPECT_FALSE(named("expText"));
     EXPECT_FALSE(str.selectIndex);
@@ -222,13 +227,7 @@ TEST_F(GrowthScreens, StrengthenToTheCapShowsMaxAndReturnsToTheTargets) {
 TEST_F(GrowthScreens, StrengthenWithoutALevelKeepsTheAfterValuesDark) {
     addUnit(1, 13, 5);
     addUnit(2, 13, 1);  // 30 EXP, below a level
-    enterWith(views::mode_str, Post{{"index", 1}});
-    auto& str = view<ModeStr>(views::mode_str);
-    tapNamed("unit_2");
-    tapNamed("ok");
-    confirmAll(3);
-    tapNamed("popupOk");
-    for (int i = 0; i < 200 && str.animating; ++i) w.frames(1);
+    ModeStr& str = feedToTheEnd(1, 2);
     EXPECT_EQ(str.lvups, 0);
     EXPECT_EQ(colour("afterHp"), kDarkRedText);
     EXPECT_EQ(unit(1).exp, 30);
