@@ -253,11 +253,13 @@ void ModeEvolution::openPopup(std::int64_t index) {
     // Cost, notes and OK.
     auto plate = setImage(env, g, "image/home/number_base.png");
     plate->xScale = plate->yScale = 0.5;
-    plate->x = 160;
+    // Left of OK, which stands at (225, 350).
+    constexpr double kPlateX = 110;
+    plate->x = kPlateX;
     plate->y = 348;
     const platform::Color costColour = gold < cost ? kRed : kDarkRed;
-    const double left = 160 - plate->contentWidth() / 2;
-    const double right = 160 + plate->contentWidth() / 2;
+    const double left = kPlateX - plate->contentWidth() / 2;
+    const double right = kPlateX + plate->contentWidth() / 2;
     auto label = put("費用", 12, costColour, 0, 348);
     label->x = left + 6 + label->contentWidth() / 2;
     auto goldText = put("Gold", 10, costColour, 0, 348);

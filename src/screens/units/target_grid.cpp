@@ -155,11 +155,13 @@ void TargetGridView::drawTargetPiece() {
 
 void TargetGridView::drawPickPlates(int cap, bool enabled, std::function<void()> onOk) {
     const DrawEnv env = game.drawEnv();
+    double edge = 240;
     for (const double y : {115.0, 135.0}) {
         auto plate = setImage(env, *headerTexts_, "image/home/number_base.png");
         plate->xScale = plate->yScale = 0.5;
         plate->x = 110 + plate->contentWidth() / 2;
         plate->y = y;
+        if (plate->contentWidth() > 0) edge = 110 + plate->contentWidth() - 6;
     }
     const std::int64_t gold = game.state.PLAYERS ? game.state.PLAYERS->gold : 0;
     const platform::Color qtyColour = picks.qty >= cap ? kRed : kDarkRed;
@@ -173,11 +175,11 @@ void TargetGridView::drawPickPlates(int cap, bool enabled, std::function<void()>
         g->name = name;
     };
     put("選択", 12, qtyColour, 116, 115, false, "");
-    put(std::to_string(picks.qty) + "/" + std::to_string(cap), 12, qtyColour, 240, 115, true,
+    put(std::to_string(picks.qty) + "/" + std::to_string(cap), 12, qtyColour, edge, 115, true,
         "qty");
     put("費用", 12, sumColour, 116, 135, false, "");
-    put("Gold", 10, sumColour, 240, 135, true, "");
-    put(std::to_string(picks.sum), 12, sumColour, 215, 135, true, "sum");
+    put("Gold", 10, sumColour, edge, 135, true, "");
+    put(std::to_string(picks.sum), 12, sumColour, edge - 26, 135, true, "sum");
     auto ok = setImage(env, *headerTexts_, "image/ui/ok.png");
     ok->xScale = ok->yScale = 0.5;
     ok->x = 275;
