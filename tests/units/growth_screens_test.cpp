@@ -402,6 +402,28 @@ TEST_F(GrowthScreens, EvolutionOfAUnitLeadingAnotherPartySavesNoLeader) {
     EXPECT_EQ(w.state().MASTERS->leaderno, 13);
 }
 
+TEST_F(GrowthScreens, EvolutionOfALockedUnitOrWithABoundMaterialIsInert) {
+    addUnit(1, 19, 10);  // 19 becomes 20 with 242, 242
+    addUnit(2, 242, 1);
+    addUnit(3, 242, 1);  // in a party
+    w.state().PARTY = PartyList({PartySlots::fromText("0,0,3,0,0")});
+    w.game().files.dataSaveSys("lock", R"({"1":true})");
+    w.enter(views::mode_evolution);
+    w.frames(4);
+    auto& evo = view<ModeEvolution>(views::mode_evolution);
+    EXPECT_TRUE(named("veil_1")) << "locked";
+    EXPECT_TRUE(named("lock_1"));
+    tapNamed("unit_1");
+    EXPECT_TRUE(named("beforeKey"));
+    EXPECT_TRUE(named("beforeVeil"));
+    EXPECT_FALSE(named("matVeil_1")) << "a free one is taken first";
+    EXPECT_TRUE(named("matVeil_2")) << "the one in the party is shown veiled";
+    EXPECT_FALSE(evo.possible);
+    EXPECT_EQ(text("note2"), "[!]保護しているユニットは進化できません");
+    tapNamed("popupOk");
+    EXPECT_TRUE(w.fake().sent().empty());
+}
+
 TEST_F(GrowthScreens, EvolutionEmptyGridSaysSo) {
     addUnit(1, 13, 10);
     w.enter(views::mode_evolution);
