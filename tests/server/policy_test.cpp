@@ -70,8 +70,10 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
         // Master rows are rewritten by other tests meanwhile, so look only
         // for what these writes would have left: their values or marker.
         const std::pair<Server, std::string> reads[] = {
-            {kMain, "SELECT COUNT(*) FROM `appMasters` WHERE `fileDLurl`='http://evil/' OR "
-                    "`openGoogle`=7777 OR `server`='" + mark + "'"},
+            {kMain,
+             "SELECT COUNT(*) FROM `appMasters` WHERE `fileDLurl`='http://evil/' OR "
+             "`openGoogle`=7777 OR `server`='" +
+                 mark + "'"},
             {kMain, "SELECT COUNT(*) FROM `iap` WHERE `addQty`=99999"},
             {kSub, "SELECT COUNT(*) FROM `battleMasters` WHERE `battleopen`=7777"},
             {kSub, "SELECT COUNT(*) FROM `gachaMasters` WHERE `name`='" + mark + "'"},
