@@ -149,12 +149,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
     popupFrame(*this, g, "image/ui/window_m.png");
     auto put = [&](const std::string& text, double size, std::optional<platform::Color> colour,
                    double x, double y, const std::string& name = "") {
-        auto t = drawText(env, text, 0, 0, size, colour, TextStyle::Plain);
-        g.insert(t);
-        t->x = x;
-        t->y = y;
-        t->name = name;
-        return t;
+        return putText(env, g, text, size, colour, x, y, name);
     };
     auto veilOver = [&](double x, double y) {
         auto v = g.newRect(x, y, kGridPiece, kGridPiece);

@@ -36,18 +36,6 @@ constexpr platform::Point kPopupTarget{90, 290};
 constexpr double kGaugeStepMs = 10;
 constexpr int kGaugeSteps = 30;
 
-std::shared_ptr<platform::Group> putText(const DrawEnv& env, platform::Group& group,
-                                         const std::string& text, double size,
-                                         std::optional<platform::Color> colour, double x, double y,
-                                         const std::string& name = "") {
-    auto t = drawText(env, text, 0, 0, size, colour, TextStyle::Plain);
-    group.insert(t);
-    t->x = x;
-    t->y = y;
-    t->name = name;
-    return t;
-}
-
 int expTypeOf(std::int64_t no) {
     return lookupCharaData(static_cast<int>(no)).expType.value_or(0);
 }

@@ -36,6 +36,18 @@ void popupFrame(View& view, platform::Group& group, const std::string& windowIma
     window->y = 240;
 }
 
+std::shared_ptr<platform::Group> putText(const DrawEnv& env, platform::Group& group,
+                                         const std::string& text, double size,
+                                         std::optional<platform::Color> colour, double x, double y,
+                                         const std::string& name) {
+    auto t = drawText(env, text, 0, 0, size, colour, TextStyle::Plain);
+    group.insert(t);
+    t->x = x;
+    t->y = y;
+    t->name = name;
+    return t;
+}
+
 platform::ObjectPtr popupButton(View& view, platform::Group& group, const std::string& image,
                                 double x, double y, const std::string& name,
                                 std::function<void()> onTap) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/draw_kit.h"
 #include "screens/units/unit_grid.h"
 
 namespace game {
@@ -16,6 +17,11 @@ namespace game {
 // A black veil over the stage that takes every touch and tap, and the window image at the
 // stage centre, in `group` (emptied first).
 void popupFrame(View& view, platform::Group& group, const std::string& windowImage);
+// A plain text centred at (x, y) in `group`.
+std::shared_ptr<platform::Group> putText(const DrawEnv& env, platform::Group& group,
+                                         const std::string& text, double size,
+                                         std::optional<platform::Color> colour, double x, double y,
+                                         const std::string& name = "");
 // A half-scale Push button of the popup at (x, y).
 platform::ObjectPtr popupButton(View& view, platform::Group& group, const std::string& image,
                                 double x, double y, const std::string& name,
