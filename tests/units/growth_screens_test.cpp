@@ -320,9 +320,15 @@ TEST_F(GrowthScreens, LimitBreakBelowTheTopKeepsTheTargetAndRaisesThePrice) {
     tapNamed("unit_5");
     EXPECT_EQ(over.picks.qty, 3) << "the fourth shakes";
     tapNamed("ok");
-    confirmAll(3);
-    tapNamed("popupOk");
-    w.frames(8);
+    // A slow gold save and OK tapped twice: one break.
+    w.fake().queueReply("UPDATE", 200, 30);
+    w.fake().queueReply("null");
+    w.fake().queueReply("null");
+    const platform::Point ok = named("popupOk")->localToStage({0, 0});
+    w.tap(ok.x, ok.y);
+    w.tap(ok.x, ok.y);
+    w.frames(40);
+    EXPECT_EQ(w.fake().sent().size(), 3u);
     EXPECT_EQ(over.selectIndex, 1);
     EXPECT_EQ(unit(1).limit, 1);
     w.frames(30);

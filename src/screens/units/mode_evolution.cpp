@@ -283,7 +283,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
 }
 
 void ModeEvolution::commit() {
-    if (!possible) return;
+    if (!possible || !allOwned(game.state.UNITS, indexList)) return;
     const auto it = game.state.UNITS.find(std::to_string(popupIndex));
     if (it == game.state.UNITS.end()) return;
     const int beforeNo = static_cast<int>(it->second.no);

@@ -143,7 +143,7 @@ void ModeOverLimits::openPopup() {
 
 void ModeOverLimits::commit() {
     const UnitRecord* t = target();
-    if (!t || picks.qty < required) return;
+    if (!t || picks.qty < required || !allOwned(game.state.UNITS, picks.indexList)) return;
     const std::int64_t index = t->index;
     gm.nowLoadingGroup().playFunc();
     PaidChain chain = limitBreakChain(game, index, picks.indexList, picks.sum);

@@ -261,7 +261,8 @@ void ModeStr::riseAndFade(const std::string& image, double y, double toY, const 
 
 void ModeStr::commit() {
     const UnitRecord* t = target();
-    if (!t || picks.indexList.empty() || animating) return;
+    if (!t || picks.indexList.empty() || animating || !allOwned(game.state.UNITS, picks.indexList))
+        return;
     if (question_) question_->isVisible = false;
     if (popupOk_) popupOk_->isVisible = false;
     const std::int64_t index = t->index;

@@ -36,6 +36,13 @@ void popupFrame(View& view, platform::Group& group, const std::string& windowIma
     window->y = 240;
 }
 
+bool allOwned(const std::map<std::string, UnitRecord>& units,
+              const std::vector<std::int64_t>& indexes) {
+    for (std::int64_t index : indexes)
+        if (!units.contains(std::to_string(index))) return false;
+    return true;
+}
+
 std::shared_ptr<platform::Group> putText(const DrawEnv& env, platform::Group& group,
                                          const std::string& text, double size,
                                          std::optional<platform::Color> colour, double x, double y,

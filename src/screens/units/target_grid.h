@@ -17,6 +17,10 @@ namespace game {
 // A black veil over the stage that takes every touch and tap, and the window image at the
 // stage centre, in `group` (emptied first).
 void popupFrame(View& view, platform::Group& group, const std::string& windowImage);
+// True when every index names a unit of UNITS (a commit sent twice finds its materials gone).
+bool allOwned(const std::map<std::string, UnitRecord>& units,
+              const std::vector<std::int64_t>& indexes);
+
 // A plain text centred at (x, y) in `group`.
 std::shared_ptr<platform::Group> putText(const DrawEnv& env, platform::Group& group,
                                          const std::string& text, double size,
