@@ -61,6 +61,11 @@ const std::vector<StatementExample>& clientStatements() {
          "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) "
          "VALUES (NULL,1,2,3,1,0,0)",
          kMaxUnits},
+        // One unit changed in place: strengthened, limit broken, evolved.
+        {"units level", "UPDATE `units` SET `lv`=2,`exp`=5 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
+        {"units limit", "UPDATE `units` SET `limit`=1 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
+        {"units evolution",
+         "UPDATE `units` SET `lv`=1,`no`=3,`exp`=0 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
     };
     return list;
 }

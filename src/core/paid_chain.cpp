@@ -260,7 +260,7 @@ void PaidChainRunner::next(std::shared_ptr<Run> run) {
                           (sent == Sent::Refused ? " refused" : " failed in transport") +
                           "; left to the next start");
         live_.erase(run->id);
-        failure_();
+        if (!run->chain.quiet) failure_();
     });
 }
 

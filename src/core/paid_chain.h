@@ -64,6 +64,8 @@ struct PaidChain {
     // was written) takes the chain out of the journal and calls this instead of the failure:
     // a claim keyed by the values it read finds the row changed and reads it again.
     std::function<void()> firstRefused{};
+    // A write nothing waits for: its failure is only logged and left to the next start's resume.
+    bool quiet = false;
 };
 
 // What a resume did.

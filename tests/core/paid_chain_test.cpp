@@ -295,6 +295,25 @@ TEST(PaidChainBreaks, ResumeFinishesEveryBrokenChainOnce) {
     }
 }
 
+// A chain nothing waits for fails without the alert, and the next start finishes it.
+TEST(PaidChainBreaks, AQuietChainFailsSilentlyAndIsFinishedAtTheNextStart) {
+    const ChainCase& c = chainCases().front();
+    const std::string expected = succeededRows(c);
+    for (Fault fault : {Fault::Transport, Fault::Refused}) {
+        SCOPED_TRACE(faultName(fault));
+        ChainWorld t;
+        t.http.breakWrite(0, fault);
+        PaidChain chain = c.make(kIds);
+        chain.quiet = true;
+        EXPECT_FALSE(t.runChain(chain));
+        EXPECT_EQ(t.failures, 0);
+        EXPECT_EQ(t.runner->journaled(), 1u);
+        t.http.heal();
+        EXPECT_EQ(t.resume().finished, 1);
+        EXPECT_EQ(t.tables.snapshot(), expected);
+    }
+}
+
 // A step that fails again at the start is logged and dropped with the rest of
 // its chain; the start after sends nothing for it.
 TEST(PaidChainBreaks, AStepFailingAgainIsDroppedForGood) {

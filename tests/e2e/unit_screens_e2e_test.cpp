@@ -22,8 +22,16 @@ using tableserver::testing::freshAccount;
 using tableserver::testing::kMain;
 using tableserver::testing::LiveServer;
 
+struct UnitRow {
+    int index, no, lv;
+};
+
 class UnitScreensE2E : public ::testing::Test {
   protected:
+    // The player's units and gold; a fixture of other screens gives its own.
+    std::vector<UnitRow> units{{1, 13, 7}, {2, 13, 1}, {3, 13, 1}, {4, 13, 1}};
+    int gold = 1000;
+
     void SetUp() override {
         std::string reason;
         live = LiveServer::get(reason);
@@ -34,12 +42,13 @@ class UnitScreensE2E : public ::testing::Test {
                  "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
                  "VALUES (?,?,1,1,99,0)",
                  {me, Param::ofText("編成" + std::to_string(aid))});
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`gold`,`unit`,`unitindex`) VALUES (?,1000,50,5)",
-                 {me});
-        for (int index = 1; index <= 4; ++index)
-            live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,13,?)",
-                     {me, Param::ofInteger(index), Param::ofInteger(index == 1 ? 7 : 1)});
+        live->db(
+            kMain, "INSERT INTO `players` (`id`,`gold`,`unit`,`unitindex`) VALUES (?,?,50,?)",
+            {me, Param::ofInteger(gold), Param::ofInteger(static_cast<int>(units.size()) + 1)});
+        for (const UnitRow& u : units)
+            live->db(
+                kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,?,?)",
+                {me, Param::ofInteger(u.index), Param::ofInteger(u.no), Param::ofInteger(u.lv)});
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
         // The game talks to the test database's tableserver, where the rows were put.
         auto url = [&](tableserver::testing::Server sv) {
@@ -63,13 +72,14 @@ class UnitScreensE2E : public ::testing::Test {
         for (const char* t : {"masters", "players", "parties"})
             live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
         live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
+        live->db(tableserver::testing::kSub, "DELETE FROM `books` WHERE `mid`=?", me);
     }
     bool loaded() {
         const auto a = game->send("player");
         if (!a) return false;
         const Json& p = (*a)["player"];
-        return p["masters"].get<bool>() && p["players"].get<bool>() && p["units"].size() == 4 &&
-               !p["parties"].empty();
+        return p["masters"].get<bool>() && p["players"].get<bool>() &&
+               p["units"].size() == units.size() && !p["parties"].empty();
     }
     std::string view() {
         const auto a = game->send("state");
@@ -127,6 +137,85 @@ TEST_F(UnitScreensE2E, ALockOnTheUnitListIsWrittenToTheLockFile) {
     std::string text;
     std::getline(in, text);
     EXPECT_EQ(text, R"({"2":true})");
+}
+
+// Feeding, a limit break and an evolution, entered from the unit menu.
+class GrowthE2E : public UnitScreensE2E {
+  protected:
+    GrowthE2E() {
+        // 1 leads the party and is fed 2-4; 5 (rarity 3) is broken with 6; 7 (19 at its
+        // lvmax 10) evolves with 8 and 9.
+        units = {{1, 13, 2}, {2, 13, 1},  {3, 13, 1},  {4, 13, 1}, {5, 21, 1},
+                 {6, 21, 1}, {7, 19, 10}, {8, 242, 1}, {9, 242, 1}};
+        gold = 10000;
+    }
+    void fromMenu(const std::string& screen) {
+        enter("mode_org_front");
+        tap("entry_" + screen);
+        settle([&] { return view() == screen; });
+        ASSERT_EQ(view(), screen);
+        game->send("step 30");
+    }
+    bool shown(const std::string& name) {
+        const auto scene = game->send("scene");
+        return scene && find((*scene)["scene"], name).has_value();
+    }
+};
+
+TEST_F(GrowthE2E, ATargetFedThreeUnitsHoldsItsNewLevelOnTheServer) {
+    fromMenu("mode_str");
+    tap("unit_1");
+    for (const char* m : {"unit_2", "unit_3", "unit_4"}) tap(m);
+    tap("ok");
+    tap("popupOk");
+    settle([&] { return cell("SELECT count(*) FROM `units` WHERE `mid`=?") == "6"; });
+    // Three of 13 at level 1 give 3 x 30 EXP: 35 to level 3, 49 to level 4, 6 kept.
+    settle([&] { return cell("SELECT `lv` FROM `units` WHERE `mid`=? AND `index`=1") == "4"; });
+    EXPECT_EQ(cell("SELECT `lv` FROM `units` WHERE `mid`=? AND `index`=1"), "4");
+    EXPECT_EQ(cell("SELECT `exp` FROM `units` WHERE `mid`=? AND `index`=1"), "6");
+    EXPECT_EQ(cell("SELECT `gold` FROM `players` WHERE `id`=?"), "9400");
+    EXPECT_EQ(cell("SELECT count(*) FROM `units` WHERE `mid`=? AND `index` IN (2,3,4)"), "0");
+    settle([&] { return cell("SELECT `leaderlv` FROM `masters` WHERE `id`=?") == "4"; });
+    EXPECT_EQ(cell("SELECT `leaderlv` FROM `masters` WHERE `id`=?"), "4");
+    // The gauge runs to its end: the popup's OK is shown again.
+    settle([&] { return shown("afterHp"); });
+    EXPECT_TRUE(shown("afterHp"));
+}
+
+TEST_F(GrowthE2E, ALimitBreakRaisesTheLimitAndUsesTheMaterial) {
+    fromMenu("mode_over_limits");
+    tap("unit_5");
+    tap("unit_6");
+    tap("ok");
+    tap("popupOk");
+    settle([&] { return cell("SELECT `limit` FROM `units` WHERE `mid`=? AND `index`=5") == "1"; });
+    EXPECT_EQ(cell("SELECT `limit` FROM `units` WHERE `mid`=? AND `index`=5"), "1");
+    EXPECT_EQ(cell("SELECT count(*) FROM `units` WHERE `mid`=? AND `index`=6"), "0");
+    EXPECT_EQ(cell("SELECT `gold` FROM `players` WHERE `id`=?"), std::to_string(10000 - 1050));
+}
+
+TEST_F(GrowthE2E, AnEvolutionPlaysItsSceneAndWritesTheNextForm) {
+    fromMenu("mode_evolution");
+    tap("unit_7");
+    tap("popupOk");
+    settle([&] { return view() == "mode_evolution_play"; });
+    ASSERT_EQ(view(), "mode_evolution_play");
+    settle([&] { return shown("messageVeil"); });
+    EXPECT_TRUE(shown("messageVeil"));
+    EXPECT_EQ(cell("SELECT `no` FROM `units` WHERE `mid`=? AND `index`=7"), "20");
+    EXPECT_EQ(cell("SELECT `lv` FROM `units` WHERE `mid`=? AND `index`=7"), "1");
+    EXPECT_EQ(cell("SELECT `limit` FROM `units` WHERE `mid`=? AND `index`=7"), "0");
+    EXPECT_EQ(cell("SELECT count(*) FROM `units` WHERE `mid`=? AND `index` IN (8,9)"), "0");
+    EXPECT_EQ(cell("SELECT `gold` FROM `players` WHERE `id`=?"), "8000");
+    auto books = [&] {
+        return live
+            ->value(tableserver::testing::kSub,
+                    "SELECT count(*) FROM `books` WHERE `mid`=? AND `no`=20",
+                    {Param::ofInteger(aid)})
+            .value_or("(none)");
+    };
+    settle([&] { return books() == "1"; });
+    EXPECT_EQ(books(), "1") << game->log();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "live_server.h"
 #include "sql_parser.h"
@@ -85,6 +86,59 @@ TEST(UnitStatements, TenUnitsGoInOneDelete) {
     for (const auto& row : rows) left.insert(row["index"].get<std::string>());
     EXPECT_EQ(left, (std::set<std::string>{"111", "112"}));
     s->db(kMain, "DELETE FROM `units` WHERE `mid`=?", {Param::ofInteger(aid)});
+}
+
+// The in-place updates change one row of the player and nothing of another player's unit with
+// the same index; other columns or a missing row limit are refused.
+TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
+    REQUIRE_LIVE_SERVER(s);
+    const long long aid = freshId();
+    const long long other = freshId();
+    ASSERT_EQ(s->sql(kMain,
+                     "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) "
+                     "VALUES (NULL," +
+                         n(aid) + ",5,13,3,40,0),(NULL," + n(aid) + ",6,13,3,40,0),(NULL," +
+                         n(other) + ",5,13,3,40,0)"),
+              "null");
+    const std::string where = " WHERE `mid`=" + n(aid) + " AND `index`=5 LIMIT 1";
+    struct Case {
+        std::string sql;
+        const char* row;  // no, lv, exp, limit of unit 5 afterwards
+    };
+    const std::vector<Case> cases{
+        {"UPDATE `units` SET `lv`=7,`exp`=12" + where, "13 7 12 0"},
+        {"UPDATE `units` SET `limit`=2" + where, "13 7 12 2"},
+        {"UPDATE `units` SET `lv`=1,`no`=14,`exp`=0" + where, "14 1 0 2"},
+    };
+    const ShapeList shapes(clientStatements());
+    PermissiveResolver names;
+    auto unit = [&](long long mid, int index) {
+        const auto rows = nlohmann::json::parse(
+            s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(mid) + " LIMIT 0,999"));
+        for (const auto& r : rows)
+            if (r["index"] == std::to_string(index))
+                return r["no"].get<std::string>() + " " + r["lv"].get<std::string>() + " " +
+                       r["exp"].get<std::string>() + " " + r["limit"].get<std::string>();
+        return std::string("(none)");
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto compiled = compileStatement(c.sql, names, error);
+        ASSERT_TRUE(compiled) << c.sql << ": " << error;
+        EXPECT_TRUE(shapes.find(compiled->shape)) << c.sql;
+        EXPECT_EQ(s->sql(kMain, c.sql), "null") << c.sql;
+        EXPECT_EQ(unit(aid, 5), c.row) << c.sql;
+    }
+    EXPECT_EQ(unit(aid, 6), "13 3 40 0");
+    EXPECT_EQ(unit(other, 5), "13 3 40 0");
+    for (const std::string& refused :
+         {"UPDATE `units` SET `mid`=1" + where,
+          "UPDATE `units` SET `lv`=9,`exp`=0 WHERE `mid`=" + n(aid) + " AND `index`=5",
+          "UPDATE `units` SET `lv`=9 WHERE `mid`=" + n(aid) + " LIMIT 1"})
+        EXPECT_NE(s->sql(kMain, refused).find("MISS"), std::string::npos) << refused;
+    EXPECT_EQ(unit(aid, 5), "14 1 0 2");
+    for (long long mid : {aid, other})
+        s->db(kMain, "DELETE FROM `units` WHERE `mid`=?", {Param::ofInteger(mid)});
 }
 
 }  // namespace

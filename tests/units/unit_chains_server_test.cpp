@@ -1,5 +1,6 @@
-// The sale and the party save against the reference server, broken at every step: after the
-// next start's resume the rows equal those of a sale or save that went through.
+// The unit chains (sale, party save, strengthening, limit break, evolution) against the
+// reference server, broken at every step: after the next start's resume the rows equal those
+// of a chain that went through.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,8 +15,11 @@
 #include "core/paid_chain.h"
 #include "core/settings.h"
 #include "live_server.h"
+#include "screens/units/mode_evolution.h"
 #include "screens/units/mode_org.h"
+#include "screens/units/mode_over_limits.h"
 #include "screens/units/mode_sale.h"
+#include "screens/units/mode_str.h"
 
 namespace game {
 namespace {
@@ -48,6 +52,10 @@ class ChainWorld {
             live_.db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,?,?)",
                      {me, Param::ofInteger(index), Param::ofInteger(index == 3 ? 247 : 13),
                       Param::ofInteger(index * 2)});
+        // An evolving unit: 19 at its lvmax 10, with two limit breaks.
+        live_.db(kMain,
+                 "INSERT INTO `units` (`mid`,`index`,`no`,`lv`,`limit`) VALUES (?,4,19,10,2)",
+                 {me});
         live_.db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
 
         PlayState& s = w.state();
@@ -69,6 +77,12 @@ class ChainWorld {
             u.lv = index * 2;
             s.UNITS[std::to_string(index)] = u;
         }
+        UnitRecord evolving;
+        evolving.index = 4;
+        evolving.no = 19;
+        evolving.lv = 10;
+        evolving.limit = 2;
+        s.UNITS["4"] = evolving;
         s.PARTY = PartyList({PartySlots::fromText("0,0,1,0,0")});
 
         SettingOptions o;
@@ -107,7 +121,7 @@ class ChainWorld {
         add("SELECT `gold` FROM `players` WHERE `id`=?");
         add("SELECT `leaderno`,`leaderlv` FROM `masters` WHERE `id`=?");
         add("SELECT `data1` FROM `parties` WHERE `id`=?");
-        add("SELECT `index`,`no`,`lv` FROM `units` WHERE `mid`=? ORDER BY `index`");
+        add("SELECT `index`,`no`,`lv`,`exp`,`limit` FROM `units` WHERE `mid`=? ORDER BY `index`");
         return out;
     }
 
@@ -144,11 +158,20 @@ const std::vector<Case>& cases() {
                                          PartySlots::fromText("1,0,2,0,0"));
          },
          "13 4 \n"},
+        {"strengthening unit 1 with unit 2",
+         [](Game& g) { return ModeStr::strengthenChain(g, 1, {2}, 200); }, "9998800 \n"},
+        {"limit break of unit 1 with unit 2",
+         [](Game& g) { return ModeOverLimits::limitBreakChain(g, 1, {2}, 100); }, "1 13 2 0 1 \n"},
+        {"evolution of unit 4 using units 2 and 3",
+         [](Game& g) {
+             return ModeEvolution::evolutionChain(g, 4, {2, 3});
+         },
+         "4 20 1 0 2 \n"},
     };
     return list;
 }
 
-TEST(UnitChainsServer, ABrokenSaleOrPartySaveIsFinishedOnceAtTheNextStart) {
+TEST(UnitChainsServer, ABrokenUnitChainIsFinishedOnceAtTheNextStart) {
     REQUIRE_LIVE_SERVER(live);
     for (const Case& c : cases()) {
         std::string expected;
@@ -158,7 +181,11 @@ TEST(UnitChainsServer, ABrokenSaleOrPartySaveIsFinishedOnceAtTheNextStart) {
             expected = clean.snapshot();
             EXPECT_NE(expected.find(c.leaves), std::string::npos) << c.name << "\n" << expected;
         }
-        for (std::size_t step = 0; step < 2; ++step) {
+        const std::size_t steps = [&] {
+            ChainWorld probe(*live);
+            return c.make(probe.w.game()).steps.size();
+        }();
+        for (std::size_t step = 0; step < steps; ++step) {
             for (Fault fault : {Fault::Transport, Fault::Refused, Fault::LostReply}) {
                 SCOPED_TRACE(std::string(c.name) + " step " + std::to_string(step + 1) + ", " +
                              faultName(fault));

@@ -21,6 +21,7 @@
 #include "rules/skill_data.h"
 #include "rules/unit_collection.h"
 #include "rules/unit_touch.h"
+#include "screens/units/target_grid.h"
 
 namespace game {
 
@@ -168,15 +169,7 @@ void ModeSale::drawHeader() {
 
 void ModeSale::openPopup() {
     const DrawEnv env = game.drawEnv();
-    resetViewB(*popup_);
-    auto veil = popup_->newRect(160, 240, 320, 480);
-    veil->setFillColor(0, 0, 0);
-    veil->alpha = 150.0 / 255;
-    swallowTouches(*veil);
-    auto window = setImage(env, *popup_, "image/ui/window_m.png");
-    window->xScale = window->yScale = 0.5;
-    window->x = 160;
-    window->y = 240;
+    popupFrame(*this, *popup_, "image/ui/window_m.png");
     auto text =
         drawText(env, "選択したユニットを\n" + std::to_string(picks.sum) + "Goldで売却します", 0, 0,
                  12, kDarkRed, TextStyle::Plain);
@@ -212,18 +205,9 @@ void ModeSale::openPopup() {
         w->y = 320;
         w->name = "warning";
     }
-    auto ok = setImage(env, *popup_, "image/ui/ok.png");
-    ok->xScale = ok->yScale = 0.5;
-    ok->x = 160;
-    ok->y = 350;
-    ok->name = "popupOk";
-    Push(game, ok, [this](const platform::TapEvent&) { commit(); });
-    auto close = setImage(env, *popup_, "image/ui/batsu.png");
-    close->xScale = close->yScale = 0.5;
-    close->x = 295;
-    close->y = 120;
-    close->name = "popupClose";
-    Push(game, close, [this](const platform::TapEvent&) { resetViewB(*popup_); });
+    popupButton(*this, *popup_, "image/ui/ok.png", 160, 350, "popupOk", [this] { commit(); });
+    popupButton(*this, *popup_, "image/ui/batsu.png", 295, 120, "popupClose",
+                [this] { resetViewB(*popup_); });
 }
 
 void ModeSale::commit() {

@@ -59,6 +59,12 @@ platform::Point gridPieceCentre(int position) {
     return {kGridGap * c + kGridPiece * (c - 0.5), kGridGap * r + kGridPiece * (r + 0.5)};
 }
 
+platform::Point popupPieceCentre(int i, double top) {
+    const int c = i % 5 + 1;
+    const int r = i / 5 + 1;  // the first row's top edge just below `top`
+    return {7.0 / 3 * c + kGridPiece * c, 7.0 / 3 * r + kGridPiece * (r - 0.5) + top};
+}
+
 PieceState pieceState(GridScreen screen, const GridUnitFacts& f) {
     PieceState s;
     s.partyMark = f.inAnyParty;
@@ -397,8 +403,7 @@ void GridView::enterGrid(GridScreen screen, double windowY, const std::string& t
     setScrollLimits(*grid_, v.top, kGridBottom);
     setScrollFunc(game, catcher_, grid_);
     header = buildGridHeader(
-        *this, *header_, windowY, titleImage,
-        [this] { gm.setView(views::mode_org_front, std::nullopt, "downup"); }, popup_, screen,
+        *this, *header_, windowY, titleImage, [this] { back(); }, popup_, screen,
         [this] { return sortCase; },
         [this, reload = v.reloadOnSort, afterSort = std::move(afterSort)](int position) {
             sortCase = position;
@@ -407,6 +412,10 @@ void GridView::enterGrid(GridScreen screen, double windowY, const std::string& t
             mode = reload ? 1 : 2;
         });
     mode = 1;
+}
+
+void GridView::back() {
+    gm.setView(views::mode_org_front, std::nullopt, "downup");
 }
 
 void GridView::loadUnits(const std::function<bool(const UnitRecord&)>& keep) {

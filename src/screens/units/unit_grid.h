@@ -92,6 +92,9 @@ inline constexpr std::array<ShakeMove, 5> kShakeMoves{
     {{2, 35}, {-2, 70}, {2, 70}, {-2, 70}, {0, 70}}};
 void shakePiece(platform::Tweens& tweens, const platform::ObjectPtr& piece, double gridX);
 
+// Centre of chosen unit i (from 0) of a confirmation popup whose rows start at `top`.
+platform::Point popupPieceCentre(int i, double top);
+
 // A copy of UNITS with `index` set, sorted by the key; `keep` filters.
 std::vector<UnitRecord> gridUnitList(const std::map<std::string, UnitRecord>& units,
                                      const std::string& sortKey,
@@ -163,6 +166,8 @@ class GridView : public View {
     std::vector<UnitRecord> unitList;
 
   protected:
+    // The header's back button: to the unit menu with the "downup" slide.
+    virtual void back();
     // Builds the layers in the camera layer, reads the sort file, puts the grid at its top with
     // its scroller and draws the header; a new sort calls afterSort, then reloads or rebuilds.
     void enterGrid(GridScreen screen, double windowY, const std::string& titleImage,
