@@ -32,17 +32,6 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
     PlayState& state = game.state;
     state.AID = aid;
     RemoteTableProtocol& remote = game.remote;
-    // The application row's table map sends the later writes (the book rows) to their server.
-    if (!state.APPMASTERS) {
-        remote.loadDB("appMasters", "first", LoadParams{{{"id", 1}}}, [&game](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            auto app = reply.kind == ReplyKind::Json ? parseRow<AppMasterRecord>(reply.json)
-                                                     : std::nullopt;
-            if (!app) return platform::logWarn("driver: no application row");
-            if (app->server && app->server->empty()) app->server.reset();
-            game.state.APPMASTERS = std::move(*app);
-        });
-    }
     auto first = [&](const char* table, auto parse) {
         remote.loadDB(table, "first", {{{"id", FieldValue(aid)}}},
                       [&game, table, parse](const HttpResult& r) {
