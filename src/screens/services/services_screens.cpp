@@ -6,6 +6,11 @@
 #include "screens/services/mode_etc_inheriting.h"
 #include "screens/services/mode_etc_name.h"
 #include "screens/services/mode_etc_option.h"
+#include "screens/services/mode_friend.h"
+#include "screens/services/mode_friend_app.h"
+#include "screens/services/mode_friend_front.h"
+#include "screens/services/mode_friend_out.h"
+#include "screens/services/mode_friend_search.h"
 #include "screens/services/mode_gacha_front.h"
 #include "screens/services/mode_gacha_play.h"
 
@@ -20,6 +25,11 @@ void registerServicesScreens(Game& game) {
     game.registerView<ModeEtcInheriting>(views::mode_etc_inheriting);
     game.registerView<ModeGachaFront>(views::mode_gacha_front);
     game.registerView<ModeGachaPlay>(views::mode_gacha_play);
+    game.registerView<ModeFriendFront>(views::mode_friend_front);
+    game.registerView<ModeFriend>(views::mode_friend);
+    game.registerView<ModeFriendApp>(views::mode_friend_app);
+    game.registerView<ModeFriendOut>(views::mode_friend_out);
+    game.registerView<ModeFriendSearch>(views::mode_friend_search);
 }
 
 }  // namespace game
