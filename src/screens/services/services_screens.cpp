@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "screens/services/mode_etc.h"
+#include "screens/services/mode_etc_code.h"
 #include "screens/services/mode_etc_help.h"
 #include "screens/services/mode_etc_inheriting.h"
 #include "screens/services/mode_etc_name.h"
@@ -23,6 +24,7 @@ void registerServicesScreens(Game& game) {
     game.registerView<ModeEtcHelp>(views::mode_etc_help);
     game.registerView<ModeEtcName>(views::mode_etc_name);
     game.registerView<ModeEtcInheriting>(views::mode_etc_inheriting);
+    game.registerView<ModeEtcCode>(views::mode_etc_code);
     game.registerView<ModeGachaFront>(views::mode_gacha_front);
     game.registerView<ModeGachaPlay>(views::mode_gacha_play);
     game.registerView<ModeFriendFront>(views::mode_friend_front);
