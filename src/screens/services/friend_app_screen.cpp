@@ -27,45 +27,10 @@ void say(View& view, std::string text, std::vector<MessageImage> buttons = {}) {
     makeMessage(view, std::move(content));
 }
 
-MessageImage button(const char* image, double x, std::function<void()> tap) {
-    MessageImage b;
-    b.name = image;
-    b.props = {{"x", x}, {"y", 320}};
-    b.tapFunc = std::move(tap);
-    return b;
-}
-
 }  // namespace
 
 void FriendAppScreen::init(const Post&) {
-    gm.nowLoadingGroup().stopFunc();
-    friends_.clear();
-    masters_.clear();
-    friendsQty_ = 0;
-    root_ = gm.camera()->newGroup();
-    root_->name = kind_.received ? "friend_app" : "friend_out";
-    auto layer = [this](const char* name) {
-        auto g = root_->newGroup();
-        g->name = name;
-        return g;
-    };
-    touchGroup_ = layer("touchGroup");
-    scrollGroup_ = layer("scrollGroup");
-    headerGroup_ = layer("headerGroup");
-    countGroup_ = layer("countGroup");
-    drawFriendHeader(*this, *headerGroup_, kind_.titleImage);
-    scrollGroup_->y = kFriendListTop;
-    setScrollLimits(*scrollGroup_, kFriendListTop, kFriendListBottom);
-    setScrollFunc(game, touchGroup_, scrollGroup_);
-    mode = 1;
-}
-
-void FriendAppScreen::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        read();
-    } else if (mode == 2) {
-        draw();
-    }
+    openList(kind_.received ? "friend_app" : "friend_out", kind_.titleImage);
 }
 
 bool FriendAppScreen::listed(const FriendRecord& row) const {
@@ -73,35 +38,19 @@ bool FriendAppScreen::listed(const FriendRecord& row) const {
 }
 
 void FriendAppScreen::read() {
-    gm.nowLoadingGroup().playFunc();
-    mode = 0;
     const std::int64_t aid = game.state.AID;
-    game.remote.getDBsql("friends", friendApplicationsStatement(aid),
-                         visit().guard([this, aid](const HttpResult& r) {
-                             const Reply reply = classifyReply(r);
-                             if (reply.kind == ReplyKind::TransportError)
-                                 return NetworkErrorMessage(*this);
-                             // "MISS", "null" and anything but rows: an empty list and no friend
-                             // counted.
-                             auto rows = friendRowsOf(reply);
-                             if (!rows) {
-                                 mode = 2;
-                                 return;
-                             }
-                             friends_ = std::move(*rows);
-                             std::vector<std::int64_t> ids;
-                             for (const FriendRecord& f : friends_) {
-                                 if (f.case_ == 1) {
-                                     ++friendsQty_;
-                                 } else if (listed(f)) {
-                                     ids.push_back(f.ida == aid ? f.idb : f.ida);
-                                 }
-                             }
-                             loadFriendProfiles(*this, ids, [this](ProfileList profiles) {
-                                 masters_ = std::move(profiles);
-                                 mode = 2;
-                             });
-                         }));
+    // No rows read: an empty list and no friend counted.
+    readList(friendApplicationsStatement(aid), [this, aid](const std::vector<FriendRecord>& rows) {
+        std::vector<std::int64_t> ids;
+        for (const FriendRecord& f : rows) {
+            if (f.case_ == 1) {
+                ++friendsQty_;
+            } else if (listed(f)) {
+                ids.push_back(f.ida == aid ? f.idb : f.ida);
+            }
+        }
+        return ids;
+    });
 }
 
 void FriendAppScreen::draw() {
@@ -196,35 +145,15 @@ void FriendAppScreen::accept(std::int64_t other, const std::string& name) {
 
 void FriendAppScreen::askDelete(std::int64_t other, const std::string& name) {
     say(*this, name + kind_.questionTail,
-        {button("image/ui/button_yes.png", 220, [this, other] { remove(other); }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220, [this, other] { remove(other); }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void FriendAppScreen::remove(std::int64_t other) {
-    gm.nowLoadingGroup().playFunc();
-    const std::int64_t aid = game.state.AID;
-    const auto rowId = takePairRow(friends_, aid, other);
-    takeProfile(masters_, other);
-    if (!rowId) return NetworkErrorMessage(*this);
-    game.remote.getDBsql("friends", friendDeleteStatement(*rowId, aid),
-                         visit().guard([this](const HttpResult& r) {
-                             if (classifyReply(r).kind != ReplyKind::Null)
-                                 return NetworkErrorMessage(*this);
-                             gm.nowLoadingGroup().stopFunc();
-                             mode = 2;
-                             say(*this, kind_.deletedText);
-                         }));
-}
-
-void FriendAppScreen::final() {
-    friends_.clear();
-    masters_.clear();
-    if (root_) allDelete(*root_);
-    root_ = del(root_);
-    touchGroup_.reset();
-    scrollGroup_.reset();
-    headerGroup_.reset();
-    countGroup_.reset();
+    deletePair(other, [this] {
+        mode = 2;
+        say(*this, kind_.deletedText);
+    });
 }
 
 }  // namespace game

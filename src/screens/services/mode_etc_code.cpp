@@ -8,7 +8,6 @@
 #include "core/message_window.h"
 #include "core/network_error.h"
 #include "core/paid_chain.h"
-#include "core/push_button.h"
 #include "core/remote_table.h"
 #include "core/rows/row_descriptor.h"
 #include "core/scene_manager.h"
@@ -92,29 +91,10 @@ void ModeEtcCode::init(const Post&) {
 void ModeEtcCode::addCode() {
     form_ = group_->newGroup();
     form_->name = "form";
-    platform::TextFieldOptions o;
-    o.x = platform::kStageWidth / 2;
-    o.y = kFieldY;
-    o.width = 220;
-    o.height = 32;
-    o.fontSize = 16;
-    o.textColor = platform::Color{80, 0, 0, 255};
-    o.keyboard = platform::KeyboardType::Url;
-    field_ = game.platform.textFields().create(
-        o, visit().guard([this](const platform::TextInputEvent& e) {
-            if (e.field != field_) return;
-            setTyped(e.text);
-            if (e.phase == platform::TextInputPhase::Submitted) {
-                game.platform.textFields().releaseFocus();
-            }
-        }));
+    textForm_ = makeTextForm(
+        *this, *form_, {kFieldY, kOkY, 220, platform::KeyboardType::Url, ""},
+        [this](const std::string& text) { setTyped(text); }, [this] { confirm(); });
     const DrawEnv env = game.drawEnv();
-    okbutton_ = setImage(env, *form_, "image/ui/ok.png");
-    okbutton_->name = "okbutton";
-    okbutton_->x = platform::kStageWidth / 2;
-    okbutton_->y = kOkY;
-    okbutton_->xScale = okbutton_->yScale = 0.5;
-    Push(game, okbutton_, [this](const platform::TapEvent&) { confirm(); });
     for (std::size_t i = 0; i < notice().size(); ++i) {
         auto t = drawText(env, notice()[i], 300, 0, 12, platform::Color{255, 255, 255, 255},
                           TextStyle::Plain);
@@ -131,10 +111,7 @@ bool ModeEtcCode::confirmEnabled() const {
 
 void ModeEtcCode::setTyped(const std::string& text) {
     typed_ = text;
-    if (okbutton_) {
-        const double c = confirmEnabled() ? 255 : 150;
-        okbutton_->setFillColor(c, c, c);
-    }
+    tintTextForm(textForm_, confirmEnabled());
 }
 
 void ModeEtcCode::confirm() {
@@ -143,8 +120,7 @@ void ModeEtcCode::confirm() {
     const std::string code =
         game.isSimulator() && game.setting.debug ? game.setting.testCode : typed_;
     game.platform.textFields().releaseFocus();
-    form_->y = kOutOfView;
-    game.platform.textFields().move(field_, platform::kStageWidth / 2, kFieldY + kOutOfView);
+    shiftTextForm(*this, textForm_, *form_, kOutOfView);
     gm.nowLoadingGroup().playFunc();
     redeemCode(code);
 }
@@ -240,9 +216,7 @@ void ModeEtcCode::toMenu() {
 }
 
 void ModeEtcCode::final() {
-    if (field_) game.platform.textFields().remove(field_);
-    field_ = {};
-    okbutton_.reset();
+    removeTextForm(*this, textForm_);
     form_.reset();
     if (group_) allDelete(*group_);
     group_ = del(group_);

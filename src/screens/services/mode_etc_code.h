@@ -11,6 +11,7 @@
 #include "platform/json.h"
 #include "platform/native_ui.h"
 #include "platform/platform.h"
+#include "screens/services/text_form.h"
 
 namespace game {
 
@@ -40,7 +41,7 @@ class ModeEtcCode : public View {
 
     const std::string& typed() const { return typed_; }
     bool confirmEnabled() const;
-    platform::TextFieldHandle field() const { return field_; }
+    platform::TextFieldHandle field() const { return textForm_.field; }
     const std::shared_ptr<platform::Group>& form() const { return form_; }
 
   private:
@@ -56,9 +57,8 @@ class ModeEtcCode : public View {
     void toMenu();
 
     std::string typed_;
-    platform::TextFieldHandle field_;
+    TextForm textForm_;
     std::shared_ptr<platform::Group> group_, form_;
-    std::shared_ptr<platform::Image> okbutton_;
 };
 
 }  // namespace game

@@ -12,7 +12,6 @@
 #include "core/push_button.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
-#include "core/scroll.h"
 #include "core/widgets.h"
 #include "rules/chara_data.h"
 #include "rules/friends.h"
@@ -27,11 +26,7 @@ namespace {
 constexpr platform::Color kDarkRed{80, 0, 0, 255};
 
 NumStyle digits(const char* prefix, double spacing, double scale) {
-    NumStyle style;
-    style.prefix = prefix;
-    style.spacing = spacing;
-    style.scale = scale;
-    return style;
+    return NumStyle{std::string(prefix), spacing, scale, std::nullopt};
 }
 
 std::int64_t numberIn(const platform::Json& profile, const char* column) {
@@ -52,75 +47,33 @@ void leftText(const DrawEnv& env, platform::Group& group, const std::string& tex
 
 }  // namespace
 
-std::shared_ptr<platform::Group> ModeFriend::layer(const char* name) {
-    auto g = root_->newGroup();
-    g->name = name;
-    return g;
-}
-
 void ModeFriend::init(const Post&) {
-    friends_ = std::vector<FriendRecord>{};
-    masters_.clear();
-    friendsQty_ = 0;
-    gm.nowLoadingGroup().stopFunc();
-    root_ = gm.camera()->newGroup();
-    root_->name = "friend";
-    touchGroup_ = layer("touchGroup");
-    scrollGroup_ = layer("scrollGroup");
-    headerGroup_ = layer("headerGroup");
-    topViewBGroup_ = layer("topViewBGroup");
+    openList("friend", "image/home/title_friends.png");
     popGroup_ = layer("popGroup");
     textGroup_ = layer("textGroup");
     statusGroup_ = layer("statusGroup");
-    drawFriendHeader(*this, *headerGroup_, "image/home/title_friends.png");
-    scrollGroup_->y = kFriendListTop;
-    setScrollLimits(*scrollGroup_, kFriendListTop, kFriendListBottom);
-    setScrollFunc(game, touchGroup_, scrollGroup_);
-    mode = 1;
-}
-
-void ModeFriend::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        read();
-    } else if (mode == 2) {
-        draw();
-    }
 }
 
 void ModeFriend::read() {
-    gm.nowLoadingGroup().playFunc();
-    mode = 0;
     const std::int64_t aid = game.state.AID;
-    game.remote.getDBsql("friends", friendListStatement(aid),
-                         visit().guard([this, aid](const HttpResult& r) {
-                             const Reply reply = classifyReply(r);
-                             if (reply.kind == ReplyKind::TransportError)
-                                 return NetworkErrorMessage(*this);
-                             friends_ = friendRowsOf(reply);
-                             if (!friends_) {
-                                 // Shown as a list without friends; FRIEND stays as it was.
-                                 mode = 2;
-                                 return;
-                             }
-                             std::vector<std::int64_t> ids;
-                             for (const FriendRecord& f : *friends_) {
-                                 if (f.case_ != 1) continue;
-                                 ids.push_back(f.ida == aid ? f.idb : f.ida);
-                                 ++friendsQty_;
-                             }
-                             game.state.FRIEND = ids;
-                             loadFriendProfiles(*this, ids, [this](ProfileList profiles) {
-                                 masters_ = std::move(profiles);
-                                 mode = 2;
-                             });
-                         }));
+    // No rows read: shown as a list without friends, FRIEND left as it was.
+    readList(friendListStatement(aid), [this, aid](const std::vector<FriendRecord>& rows) {
+        std::vector<std::int64_t> ids;
+        for (const FriendRecord& f : rows) {
+            if (f.case_ != 1) continue;
+            ids.push_back(f.ida == aid ? f.idb : f.ida);
+            ++friendsQty_;
+        }
+        game.state.FRIEND = ids;
+        return ids;
+    });
 }
 
 void ModeFriend::draw() {
     mode = 0;
     allDelete(*scrollGroup_);
-    allDelete(*topViewBGroup_);
-    drawFriendCount(*this, *topViewBGroup_, "", friendsQty_);
+    allDelete(*countGroup_);
+    drawFriendCount(*this, *countGroup_, "", friendsQty_);
 
     const DrawEnv env = game.drawEnv();
     const platform::Json seen = loadFriendAlerts(game.files);
@@ -284,41 +237,23 @@ void ModeFriend::confirmRemoval(const platform::Json& profile) {
 }
 
 void ModeFriend::remove(std::int64_t other) {
-    gm.nowLoadingGroup().playFunc();
-    const std::int64_t aid = game.state.AID;
-    const auto rowId = friends_ ? takePairRow(*friends_, aid, other) : std::nullopt;
-    takeProfile(masters_, other);
-    if (!rowId) return NetworkErrorMessage(*this);
-    game.remote.getDBsql("friends", friendDeleteStatement(*rowId, aid),
-                         visit().guard([this](const HttpResult& r) {
-                             // Only the server's answer to a write done counts: anything else may
-                             // have left the row standing.
-                             if (classifyReply(r).kind != ReplyKind::Null)
-                                 return NetworkErrorMessage(*this);
-                             game.state.FRIEND.reset();
-                             --friendsQty_;
-                             gm.nowLoadingGroup().stopFunc();
-                             mode = 2;
-                             resetViewB(*popGroup_);
-                             resetViewB(*statusGroup_);
-                             MessageContent content;
-                             content.souce = {kRemoved};
-                             makeMessage(*this, std::move(content));
-                         }));
+    deletePair(other, [this] {
+        game.state.FRIEND.reset();
+        --friendsQty_;
+        mode = 2;
+        resetViewB(*popGroup_);
+        resetViewB(*statusGroup_);
+        MessageContent content;
+        content.souce = {kRemoved};
+        makeMessage(*this, std::move(content));
+    });
 }
 
 void ModeFriend::final() {
-    friends_.reset();
-    masters_.clear();
-    if (root_) allDelete(*root_);
-    root_ = del(root_);
-    touchGroup_.reset();
-    scrollGroup_.reset();
-    headerGroup_.reset();
-    topViewBGroup_.reset();
     popGroup_.reset();
     textGroup_.reset();
     statusGroup_.reset();
+    FriendListScreen::final();
     allDelete(*gm.status_view());
 }
 

@@ -9,13 +9,13 @@
 #include "core/view.h"
 #include "core/view_names.h"
 #include "platform/platform.h"
-#include "screens/services/friend_lists.h"
+#include "screens/services/friend_list_screen.h"
 
 namespace game {
 
 // The friend list: the player's friends with their profiles, a card per friend with the
 // leader's status, the mail form and the end of the friendship.
-class ModeFriend : public View {
+class ModeFriend : public FriendListScreen {
   public:
     static constexpr const char* kName = views::mode_friend;
     static constexpr const char* kNone = "フレンドはいません";
@@ -25,16 +25,11 @@ class ModeFriend : public View {
     static constexpr double kCardTokenX = 80, kCardTokenY = 225;
     static constexpr double kConfirmOkY = 290;
 
-    explicit ModeFriend(Game& g) : View(g) {}
+    explicit ModeFriend(Game& g) : FriendListScreen(g) {}
 
     void init(const Post& post) override;
-    void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    const std::optional<std::vector<FriendRecord>>& friends() const { return friends_; }
-    const ProfileList& masters() const { return masters_; }
-    std::int64_t friendsQty() const { return friendsQty_; }
-    const std::shared_ptr<platform::Group>& scrollGroup() const { return scrollGroup_; }
     const std::shared_ptr<platform::Group>& popGroup() const { return popGroup_; }
     const std::shared_ptr<platform::Group>& statusGroup() const { return statusGroup_; }
 
@@ -42,19 +37,14 @@ class ModeFriend : public View {
     void makeFriendStatus(const platform::Json& profile);
 
   private:
-    void read();
-    void draw();
+    void read() override;
+    void draw() override;
     void makePopBase(bool withClose, std::function<void()> onClose);
     void leaderCard(const platform::Json& profile);
     void confirmRemoval(const platform::Json& profile);
     void remove(std::int64_t other);
-    std::shared_ptr<platform::Group> layer(const char* name);
 
-    std::optional<std::vector<FriendRecord>> friends_;
-    ProfileList masters_;
-    std::int64_t friendsQty_ = 0;
-    std::shared_ptr<platform::Group> root_, touchGroup_, scrollGroup_, headerGroup_, topViewBGroup_,
-        popGroup_, textGroup_, statusGroup_;
+    std::shared_ptr<platform::Group> popGroup_, textGroup_, statusGroup_;
 };
 
 }  // namespace game

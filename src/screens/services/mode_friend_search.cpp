@@ -4,7 +4,6 @@
 #include "core/game.h"
 #include "core/loading_overlay.h"
 #include "core/message_window.h"
-#include "core/push_button.h"
 #include "core/scene_manager.h"
 #include "core/settings.h"
 #include "core/text_utils.h"
@@ -37,30 +36,10 @@ void ModeFriendSearch::init(const Post&) {
 
 void ModeFriendSearch::addFriend(const std::string& prefill) {
     gm.nowLoadingGroup().stopFunc();
-    platform::TextFieldOptions o;
-    o.x = platform::kStageWidth / 2;
-    o.y = kFieldY;
-    o.width = 170;
-    o.height = 32;
-    o.fontSize = 16;
-    o.textColor = platform::Color{80, 0, 0, 255};
-    o.keyboard = platform::KeyboardType::Number;
-    o.text = prefill;
-    field_ = game.platform.textFields().create(
-        o, visit().guard([this](const platform::TextInputEvent& e) {
-            if (e.field != field_) return;
-            setTyped(e.text);
-            if (e.phase == platform::TextInputPhase::Submitted) {
-                game.platform.textFields().releaseFocus();
-            }
-        }));
+    form_ = makeTextForm(
+        *this, *textGroup_, {kFieldY, kOkY, 170, platform::KeyboardType::Number, prefill},
+        [this](const std::string& text) { setTyped(text); }, [this] { confirm(); });
     const DrawEnv env = game.drawEnv();
-    okbutton_ = setImage(env, *textGroup_, "image/ui/ok.png");
-    okbutton_->name = "okbutton";
-    okbutton_->x = platform::kStageWidth / 2;
-    okbutton_->y = kOkY;
-    okbutton_->xScale = okbutton_->yScale = 0.5;
-    Push(game, okbutton_, [this](const platform::TapEvent&) { confirm(); });
     auto prompt = drawText(env, "ユーザーIDを入力してください", 0, 0, 14,
                            platform::Color{200, 0, 0, 255}, TextStyle::Plain);
     prompt->name = "prompt";
@@ -72,10 +51,7 @@ void ModeFriendSearch::addFriend(const std::string& prefill) {
 
 void ModeFriendSearch::setTyped(const std::string& text) {
     typed_ = text;
-    if (okbutton_) {
-        const double c = typed_.empty() ? 150 : 255;
-        okbutton_->setFillColor(c, c, c);
-    }
+    tintTextForm(form_, !typed_.empty());
 }
 
 void ModeFriendSearch::confirm() {
@@ -93,17 +69,14 @@ void ModeFriendSearch::confirm() {
         return;
     }
     // The form, its field included, out of sight while the request runs.
-    textGroup_->y = kOutOfView;
-    game.platform.textFields().move(field_, platform::kStageWidth / 2, kFieldY + kOutOfView);
+    shiftTextForm(*this, form_, *textGroup_, kOutOfView);
     friendSend(*this, target, textGroup_, [this] {
         gm.setView(views::mode_friend_search, std::nullopt, std::string("downup"));
     });
 }
 
 void ModeFriendSearch::final() {
-    if (field_) game.platform.textFields().remove(field_);
-    field_ = {};
-    okbutton_.reset();
+    removeTextForm(*this, form_);
     textGroup_.reset();
     if (root_) allDelete(*root_);
     root_ = del(root_);

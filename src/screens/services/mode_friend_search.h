@@ -8,6 +8,7 @@
 #include "core/view_names.h"
 #include "platform/native_ui.h"
 #include "platform/platform.h"
+#include "screens/services/text_form.h"
 
 namespace game {
 
@@ -30,7 +31,7 @@ class ModeFriendSearch : public View {
 
     const std::string& typed() const { return typed_; }
     bool confirmEnabled() const { return !typed_.empty(); }
-    platform::TextFieldHandle field() const { return field_; }
+    platform::TextFieldHandle field() const { return form_.field; }
     const std::shared_ptr<platform::Group>& textGroup() const { return textGroup_; }
 
   private:
@@ -39,9 +40,8 @@ class ModeFriendSearch : public View {
     void confirm();
 
     std::string typed_;
-    platform::TextFieldHandle field_;
+    TextForm form_;
     std::shared_ptr<platform::Group> root_, textGroup_;
-    std::shared_ptr<platform::Image> okbutton_;
 };
 
 }  // namespace game

@@ -51,14 +51,6 @@ std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& grou
     return img;
 }
 
-MessageImage button(const char* image, double x, std::function<void()> tap) {
-    MessageImage b;
-    b.name = image;
-    b.props = {{"x", x}, {"y", 320}};
-    b.tapFunc = std::move(tap);
-    return b;
-}
-
 void say(View& view, std::string text, std::vector<MessageImage> buttons = {},
          std::string navi = "") {
     MessageContent content;
@@ -197,7 +189,7 @@ void ModeGachaFront::drawPanel() {
                 return;
             }
             say(*this, "ダイヤが足りません\n購入しますか？",
-                {button("image/ui/ok.png", 160, [this] { openShop(); })});
+                {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         });
     }
 }
@@ -213,7 +205,7 @@ void ModeGachaFront::pull(int qty) {
     const platform::Json& summon = it->second;
     if (static_cast<std::int64_t>(getUnitCount(s.UNITS)) + qty > s.PLAYERS->unit) {
         say(*this, "ユニット数が所持最大数を\n超えてしまいます\n\nユニット枠を追加してください",
-            {button("image/ui/ok.png", 160, [this] {
+            {messageButton("image/ui/ok.png", 160, [this] {
                 game.sound.play("sound/click.wav");
                 addUnitMaxFunc();
             })});
@@ -233,8 +225,8 @@ void ModeGachaFront::pull(int qty) {
     say(*this,
         std::string(diamonds ? "ダイヤ" : "友情Pt") + "を" + std::to_string(cost) + "消費して\n" +
             name + "を" + std::to_string(qty) + "回まわします\nよろしいですか？",
-        {button("image/ui/button_yes.png", 220, [this, qty] { confirmed(qty); }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220, [this, qty] { confirmed(qty); }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::confirmed(int qty) {
@@ -291,21 +283,22 @@ void ModeGachaFront::addUnitMaxFunc() {
     }
     if (p->diamond < kServicePrice) {
         say(*this, "ダイヤが足りません\n購入しますか？",
-            {button("image/ui/ok.png", 160, [this] { openShop(); })});
+            {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
     say(*this,
         "50ダイヤでユニット枠を+5します\nユニット枠 " + std::to_string(p->unit) + " → " +
             std::to_string(p->unit + 5),
-        {button("image/ui/button_yes.png", 220,
-                [this] {
-                    buyWithDiamonds(
-                        "unit", game.state.PLAYERS->unit + 5, DiamondLogCase::UnitCapacity, [this] {
-                            return "ユニット枠が" + std::to_string(game.state.PLAYERS->unit) +
-                                   "になりました！";
-                        });
-                }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220,
+                       [this] {
+                           buyWithDiamonds("unit", game.state.PLAYERS->unit + 5,
+                                           DiamondLogCase::UnitCapacity, [this] {
+                                               return "ユニット枠が" +
+                                                      std::to_string(game.state.PLAYERS->unit) +
+                                                      "になりました！";
+                                           });
+                       }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::buyWithDiamonds(const char* column, std::int64_t value, DiamondLogCase logCase,
@@ -336,21 +329,21 @@ void ModeGachaFront::buyGold() {
     if (!p) return;
     if (p->diamond < kServicePrice) {
         say(*this, "ダイヤが足りません\n購入しますか？",
-            {button("image/ui/ok.png", 160, [this] { openShop(); })});
+            {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
     const std::int64_t after = addedGold(p->gold, kGoldQty).value;
     say(*this,
         "50ダイヤでGoldを10000獲得します\n所持Gold " + std::to_string(p->gold) + " → " +
             std::to_string(p->gold + kGoldQty),
-        {button("image/ui/button_yes.png", 220,
-                [this, after] {
-                    buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
-                        return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
-                               "になりました！";
-                    });
-                }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220,
+                       [this, after] {
+                           buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
+                               return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
+                                      "になりました！";
+                           });
+                       }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::final() {
