@@ -253,6 +253,10 @@ void PaidChainRunner::next(std::shared_ptr<Run> run) {
                           (sent == Sent::Refused ? " refused" : " failed in transport") +
                           "; left to the next start");
         live_.erase(run->id);
+        if (sent == Sent::Refused && run->index == 0 && run->chain.firstRefused) {
+            run->chain.firstRefused();
+            return;
+        }
         failure_();
     });
 }

@@ -60,6 +60,9 @@ struct PaidChain {
     std::vector<ChainStep> steps{};                // journaled, each after the last is confirmed
     std::vector<ChainStep> bestEffort{};           // other players' rows, news
     std::vector<std::function<void()>> effects{};  // local files, scenes: once the steps are done
+    // When set, runs in place of the failure callback if the first step (a claim's mark) is
+    // answered but refused: nothing was paid. The journal keeps the chain as for any failure.
+    std::function<void()> firstRefused{};
 };
 
 // What a resume did.

@@ -132,8 +132,9 @@ TEST(EtcCode, AFirstRedemptionMakesTheUseRowThenClaims) {
 TEST(EtcCode, EachOutcomeLeadsBackToTheMenuOrTheTitle) {
     const struct {
         const char* name;
-        std::vector<std::string> replies;  // "!" a transport failure
-        std::string alert;                 // the screen's alert; empty: the common one
+        std::vector<std::string> replies;     // "!" a transport failure
+        std::string alert;                    // the screen's alert; empty: the common one
+        const char* after = views::mode_etc;  // where the screen's alert leads
     } cases[] = {
         {"uses unread", {"!"}, getTextData(3)},
         {"no such code", {R"({"id":"7","data":""})", "NoData"}, ModeEtcCode::kInvalid},
@@ -146,6 +147,10 @@ TEST(EtcCode, EachOutcomeLeadsBackToTheMenuOrTheTitle) {
         {"the use row still missing", {"NoData", "null", "NoData"}, ""},
         {"the claim refused",
          {R"({"id":"7","data":""})", codeRow(kNow, kNow, 0, 0).dump(), "REFUSED"},
+         ModeEtcCode::kInvalid,
+         views::mode_title},
+        {"the claim failing",
+         {R"({"id":"7","data":""})", codeRow(kNow, kNow, 0, 0).dump(), "!"},
          ""},
     };
     for (const auto& k : cases) {
@@ -168,7 +173,7 @@ TEST(EtcCode, EachOutcomeLeadsBackToTheMenuOrTheTitle) {
         } else {
             EXPECT_EQ(c.alertMessage(), k.alert);
             c.answerAlert();
-            EXPECT_EQ(c.current(), views::mode_etc);
+            EXPECT_EQ(c.current(), k.after);
         }
         EXPECT_EQ(c.message().find(ModeEtcCode::kReceived), std::string::npos);
     }

@@ -203,7 +203,12 @@ void ModeEtcCode::grant(const std::string& code, const platform::Json& row, Code
                     content.souce = {std::string(kReceived) + summary};
                     makeMessage(*this, std::move(content), std::nullopt, [this] { toMenu(); });
                 }),
-                {std::move(use)});
+                {std::move(use)}, visit().guard([this] {
+                    // Taken meanwhile: the gifts stand in memory already, so the title loads the
+                    // player's rows again.
+                    etcAlert(*this, getTextData(17), kInvalid, getTextData(25),
+                             [this] { gm.setView(views::mode_title); });
+                }));
 }
 
 void ModeEtcCode::alert(const std::string& title, const std::string& message) {
