@@ -3,6 +3,8 @@
 // One player's device for the end-to-end checks: the game under its driver with a documents
 // folder of its own, talking to the in-test tableserver; finds, taps and reads the scene.
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -146,6 +148,39 @@ class Device {
     std::int64_t aid_;
     TempDir docs_;
     std::unique_ptr<GameProcess> game_;
+};
+
+// Two fresh players with a profile and a player row each (level 3, 10 diamonds), removed
+// again after the test.
+class TwoPlayers : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string reason;
+        live = LiveServer::get(reason);
+        if (!live) GTEST_SKIP() << reason;
+        for (std::int64_t* id : {&a, &b}) {
+            *id = tableserver::testing::freshAccount();
+            const tableserver::Param me = tableserver::Param::ofInteger(*id);
+            live->db(kMain,
+                     "INSERT INTO `masters` (`id`,`name`,`lv`,`leaderno`,`leaderlv`) "
+                     "VALUES (?,?,3,13,5)",
+                     {me, tableserver::Param::ofText("友" + std::to_string(*id))});
+            live->db(kMain,
+                     "INSERT INTO `players` (`id`,`diamond`,`unit`,`unitindex`) VALUES (?,10,50,1)",
+                     {me});
+        }
+    }
+    void TearDown() override {
+        if (!live) return;
+        for (std::int64_t id : {a, b}) {
+            const std::vector<tableserver::Param> me = {tableserver::Param::ofInteger(id)};
+            live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", me);
+            live->db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
+        }
+    }
+
+    LiveServer* live = nullptr;
+    std::int64_t a = 0, b = 0;
 };
 
 }  // namespace e2e

@@ -11,35 +11,15 @@ namespace e2e {
 namespace {
 
 using tableserver::Param;
-using tableserver::testing::freshAccount;
 
-class FriendsE2E : public ::testing::Test {
+class FriendsE2E : public TwoPlayers {
   protected:
-    void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        a = freshAccount();
-        b = freshAccount();
-        for (std::int64_t id : {a, b}) {
-            const Param me = Param::ofInteger(id);
-            live->db(kMain,
-                     "INSERT INTO `masters` (`id`,`name`,`lv`,`leaderno`,`leaderlv`) "
-                     "VALUES (?,?,3,13,5)",
-                     {me, Param::ofText("友" + std::to_string(id))});
-            live->db(kMain, "INSERT INTO `players` (`id`,`unit`,`unitindex`) VALUES (?,50,1)",
-                     {me});
-        }
-    }
     void TearDown() override {
-        if (!live) return;
-        for (std::int64_t id : {a, b}) {
-            const std::vector<Param> me = {Param::ofInteger(id)};
-            live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", me);
-            live->db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
-            live->db(kSub, "DELETE FROM `friends` WHERE `ida`=? OR `idb`=?",
-                     {Param::ofInteger(id), Param::ofInteger(id)});
-        }
+        if (live)
+            for (std::int64_t id : {a, b})
+                live->db(kSub, "DELETE FROM `friends` WHERE `ida`=? OR `idb`=?",
+                         {Param::ofInteger(id), Param::ofInteger(id)});
+        TwoPlayers::TearDown();
     }
     std::string pair(const char* column) {
         return live
@@ -48,9 +28,6 @@ class FriendsE2E : public ::testing::Test {
                     {Param::ofInteger(std::min(a, b)), Param::ofInteger(std::max(a, b))})
             .value_or("(none)");
     }
-
-    LiveServer* live = nullptr;
-    std::int64_t a = 0, b = 0;
 };
 
 TEST_F(FriendsE2E, SearchApplyAcceptListAndRemove) {

@@ -12,24 +12,13 @@ namespace e2e {
 namespace {
 
 using tableserver::Param;
-using tableserver::testing::freshAccount;
 using tableserver::testing::kSubex;
 
-class SerialCodeE2E : public ::testing::Test {
+class SerialCodeE2E : public TwoPlayers {
   protected:
     void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        for (std::int64_t* id : {&a, &b}) {
-            *id = freshAccount();
-            const Param me = Param::ofInteger(*id);
-            live->db(kMain, "INSERT INTO `masters` (`id`,`name`,`lv`) VALUES (?,?,3)",
-                     {me, Param::ofText("符" + std::to_string(*id))});
-            live->db(kMain,
-                     "INSERT INTO `players` (`id`,`diamond`,`unit`,`unitindex`) VALUES (?,10,50,1)",
-                     {me});
-        }
+        TwoPlayers::SetUp();
+        if (!live) return;
         code = "E2E" + std::to_string(a);
         const auto now = static_cast<std::int64_t>(std::time(nullptr));
         live->db(kSubex,
@@ -39,14 +28,12 @@ class SerialCodeE2E : public ::testing::Test {
                   Param::ofText(R"([{"type":"diamond","qty":5}])")});
     }
     void TearDown() override {
-        if (!live) return;
-        for (std::int64_t id : {a, b}) {
-            const std::vector<Param> me = {Param::ofInteger(id)};
-            live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", me);
-            live->db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
-            live->db(kSubex, "DELETE FROM `codeUses` WHERE `id`=?", me);
+        if (live) {
+            for (std::int64_t id : {a, b})
+                live->db(kSubex, "DELETE FROM `codeUses` WHERE `id`=?", {Param::ofInteger(id)});
+            live->db(kSubex, "DELETE FROM `codes` WHERE `code`=?", {Param::ofText(code)});
         }
-        live->db(kSubex, "DELETE FROM `codes` WHERE `code`=?", {Param::ofText(code)});
+        TwoPlayers::TearDown();
     }
     void redeem(Device& d) {
         ASSERT_TRUE(d.load()) << d.game().log();
@@ -61,8 +48,6 @@ class SerialCodeE2E : public ::testing::Test {
             .value_or("(none)");
     }
 
-    LiveServer* live = nullptr;
-    std::int64_t a = 0, b = 0;
     std::string code;
 };
 
