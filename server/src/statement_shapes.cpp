@@ -28,6 +28,14 @@ const std::vector<StatementExample>& clientStatements() {
          "(SELECT * FROM `friends` WHERE `idb`=1 AND `case`=1) LIMIT 0,999"},
         {"friends requests",
          "SELECT count(*) FROM `friends` WHERE (`ida`=1 OR `idb`=1) AND `case`=0 AND `send`<>1"},
+        // Applications to and from the player beside the friendships; the end of one pair,
+        // which must name the player.
+        {"friends applications",
+         "SELECT * FROM `friends` WHERE `ida`=1 AND `case`<2 UNION "
+         "SELECT * FROM `friends` WHERE `idb`=1 AND `case`<2 LIMIT 999"},
+        {"friends delete", "DELETE FROM `friends` WHERE `id`=1 AND (`ida`=2 OR `idb`=2)"},
+        // A player's first serial code: the use row, made with its id alone.
+        {"codeUses insert", "INSERT INTO `codeUses` (`id`) VALUES (1)"},
         // Default party.
         {"parties default",
          "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0') "

@@ -143,6 +143,30 @@ bool keyCondition(const std::vector<Assignment>& key, std::string& sql, std::vec
     return true;
 }
 
+// A claim of a one-shot code and a mark of a player's code uses hold only while what the
+// client decided on still holds when the row changes: a free one-shot code inside its period,
+// and a use list that keeps every stored entry and adds one. The guard joins the update's
+// condition, so a race is decided by the one statement.
+bool useGuard(const TableInfo& table, const std::vector<Assignment>& values, std::int64_t now,
+              std::string& where, std::vector<Param>& params) {
+    if (table.name == "codes") {
+        where += " AND `user` = 0 AND `type` = 0 AND `starttime` <= ? AND `endtime` >= ?";
+        params.push_back(Param::ofInteger(now));
+        params.push_back(Param::ofInteger(now));
+        return true;
+    }
+    if (table.name != "codeUses") return false;
+    const auto data = std::find_if(values.begin(), values.end(),
+                                   [](const Assignment& a) { return a.column->name == "data"; });
+    if (data == values.end()) return false;
+    where +=
+        " AND JSON_VALID(?) AND JSON_TYPE(?) = 'OBJECT'"
+        " AND (`data` = '' OR (JSON_VALID(`data`) AND JSON_CONTAINS(?, `data`)))"
+        " AND JSON_LENGTH(?) = IF(`data` = '', 0, JSON_LENGTH(`data`)) + 1";
+    for (int i = 0; i < 4; ++i) params.push_back(Param::ofText(data->value));
+    return true;
+}
+
 }  // namespace
 
 TableService::TableService(ConnectionPool& pool, CatalogStore& catalog, Logger& log, Clock now,
@@ -469,6 +493,7 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     if (!keyCondition(key, where, whereParams, error)) {
         return refuse(table.name, "a key value does not fit its column", error);
     }
+    const bool guarded = useGuard(table, values, now, where, whereParams);
 
     auto update = [&]() -> DbResult {
         if (set.empty()) {
@@ -500,6 +525,10 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     }
     // Accounts are made only by a save with an empty id.
     if (account) return std::string(kRefused);
+    if (guarded) {
+        log_.info("use refused (" + table.name + "): the row no longer holds what was decided on");
+        return std::string(kRefused);
+    }
 
     if (key.size() == 1 && isId(key[0])) {
         // A client id makes a row only as the number of an existing account.

@@ -6,6 +6,7 @@
 #include "core/remote_table.h"
 #include "core/rows/app_master_row.h"
 #include "core/server_rows.h"
+#include "core/settings.h"
 #include "platform/log.h"
 
 namespace game::app {
@@ -31,6 +32,12 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
     });
     PlayState& state = game.state;
     state.AID = aid;
+    // Without the title's application row, tables go to the servers they live on by default.
+    if (!state.APPMASTERS) {
+        AppMasterRecord app;
+        app.server = defaultServerMap();
+        state.APPMASTERS = app;
+    }
     RemoteTableProtocol& remote = game.remote;
     auto first = [&](const char* table, auto parse) {
         remote.loadDB(table, "first", {{{"id", FieldValue(aid)}}},

@@ -1,6 +1,7 @@
 #include "core/message_window.h"
 
 #include <deque>
+#include <utility>
 
 #include "core/game.h"
 #include "core/push_button.h"
@@ -9,6 +10,14 @@
 #include "platform/log.h"
 
 namespace game {
+
+MessageImage messageButton(const char* image, double x, std::function<void()> tap) {
+    MessageImage b;
+    b.name = image;
+    b.props = {{"x", x}, {"y", 320}};
+    b.tapFunc = std::move(tap);
+    return b;
+}
 
 namespace {
 

@@ -36,6 +36,9 @@ struct MessageContent {
     std::vector<std::vector<MessageImage>> souceImage;
 };
 
+// A button of a one-page question: the image at x and y 320, closing the window, then `tap`.
+MessageImage messageButton(const char* image, double x, std::function<void()> tap);
+
 // What became of a makeMessage call.
 enum class MessageResult {
     Opened,

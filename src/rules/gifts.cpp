@@ -47,7 +47,7 @@ std::optional<std::vector<GiftItem>> parseGiftList(const std::string& giftJson) 
 }
 
 void addGiftFunc(View& view, const std::string& giftJson, DiamondLogCase logCase, GiftDone callback,
-                 std::vector<ChainStep> claim) {
+                 std::vector<ChainStep> claim, std::function<void()> claimRefused) {
     Game& g = view.game;
     PlayState& s = g.state;
     g.gm().nowLoadingGroup().playFunc();
@@ -106,6 +106,7 @@ void addGiftFunc(View& view, const std::string& giftJson, DiamondLogCase logCase
     }
     // The claim is marked before anything is paid, so a gift is never paid twice.
     PaidChain chain{"addGiftFunc"};
+    if (!claim.empty()) chain.firstRefused = std::move(claimRefused);
     chain.steps = std::move(claim);
     if (!taken.units.empty()) chain.steps.push_back(unitsInsertStep(s.AID, taken.units));
     if (paid || !taken.units.empty()) {

@@ -42,7 +42,10 @@ using GiftDone = std::function<void(const std::string& summary)>;
 // and new book rows follow once it is confirmed. Then `callback` gets the
 // summary; the overlay is left to the caller. A failure ends in the network
 // alert. A list with nothing to apply and no claim calls back at once.
+// `claimRefused`, when given, runs in place of the network alert when the claim is answered
+// but refused; the play state then already holds the gifts, so the caller must have it loaded
+// again.
 void addGiftFunc(View& view, const std::string& giftJson, DiamondLogCase logCase, GiftDone callback,
-                 std::vector<ChainStep> claim = {});
+                 std::vector<ChainStep> claim = {}, std::function<void()> claimRefused = {});
 
 }  // namespace game

@@ -19,14 +19,6 @@ namespace game {
 
 namespace {
 
-MessageImage button(const char* image, double x, std::function<void()> tap) {
-    MessageImage b;
-    b.name = image;
-    b.props = {{"x", x}, {"y", 320}};
-    b.tapFunc = std::move(tap);
-    return b;
-}
-
 // A message with the guide picture "2".
 void notice(View& view, const char* text) {
     MessageContent content;
@@ -39,8 +31,8 @@ void notice(View& view, const char* text) {
 void question(View& view, const char* text, std::function<void()> onOk) {
     MessageContent content;
     content.souce = {text};
-    content.souceImage = {{button("image/ui/ok.png", 220, std::move(onOk)),
-                           button("image/ui/button_no.png", 100, [] {})}};
+    content.souceImage = {{messageButton("image/ui/ok.png", 220, std::move(onOk)),
+                           messageButton("image/ui/button_no.png", 100, [] {})}};
     makeMessage(view, std::move(content));
 }
 

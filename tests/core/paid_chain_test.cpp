@@ -242,6 +242,24 @@ TEST(PaidChain, ChainsThatSucceedLeaveNoJournalAndRunTheirEffects) {
     EXPECT_EQ(w.failures, 0);
 }
 
+// A claim refused as its first step goes to the chain's own handler and leaves the journal,
+// since nothing was written; a later refusal, with something already paid, goes to the
+// failure and the journal keeps the chain for the next start to judge.
+TEST(PaidChain, OnlyAFirstStepRefusedGoesToTheChainsOwnHandler) {
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first);
+        ChainWorld w;
+        PaidChain c = testing::claimChain(kIds);
+        w.http.breakWrite(first ? 0 : c.steps.size() - 1, Fault::Refused);
+        int handled = 0;
+        c.firstRefused = [&handled] { ++handled; };
+        EXPECT_FALSE(w.runChain(std::move(c)));
+        EXPECT_EQ(handled, first ? 1 : 0);
+        EXPECT_EQ(w.failures, first ? 0 : 1);
+        EXPECT_EQ(w.runner->journaled(), first ? 0u : 1u);
+    }
+}
+
 TEST(PaidChain, TheJournalHoldsTheChainBeforeItsFirstStepIsSent) {
     ChainWorld w;
     struct Peek : HttpClient {

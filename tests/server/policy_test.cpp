@@ -56,8 +56,10 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
     REQUIRE_LIVE_SERVER(s);
     const long long me = freshAccount();
     const std::string other = n(freshAccount());
-    s->db(kSubex, "INSERT INTO `codes` (`code`,`gift`) VALUES (?, 'gift')",
-          {Param::ofText("SERIAL" + n(me))});
+    // A free code in its period, so that its claim applies.
+    s->db(kSubex,
+          "INSERT INTO `codes` (`code`,`gift`,`starttime`,`endtime`) VALUES (?, 'gift', 0, ?)",
+          {Param::ofText("SERIAL" + n(me)), Param::ofInteger(4102444800)});
     const std::string code = *s->value(kSubex, "SELECT `id` FROM `codes` WHERE `code`=?",
                                        {Param::ofText("SERIAL" + n(me))});
     const std::string mark = "POLICY" + n(me);

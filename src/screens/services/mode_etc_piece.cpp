@@ -139,7 +139,7 @@ void ModeEtcPiece::loaded(const platform::Json& row) {
         gm.nowLoadingGroup().stopFunc();
         MessageContent content;
         content.souce = {"メンテナンス中です\n今しばらくお待ち下さい"};
-        content.souceImage = {{button("image/ui/ok.png", 160, [] {})}};
+        content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
         makeMessage(*this, std::move(content), std::nullopt,
                     visit().guard([this] { backToMenu(*this); }));
         return;
@@ -233,8 +233,8 @@ void ModeEtcPiece::trade(const TradeOffer& offer) {
     game.sound.play("sound/click.wav");
     const std::string name = offer.no ? lookupCharaData(*offer.no).name : "";
     say(*this, exchangeQuestion(offer, name, game.state.PLAYERS->piece),
-        {button("image/ui/button_yes.png", 220, [this, offer] { exchange(offer); }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220, [this, offer] { exchange(offer); }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeEtcPiece::exchange(const TradeOffer& offer) {

@@ -164,7 +164,7 @@ void ModeGachaFront::drawPanel() {
                 return;
             }
             say(*this, "ダイヤが足りません\n購入しますか？",
-                {button("image/ui/ok.png", 160, [this] { openShop(); })});
+                {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         });
     }
 }
@@ -180,7 +180,7 @@ void ModeGachaFront::pull(int qty) {
     const platform::Json& summon = it->second;
     if (static_cast<std::int64_t>(getUnitCount(s.UNITS)) + qty > s.PLAYERS->unit) {
         say(*this, "ユニット数が所持最大数を\n超えてしまいます\n\nユニット枠を追加してください",
-            {button("image/ui/ok.png", 160, [this] {
+            {messageButton("image/ui/ok.png", 160, [this] {
                 game.sound.play("sound/click.wav");
                 addUnitMaxFunc();
             })});
@@ -200,8 +200,8 @@ void ModeGachaFront::pull(int qty) {
     say(*this,
         std::string(diamonds ? "ダイヤ" : "友情Pt") + "を" + std::to_string(cost) + "消費して\n" +
             name + "を" + std::to_string(qty) + "回まわします\nよろしいですか？",
-        {button("image/ui/button_yes.png", 220, [this, qty] { confirmed(qty); }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220, [this, qty] { confirmed(qty); }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::confirmed(int qty) {
@@ -258,21 +258,22 @@ void ModeGachaFront::addUnitMaxFunc() {
     }
     if (p->diamond < kServicePrice) {
         say(*this, "ダイヤが足りません\n購入しますか？",
-            {button("image/ui/ok.png", 160, [this] { openShop(); })});
+            {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
     say(*this,
         "50ダイヤでユニット枠を+5します\nユニット枠 " + std::to_string(p->unit) + " → " +
             std::to_string(p->unit + 5),
-        {button("image/ui/button_yes.png", 220,
-                [this] {
-                    buyWithDiamonds(
-                        "unit", game.state.PLAYERS->unit + 5, DiamondLogCase::UnitCapacity, [this] {
-                            return "ユニット枠が" + std::to_string(game.state.PLAYERS->unit) +
-                                   "になりました！";
-                        });
-                }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220,
+                       [this] {
+                           buyWithDiamonds("unit", game.state.PLAYERS->unit + 5,
+                                           DiamondLogCase::UnitCapacity, [this] {
+                                               return "ユニット枠が" +
+                                                      std::to_string(game.state.PLAYERS->unit) +
+                                                      "になりました！";
+                                           });
+                       }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::buyWithDiamonds(const char* column, std::int64_t value, DiamondLogCase logCase,
@@ -303,21 +304,21 @@ void ModeGachaFront::buyGold() {
     if (!p) return;
     if (p->diamond < kServicePrice) {
         say(*this, "ダイヤが足りません\n購入しますか？",
-            {button("image/ui/ok.png", 160, [this] { openShop(); })});
+            {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
     const std::int64_t after = addedGold(p->gold, kGoldQty).value;
     say(*this,
         "50ダイヤでGoldを10000獲得します\n所持Gold " + std::to_string(p->gold) + " → " +
             std::to_string(p->gold + kGoldQty),
-        {button("image/ui/button_yes.png", 220,
-                [this, after] {
-                    buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
-                        return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
-                               "になりました！";
-                    });
-                }),
-         button("image/ui/button_no.png", 100, [] {})});
+        {messageButton("image/ui/button_yes.png", 220,
+                       [this, after] {
+                           buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
+                               return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
+                                      "になりました！";
+                           });
+                       }),
+         messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::final() {

@@ -26,14 +26,6 @@ std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& grou
     return img;
 }
 
-MessageImage button(const char* image, double x, std::function<void()> tap) {
-    MessageImage b;
-    b.name = image;
-    b.props = {{"x", x}, {"y", 320}};
-    b.tapFunc = std::move(tap);
-    return b;
-}
-
 void say(View& view, std::string text, std::vector<MessageImage> buttons, std::string navi) {
     MessageContent content;
     content.souce = {std::move(text)};

@@ -24,9 +24,6 @@ int numberOf(const platform::Json& row, const char* key);
 std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& group,
                                        const std::string& path, double x, double y);
 
-// A message-window button at (x, 320): a tap closes the window, then calls `tap`.
-MessageImage button(const char* image, double x, std::function<void()> tap);
-
 // One page with the text, its buttons and the guide picture `navi` (none when empty).
 void say(View& view, std::string text, std::vector<MessageImage> buttons = {},
          std::string navi = "");

@@ -1,0 +1,230 @@
+#include "screens/services/mode_etc_code.h"
+
+#include <utility>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/network_error.h"
+#include "core/paid_chain.h"
+#include "core/remote_table.h"
+#include "core/rows/row_descriptor.h"
+#include "core/scene_manager.h"
+#include "core/settings.h"
+#include "core/text_data.h"
+#include "platform/log.h"
+#include "rules/gifts.h"
+#include "screens/services/etc_alert.h"
+#include "screens/services/etc_frame.h"
+
+namespace game {
+
+namespace {
+
+std::optional<std::int64_t> numberOf(const platform::Json& row, const char* column) {
+    const auto it = row.find(column);
+    if (it == row.end()) return std::nullopt;
+    const auto n = rowNumber(*it);
+    if (!n) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
+std::string textOf(const platform::Json& row, const char* column) {
+    const auto it = row.find(column);
+    return it == row.end() ? std::string() : rowText(*it);
+}
+
+// The use list of a `data` text: "" (or anything but an object) is the empty list.
+platform::Json usesOf(const std::string& data) {
+    if (data.empty()) return platform::Json::object();
+    platform::Json uses = platform::Json::parse(data, nullptr, false);
+    if (!uses.is_object()) {
+        platform::logWarn("codeUses data is not a JSON object: read as no use");
+        return platform::Json::object();
+    }
+    return uses;
+}
+
+}  // namespace
+
+CodeDecision decideCode(const platform::Json& codeRow, const platform::Json& uses,
+                        std::int64_t now) {
+    const auto start = numberOf(codeRow, "starttime");
+    const auto end = numberOf(codeRow, "endtime");
+    const auto user = numberOf(codeRow, "user").value_or(0);
+    const auto type = numberOf(codeRow, "type");
+    if (!start || !end || !type || now < *start || now > *end) return CodeDecision::Invalid;
+    if (*type == 0 && user == 0) return CodeDecision::Claim;
+    if (*type > 0 && !uses.contains(std::to_string(*type))) return CodeDecision::Mark;
+    return CodeDecision::Invalid;
+}
+
+const std::array<const char*, 4>& ModeEtcCode::notice() {
+    static const std::array<const char*, 4> lines = {
+        "[!]シリアルコードは1度だけ使用することができます",
+        "[!]シリアルコードは有効期間を過ぎると使用できなくなります",
+        "[!]シリアルコードを紛失された場合でも再発行することはできません",
+        "[!]譲渡・換金・転売・オークションへの出品等は禁止しております"};
+    return lines;
+}
+
+void ModeEtcCode::init(const Post&) {
+    typed_.clear();
+    group_ = gm.camera()->newGroup();
+    group_->name = "etc_code";
+    gm.nowLoadingGroup().stopFunc();
+    const DrawEnv env = game.drawEnv();
+    auto window = setImage(env, *group_, "image/ui/window_s.png");
+    window->x = platform::kStageWidth / 2;
+    window->y = kOkY;
+    window->xScale = window->yScale = 0.5;
+    drawEtcFrame(*this, *group_, "");
+    auto title = drawText(env, "シリアルコード入力", 0, 0, 14, platform::Color{255, 255, 255, 255},
+                          TextStyle::Full);
+    title->x = platform::kStageWidth / 2;
+    title->y = kEtcFrameY;
+    group_->insert(title);
+    addCode();
+}
+
+void ModeEtcCode::addCode() {
+    form_ = group_->newGroup();
+    form_->name = "form";
+    textForm_ = makeTextForm(
+        *this, *form_, {kFieldY, kOkY, 220, platform::KeyboardType::Url, ""},
+        [this](const std::string& text) { setTyped(text); }, [this] { confirm(); });
+    const DrawEnv env = game.drawEnv();
+    for (std::size_t i = 0; i < notice().size(); ++i) {
+        auto t = drawText(env, notice()[i], 300, 0, 12, platform::Color{255, 255, 255, 255},
+                          TextStyle::Plain);
+        t->x = platform::kStageWidth / 2;
+        t->y = kNoticeY + static_cast<double>(i) * 30;
+        form_->insert(t);
+    }
+    setTyped("");
+}
+
+bool ModeEtcCode::confirmEnabled() const {
+    return !typed_.empty() || (game.isSimulator() && game.setting.debug);
+}
+
+void ModeEtcCode::setTyped(const std::string& text) {
+    typed_ = text;
+    tintTextForm(textForm_, confirmEnabled());
+}
+
+void ModeEtcCode::confirm() {
+    if (!confirmEnabled()) return;
+    // A developer's convenience only: the simulator with debug on sends its test code.
+    const std::string code =
+        game.isSimulator() && game.setting.debug ? game.setting.testCode : typed_;
+    game.platform.textFields().releaseFocus();
+    shiftTextForm(*this, textForm_, *form_, kOutOfView);
+    gm.nowLoadingGroup().playFunc();
+    redeemCode(code);
+}
+
+void ModeEtcCode::redeemCode(const std::string& code) {
+    readUses(code, false);
+}
+
+void ModeEtcCode::readUses(const std::string& code, bool made) {
+    LoadParams params;
+    params.condition = {{"id", game.state.AID}};
+    game.remote.loadDB(
+        "codeUses", "first", params, visit().guard([this, code, made](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            if (reply.kind == ReplyKind::TransportError)
+                return alert(getTextData(2), getTextData(3));
+            if (reply.kind == ReplyKind::NoData) {
+                // Made once per redemption: a row still missing after that is a fault.
+                if (made) return NetworkErrorMessage(*this);
+                game.remote.getDBsql(
+                    "codeUses",
+                    "INSERT INTO `codeUses` (`id`) VALUES (" + std::to_string(game.state.AID) + ")",
+                    visit().guard([this, code](const HttpResult& c) {
+                        const Reply created = classifyReply(c);
+                        if (created.kind == ReplyKind::TransportError)
+                            return alert(getTextData(2), getTextData(3));
+                        if (created.kind != ReplyKind::Null) return NetworkErrorMessage(*this);
+                        readUses(code, true);
+                    }));
+                return;
+            }
+            if (reply.kind != ReplyKind::Json || !reply.json.is_object())
+                return NetworkErrorMessage(*this);
+            const std::string stored = textOf(reply.json, "data");
+            readCode(code, usesOf(stored), stored);
+        }));
+}
+
+void ModeEtcCode::readCode(const std::string& code, const platform::Json& uses,
+                           const std::string& stored) {
+    LoadParams params;
+    // The typed text is compared as a value that matches only itself.
+    params.condition = {{"code", code}};
+    game.remote.loadDB(
+        "codes", "first", params, visit().guard([this, code, uses, stored](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            if (reply.kind == ReplyKind::TransportError)
+                return alert(getTextData(2), getTextData(3));
+            if (reply.kind == ReplyKind::NoData) return alert(getTextData(17), kInvalid);
+            if (reply.kind != ReplyKind::Json || !reply.json.is_object())
+                return NetworkErrorMessage(*this);
+            const CodeDecision decision = decideCode(reply.json, uses, game.state.TimeMaster);
+            if (decision == CodeDecision::Invalid) return alert(getTextData(17), kInvalid);
+            grant(code, reply.json, decision, uses, stored);
+        }));
+}
+
+void ModeEtcCode::grant(const std::string& code, const platform::Json& row, CodeDecision decision,
+                        const platform::Json& uses, const std::string& stored) {
+    const std::int64_t aid = game.state.AID;
+    const std::int64_t now = game.state.TimeMaster;
+    ChainStep use;
+    if (decision == CodeDecision::Claim) {
+        const std::int64_t id = numberOf(row, "id").value_or(0);
+        use = ChainStep::save("codes", {{"id", id}}, {{"user", aid}, {"modified", now}},
+                              {{"user", 0}});
+        // The checks of a resumed chain load the code as the server lets them: by its text.
+        for (auto* checks : {&use.found, &use.leaves})
+            for (RowCheck& c : *checks) c.where = {{"id", id}, {"code", code}};
+    } else {
+        platform::Json next = uses;
+        next[std::to_string(numberOf(row, "type").value_or(0))] = now;
+        use = ChainStep::save("codeUses", {{"id", aid}}, {{"id", aid}, {"data", next.dump()}},
+                              {{"data", stored}});
+    }
+    addGiftFunc(*this, textOf(row, "gift"), DiamondLogCase::SerialGift,
+                visit().guard([this](const std::string& summary) {
+                    gm.nowLoadingGroup().stopFunc();
+                    MessageContent content;
+                    content.souce = {std::string(kReceived) + summary};
+                    makeMessage(*this, std::move(content), std::nullopt, [this] { toMenu(); });
+                }),
+                {std::move(use)}, visit().guard([this] {
+                    // Taken meanwhile: the gifts stand in memory already, so the title loads the
+                    // player's rows again.
+                    etcAlert(*this, getTextData(17), kInvalid, getTextData(25),
+                             [this] { gm.setView(views::mode_title); });
+                }));
+}
+
+void ModeEtcCode::alert(const std::string& title, const std::string& message) {
+    etcAlert(*this, title, message, getTextData(25), [this] { toMenu(); });
+}
+
+void ModeEtcCode::toMenu() {
+    gm.nowLoadingGroup().stopFunc();
+    gm.setView(views::mode_etc);
+}
+
+void ModeEtcCode::final() {
+    removeTextForm(*this, textForm_);
+    form_.reset();
+    if (group_) allDelete(*group_);
+    group_ = del(group_);
+}
+
+}  // namespace game

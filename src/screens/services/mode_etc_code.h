@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/view.h"
+#include "core/view_names.h"
+#include "platform/json.h"
+#include "platform/native_ui.h"
+#include "platform/platform.h"
+#include "screens/services/text_form.h"
+
+namespace game {
+
+// What a code's row and the player's use list decide.
+enum class CodeDecision { Invalid, Claim, Mark };
+// `codeRow` as the server sends it (values as text); `uses` the decoded use list.
+CodeDecision decideCode(const platform::Json& codeRow, const platform::Json& uses,
+                        std::int64_t now);
+
+// The serial code: a typed code, checked against its row and the player's use list, then
+// its gifts through one paid chain whose first step records the use.
+class ModeEtcCode : public View {
+  public:
+    static constexpr const char* kName = views::mode_etc_code;
+    static constexpr const char* kInvalid = "無効なコードです";
+    static constexpr const char* kReceived = "特典を受け取りました";
+    static constexpr double kFieldY = 200;
+    static constexpr double kOkY = 250;
+    static constexpr double kNoticeY = 300;
+    static constexpr double kOutOfView = 1000;
+    static const std::array<const char*, 4>& notice();
+
+    explicit ModeEtcCode(Game& g) : View(g) {}
+
+    void init(const Post& post) override;
+    void final() override;
+
+    const std::string& typed() const { return typed_; }
+    bool confirmEnabled() const;
+    platform::TextFieldHandle field() const { return textForm_.field; }
+    const std::shared_ptr<platform::Group>& form() const { return form_; }
+
+  private:
+    void addCode();
+    void setTyped(const std::string& text);
+    void confirm();
+    void redeemCode(const std::string& code);
+    void readUses(const std::string& code, bool made);
+    void readCode(const std::string& code, const platform::Json& uses, const std::string& stored);
+    void grant(const std::string& code, const platform::Json& row, CodeDecision decision,
+               const platform::Json& uses, const std::string& stored);
+    void alert(const std::string& title, const std::string& message);
+    void toMenu();
+
+    std::string typed_;
+    TextForm textForm_;
+    std::shared_ptr<platform::Group> group_, form_;
+};
+
+}  // namespace game

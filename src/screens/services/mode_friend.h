@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/rows/friend_row.h"
+#include "core/view.h"
+#include "core/view_names.h"
+#include "platform/platform.h"
+#include "screens/services/friend_list_screen.h"
+
+namespace game {
+
+// The friend list: the player's friends with their profiles, a card per friend with the
+// leader's status, the mail form and the end of the friendship.
+class ModeFriend : public FriendListScreen {
+  public:
+    static constexpr const char* kName = views::mode_friend;
+    static constexpr const char* kNone = "フレンドはいません";
+    static constexpr const char* kRemoved = "フレンドを解除しました";
+    // Places on the friend card, in stage points.
+    static constexpr double kCardMailX = 220, kCardRemoveX = 100, kCardButtonY = 300;
+    static constexpr double kCardTokenX = 80, kCardTokenY = 225;
+    static constexpr double kConfirmOkY = 290;
+
+    explicit ModeFriend(Game& g) : FriendListScreen(g) {}
+
+    void init(const Post& post) override;
+    void final() override;
+
+    const std::shared_ptr<platform::Group>& popGroup() const { return popGroup_; }
+    const std::shared_ptr<platform::Group>& statusGroup() const { return statusGroup_; }
+
+    // The friend card of one profile row (a row's tap opens it).
+    void makeFriendStatus(const platform::Json& profile);
+
+  private:
+    void read() override;
+    void draw() override;
+    void makePopBase(bool withClose, std::function<void()> onClose);
+    void leaderCard(const platform::Json& profile);
+    void confirmRemoval(const platform::Json& profile);
+    void remove(std::int64_t other);
+
+    std::shared_ptr<platform::Group> popGroup_, textGroup_, statusGroup_;
+};
+
+}  // namespace game

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/view_names.h"
+#include "screens/services/friend_app_screen.h"
+
+namespace game {
+
+// The applications other players sent: accept or refuse each.
+class ModeFriendApp : public FriendAppScreen {
+  public:
+    static constexpr const char* kName = views::mode_friend_app;
+    explicit ModeFriendApp(Game& g)
+        : FriendAppScreen(g,
+                          {true, "image/home/title_friend_app.png", "フレンド申請は届いていません",
+                           "からの\nフレンド申請を却下します", "フレンド申請を却下しました"}) {}
+};
+
+}  // namespace game
