@@ -232,5 +232,69 @@ TEST_F(TitleRoad, ANewDevicePlaysTheOpeningUpToItsFirstBattleWithItsStartersSave
     EXPECT_EQ(master["leaderlv"], "5");
 }
 
+// A password set on one device's account moves the account to a fresh device
+// that types the number and the password at its title.
+TEST_F(TitleRoad, ATransferPasswordSetOnOneDeviceTakesTheAccountToAnother) {
+    auto a = launch();
+    registerAndStart(*a, "引継" + std::to_string(std::time(nullptr) % 100000));
+    Json s = until(
+        *a, [](const Json& st) { return st["view"] == "mode_start"; }, "the opening");
+    const std::int64_t aid = s["AID"].get<std::int64_t>();
+    // Asked again until no switch is under way.
+    until(
+        *a,
+        [&a](const Json& st) {
+            if (st["view"] == "mode_etc_inheriting") return !st["busy"].get<bool>();
+            a->send("view mode_etc_inheriting");
+            return false;
+        },
+        "the transfer screen");
+    a->send("step 30");
+    ASSERT_TRUE(a->tapNamed("set"));
+    std::string pass;
+    for (int i = 0; i < 600 && pass.empty(); ++i) {
+        a->send("step 2");
+        const std::string all = scene(*a).dump();
+        const auto at = all.find("\\n\\n新しいパスワードを");
+        if (at != std::string::npos && at >= 5) pass = all.substr(at - 5, 5);
+    }
+    ASSERT_EQ(pass.size(), 5u) << "no password shown";
+    a->send("quit");
+
+    // A fresh device: its own documents folder, the takeover at its title.
+    TempDir other;
+    auto c = std::make_unique<GameProcess>(std::vector<std::string>{
+        "--documents", other.path().string(), "--platform", "android", "--server-main",
+        servers.main, "--server-sub", servers.sub, "--server-subex", servers.subex});
+    c->send("step 200");
+    c->send("tap 160 240");
+    for (int i = 0; i < 4000 && !named(scene(*c), "title_takeover_button"); ++i) c->send("step 2");
+    ASSERT_TRUE(named(scene(*c), "title_takeover_button"));
+    c->send("step 30");
+    ASSERT_TRUE(c->tapNamed("title_takeover_button"));
+    c->send("step 30");
+    c->send("tap 220 320");  // yes
+    c->send("step 30");
+    c->send("tap 160 180");
+    c->send("step 2");
+    c->send("type " + std::to_string(aid));
+    c->send("submit");
+    c->send("step 10");
+    c->send("tap 160 250");
+    c->send("step 2");
+    c->send("type " + pass);
+    c->send("submit");
+    c->send("step 10");
+    c->send("tap 160 330");
+    Json done = until(
+        *c, [](const Json& st) { return !st["alerts"].empty(); }, "the takeover's answer");
+    ASSERT_FALSE(done.is_null());
+    c->send("alert 1");
+    // The title loads the account it now holds.
+    until(
+        *c, [aid](const Json& st) { return st["AID"] == aid && st["PLAYERS"].is_object(); },
+        "the account on the new device");
+}
+
 }  // namespace
 }  // namespace e2e
