@@ -6,11 +6,15 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
+#include <thread>
 
+#include "../support/short_tag.h"
 #include "core/remote_table.h"
 #include "core/text_utils.h"
 #include "game_process.h"
@@ -236,7 +240,8 @@ TEST_F(TitleRoad, ANewDevicePlaysTheOpeningUpToItsFirstBattleWithItsStartersSave
 // that types the number and the password at its title.
 TEST_F(TitleRoad, ATransferPasswordSetOnOneDeviceTakesTheAccountToAnother) {
     auto a = launch();
-    registerAndStart(*a, "引継" + std::to_string(std::time(nullptr) % 100000));
+    // Names are unique: one of its own on every run.
+    registerAndStart(*a, "引継" + testing_support::shortTag(std::random_device{}() % 60000000));
     Json s = until(
         *a, [](const Json& st) { return st["view"] == "mode_start"; }, "the opening");
     const std::int64_t aid = s["AID"].get<std::int64_t>();
@@ -252,8 +257,10 @@ TEST_F(TitleRoad, ATransferPasswordSetOnOneDeviceTakesTheAccountToAnother) {
     a->send("step 30");
     ASSERT_TRUE(a->tapNamed("set"));
     std::string pass;
+    // The server answers in real time.
     for (int i = 0; i < 600 && pass.empty(); ++i) {
         a->send("step 2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         const std::string all = scene(*a).dump();
         const auto at = all.find("\\n\\n新しいパスワードを");
         if (at != std::string::npos && at >= 5) pass = all.substr(at - 5, 5);
