@@ -4,10 +4,13 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
+
+#include "spin_wait.h"
 
 namespace tableserver {
 
@@ -19,6 +22,18 @@ constexpr unsigned long kFetchBuffer = 256;
 bool connectionLost(unsigned code) {
     return code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST ||
            code == CR_COMMANDS_OUT_OF_SYNC || code == CR_CONNECTION_ERROR;
+}
+
+// The spin of the connection in use on this thread, for the wait below
+// (the library passes it no context).
+thread_local unsigned tSpinMicros = 0;
+
+// The library's wait for its socket.
+int waitForSocket(my_socket fd, my_bool reading, int timeoutMs) {
+    pollfd p{fd, static_cast<short>(reading ? POLLIN : POLLOUT), 0};
+    int rc = spinThenPoll(&p, 1, reading ? tSpinMicros : 0, timeoutMs);
+    if (rc == 0) errno = ETIMEDOUT;
+    return rc;
 }
 
 }  // namespace
@@ -42,6 +57,7 @@ std::unique_ptr<Connection> Connection::open(const DbSettings& s, std::string& e
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &ioTimeout);
     mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &ioTimeout);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_optionsv(m, MARIADB_OPT_IO_WAIT, reinterpret_cast<void*>(&waitForSocket));
     // Strict: a value that does not fit its column is an error, never
     // silently cut. The time limit stops a statement that runs away.
     char init[160];
@@ -61,7 +77,7 @@ std::unique_ptr<Connection> Connection::open(const DbSettings& s, std::string& e
         mysql_close(m);
         return nullptr;
     }
-    return std::unique_ptr<Connection>(new Connection(m));
+    return std::unique_ptr<Connection>(new Connection(m, s.replySpinMicros));
 }
 
 Connection::~Connection() {
@@ -101,6 +117,7 @@ MYSQL_STMT* Connection::prepared(const std::string& sql, DbResult& result) {
 }
 
 DbResult Connection::execute(const std::string& sql, const std::vector<Param>& params) {
+    tSpinMicros = spinMicros_;
     DbResult result;
     MYSQL_STMT* st = prepared(sql, result);
     if (!st) return result;

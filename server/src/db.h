@@ -26,6 +26,9 @@ struct DbSettings {
     std::string database;
     double statementTimeSeconds = 5.0;
     unsigned connectTimeoutSeconds = 3;
+    // How long a wait for the database's reply polls before the thread
+    // sleeps: a reply that comes within it costs no wake-up. 0: sleep at once.
+    unsigned replySpinMicros = 0;
 };
 
 struct Rows {
@@ -66,12 +69,13 @@ class Connection {
     bool broken() const { return broken_; }
 
   private:
-    explicit Connection(st_mysql* mysql) : mysql_(mysql) {}
+    Connection(st_mysql* mysql, unsigned spinMicros) : mysql_(mysql), spinMicros_(spinMicros) {}
     st_mysql_stmt* prepared(const std::string& sql, DbResult& result);
     void dropStatements();
     void noteError(unsigned code);
 
     st_mysql* mysql_;
+    unsigned spinMicros_;
     std::unordered_map<std::string, st_mysql_stmt*> statements_;
     bool broken_ = false;
 };

@@ -6,6 +6,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +16,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+#include "spin_wait.h"
 
 namespace tableserver {
 
@@ -30,9 +34,24 @@ struct HttpServer::Worker {
     HttpServer* server = nullptr;
     MHD_Daemon* daemon = nullptr;
     std::atomic<int> open{0};
+    int epollFd = -1;  // the daemon's, readable when it has work
+    int wakeFd = -1;   // wakes the loop for new connections and to stop
+    std::thread thread;
+    // Accepted sockets for the loop to hand to its daemon: a daemon without
+    // a thread of its own is used from its loop's thread only.
+    struct Accepted {
+        int fd;
+        sockaddr_storage addr;
+        socklen_t len;
+    };
+    std::mutex acceptedMutex;
+    std::vector<Accepted> accepted;
 };
 
 namespace {
+
+// Set by the request callback when a reply was queued on this thread.
+thread_local bool tAnswered = false;
 
 constexpr size_t kKeptBuffer = 64 * 1024;
 
@@ -131,8 +150,12 @@ struct HttpCallbacks {
         conn->reply.contentRange.clear();
         conn->reply.acceptRanges = false;
         HttpRequest req(c, method, url, conn->body);
-        self.handler_(req, conn->reply);
+        {
+            RequestInHand inHand;
+            self.handler_(req, conn->reply);
+        }
         MHD_Result queued = send(self, c, *conn);
+        tAnswered = true;
         // A rare large body does not stay with the connection.
         if (conn->body.capacity() > kKeptBuffer) std::string().swap(conn->body);
         return queued;
@@ -234,8 +257,10 @@ bool HttpServer::start(std::string& error) {
                                        : ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
     listenFd_ = fd;
 
-    unsigned flags =
-        MHD_USE_EPOLL_INTERNAL_THREAD | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ERROR_LOG;
+    // Each daemon runs on a loop of ours rather than its own thread, so that
+    // the loop can keep polling a moment after a reply: a client's next
+    // request then finds the thread awake.
+    unsigned flags = MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ERROR_LOG;
     if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     for (int i = 0; i < settings_.threads; ++i) {
         auto w = std::make_unique<Worker>();
@@ -249,7 +274,13 @@ bool HttpServer::start(std::string& error) {
             MHD_OPTION_EXTERNAL_LOGGER, &HttpCallbacks::log, this,
             MHD_OPTION_END);
         // clang-format on
-        if (!w->daemon) {
+        const MHD_DaemonInfo* info =
+            w->daemon ? MHD_get_daemon_info(w->daemon, MHD_DAEMON_INFO_EPOLL_FD) : nullptr;
+        w->epollFd = info ? info->epoll_fd : -1;
+        w->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (!w->daemon || w->epollFd < 0 || w->wakeFd < 0) {
+            if (w->daemon) MHD_stop_daemon(w->daemon);
+            if (w->wakeFd >= 0) ::close(w->wakeFd);
             error = "cannot start the HTTP threads";
             stop();
             return false;
@@ -257,8 +288,44 @@ bool HttpServer::start(std::string& error) {
         workers_.push_back(std::move(w));
     }
     stopping_ = false;
+    for (auto& w : workers_) w->thread = std::thread([this, raw = w.get()] { runLoop(*raw); });
     acceptor_ = std::thread([this] { acceptLoop(); });
     return true;
+}
+
+void HttpServer::runLoop(Worker& w) {
+    pollfd fds[2] = {{w.epollFd, POLLIN, 0}, {w.wakeFd, POLLIN, 0}};
+    std::vector<Worker::Accepted> taken;
+    while (!stopping_.load(std::memory_order_relaxed)) {
+        if (fds[1].revents) {
+            std::uint64_t count = 0;
+            if (::read(w.wakeFd, &count, sizeof count) < 0) {
+                // Nothing was pending; the queue below tells.
+            }
+        }
+        {
+            std::lock_guard lock(w.acceptedMutex);
+            taken.swap(w.accepted);
+        }
+        for (auto& a : taken) {
+            if (MHD_add_connection(w.daemon, a.fd, reinterpret_cast<sockaddr*>(&a.addr), a.len) !=
+                MHD_YES) {
+                // MHD closed the socket; it never started, so no close notice comes.
+                w.open.fetch_sub(1, std::memory_order_relaxed);
+                open_.fetch_sub(1, std::memory_order_relaxed);
+            }
+        }
+        taken.clear();
+        tAnswered = false;
+        MHD_run(w.daemon);
+        int timeout = -1;
+        MHD_UNSIGNED_LONG_LONG due = 0;
+        if (MHD_get_timeout(w.daemon, &due) == MHD_YES) {
+            timeout = static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(due, 60'000));
+        }
+        // Right after a reply the same client is likely to ask again soon.
+        spinThenPoll(fds, 2, tAnswered ? settings_.spinMicros : 0, timeout);
+    }
 }
 
 void HttpServer::acceptLoop() {
@@ -291,11 +358,13 @@ void HttpServer::acceptLoop() {
         // Counted before the hand-over: the close notice may come first.
         target->open.fetch_add(1, std::memory_order_relaxed);
         open_.fetch_add(1, std::memory_order_relaxed);
-        if (MHD_add_connection(target->daemon, fd, reinterpret_cast<sockaddr*>(&addr), len) !=
-            MHD_YES) {
-            // MHD closed the socket; it never started, so no close notice comes.
-            target->open.fetch_sub(1, std::memory_order_relaxed);
-            open_.fetch_sub(1, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(target->acceptedMutex);
+            target->accepted.push_back({fd, addr, len});
+        }
+        const std::uint64_t one = 1;
+        if (::write(target->wakeFd, &one, sizeof one) < 0) {
+            // The counter is far from full: the loop is already due to wake.
         }
     }
 }
@@ -307,7 +376,16 @@ void HttpServer::stop() {
     if (listenFd_ >= 0) ::close(listenFd_);
     listenFd_ = -1;
     for (auto& w : workers_) {
+        const std::uint64_t one = 1;
+        if (::write(w->wakeFd, &one, sizeof one) < 0) {
+            // The counter is far from full; the loop sees stopping_ on its next turn.
+        }
+    }
+    for (auto& w : workers_) {
+        if (w->thread.joinable()) w->thread.join();
+        for (auto& a : w->accepted) ::close(a.fd);
         if (w->daemon) MHD_stop_daemon(w->daemon);
+        if (w->wakeFd >= 0) ::close(w->wakeFd);
     }
     workers_.clear();
 }

@@ -32,6 +32,8 @@ struct HttpSettings {
     unsigned maxHeaders = 100;
     unsigned backlog = 4096;
     unsigned maxConnections = 4000;
+    // How long a thread keeps polling after a reply before it sleeps.
+    unsigned spinMicros = 150;
 };
 
 // One request, complete with its body.
@@ -97,6 +99,7 @@ class HttpServer {
   private:
     friend struct HttpCallbacks;
     void acceptLoop();
+    void runLoop(Worker& w);
 
     HttpSettings settings_;
     Handler handler_;

@@ -90,6 +90,11 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     app.add_option("--max-connections", c.maxConnections, "open connections per logical server")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
+    app.add_option("--reply-spin", c.replySpinMicros,
+                   "microseconds a thread polls for a reply before it sleeps, while few "
+                   "requests are in hand (0: sleep at once)")
+        ->capture_default_str()
+        ->check(CLI::Range(0u, 10000u));
     app.add_option("--pid-file", c.pidFile, "file to write the process id to once listening");
     app.add_option("--log-level", logLevel, "debug, info, warn or error")
         ->capture_default_str()

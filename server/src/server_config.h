@@ -30,6 +30,9 @@ struct ServerConfig {
     int keepAliveSeconds = 5;  // idle, or silent while sending a request
     int keepAliveRequests = 1000;
     int maxConnections = 4000;  // per logical server
+    // A thread waiting for a statement's reply, or for a client's next
+    // request after a reply, polls this long before it sleeps.
+    unsigned replySpinMicros = 150;
     std::string pidFile;
     TableSettings table;
     size_t tokensPerAddress = 1000;  // live download tokens of one address

@@ -156,7 +156,9 @@ bool TableServer::start(std::string& error) {
     for (const auto& sc : config_.servers) {
         auto l = std::make_unique<Logical>();
         l->config = sc;
-        l->pool = std::make_unique<ConnectionPool>(sc.db, static_cast<size_t>(config_.threads));
+        DbSettings db = sc.db;
+        db.replySpinMicros = config_.replySpinMicros;
+        l->pool = std::make_unique<ConnectionPool>(db, static_cast<size_t>(config_.threads));
         l->catalog = std::make_unique<CatalogStore>(*l->pool, log_);
         if (!l->catalog->load(error)) {
             error = sc.name + " database " + sc.db.database + ": " + error;
@@ -175,6 +177,8 @@ bool TableServer::start(std::string& error) {
         http.idleSeconds = static_cast<unsigned>(config_.keepAliveSeconds);
         http.requestsPerConnection = static_cast<unsigned>(config_.keepAliveRequests);
         http.maxConnections = static_cast<unsigned>(config_.maxConnections);
+        http.spinMicros = config_.replySpinMicros;
+
         Logical* raw = l.get();
         l->http = std::make_unique<HttpServer>(
             http,
