@@ -56,6 +56,14 @@ void AttackRun::removeAt(double ms, const platform::ObjectPtr& obj) const {
     at(ms, remover(obj));
 }
 
+void AttackRun::restoreUnitAt(double ms) const {
+    at(ms, [u = unit, y = unit->y, xs = unit->xScale, ys = unit->yScale] {
+        u->y = y;
+        u->xScale = xs;
+        u->yScale = ys;
+    });
+}
+
 std::shared_ptr<platform::Image> AttackRun::image(platform::Group& parent, std::string_view path,
                                                   double x, double y, double scale,
                                                   double rotation) const {

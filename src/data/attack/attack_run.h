@@ -43,6 +43,9 @@ class AttackRun {
     // The same, as they stand on the screen for both sides.
     void screenCells(double ms, std::vector<BattleScreen::Offset> offsets) const;
     void removeAt(double ms, const platform::ObjectPtr& obj) const;
+    // Sets the unit back to its point and scales of now, at ms: its return never rests on
+    // the tweens that moved it.
+    void restoreUnitAt(double ms) const;
 
     // "image/document/weapon/<name>.png" at the signed point, scaled by the signed scale.
     std::shared_ptr<platform::Image> weapon(platform::Group& parent, std::string_view name,

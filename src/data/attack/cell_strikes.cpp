@@ -145,22 +145,25 @@ void spearReturn(const AttackRun& r, const platform::ObjectPtr& img, double at) 
     r.removeAt(at + 200, img);
 }
 
+// The spear 15_1, spun for 500 ms first when asked; gone 800 ms after its thrust began.
+double spear(const AttackRun& r, bool spinFirst, double reach) {
+    const double t0 = spinFirst ? 500 : 0;
+    auto img = r.weapon(*r.unit, "15_1", 0, 0, 0.5);
+    if (spinFirst) r.to(img, {{"rotation", 720}}, 500);
+    spearThrust(r, img, t0, reach);
+    spearReturn(r, img, t0 + 600);
+    return t0 + 800;
+}
+
 bool spearAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
-    auto img = r.weapon(*r.unit, "15_1", 0, 0, 0.5);
-    spearThrust(r, img, 0, -51);
-    spearReturn(r, img, 600);
-    r.finish(800, std::move(done));
+    r.finish(spear(r, false, -51), std::move(done));
     return true;
 }
 
 bool spinSpearAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
-    auto img = r.weapon(*r.unit, "15_1", 0, 0, 0.5);
-    r.to(img, {{"rotation", 720}}, 500);
-    spearThrust(r, img, 500, -51);
-    spearReturn(r, img, 1100);
-    r.finish(1300, std::move(done));
+    r.finish(spear(r, true, -51), std::move(done));
     return true;
 }
 
@@ -178,10 +181,7 @@ bool doubleSpearAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 bool chargeSpearAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
-    auto img = r.weapon(*r.unit, "15_1", 0, 0, 0.5);
-    r.to(img, {{"rotation", 720}}, 500);
-    spearThrust(r, img, 500, -75);
-    spearReturn(r, img, 1100);
+    const double end = spear(r, true, -75);
 
     // The charge: four sparks flying out the same way on both sides.
     auto charge = r.unit->newGroup();
@@ -204,7 +204,7 @@ bool chargeSpearAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     }
     r.to(charge, {{"rotation", 360}}, 800, 0, E::InExpo);
     r.removeAt(800, charge);
-    r.finish(1300, std::move(done));
+    r.finish(end, std::move(done));
     return true;
 }
 
@@ -490,11 +490,7 @@ bool lungeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     r.to(r.unit, {{"xScale", xs}, {"yScale", ys}}, 100, 400);
     r.wholeRange(500);
     r.at(500, [r, y0] { r.to(r.unit, {{"y", y0}}, 200); });
-    r.at(700, [u = r.unit, y0, xs, ys] {
-        u->y = y0;
-        u->xScale = xs;
-        u->yScale = ys;
-    });
+    r.restoreUnitAt(700);
     r.finish(700, std::move(done));
     return true;
 }
@@ -521,11 +517,7 @@ bool hopAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         r.to(r.unit, {{"xScale", xs * dip}, {"yScale", ys * dip}}, 200, 0, E::InQuad);
         r.to(r.unit, {{"xScale", xs}, {"yScale", ys}}, 100, 200);
     });
-    r.at(1600, [u = r.unit, y0, xs, ys] {
-        u->y = y0;
-        u->xScale = xs;
-        u->yScale = ys;
-    });
+    r.restoreUnitAt(1600);
     r.finish(1600, std::move(done));
     return true;
 }
