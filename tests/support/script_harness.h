@@ -4,6 +4,7 @@
 // recording what it struck, the sprites it put up and when it called done.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -23,6 +24,7 @@ struct ScriptRun {
     int doneCalls = 0;
     std::optional<double> doneAtMs;  // from the call of func to the first call of done
     std::vector<StrikeCall> strikes;
+    std::vector<double> strikeAtMs;  // per strike: the frame it was recorded in, from the call
     // Every object that appeared in the effect group or the unit's group during the run, in
     // the order they were first seen (removed ones included).
     std::vector<platform::ObjectPtr> sprites;
@@ -38,9 +40,11 @@ class ScriptHarness : public BattleFixture {
     ScriptHarness() { openMap(10); }
 
     // Calls the func and steps frames until done has been called and settleMs more have passed
-    // (late effects and a second done are still caught), or until limitMs.
+    // (late effects and a second done are still caught), or until limitMs. atFrame, when given,
+    // runs after every frame with the time since the call (a test may kill the unit there).
     ScriptRun run(const ScriptRegistry& registry, std::string_view name, BattleUnit& unit,
-                  double limitMs = 10000, double settleMs = 1000) {
+                  double limitMs = 10000, double settleMs = 1000,
+                  const std::function<void(double)>& atFrame = nullptr) {
         ScriptRun out;
         const ActionScript* script = registry.find(name);
         if (!script || !script->func) return out;
@@ -67,10 +71,17 @@ class ScriptHarness : public BattleFixture {
             if (++done->calls == 1) done->atMs = clock.nowMs() - start;
         });
         scan();
+        const auto stamp = [&] {
+            while (out.strikeAtMs.size() < view.recordedStrikes.size() - strikesBefore)
+                out.strikeAtMs.push_back(clock.nowMs() - start);
+        };
+        stamp();
         while (clock.nowMs() - start < limitMs) {
             if (done->atMs && clock.nowMs() - start >= *done->atMs + settleMs) break;
             fixture.frames(1);
+            stamp();
             scan();
+            if (atFrame) atFrame(clock.nowMs() - start);
         }
         out.doneCalls = done->calls;
         out.doneAtMs = done->atMs;

@@ -1,0 +1,126 @@
+#include "data/attack/attack_run.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "core/game.h"
+#include "core/image_load.h"
+#include "screens/battle/battle_drawing.h"
+#include "screens/battle/script_contract.h"
+
+namespace game {
+
+namespace {
+
+std::string weaponPath(std::string_view name) {
+    return "image/document/weapon/" + std::string(name) + ".png";
+}
+
+}  // namespace
+
+AttackRun::AttackRun(BattleScreen& onScreen, BattleUnit& acting)
+    : screen(onScreen),
+      unit(std::static_pointer_cast<BattleUnit>(acting.shared_from_this())),
+      sign(sideSign(acting)) {}
+
+void AttackRun::at(double ms, std::function<void()> fn) const {
+    screen.visit().delay(ms, std::move(fn));
+}
+
+void AttackRun::finish(double ms, ActionDone done) const {
+    at(ms, std::move(done));
+}
+
+void AttackRun::wholeRange(double ms) const {
+    at(ms, [&screen = screen, u = unit] {
+        if (u->living()) screen.pointaAttackFunc(u, screen.checkAttackRange(*u));
+    });
+}
+
+void AttackRun::cells(double ms, std::vector<BattleScreen::Offset> offsets) const {
+    for (BattleScreen::Offset& o : offsets) {
+        o.x = static_cast<int>(sign) * o.x;
+        o.y = static_cast<int>(sign) * o.y;
+    }
+    screenCells(ms, std::move(offsets));
+}
+
+void AttackRun::screenCells(double ms, std::vector<BattleScreen::Offset> offsets) const {
+    at(ms, [&screen = screen, u = unit, offsets = std::move(offsets)] {
+        if (u->living()) screen.listAttackFunc(u, offsets, "avoid");
+    });
+}
+
+void AttackRun::removeAt(double ms, const platform::ObjectPtr& obj) const {
+    at(ms, remover(obj));
+}
+
+void AttackRun::restoreUnitAt(double ms) const {
+    at(ms, [u = unit, y = unit->y, xs = unit->xScale, ys = unit->yScale] {
+        u->y = y;
+        u->xScale = xs;
+        u->yScale = ys;
+    });
+}
+
+std::shared_ptr<platform::Image> AttackRun::image(platform::Group& parent, std::string_view path,
+                                                  double x, double y, double scale,
+                                                  double rotation) const {
+    auto img = setImage(screen.game.drawEnv(), parent, path);
+    img->x = s(x);
+    img->y = s(y);
+    img->xScale = img->yScale = s(scale);
+    img->rotation = rotation;
+    return img;
+}
+
+std::shared_ptr<platform::Image> AttackRun::weapon(platform::Group& parent, std::string_view name,
+                                                   double x, double y, double scale,
+                                                   double rotation) const {
+    return image(parent, weaponPath(name), x, y, scale, rotation);
+}
+
+std::shared_ptr<FrameAnim> AttackRun::anim(platform::Group& parent,
+                                           const std::vector<std::string>& frames, int fps,
+                                           int loop, double x, double y, double scale) const {
+    std::vector<std::string> paths;
+    paths.reserve(frames.size());
+    for (const std::string& f : frames) paths.push_back(weaponPath(f));
+    auto a = framereel::newAnim(screen.game.drawEnv(), paths);
+    parent.insert(a);
+    a->animTimer = 0;
+    a->frame = 0;
+    a->fps = fps;
+    a->loop = loop;
+    a->maxFrame = static_cast<int>(frames.size());
+    a->x = s(x);
+    a->y = s(y);
+    a->xScale = a->yScale = s(scale);
+    return a;
+}
+
+void AttackRun::play(const std::shared_ptr<FrameAnim>& a) const {
+    // The ticker runs on the animation itself and stops when it is removed with its layer.
+    transSimpleAnimationFunc(screen.game.platform.tweens(), a);
+}
+
+std::shared_ptr<platform::Group> AttackRun::group(platform::Group& parent, double x,
+                                                  double y) const {
+    auto g = parent.newGroup();
+    g->x = s(x);
+    g->y = s(y);
+    return g;
+}
+
+void AttackRun::to(const platform::ObjectPtr& obj, std::map<std::string, double> props, double time,
+                   double delay, platform::Easing easing) const {
+    screen.visit().to(obj, tween(std::move(props), time, delay, easing));
+}
+
+void AttackRun::from(const platform::ObjectPtr& obj, std::map<std::string, double> props,
+                     double time, double delay, platform::Easing easing) const {
+    screen.visit().from(obj, tween(std::move(props), time, delay, easing));
+}
+
+}  // namespace game

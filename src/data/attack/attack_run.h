@@ -1,0 +1,71 @@
+#pragma once
+
+// What an attack script needs of one run: the acting unit, its side sign, delays counted from
+// the call of func, strikes that stop once the attacker is gone, and its sprites.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/framereel.h"
+#include "core/script_registry.h"
+#include "platform/display.h"
+#include "platform/easing.h"
+#include "platform/tween.h"
+#include "screens/battle/battle_screen.h"
+
+namespace game {
+
+class AttackRun {
+  public:
+    AttackRun(BattleScreen& onScreen, BattleUnit& acting);
+
+    BattleScreen& screen;
+    UnitPtr unit;
+    double sign;  // +1 for a party unit, -1 for the others
+
+    double s(double v) const { return v * sign; }
+    // A unit removed (an enemy or boss) or downed (a party unit) deals nothing more.
+    bool standing() const { return unit->living(); }
+
+    // Every step that must happen waits on the screen's visit-scoped delays, never on a tween
+    // of a sprite or of the unit: those stop when their object is removed.
+    void at(double ms, std::function<void()> fn) const;
+    // done, once, at its time, whatever became of the unit meanwhile.
+    void finish(double ms, ActionDone done) const;
+    // Every opponent on the reached cells at that moment.
+    void wholeRange(double ms) const;
+    // The units on the cells at these offsets, as a party unit uses them (turned by the sign).
+    void cells(double ms, std::vector<BattleScreen::Offset> offsets) const;
+    // The same, as they stand on the screen for both sides.
+    void screenCells(double ms, std::vector<BattleScreen::Offset> offsets) const;
+    void removeAt(double ms, const platform::ObjectPtr& obj) const;
+    // Sets the unit back to its point and scales of now, at ms: its return never rests on
+    // the tweens that moved it.
+    void restoreUnitAt(double ms) const;
+
+    // "image/document/weapon/<name>.png" at the signed point, scaled by the signed scale.
+    std::shared_ptr<platform::Image> weapon(platform::Group& parent, std::string_view name,
+                                            double x, double y, double scale,
+                                            double rotation = 0) const;
+    std::shared_ptr<platform::Image> image(platform::Group& parent, std::string_view path, double x,
+                                           double y, double scale, double rotation = 0) const;
+    // A frame animation of weapon frames in the parent at the signed point and scale, not yet
+    // started.
+    std::shared_ptr<FrameAnim> anim(platform::Group& parent, const std::vector<std::string>& frames,
+                                    int fps, int loop, double x, double y, double scale) const;
+    void play(const std::shared_ptr<FrameAnim>& anim) const;
+    std::shared_ptr<platform::Group> group(platform::Group& parent, double x, double y) const;
+
+    // A decorative tween starting `delay` ms after now; its values are taken as given.
+    void to(const platform::ObjectPtr& obj, std::map<std::string, double> props, double time,
+            double delay = 0, platform::Easing easing = platform::Easing::Linear) const;
+    // Props tweened from the given values to the object's own.
+    void from(const platform::ObjectPtr& obj, std::map<std::string, double> props, double time,
+              double delay = 0, platform::Easing easing = platform::Easing::Linear) const;
+};
+
+}  // namespace game
