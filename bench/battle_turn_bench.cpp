@@ -1,0 +1,138 @@
+// One whole turn's logic headless: a group move of six party units, the enemies' move of ten
+// enemies, and the attack phase in which every unit with an opponent in range attacks, up to
+// the next input phase. Rendering is off; the frames the turn's waits take are stepped inside
+// the timing, since they are the turn's logic too.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/game.h"
+#include "core/view_names.h"
+#include "platform/platform.h"
+#include "screens/battle/mode_game.h"
+
+namespace {
+
+using namespace game;
+
+constexpr int kAttackNo = 1;
+
+struct Placed {
+    UnitPtr unit;
+    CellPos cell;
+};
+
+struct Field {
+    platform::Platform p;
+    std::unique_ptr<Game> game;
+    ModeGame* view = nullptr;
+    std::vector<Placed> placed;
+
+    Field() : p(config()) {
+        game = std::make_unique<Game>(p, makeSetting());
+        game->registerView<ModeGame>(views::mode_game);
+        const std::string module = "data.attack." + std::to_string(kAttackNo);
+        // Where the family has no body yet, a stand-in that strikes every opponent in range.
+        const ActionScript* s = game->scripts.find(module);
+        if (!s || !s->func) {
+            game->scripts.add(module, std::nullopt);
+            game->scripts.setFunc(module, [](BattleScreen& v, BattleUnit& u, ActionDone done) {
+                auto self = std::static_pointer_cast<BattleUnit>(u.shared_from_this());
+                v.visit().delay(100, [&v, self] {
+                    for (const UnitPtr& t : v.checkAttackRange(*self))
+                        v.damageSendFunc(self, t, "avoid");
+                });
+                v.visit().delay(200, done);
+                return true;
+            });
+        }
+        view = static_cast<ModeGame*>(game->view(views::mode_game));
+        view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
+        p.stepFrames(200);
+        std::string map;
+        for (int r = 0; r < 14; ++r) map += "000000\n";
+        view->charaGroup->removeAll();
+        view->playerData.clear();
+        view->enemyData.clear();
+        view->stageParams.map = map;
+        view->stageSetting();
+        const int bottom = view->bottomLine;
+        UnitParams params;
+        params.range = kAttackNo;
+        for (int slot = 1; slot <= 6; ++slot) {
+            auto u = put("player", slot, slot, bottom - 2, 8 + slot % 3);
+            u->range.set(0, -1, true);
+            u->range.set(0, -2, true);
+            view->playerChara[static_cast<std::size_t>(slot)] = params;
+        }
+        view->enemyChara[1] = params;
+        for (int i = 0; i < 10; ++i) {
+            auto u = put("enemy", i + 1, i % kGridColumns + 1, bottom - 4 - (i / kGridColumns) * 2,
+                         5 + i % 4);
+            u->dataNo = 1;
+            u->range.set(0, 1, true);
+            u->range.set(0, 2, true);
+        }
+    }
+    UnitPtr put(const std::string& type, int index, int col, int row, int speed) {
+        auto u = std::make_shared<BattleUnit>(&p.stage());
+        view->charaGroup->insert(u);
+        u->type = type;
+        u->index = index;
+        u->hp = u->maxhp = 1e12;
+        u->attack = 1;
+        u->speed = speed;
+        u->img = u->newRect(0, 0, 40, 40);
+        MapCell* c = view->cell(col, row);
+        u->x = c->x;
+        u->y = c->y;
+        c->obj = u;
+        (type == "player" ? view->playerData : view->enemyData)[index] = u;
+        placed.push_back({u, {col, row}});
+        return u;
+    }
+    void reset() {
+        for (int col = 1; col <= kGridColumns; ++col)
+            for (int row = 1; row <= view->rows(); ++row) view->cell(col, row)->obj = nullptr;
+        for (const Placed& pl : placed) {
+            MapCell* c = view->cell(pl.cell);
+            pl.unit->x = c->x;
+            pl.unit->y = c->y;
+            c->obj = pl.unit;
+        }
+        view->recordedStrikes.clear();
+        view->phase = "stay";
+    }
+    static platform::PlatformConfig config() {
+        platform::PlatformConfig c;
+        c.resourceDir = GAME_RES_DIR;
+        c.audioBackend = platform::AudioBackendChoice::Recording;
+        return c;
+    }
+};
+
+void BM_WholeTurn(benchmark::State& state) {
+    Field f;
+    int frames = 0;
+    std::size_t strikes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.reset();
+        state.ResumeTiming();
+        f.view->allMove("foot");
+        int n = 0;
+        do {
+            f.p.stepFrames(1);
+            ++n;
+        } while (f.view->phase != "stay" && n < 2000);
+        frames = n;
+        strikes = f.view->recordedStrikes.size();
+    }
+    state.counters["frames"] = frames;
+    state.counters["strikes"] = static_cast<double>(strikes);
+}
+BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
