@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/mode_game_fixture.h"
+#include "rules/skill_data.h"
 #include "rules/special_data.h"
 #include "screens/battle/attack_phase.h"
 
@@ -372,6 +373,72 @@ TEST(AttackPhase, AnActionWhoseDoneNeverComesIsEndedAfterTenSeconds) {
     EXPECT_TRUE(log.contains("did not end"));
 }
 #endif
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+int skillOf(const std::string& kind) {
+    return getSkillData(kind).ids.front();
+}
+
+// Movement skills scan from where the action began; the script's range from where the unit
+// landed; after-attack skills follow done; support goes to the allies in the skill's range.
+TEST(AttackPhase, SkillStagesAroundTheScript) {
+    PhaseFixture f;
+    UnitPtr actor = f.fighter("player", 1, 2, 10, 9);
+    actor->skill1 = skillOf("Rush");
+    actor->skillRange[1] = RangeCells{};
+    actor->skillRange[1]->set(2, -3, true);  // the far enemy, seen from the start cell only
+    actor->skill2 = skillOf("Withdrawal");
+    actor->skillRange[2] = RangeCells{};
+    f.fighter("enemy", 1, 4, 7, 1, kStrikeAll, 1e9)->range = {};
+    f.fighter("player", 2, 5, 10, 1)->range = {};
+    std::vector<std::string> calls;
+    f.view->attackFrontSkillFunc = [&](ModeGame& v, const UnitPtr& u, const UnitList& targets,
+                                       const std::string& kind, std::function<void()> done,
+                                       std::optional<int> no) {
+        calls.push_back(kind + " " + std::to_string(targets.size()) + " " +
+                        (no ? std::to_string(*no) : "-"));
+        if (kind == "Rush") {
+            // Lands in front of its target: (4, 8).
+            v.cell(2, 10)->obj = nullptr;
+            u->x = v.cell(4, 8)->x;
+            u->y = v.cell(4, 8)->y;
+            v.cell(4, 8)->obj = u;
+        }
+        done();
+        done();  // a second call changes nothing
+    };
+    f.phase();
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "Rush 1 -", "Withdrawal 0 " + std::to_string(skillOf("Withdrawal"))}));
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"player1"}));
+    EXPECT_EQ(f.view->phase, "stay");
+}
+
+TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {
+    PhaseFixture f;
+    UnitPtr actor = f.fighter("enemy", 1, 2, 5, 9);
+    actor->range = {};
+    actor->skill1 = skillOf("AttackSupport");
+    actor->skillRange[1] = RangeCells{};
+    for (int dx : {-1, 1, 2}) actor->skillRange[1]->set(dx, 0, true);
+    f.fighter("enemy", 2, 1, 5, 1)->range = {};
+    f.fighter("enemy", 3, 3, 5, 1, kStrikeAll, 0)->range = {};  // fallen
+    f.fighter("player", 1, 4, 5, 1)->range = {};                // not its side
+    std::vector<std::string> sent;
+    f.view->skillSendFunc = [&](ModeGame&, const UnitPtr& target, const std::string& kind,
+                                const UnitPtr& giver, int no) {
+        EXPECT_EQ(giver, actor);
+        EXPECT_EQ(no, skillOf("AttackSupport"));
+        sent.push_back(kind + " " + target->type + std::to_string(target->index));
+    };
+    f.phase();
+    EXPECT_EQ(sent, (std::vector<std::string>{"AttackSupport enemy2"}));
+}
 
 }  // namespace
 }  // namespace game::testing
