@@ -6,12 +6,8 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "core/game.h"
-#include "core/view_names.h"
-#include "platform/platform.h"
-#include "screens/battle/mode_game.h"
+#include "battle_bench_field.h"
 
 namespace {
 
@@ -19,20 +15,8 @@ using namespace game;
 
 constexpr int kAttackNo = 1;
 
-struct Placed {
-    UnitPtr unit;
-    CellPos cell;
-};
-
-struct Field {
-    platform::Platform p;
-    std::unique_ptr<Game> game;
-    ModeGame* view = nullptr;
-    std::vector<Placed> placed;
-
-    Field() : p(config()) {
-        game = std::make_unique<Game>(p, makeSetting());
-        game->registerView<ModeGame>(views::mode_game);
+struct Field : bench::BattleBenchField {
+    Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
         const std::string module = "data.attack." + std::to_string(kAttackNo);
         // Where the family has no body yet, a stand-in that strikes every opponent in range.
         const ActionScript* s = game->scripts.find(module);
@@ -48,68 +32,33 @@ struct Field {
                 return true;
             });
         }
-        view = static_cast<ModeGame*>(game->view(views::mode_game));
-        view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
-        p.stepFrames(200);
-        std::string map;
-        for (int r = 0; r < 14; ++r) map += "000000\n";
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->stageParams.map = map;
-        view->stageSetting();
         const int bottom = view->bottomLine;
         UnitParams params;
         params.range = kAttackNo;
         for (int slot = 1; slot <= 6; ++slot) {
-            auto u = put("player", slot, slot, bottom - 2, 8 + slot % 3);
+            auto u = fighter("player", slot, slot, bottom - 2, 8 + slot % 3);
             u->range.set(0, -1, true);
             u->range.set(0, -2, true);
             view->playerChara[static_cast<std::size_t>(slot)] = params;
         }
         view->enemyChara[1] = params;
         for (int i = 0; i < 10; ++i) {
-            auto u = put("enemy", i + 1, i % kGridColumns + 1, bottom - 4 - (i / kGridColumns) * 2,
-                         5 + i % 4);
+            auto u = fighter("enemy", i + 1, i % kGridColumns + 1,
+                             bottom - 4 - (i / kGridColumns) * 2, 5 + i % 4);
             u->dataNo = 1;
             u->range.set(0, 1, true);
             u->range.set(0, 2, true);
         }
     }
-    UnitPtr put(const std::string& type, int index, int col, int row, int speed) {
-        auto u = std::make_shared<BattleUnit>(&p.stage());
-        view->charaGroup->insert(u);
-        u->type = type;
-        u->index = index;
-        u->hp = u->maxhp = 1e12;
+    UnitPtr fighter(const std::string& type, int index, int col, int row, int speed) {
+        UnitPtr u = put(type, index, col, row, 1e12);
         u->attack = 1;
         u->speed = speed;
-        u->img = u->newRect(0, 0, 40, 40);
-        MapCell* c = view->cell(col, row);
-        u->x = c->x;
-        u->y = c->y;
-        c->obj = u;
-        (type == "player" ? view->playerData : view->enemyData)[index] = u;
-        placed.push_back({u, {col, row}});
         return u;
     }
     void reset() {
-        for (int col = 1; col <= kGridColumns; ++col)
-            for (int row = 1; row <= view->rows(); ++row) view->cell(col, row)->obj = nullptr;
-        for (const Placed& pl : placed) {
-            MapCell* c = view->cell(pl.cell);
-            pl.unit->x = c->x;
-            pl.unit->y = c->y;
-            c->obj = pl.unit;
-        }
+        putBack();
         view->recordedStrikes.clear();
-        view->phase = "stay";
-    }
-    static platform::PlatformConfig config() {
-        platform::PlatformConfig c;
-        c.resourceDir = GAME_RES_DIR;
-        c.audioBackend = platform::AudioBackendChoice::Recording;
-        return c;
     }
 };
 
