@@ -372,6 +372,24 @@ TEST(AttackPhase, AnActionWhoseDoneNeverComesIsEndedAfterTenSeconds) {
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1"}));
     EXPECT_TRUE(log.contains("did not end"));
 }
+
+TEST(AttackPhase, ASecondDoneOfAScriptIsIgnored) {
+    PhaseFixture f;
+    LogCapture log;
+    f.script(7, [&f](BattleScreen&, BattleUnit& u, ActionDone done) {
+        f.ran.push_back(u.type + std::to_string(u.index));
+        done();
+        done();
+        return true;
+    });
+    f.fighter("player", 1, 2, 10, 9, 7);
+    f.fighter("enemy", 1, 2, 9, 5);
+    f.fighter("player", 2, 4, 10, 1);
+    f.fighter("enemy", 2, 4, 9, 0, kStrikeAll, 1e9)->range = {};
+    f.phase();
+    EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1", "player2"}));
+    EXPECT_TRUE(log.contains("called done again"));
+}
 #endif
 
 }  // namespace
