@@ -1,13 +1,15 @@
 // One whole turn's logic headless: a group move of six party units, the enemies' move of ten
 // enemies, and the attack phase in which every unit with an opponent in range attacks, up to
 // the next input phase. Rendering is off; the frames the turn's waits take are stepped inside
-// the timing, since they are the turn's logic too.
+// the timing, since they are the turn's logic too. And one frame, stepped and drawn, while the
+// heaviest script of the whole-range family plays on that full field.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
 #include "battle_bench_field.h"
+#include "platform/render.h"
 
 namespace {
 
@@ -83,5 +85,36 @@ void BM_WholeTurn(benchmark::State& state) {
     state.counters["strikes"] = static_cast<double>(strikes);
 }
 BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
+
+constexpr int kHeaviestNo = 67;
+constexpr int kFrameAtMs = 300;
+
+void BM_FrameDuringHeaviestScript(benchmark::State& state) {
+    Field f;
+    const ActionScript* script = f.game->scripts.find("data.attack." + std::to_string(kHeaviestNo));
+    if (!script || !script->func) {
+        state.SkipWithError("the script has no body in this build");
+        return;
+    }
+    platform::OffscreenRenderer out(f.p.fonts(), 320, 480);
+    if (!out.ok()) {
+        state.SkipWithError("no software renderer");
+        return;
+    }
+    BattleUnit& actor = *f.view->playerData[1];
+    out.draw(f.p.stage());  // warm the caches
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.p.stepFrames(300);  // the last run's fades run out
+        f.reset();
+        script->func(*f.view, actor, [] {});
+        f.p.stepFrames(kFrameAtMs * 60 / 1000);
+        state.ResumeTiming();
+        f.p.stepFrame();
+        out.draw(f.p.stage());
+        benchmark::DoNotOptimize(out.surface());
+    }
+}
+BENCHMARK(BM_FrameDuringHeaviestScript)->Unit(benchmark::kMillisecond);
 
 }  // namespace
