@@ -3,14 +3,9 @@
 // the rest of the turn run outside the timing, and the field is put back before each round.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "core/game.h"
-#include "core/view_names.h"
-#include "platform/platform.h"
-#include "screens/battle/mode_game.h"
+#include "battle_bench_field.h"
 
 namespace {
 
@@ -19,30 +14,8 @@ using namespace game;
 constexpr int kFrontLineSkill = 1;
 constexpr int kHealSkill = 2;
 
-struct Placed {
-    UnitPtr unit;
-    CellPos cell;
-};
-
-struct Field {
-    platform::Platform p;
-    std::unique_ptr<Game> game;
-    ModeGame* view = nullptr;
-    std::vector<Placed> placed;
-
-    Field() : p(config()) {
-        game = std::make_unique<Game>(p, makeSetting());
-        game->registerView<ModeGame>(views::mode_game);
-        view = static_cast<ModeGame*>(game->view(views::mode_game));
-        view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
-        p.stepFrames(200);
-        std::string map;
-        for (int r = 0; r < 30; ++r) map += "000000\n";
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->stageParams.map = map;
-        view->stageSetting();
+struct Field : bench::BattleBenchField {
+    Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 30) {
         const int bottom = view->bottomLine;
         for (int i = 0; i < 15; ++i) {
             const int col = i % kGridColumns + 1;
@@ -59,39 +32,10 @@ struct Field {
         }
         for (int slot = 1; slot <= 5; ++slot) put("player", slot, slot, bottom - 2);
     }
-    UnitPtr put(const std::string& type, int index, int col, int row) {
-        auto u = std::make_shared<BattleUnit>(&p.stage());
-        view->charaGroup->insert(u);
-        u->type = type;
-        u->index = index;
-        u->hp = u->maxhp = 100;
-        u->img = u->newRect(0, 0, 40, 40);
-        MapCell* c = view->cell(col, row);
-        u->x = c->x;
-        u->y = c->y;
-        c->obj = u;
-        (type == "player" ? view->playerData : view->enemyData)[index] = u;
-        placed.push_back({u, {col, row}});
-        return u;
-    }
     // Lets the turn run out and puts every unit back on its cell.
     void reset() {
         p.stepFrames(60);
-        for (int col = 1; col <= kGridColumns; ++col)
-            for (int row = 1; row <= view->rows(); ++row) view->cell(col, row)->obj = nullptr;
-        for (const Placed& pl : placed) {
-            MapCell* c = view->cell(pl.cell);
-            pl.unit->x = c->x;
-            pl.unit->y = c->y;
-            c->obj = pl.unit;
-        }
-        view->phase = "stay";
-    }
-    static platform::PlatformConfig config() {
-        platform::PlatformConfig c;
-        c.resourceDir = GAME_RES_DIR;
-        c.audioBackend = platform::AudioBackendChoice::Recording;
-        return c;
+        putBack();
     }
 };
 

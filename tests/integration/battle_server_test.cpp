@@ -286,6 +286,35 @@ TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
     EXPECT_EQ(s["counters"]["gold"], 190);
 }
 
+// A turn by touches through the attack phase: slot 2 steps into a paralysis trap on the front
+// move; the phase rolls its paralysis (any confinement lasts only to the phase's end) and
+// counts the state down before the input phase opens again.
+TEST_F(BattleServer, AWholeTurnByTouchesCountsTheStatesDownInTheAttackPhase) {
+    Json fixture = fixtureFile();
+    fixture["player"]["field"] = {{"items",
+                                   {{{"type", "ParalysisTrap"},
+                                     {"setType", "enemy"},
+                                     {"col", 2},
+                                     {"row", 11},
+                                     {"turn", 10},
+                                     {"power", 3}}}}};
+    Json s = enter(fixture);
+    ASSERT_FALSE(s.empty()) << game->log();
+    ASSERT_EQ(s["phase"], "stay") << s.dump();
+    for (int turn = 1; turn <= 2; ++turn) {
+        send(turn == 1 ? "touch began 120 455" : "touch began 200 455");
+        send(turn == 1 ? "touch ended 120 455" : "touch ended 200 455");
+        step(90);
+        s = state();
+        ASSERT_EQ(s["phase"], "stay") << s.dump();
+        EXPECT_EQ(s["turn"], turn);
+        const Json unit = cellAt(s, 2, 11);
+        ASSERT_FALSE(unit.is_null()) << s.dump();
+        EXPECT_EQ(unit["states"]["Paralysis"], Json::array({3 - turn, 0})) << s.dump();
+        EXPECT_EQ(unit["states"]["Confine"], Json::array({0, 0})) << s.dump();
+    }
+}
+
 // Two enemies of kind 1 just in front of the party's row 12, in columns 1 and 2; an area of
 // its own.
 constexpr const char* kStrikeMap =

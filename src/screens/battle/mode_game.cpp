@@ -19,6 +19,7 @@
 #include "rules/rule_formulas.h"
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
+#include "screens/battle/attack_phase.h"
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
@@ -36,6 +37,7 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     installDefaults();
     installFieldDrops(*this);
     installStatusEffects(*this);
+    installAttackPhase(*this);
 }
 
 void ModeGame::installDefaults() {
@@ -76,7 +78,10 @@ void ModeGame::installDefaults() {
         hookLog.push_back("breaksFunc");
         if (done) done();
     };
-    specialAttack = [this](const UnitPtr&) { hookLog.push_back("specialAttack"); };
+    specialAttack = [this](const UnitPtr&, std::function<void()> continuation) {
+        hookLog.push_back("specialAttack");
+        if (continuation) continuation();
+    };
     skillHitFunc = [](ModeGame&, const UnitPtr&, const UnitPtr&, const std::string&, int) {
         return false;
     };
@@ -410,7 +415,7 @@ void ModeGame::tapSpecial() {
         game.scripts.find(specialModuleName(getSpecialData(selectObj->special).file));
     if (!script || !script->func) return;
     phase = "event";
-    specialAttack(selectObj);
+    specialAttack(selectObj, nullptr);
 }
 
 std::string ModeGame::areaLabel() const {

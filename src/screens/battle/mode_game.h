@@ -117,7 +117,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void()> gameoverFunc;
     std::function<void()> timeUp;
     std::function<void(std::function<void()> done)> breaksFunc;
-    std::function<void(const UnitPtr& unit)> specialAttack;
+    // A party unit's special passes no continuation; an enemy's goes on with its action.
+    std::function<void(const UnitPtr& unit, std::function<void()> continuation)> specialAttack;
     // Gold, portions and traps on the field, and the five status effects: no-ops here, the
     // bodies are installed when the screen is made (field_drops.cpp, status_effects.cpp).
     std::function<void(int col, int row, int qty)> makeDropGold;
@@ -148,6 +149,18 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     // The sound options panel; does nothing until it is provided.
     std::function<void(platform::Group& layer, double y)> makeOption;
     std::vector<std::string> hookLog;
+
+    // --- skill entries the attack phase calls (attack_phase.cpp); until the skill engine
+    // installs them they do nothing and call done at once ---
+    // (screen, unit, targets, kind, done, skill number where the kind uses one)
+    std::function<void(ModeGame&, const UnitPtr& unit, const UnitList& targets,
+                       const std::string& kind, std::function<void()> done,
+                       std::optional<int> skillNo)>
+        attackFrontSkillFunc;
+    // (screen, target, kind, giver, skill number)
+    std::function<void(ModeGame&, const UnitPtr& target, const std::string& kind,
+                       const UnitPtr& giver, int skillNo)>
+        skillSendFunc;
 
     // --- hand-overs of a strike to the skill engine ---
     // Its owner installs the bodies. Until then they evade nothing, leave the damage as it is

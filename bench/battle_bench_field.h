@@ -1,0 +1,67 @@
+#pragma once
+
+// The battle screen entered headless on a post, then given an open map of its own, for the
+// battle benchmarks; bare units are put straight onto cells.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench_game.h"
+#include "core/view_names.h"
+#include "screens/battle/mode_game.h"
+
+namespace bench {
+
+struct BattleBenchField : BenchGame {
+    struct Placed {
+        game::UnitPtr unit;
+        game::CellPos cell;
+    };
+
+    game::ModeGame* view = nullptr;
+    std::vector<Placed> placed;
+
+    BattleBenchField(const platform::Json& post, int rows) {
+        game->registerView<game::ModeGame>(game::views::mode_game);
+        view = static_cast<game::ModeGame*>(game->view(game::views::mode_game));
+        view->init(post);
+        p.stepFrames(200);  // the march's timeline runs out
+        std::string map;
+        for (int r = 0; r < rows; ++r) map += "000000\n";
+        view->charaGroup->removeAll();
+        view->playerData.clear();
+        view->enemyData.clear();
+        view->stageParams.map = map;
+        view->stageSetting();
+    }
+    game::UnitPtr put(const std::string& type, int index, int col, int row, double hp = 100) {
+        auto u = std::make_shared<game::BattleUnit>(&p.stage());
+        view->charaGroup->insert(u);
+        u->type = type;
+        u->index = index;
+        u->hp = u->maxhp = hp;
+        u->img = u->newRect(0, 0, 40, 40);
+        game::MapCell* c = view->cell(col, row);
+        u->x = c->x;
+        u->y = c->y;
+        c->obj = u;
+        (type == "player" ? view->playerData : view->enemyData)[index] = u;
+        placed.push_back({u, {col, row}});
+        return u;
+    }
+    // Every unit back on the cell it was put on.
+    void putBack() {
+        for (int col = 1; col <= game::kGridColumns; ++col)
+            for (int row = 1; row <= view->rows(); ++row) view->cell(col, row)->obj = nullptr;
+        for (const Placed& pl : placed) {
+            game::MapCell* c = view->cell(pl.cell);
+            pl.unit->x = c->x;
+            pl.unit->y = c->y;
+            c->obj = pl.unit;
+        }
+        view->phase = "stay";
+    }
+};
+
+}  // namespace bench

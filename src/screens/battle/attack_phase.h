@@ -1,0 +1,32 @@
+#pragma once
+
+// The third step of every turn: every living unit acts once, fastest first, through its
+// judgment, support, paralysis or special, movement skills, action script and after-attack
+// skills; then the states count down and the input phase opens again.
+
+#include <string>
+#include <vector>
+
+#include "screens/battle/battle_unit.h"
+
+namespace game {
+
+class ModeGame;
+
+// Puts the phase into attackFunc and gives the skill entries it calls their do-nothing
+// defaults where no body is installed yet.
+void installAttackPhase(ModeGame& view);
+
+struct Actor {
+    UnitPtr obj;
+    int speed = 0;
+};
+
+// The units that act in a phase, in acting order: the party by slot, then the enemy side by
+// index, faster first; at equal speed a party unit first, otherwise list order.
+std::vector<Actor> actorList(const ModeGame& view);
+
+// An action that has not ended this long after its start is ended by the phase.
+inline constexpr double kActionLimitMs = 10000;
+
+}  // namespace game
