@@ -175,6 +175,22 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                        const UnitPtr& victim, int skillNo)>
         breakFunc;
 
+    // --- skill engine entries the attack phase calls (until installed: do nothing, or done) ---
+    std::function<void(ModeGame&, const UnitPtr& target, const std::string& kind,
+                       const UnitPtr& source, int skillNo)>
+        skillSendFunc;
+    // turns: 2 unless a caller gives its own.
+    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, double amount,
+                       int turns)>
+        skillPostFunc;
+    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, int skillNo)>
+        setTrapFunc;
+    // Calls done exactly once; skillNo is absent where the stage reads no record.
+    std::function<void(ModeGame&, const UnitPtr& unit, const UnitList& targets,
+                       const std::string& kind, std::function<void()> done,
+                       std::optional<int> skillNo)>
+        attackFrontSkillFunc;
+
     // --- damage ---
     void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
                     std::string_view strikeMode) override;
