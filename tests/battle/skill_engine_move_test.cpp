@@ -14,7 +14,8 @@ struct DoneCount {
     int done = 0;
     void start(StrikeFixture& f, const UnitPtr& unit, const UnitList& targets,
                const std::string& kind, std::optional<int> skill = std::nullopt) {
-        f.view->attackFrontSkillFunc(*f.view, unit, targets, kind, [this] { ++done; }, skill);
+        f.view->attackFrontSkillFunc(
+            *f.view, unit, targets, kind, [this] { ++done; }, skill);
     }
 };
 
@@ -90,7 +91,7 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
          "WarpBack",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
              u = f.unit("player", 1, 1, 13);
-             u->skill1 = 1;  // may stand beyond the front line
+             u->skill1 = 1;           // may stand beyond the front line
              t = {f.boss(5, 3, 12)};  // its position cell is (3, 11)
          },
          {3, 9},
@@ -229,10 +230,14 @@ TEST(SkillEngineMove, AUnitThatFallsMidMoveStillEndsOnce) {
         CellPos target;
     };
     const Case cases[] = {
-        {"Rush", std::nullopt, {3, 10}, {3, 6}},       {"Warp", std::nullopt, {1, 12}, {4, 10}},
-        {"WarpBack", std::nullopt, {1, 12}, {4, 12}},   {"Jump", std::nullopt, {3, 12}, {5, 11}},
-        {"Attracted", std::nullopt, {3, 9}, {3, 12}},  {"Withdrawal", 140, {3, 11}, {0, 0}},
-        {"ShockWave", 138, {3, 11}, {0, 0}},           {"HeartSteal", std::nullopt, {3, 11}, {3, 10}},
+        {"Rush", std::nullopt, {3, 10}, {3, 6}},
+        {"Warp", std::nullopt, {1, 12}, {4, 10}},
+        {"WarpBack", std::nullopt, {1, 12}, {4, 12}},
+        {"Jump", std::nullopt, {3, 12}, {5, 11}},
+        {"Attracted", std::nullopt, {3, 9}, {3, 12}},
+        {"Withdrawal", 140, {3, 11}, {0, 0}},
+        {"ShockWave", 138, {3, 11}, {0, 0}},
+        {"HeartSteal", std::nullopt, {3, 11}, {3, 10}},
     };
     for (const Case& c : cases) {
         StrikeFixture f;

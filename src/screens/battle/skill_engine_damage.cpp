@@ -23,7 +23,7 @@ struct Step {
 };
 
 // Blast, shock wave and the cells around a unit, starting on the right.
-constexpr std::array<Step, 8> kFromRight{Step{1, 0},  Step{1, 1},  Step{0, 1},  Step{-1, 1},
+constexpr std::array<Step, 8> kFromRight{Step{1, 0},  Step{1, 1},   Step{0, 1},  Step{-1, 1},
                                          Step{-1, 0}, Step{-1, -1}, Step{0, -1}, Step{1, -1}};
 // Spores, starting on the left.
 constexpr std::array<Step, 8> kFromLeft{Step{-1, 0}, Step{-1, -1}, Step{0, -1}, Step{1, -1},
@@ -81,9 +81,8 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
         }
     } else if (kind == "StandAlone" || kind == "Expected") {
         const std::string& type = kind == "StandAlone" ? victim->type : attacker->type;
-        const auto counts = slotFactors(v, *attacker, kind, type, [](const BattleUnit&) {
-            return true;
-        });
+        const auto counts =
+            slotFactors(v, *attacker, kind, type, [](const BattleUnit&) { return true; });
         bool shown = false;
         for (double n : counts) {
             if (n <= 0) continue;
@@ -112,10 +111,9 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
     } else if (kind == "Impregnable") {
         if (!r.chara) return out;
         const int chara = *r.chara;
-        const auto counts = slotFactors(v, *victim, kind, victim->type,
-                                        [chara](const BattleUnit& u) {
-                                            return chara == 0 || u.no == chara;
-                                        });
+        const auto counts =
+            slotFactors(v, *victim, kind, victim->type,
+                        [chara](const BattleUnit& u) { return chara == 0 || u.no == chara; });
         bool shown = false;
         for (double n : counts) {
             if (n <= 0) continue;
@@ -261,8 +259,8 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
     v.skillEffect(victim);
 }
 
-void damaged(ModeGame& v, const std::string& kind, const UnitPtr& attacker,
-             const UnitPtr& victim, double d, int skillNo) {
+void damaged(ModeGame& v, const std::string& kind, const UnitPtr& attacker, const UnitPtr& victim,
+             double d, int skillNo) {
     const SkillRecord r = recordOf(skillNo);
     if (kind == "Suck") {
         suck(v, attacker, victim, d, r);

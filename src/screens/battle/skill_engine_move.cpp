@@ -55,6 +55,21 @@ void land(ModeGame& v, const UnitPtr& unit, CellPos at) {
     v.placeUnit(unit, at.col, at.row);
 }
 
+// Walks the column from the row by step over empty cells: the last empty cell when the walk
+// reaches the row `enough` or the cell of `end` after one; nothing when another occupant or the
+// grid's edge comes first.
+std::optional<int> columnWalk(ModeGame& v, int col, int fromRow, int step, const BattleUnit& end,
+                              std::optional<int> enough) {
+    std::optional<int> candidate;
+    for (int row = fromRow + step;; row += step) {
+        const MapCell* c = v.cell(col, row);
+        if (!c) return std::nullopt;
+        if (c->obj) return c->obj->isSame(end) ? candidate : std::nullopt;
+        candidate = row;
+        if (enough && row == *enough) return candidate;
+    }
+}
+
 void rush(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const Done& done) {
     const CellPos from = v.cellOf(*unit);
     const int step = unit->isParty() ? -1 : 1;
@@ -63,23 +78,9 @@ void rush(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const Done&
         const int targetRow = v.cellOf(*target).row;
         const int d = std::abs(targetRow - from.row);
         if (d < 2) continue;
-        std::optional<int> candidate;
-        bool ok = false;
-        for (int row = from.row + step;; row += step) {
-            const MapCell* c = v.cell(from.col, row);
-            if (!c) break;
-            if (c->obj && c->obj->isSame(*target)) {
-                ok = candidate.has_value();
-                break;
-            }
-            if (c->obj) break;
-            candidate = row;
-            if (row == targetRow - step) {
-                ok = true;
-                break;
-            }
-        }
-        if (!ok || !partyMayStand(v, *unit, *candidate)) continue;
+        const std::optional<int> candidate =
+            columnWalk(v, from.col, from.row, step, *target, targetRow - step);
+        if (!candidate || !partyMayStand(v, *unit, *candidate)) continue;
         const CellPos to{from.col, *candidate};
         emptyCell(v, unit);
         v.skillEffect(unit);
@@ -123,7 +124,8 @@ void warp(ModeGame& v, const UnitPtr& unit, const UnitList& targets, bool back, 
             dest = CellPos{t.col + 1, t.row + o};
         }
         if (!dest) continue;
-        if (unit->isParty() && (!partyMayStand(v, *unit, dest->row) || dest->row <= v.bottomLine - 9))
+        if (unit->isParty() &&
+            (!partyMayStand(v, *unit, dest->row) || dest->row <= v.bottomLine - 9))
             continue;
         if (dest->row >= v.bottomLine) continue;
         const CellPos to = *dest;
@@ -155,8 +157,8 @@ void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
         const CellPos t = v.cellOf(*target);
         bool eligible = target->type != "boss";
         if (eligible && unit->isParty())
-            eligible = partyMayStand(v, *unit, t.row) && t.row > v.bottomLine - 9 &&
-                       t.row < v.bottomLine;
+            eligible =
+                partyMayStand(v, *unit, t.row) && t.row > v.bottomLine - 9 && t.row < v.bottomLine;
         if (eligible && v.pushing(unit->id(), t.col, t.row, 500)) {
             emptyCell(v, unit);
             v.skillEffect(unit);
@@ -237,19 +239,8 @@ void attracted(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const 
         if (t.col != at.col) continue;
         const int d = std::abs(t.row - at.row);
         if (d < 2) continue;
-        std::optional<int> candidate;
-        bool ok = false;
-        for (int row = t.row + dir;; row += dir) {
-            const MapCell* c = v.cell(at.col, row);
-            if (!c) break;
-            if (c->obj && c->obj->isSame(*unit)) {
-                ok = candidate.has_value();
-                break;
-            }
-            if (c->obj) break;
-            candidate = row;
-        }
-        if (!ok) continue;
+        const std::optional<int> candidate = columnWalk(v, at.col, t.row, dir, *unit, std::nullopt);
+        if (!candidate) continue;
         if (target->isParty() && !partyMayStand(v, *target, *candidate)) continue;
         const CellPos to{at.col, *candidate};
         emptyCell(v, target);
@@ -329,9 +320,8 @@ void wait(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Done& do
     done();
 }
 
-void attackFront(ModeGame& v, const UnitPtr& unit, const UnitList& targets,
-                 const std::string& kind, std::function<void()> callback,
-                 std::optional<int> skillNo) {
+void attackFront(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const std::string& kind,
+                 std::function<void()> callback, std::optional<int> skillNo) {
     const Done done = once(callback ? std::move(callback) : [] {});
     if (!unit || !unit->exists()) return done();
     const SkillRecord r = skillNo ? getSkillData(*skillNo).record : SkillRecord{};

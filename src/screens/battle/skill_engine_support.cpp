@@ -182,8 +182,8 @@ void blowStep(ModeGame& v, const std::shared_ptr<Blow>& b) {
     if (!victim->exists() || ++b->steps > 200) return blowSettle(v, b);
     victim->x += b->colStep * kBlowStep;
     victim->y += b->rowStep * kBlowStep;
-    const CellPos ahead = v.calcXY(victim->x + b->colStep * kGrid / 2,
-                                   victim->y + b->rowStep * kGrid / 2);
+    const CellPos ahead =
+        v.calcXY(victim->x + b->colStep * kGrid / 2, victim->y + b->rowStep * kGrid / 2);
     MapCell* next = v.cell(ahead);
     if (next && next->obj && next->obj != victim) {
         const UnitPtr hit = next->obj;
@@ -229,8 +229,8 @@ bool avoid(ModeGame& v, const UnitPtr& victim) {
     return true;
 }
 
-bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim,
-              const std::string& kind, int skillNo) {
+bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const std::string& kind,
+              int skillNo) {
     if (!victim || !victim->exists() || victim->hp <= 0) return false;
     static const std::vector<std::string> served{"Confine", "Poison",    "Paralysis", "Stranded",
                                                  "Pilfer",  "Knockback", "Blow",      "Avoid"};
