@@ -66,7 +66,7 @@ void skillSend(ModeGame& v, const UnitPtr& target, const std::string& kind, cons
     } else if (kind == "HealAbn") {
         const std::string state = r.caseName.value_or("");
         const Abnormality* a = target->abnormalityOf(state);
-        if (state == "AttackSupport" || !a || a->turn <= 0) return;
+        if (!a || a->turn <= 0) return;
         endAbnormality(v, *target, state);
         v.healEffect(target);
     } else {
