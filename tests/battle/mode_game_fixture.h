@@ -32,6 +32,11 @@ class ModeGameFixture {
                                  " " + std::to_string(qty));
             pass(col, row, qty);
         };
+        // The turn cycle's tests read the step skills' calls from the log as well.
+        view->stepSkillFunc = [v = view, pass = view->stepSkillFunc](const std::string& side) {
+            v->hookLog.push_back("stepSkillFunc " + side);
+            pass(side);
+        };
         view->setItem = [v = view, pass = view->setItem](const std::string& type,
                                                          const std::string& setType, double x,
                                                          double y, int turn, double power) {

@@ -338,17 +338,6 @@ std::vector<Actor> actorList(const ModeGame& view) {
 }
 
 void installAttackPhase(ModeGame& view) {
-    if (!view.attackFrontSkillFunc) {
-        view.attackFrontSkillFunc = [](ModeGame&, const UnitPtr&, const UnitList&,
-                                       const std::string&, std::function<void()> done,
-                                       std::optional<int>) {
-            if (done) done();
-        };
-    }
-    if (!view.skillSendFunc) {
-        view.skillSendFunc = [](ModeGame&, const UnitPtr&, const std::string&, const UnitPtr&,
-                                int) {};
-    }
     view.attackFunc = [&view](const std::string& side) {
         view.hookLog.push_back("attackFunc " + side);
         std::make_shared<AttackPhase>(view)->start();

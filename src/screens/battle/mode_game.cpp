@@ -23,6 +23,7 @@
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
+#include "screens/battle/skill_engine.h"
 #include "screens/battle/status_effects.h"
 
 namespace game {
@@ -38,6 +39,7 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     installFieldDrops(*this);
     installStatusEffects(*this);
     installAttackPhase(*this);
+    installSkillEngine(*this);
 }
 
 void ModeGame::installDefaults() {
@@ -113,6 +115,14 @@ void ModeGame::installDefaults() {
     ReceiveFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
                      std::optional<double> damage) { return damage.value_or(0); };
     breakFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, int) {};
+    // skill engine entries
+    skillSendFunc = [](ModeGame&, const UnitPtr&, const std::string&, const UnitPtr&, int) {};
+    skillPostFunc = [](ModeGame&, const std::string&, const UnitPtr&, double, int) {};
+    setTrapFunc = [](ModeGame&, const std::string&, const UnitPtr&, int) {};
+    attackFrontSkillFunc = [](ModeGame&, const UnitPtr&, const UnitList&, const std::string&,
+                              std::function<void()> done, std::optional<int>) {
+        if (done) done();
+    };
 }
 
 void ModeGame::resetFields() {

@@ -150,18 +150,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void(platform::Group& layer, double y)> makeOption;
     std::vector<std::string> hookLog;
 
-    // --- skill entries the attack phase calls (attack_phase.cpp); until the skill engine
-    // installs them they do nothing and call done at once ---
-    // (screen, unit, targets, kind, done, skill number where the kind uses one)
-    std::function<void(ModeGame&, const UnitPtr& unit, const UnitList& targets,
-                       const std::string& kind, std::function<void()> done,
-                       std::optional<int> skillNo)>
-        attackFrontSkillFunc;
-    // (screen, target, kind, giver, skill number)
-    std::function<void(ModeGame&, const UnitPtr& target, const std::string& kind,
-                       const UnitPtr& giver, int skillNo)>
-        skillSendFunc;
-
     // --- hand-overs of a strike to the skill engine ---
     // Its owner installs the bodies. Until then they evade nothing, leave the damage as it is
     // and do nothing.
@@ -187,6 +175,22 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void(ModeGame&, const std::string& kind, const UnitPtr& attacker,
                        const UnitPtr& victim, int skillNo)>
         breakFunc;
+
+    // --- skill engine entries the attack phase calls (until installed: do nothing, or done) ---
+    std::function<void(ModeGame&, const UnitPtr& target, const std::string& kind,
+                       const UnitPtr& source, int skillNo)>
+        skillSendFunc;
+    // turns: 2 unless a caller gives its own.
+    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, double amount,
+                       int turns)>
+        skillPostFunc;
+    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, int skillNo)>
+        setTrapFunc;
+    // Calls done exactly once; skillNo is absent where the stage reads no record.
+    std::function<void(ModeGame&, const UnitPtr& unit, const UnitList& targets,
+                       const std::string& kind, std::function<void()> done,
+                       std::optional<int> skillNo)>
+        attackFrontSkillFunc;
 
     // --- damage ---
     void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "battle/strike_fixture.h"
+
+namespace game::testing {
+namespace {
+
+// Runs the kind and counts how often done came.
+struct DoneCount {
+    int done = 0;
+    void start(StrikeFixture& f, const UnitPtr& unit, const UnitList& targets,
+               const std::string& kind, std::optional<int> skill = std::nullopt) {
+        f.view->attackFrontSkillFunc(
+            *f.view, unit, targets, kind, [this] { ++done; }, skill);
+    }
+};
+
+TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        std::function<void(StrikeFixture&, UnitPtr&, UnitList&)> make;
+        CellPos expectAt;
+        double doneBy;  // ms; 0: at once
+    };
+    const Case cases[] = {
+        {"a rush over four rows stops in front",
+         "Rush",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 3, 10);
+             u->skill1 = 1;  // may stand beyond the front line
+             t = {f.unit("enemy", 1, 3, 6)};
+         },
+         {3, 7},
+         1500},
+        {"a rush stops at the front line",
+         "Rush",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 3, 12);
+             t = {f.unit("enemy", 1, 3, 8)};
+         },
+         {3, 12},
+         0},
+        {"a rush with a unit on its path stays",
+         "Rush",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 3, 10);
+             f.unit("player", 2, 3, 8);
+             t = {f.unit("enemy", 1, 3, 6)};
+         },
+         {3, 10},
+         0},
+        {"a rush at a boss stops below its body",
+         "Rush",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 3, 11);
+             u->skill1 = 1;
+             t = {f.boss(5, 3, 6)};
+         },
+         {3, 7},
+         2100},
+        {"right below a boss there is no rush",
+         "Rush",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 3, 7);
+             t = {f.boss(5, 3, 6)};
+         },
+         {3, 7},
+         0},
+        {"a warp in front of an enemy",
+         "Warp",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 1, 12);
+             t = {f.unit("enemy", 1, 4, 10)};
+         },
+         {4, 11},
+         700},
+        {"a warp in front of a boss never succeeds",
+         "Warp",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 1, 13);
+             t = {f.boss(5, 3, 11)};
+         },
+         {1, 13},
+         0},
+        {"a warp behind a boss looks two rows above its position",
+         "WarpBack",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 1, 13);
+             u->skill1 = 1;           // may stand beyond the front line
+             t = {f.boss(5, 3, 12)};  // its position cell is (3, 11)
+         },
+         {3, 9},
+         700},
+        {"then the column to its right",
+         "WarpBack",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 1, 13);
+             u->skill1 = 1;
+             t = {f.boss(5, 3, 12)};
+             f.unit("player", 2, 3, 9);
+         },
+         {4, 9},
+         700},
+        {"a jump passes the boss for the next nearest",
+         "Jump",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 3, 13);
+             t = {f.boss(5, 3, 12), f.unit("enemy", 1, 6, 10)};
+         },
+         {6, 10},
+         700},
+        {"an enemy pulls a party unit in front of itself",
+         "Attracted",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("enemy", 1, 3, 9);
+             t = {f.unit("player", 1, 3, 12)};
+         },
+         {3, 9},
+         600},
+        {"a withdrawal one row back",
+         "Withdrawal",
+         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit("player", 1, 3, 11); },
+         {3, 12},
+         200},
+        {"a withdrawal onto the bottom line is refused",
+         "Withdrawal",
+         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit("player", 1, 3, 13); },
+         {3, 13},
+         0},
+        {"a stranded unit does not rush",
+         "Rush",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.unit("player", 1, 3, 10);
+             u->abnormalityOf("Stranded")->turn = 2;
+             t = {f.unit("enemy", 1, 3, 6)};
+         },
+         {3, 10},
+         0},
+        {"a boss's own rush does nothing",
+         "Rush",
+         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
+             u = f.boss(5, 3, 3);
+             t = {f.unit("player", 1, 3, 10)};
+         },
+         {3, 2},
+         0},
+    };
+    for (const Case& c : cases) {
+        StrikeFixture f;
+        f.plainSpread();
+        UnitPtr unit;
+        UnitList targets;
+        c.make(f, unit, targets);
+        DoneCount run;
+        const std::string kind = c.kind;
+        std::optional<int> skill;
+        if (kind == "Withdrawal") skill = 140;
+        run.start(f, unit, targets, kind, skill);
+        if (c.doneBy > 0) {
+            f.ms(c.doneBy - 100);
+            EXPECT_EQ(run.done, 0) << c.name;
+        }
+        f.ms(c.doneBy + 1500);
+        EXPECT_EQ(run.done, 1) << c.name;
+        const bool pull = kind == "Attracted";
+        const CellPos expected = pull ? CellPos{3, 10} : c.expectAt;
+        EXPECT_EQ(f.where(pull ? targets.front() : unit), expected) << c.name;
+        EXPECT_FALSE(unit->move) << c.name;
+    }
+}
+
+TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
+    StrikeFixture f;
+    f.plainSpread();
+    UnitPtr unit = f.unit("player", 1, 5, 5);
+    UnitPtr boss = f.boss(5, 3, 5, 2000);  // body (3..4, 4..5): two cells beside the unit
+    unit->hp = 10;
+    DoneCount drain;
+    drain.start(f, unit, {boss}, "HeartSteal");
+    EXPECT_DOUBLE_EQ(boss->hp, 1960);
+    f.ms(1400);
+    EXPECT_EQ(drain.done, 0);
+    EXPECT_DOUBLE_EQ(unit->hp, 50);
+    f.ms(200);
+    EXPECT_EQ(drain.done, 1);
+
+    UnitPtr breaker = f.unit("player", 2, 1, 10);
+    breaker->skill1 = StrikeFixture::skillOf("BlockBreak");
+    UnitPtr block = f.unit("block", 1, 1, 9);
+    DoneCount strike;
+    strike.start(f, breaker, {}, "BlockBreak");
+    f.ms(700);
+    EXPECT_EQ(strike.done, 1);
+    EXPECT_EQ(f.at(1, 9), nullptr);
+
+    UnitPtr waver = f.unit("player", 3, 2, 12);
+    waver->attack = 100;
+    UnitPtr left = f.unit("enemy", 2, 1, 12, 500);
+    DoneCount wave;
+    wave.start(f, waver, {}, "ShockWave", 138);
+    f.ms(400);
+    EXPECT_DOUBLE_EQ(left->hp, 475);
+    EXPECT_EQ(wave.done, 0);
+    f.ms(150);
+    EXPECT_EQ(wave.done, 1);
+
+    // Wait with a period of 2: no action on turn 5, action on turn 6.
+    for (const int turn : {5, 6}) {
+        UnitPtr waiter = f.unit("player", 4 + turn, 6, 13);
+        f.view->turn = turn;
+        DoneCount w;
+        w.start(f, waiter, {}, "Wait", 174);
+        EXPECT_EQ(w.done, 1);
+        EXPECT_EQ(waiter->abnormalityOf("Confine")->turn, turn == 5 ? 1 : 0);
+        waiter->removeSelf();
+        f.view->cell(6, 13)->obj = nullptr;
+    }
+}
+
+TEST(SkillEngineMove, AUnitThatFallsMidMoveStillEndsOnce) {
+    struct Case {
+        const char* kind;
+        std::optional<int> skill;
+        CellPos at;
+        CellPos target;
+    };
+    const Case cases[] = {
+        {"Rush", std::nullopt, {3, 10}, {3, 6}},
+        {"Warp", std::nullopt, {1, 12}, {4, 10}},
+        {"WarpBack", std::nullopt, {1, 12}, {4, 12}},
+        {"Jump", std::nullopt, {3, 12}, {5, 11}},
+        {"Attracted", std::nullopt, {3, 9}, {3, 12}},
+        {"Withdrawal", 140, {3, 11}, {0, 0}},
+        {"ShockWave", 138, {3, 11}, {0, 0}},
+        {"HeartSteal", std::nullopt, {3, 11}, {3, 10}},
+    };
+    for (const Case& c : cases) {
+        StrikeFixture f;
+        f.plainSpread();
+        const bool pull = std::string(c.kind) == "Attracted";
+        UnitPtr unit = f.unit(pull ? "enemy" : "player", 1, c.at.col, c.at.row);
+        UnitList targets;
+        if (c.target.col)
+            targets = {f.unit(pull ? "player" : "enemy", 2, c.target.col, c.target.row)};
+        DoneCount run;
+        run.start(f, unit, targets, c.kind, c.skill);
+        f.ms(100);
+        // Struck down and taken off the field while it moves.
+        UnitPtr falling = pull ? targets.front() : unit;
+        falling->hp = 0;
+        f.view->removeFromField(falling, "test");
+        f.ms(2500);
+        EXPECT_EQ(run.done, 1) << c.kind;
+        EXPECT_FALSE(falling->move) << c.kind;
+    }
+}
+
+}  // namespace
+}  // namespace game::testing

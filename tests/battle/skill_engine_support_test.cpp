@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "battle/strike_fixture.h"
+#include "screens/battle/field_items.h"
+
+namespace game::testing {
+namespace {
+
+void reachAround(BattleUnit& u, int slot, int reach) {
+    RangeCells r;
+    for (int dx = -reach; dx <= reach; ++dx)
+        for (int dy = -reach; dy <= reach; ++dy) r.set(dx, dy, true);
+    u.skillRange[static_cast<std::size_t>(slot)] = r;
+}
+
+TEST(SkillEngineSupport, StepSkillsOfASide) {
+    StrikeFixture f;
+    UnitPtr healer = f.unit("player", 1, 3, 10);
+    healer->attack = 100;
+    healer->abnormalityOf("AttackSupport")->turn = 2;
+    healer->abnormalityOf("AttackSupport")->plus = 20;
+    healer->skill1 = 10;  // heal at 0.5
+    reachAround(*healer, 1, 1);
+    UnitPtr low = f.unit("player", 2, 3, 11);
+    low->hp = 30;
+    UnitPtr nearlyFull = f.unit("player", 3, 4, 11);
+    nearlyFull->hp = 80;
+    UnitPtr outOfRange = f.unit("player", 4, 6, 13);
+    outOfRange->hp = 30;
+    UnitPtr foe = f.unit("enemy", 1, 2, 9);
+    foe->hp = 30;
+
+    UnitPtr enemyHealer = f.unit("enemy", 2, 3, 3);
+    enemyHealer->attack = 100;
+    enemyHealer->skill1 = 10;
+    reachAround(*enemyHealer, 1, 2);
+    UnitPtr hurtEnemy = f.unit("enemy", 3, 4, 4);
+    hurtEnemy->hp = 10;
+    UnitPtr boss = f.boss(9, 1, 2, 1000);
+    boss->hp = 100;
+
+    f.view->stepSkillFunc("player");
+    EXPECT_DOUBLE_EQ(low->hp, 90);
+    EXPECT_DOUBLE_EQ(nearlyFull->hp, 100);
+    EXPECT_DOUBLE_EQ(outOfRange->hp, 30);
+    EXPECT_DOUBLE_EQ(foe->hp, 30);
+    EXPECT_DOUBLE_EQ(hurtEnemy->hp, 10);
+
+    f.view->stepSkillFunc("enemy");
+    EXPECT_DOUBLE_EQ(hurtEnemy->hp, 60);
+    EXPECT_DOUBLE_EQ(boss->hp, 100);
+
+    // A confined healer does nothing.
+    low->hp = 30;
+    healer->abnormalityOf("Confine")->turn = 1;
+    f.view->stepSkillFunc("player");
+    EXPECT_DOUBLE_EQ(low->hp, 30);
+}
+
+TEST(SkillEngineSupport, PartnerBonusCuresAndRecovery) {
+    StrikeFixture f;
+    UnitPtr source = f.unit("player", 1, 3, 10);
+    source->attack = 50;
+    source->skill1 = 121;  // partner 78, power 1
+    reachAround(*source, 1, 2);
+    UnitPtr partner = f.unit("player", 2, 3, 11);
+    partner->no = 78;
+    f.view->stepSkillFunc("player");
+    EXPECT_EQ(source->abnormalityOf("AttackSupport")->turn, 1);
+    EXPECT_DOUBLE_EQ(source->abnormalityOf("AttackSupport")->plus, 50);
+
+    UnitPtr confined = f.unit("player", 3, 4, 10);
+    confined->abnormalityOf("Confine")->turn = 2;
+    f.view->skillSendFunc(*f.view, confined, "HealAbn", source, 97);
+    EXPECT_EQ(confined->abnormalityOf("Confine")->turn, 0);
+
+    UnitPtr sick = f.unit("player", 4, 5, 10);
+    sick->abnormalityOf("Poison")->turn = 2;
+    sick->abnormalityOf("Stranded")->turn = 1;
+    sick->abnormalityOf("AttackSupport")->turn = 2;
+    f.view->skillPostFunc(*f.view, "AllRecover", sick, 0, 2);
+    EXPECT_EQ(sick->abnormalityOf("Poison")->turn, 0);
+    EXPECT_EQ(sick->abnormalityOf("Stranded")->turn, 0);
+    EXPECT_EQ(sick->abnormalityOf("AttackSupport")->turn, 2);
+}
+
+TEST(SkillEngineSupport, OneTrapPerTypeSideAndCell) {
+    StrikeFixture f;
+    UnitPtr layer = f.unit("player", 1, 3, 10);
+    for (int i = 0; i < 2; ++i) f.view->setTrapFunc(*f.view, "SetTrap", layer, 144);
+    f.view->setTrapFunc(*f.view, "SetTrap", layer, 61);
+    int paralysis = 0, thorn = 0;
+    for (const auto& [i, item] : f.view->itemData) {
+        if (item->type == "ParalysisTrap") {
+            ++paralysis;
+            EXPECT_DOUBLE_EQ(item->power, 3);
+            EXPECT_EQ(item->turn, 10);
+        }
+        if (item->type == "Thorn") ++thorn;
+    }
+    EXPECT_EQ(paralysis, 1);
+    EXPECT_EQ(thorn, 1);
+}
+
+TEST(SkillEngineSupport, HitEffects) {
+    struct Case {
+        const char* name;
+        const char* kind;
+        int skill;
+        std::vector<long long> draws;
+        const char* victimType;
+        CellPos victimAt;
+        CellPos expectAt;
+    };
+    const Case cases[] = {
+        {"Knockback front pushes a party unit down",
+         "Knockback",
+         24,
+         {30, 0},
+         "player",
+         {3, 10},
+         {3, 11}},
+        {"Knockback front pushes an enemy up", "Knockback", 24, {30, 1}, "enemy", {3, 6}, {3, 5}},
+        {"Knockback to the side", "Knockback", 29, {30, 0}, "enemy", {3, 6}, {2, 6}},
+        {"Knockback missing its chance", "Knockback", 24, {31}, "enemy", {3, 6}, {3, 6}},
+        {"Knockback never below the bottom line",
+         "Knockback",
+         24,
+         {30, 0},
+         "player",
+         {3, 13},
+         {3, 13}},
+        {"a Blow down stops above the bottom line", "Blow", 32, {30, 0}, "player", {3, 9}, {3, 13}},
+        {"a Blow to the side stops at the edge", "Blow", 35, {30, 1}, "enemy", {4, 6}, {6, 6}},
+    };
+    for (const Case& c : cases) {
+        StrikeFixture f;
+        f.scriptDraws(c.draws);
+        UnitPtr victim = f.unit(c.victimType, 1, c.victimAt.col, c.victimAt.row);
+        UnitPtr attacker = f.unit(c.victimType == std::string("player") ? "enemy" : "player", 1, 1,
+                                  c.victimType == std::string("player") ? 3 : 12);
+        f.view->skillHitFunc(*f.view, attacker, victim, c.kind, c.skill);
+        f.ms(1500);
+        EXPECT_EQ(f.where(victim), c.expectAt) << c.name;
+        EXPECT_EQ(f.at(c.expectAt.col, c.expectAt.row), victim) << c.name;
+        EXPECT_FALSE(victim->move) << c.name;
+    }
+}
+
+TEST(SkillEngineSupport, BlowIntoAnAllyHitsItForATenth) {
+    StrikeFixture f("normal", 20);
+    f.scriptDraws({30, 0, 100});
+    UnitPtr victim = f.unit("enemy", 1, 3, 16);
+    UnitPtr ally = f.unit("enemy", 2, 3, 13, 500);
+    UnitPtr attacker = f.unit("player", 1, 3, 19);
+    f.view->skillHitFunc(*f.view, attacker, victim, "Blow", 32);
+    f.ms(1000);
+    EXPECT_DOUBLE_EQ(ally->hp, 450);
+    EXPECT_EQ(f.where(victim), (CellPos{3, 14}));
+    EXPECT_FALSE(victim->move);
+}
+
+TEST(SkillEngineSupport, StatesPilferAndDodges) {
+    StrikeFixture f;
+    UnitPtr attacker = f.unit("enemy", 1, 3, 6);
+    UnitPtr victim = f.unit("player", 1, 1, 10);
+    f.scriptDraws({30, 30});
+    f.view->skillHitFunc(*f.view, attacker, victim, "Confine", 20);
+    EXPECT_EQ(victim->abnormalityOf("Confine")->turn, 3);
+    f.view->skillHitFunc(*f.view, attacker, victim, "Poison", 71);
+    EXPECT_EQ(victim->abnormalityOf("Poison")->turn, 3);
+
+    f.view->gold = 3;
+    f.scriptDraws({30, 5});
+    f.view->skillHitFunc(*f.view, attacker, victim, "Pilfer", 81);
+    EXPECT_EQ(f.view->gold, 0);
+    f.scriptDraws({30, 7});
+    f.view->skillHitFunc(*f.view, victim, attacker, "Pilfer", 81);
+    EXPECT_EQ(f.view->gold, 7);
+
+    // A dodge toward the edge column fails; toward a free cell it is made.
+    f.scriptDraws({30, 0});
+    EXPECT_FALSE(f.view->skillHitFunc(*f.view, attacker, victim, "Avoid", 39));
+    f.scriptDraws({30, 1});
+    EXPECT_TRUE(f.view->skillHitFunc(*f.view, attacker, victim, "Avoid", 39));
+    EXPECT_EQ(f.at(2, 10), victim);
+    EXPECT_EQ(f.at(1, 10), nullptr);
+    f.ms(300);
+    EXPECT_FALSE(victim->move);
+
+    // The boss's body never moves by a hit, and the hit stands.
+    UnitPtr boss = f.boss(5, 3, 2, 1000);
+    const CellPos bossAt = f.where(boss);
+    f.scriptDraws({30, 0});
+    EXPECT_FALSE(f.view->skillHitFunc(*f.view, attacker, boss, "Avoid", 39));
+    f.scriptDraws({30, 0});
+    f.view->skillHitFunc(*f.view, victim, boss, "Knockback", 24);
+    EXPECT_EQ(f.where(boss), bossAt);
+    EXPECT_FALSE(boss->move);
+}
+
+}  // namespace
+}  // namespace game::testing
