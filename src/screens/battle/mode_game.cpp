@@ -23,6 +23,8 @@
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/status_effects.h"
+#include "screens/battle/defeat.h"
+#include "screens/battle/suspend_resume.h"
 
 namespace game {
 namespace {
@@ -36,6 +38,9 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     installDefaults();
     installFieldDrops(*this);
     installStatusEffects(*this);
+    // suspend, resume and defeat
+    installSuspendResume(*this);
+    installDefeat(*this);
 }
 
 void ModeGame::installDefaults() {
@@ -530,9 +535,7 @@ void ModeGame::openPauseMenu() {
     });
     auto giveup = halfImage(e, *popGroup, "image/battle/button_giveup.png", 160, 350);
     Push(game, giveup, [this](const platform::TapEvent&) {
-        confirm("ギブアップ？", "本当にギブアップしますか？", [this] {
-            hookLog.push_back(questtype == "battle" ? "battleLoseFunc" : "gameoveredFunc");
-        });
+        giveUpConfirm(*this, "ギブアップ？", "本当にギブアップしますか？");
     });
     auto close = halfImage(e, *popGroup, "image/ui/batsu.png", 280, 110);
     Push(game, close, [this](const platform::TapEvent&) { closePauseMenu(); });
