@@ -71,6 +71,11 @@ void breaksFunc(ModeGame& v, std::function<void()> done) {
         if (done) done();
         return;
     }
+    if (v.game.state.AID <= 0) {
+        // A battle entered without a player (the driver's test entry) has no record to keep.
+        platform::logInfo("battle: no player, the suspend save is skipped");
+        return;
+    }
     const Json data = suspendData(v);
     // The save builder form-encodes every value, so the JSON texts go as they are; the field
     // keeps its map with its line ends.
