@@ -40,8 +40,9 @@ struct Defeated {
     }
     std::size_t sentTo(const std::string& table) {
         return std::count_if(f.fixture.http().sent().begin() + static_cast<long>(base),
-                             f.fixture.http().sent().end(),
-                             [&](const auto& s) { return s.body.find(table) != std::string::npos; });
+                             f.fixture.http().sent().end(), [&](const auto& s) {
+                                 return s.body.find(table) != std::string::npos;
+                             });
     }
     ModeGameFixture f;
     std::size_t base = 0;

@@ -153,8 +153,8 @@ TEST(SuspendRecord, TheSavedRowAndItsReplies) {
         bool done;
         bool alert;
     };
-    const Reply replies[] = {{"INSERT", true, false}, {"UPDATE", true, false},
-                             {"MISS", false, true}};
+    const Reply replies[] = {
+        {"INSERT", true, false}, {"UPDATE", true, false}, {"MISS", false, true}};
     for (const Reply& r : replies) {
         ModeGameFixture f;
         prepare(f);

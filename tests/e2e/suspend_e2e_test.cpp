@@ -12,8 +12,7 @@ namespace {
 class SuspendE2E : public PlayerE2E {
   protected:
     void TearDown() override {
-        if (live)
-            live->db(kSubex, "DELETE FROM `breaks` WHERE `id`=?", {Param::ofInteger(aid)});
+        if (live) live->db(kSubex, "DELETE FROM `breaks` WHERE `id`=?", {Param::ofInteger(aid)});
         PlayerE2E::TearDown();
     }
     Json battle(GameProcess& g) {
@@ -22,8 +21,8 @@ class SuspendE2E : public PlayerE2E {
     }
     // What a resume must give back of a field.
     static Json field(const Json& s) {
-        return Json{{"cells", s["cells"]}, {"turn", s["turn"]},   {"bottomLine", s["bottomLine"]},
-                    {"kills", s["kills"]}, {"gold", s["gold"]},   {"items", s["items"]},
+        return Json{{"cells", s["cells"]}, {"turn", s["turn"]}, {"bottomLine", s["bottomLine"]},
+                    {"kills", s["kills"]}, {"gold", s["gold"]}, {"items", s["items"]},
                     {"rows", s["rows"]},   {"mapY", s["mapY"]}};
     }
 };
@@ -58,8 +57,10 @@ TEST_F(SuspendE2E, ASuspendFromThePauseMenuIsResumedByANewProcess) {
     const auto data = Json::parse(cell(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?"));
     const std::string map = cell(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?");
     EXPECT_EQ(map.find('\n'), std::string::npos);
-    Json post{{"questtype", data["questtype"]}, {"area", data["area"]},
-              {"stage", data["stage"]},         {"breaksData", data},
+    Json post{{"questtype", data["questtype"]},
+              {"area", data["area"]},
+              {"stage", data["stage"]},
+              {"breaksData", data},
               {"breaksMap", map},
               {"enemyUnits",
                Json::parse(cell(kSubex, "SELECT `battleenemy` FROM `breaks` WHERE `id`=?"))}};

@@ -104,7 +104,8 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&done] { return done; }));
     ASSERT_GT(saved.dump().size(), 8192u);
 
-    const auto data = platform::parseJson(value(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?"));
+    const auto data =
+        platform::parseJson(value(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?"));
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, saved);
     const std::string stored = value(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?");
@@ -113,8 +114,8 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
               v.enemyUnits);
 
     // A fresh screen from what the title reads back.
-    testing::LiveGame g2 = testing::startLiveGame(*live, docs.path(),
-                                                  std::make_unique<testing::BreakingTransport>());
+    testing::LiveGame g2 =
+        testing::startLiveGame(*live, docs.path(), std::make_unique<testing::BreakingTransport>());
     ModeGame& w = battle(g2);
     w.charaGroup->removeAll();
     w.playerData.clear();
@@ -167,8 +168,8 @@ TEST_F(SuspendServer, ABrokenContinueIsPaidOnceByTheNextStart) {
 }
 
 TEST_F(SuspendServer, AContinueSavesTheDiamondsLogsThemAndSetsThePartyUp) {
-    testing::LiveGame g = testing::startLiveGame(*live, docs.path(),
-                                                 std::make_unique<testing::BreakingTransport>());
+    testing::LiveGame g =
+        testing::startLiveGame(*live, docs.path(), std::make_unique<testing::BreakingTransport>());
     ModeGame& v = battle(g);
     v.playerCharaSet(1, 1, v.bottomLine - 2);
     v.playerData.at(1)->hp = 0;

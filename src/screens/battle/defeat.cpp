@@ -51,10 +51,11 @@ std::int64_t diamonds(const ModeGame& v) {
 
 void drawContinueText(ModeGame& v) {
     if (v.continueText) v.continueText->removeSelf();
-    auto t = drawText(v.game.drawEnv(),
-                      "ダイヤ50個を使用して\nパーティを復活させる事ができます！\n現在のダイヤ所持数 " +
-                          std::to_string(diamonds(v)) + "個",
-                      0, 0, 12, kDarkRed, TextStyle::Plain);
+    auto t =
+        drawText(v.game.drawEnv(),
+                 "ダイヤ50個を使用して\nパーティを復活させる事ができます！\n現在のダイヤ所持数 " +
+                     std::to_string(diamonds(v)) + "個",
+                 0, 0, 12, kDarkRed, TextStyle::Plain);
     v.popGroup->insert(t);
     t->x = 160;
     t->y = 275;
@@ -171,31 +172,33 @@ void gameoverFunc(ModeGame& v) {
     auto picture = halfImage(e, *v.popGroup, "image/battle/gameover/1.png", 160, 150);
     picture->alpha = 0;
     picture->y += 1;
-    v.visit().to(picture, tween({{"alpha", 1}, {"y", 150}}, 500, 0, platform::Easing::Linear,
-                                [&v, w = platform::WeakObject(picture)] {
-                                    if (auto p = w.lock())
-                                        repeatMotionB(v.game.platform.tweens(), p, 1000,
-                                                      {{"y", 151}, {"alpha", 0.5}});
-                                }));
+    v.visit().to(
+        picture,
+        tween(
+            {{"alpha", 1}, {"y", 150}}, 500, 0, platform::Easing::Linear,
+            [&v, w = platform::WeakObject(picture)] {
+                if (auto p = w.lock())
+                    repeatMotionB(v.game.platform.tweens(), p, 1000, {{"y", 151}, {"alpha", 0.5}});
+            }));
     auto window = halfImage(e, *v.popGroup, "image/ui/window_s.png", 160, 300);
     window->alpha = 0;
-    v.visit().to(window, tween({{"alpha", 1}}, 300, 0, platform::Easing::Linear, [&v] {
-                     if (!v.popGroup || v.phase != "gameover") return;
-                     drawContinueText(v);
-                     const DrawEnv env = v.game.drawEnv();
-                     auto more = halfImage(env, *v.popGroup, "image/battle/button_continue.png",
-                                           105, 330);
-                     Push(v.game, more, [&v](const platform::TapEvent&) { continueTapped(v); });
-                     auto quit =
-                         halfImage(env, *v.popGroup, "image/battle/button_giveup.png", 215, 330);
-                     Push(v.game, quit, [&v](const platform::TapEvent&) { giveUpTapped(v); });
-                 }));
+    v.visit().to(
+        window, tween({{"alpha", 1}}, 300, 0, platform::Easing::Linear, [&v] {
+            if (!v.popGroup || v.phase != "gameover") return;
+            drawContinueText(v);
+            const DrawEnv env = v.game.drawEnv();
+            auto more = halfImage(env, *v.popGroup, "image/battle/button_continue.png", 105, 330);
+            Push(v.game, more, [&v](const platform::TapEvent&) { continueTapped(v); });
+            auto quit = halfImage(env, *v.popGroup, "image/battle/button_giveup.png", 215, 330);
+            Push(v.game, quit, [&v](const platform::TapEvent&) { giveUpTapped(v); });
+        }));
 }
 
 std::string gameoverText(const ModeGame& v) {
     if (v.questtype == "battle") {
         const auto& masters = v.game.state.MASTERS;
-        std::string text = masters && masters->class_ > 1 ? "[!]闘技場クラスがダウンします。\n" : "";
+        std::string text =
+            masters && masters->class_ > 1 ? "[!]闘技場クラスがダウンします。\n" : "";
         return text +
                "[!]確約していない暫定勝利Ptは\n獲得できなくなります。\n[!]使用したダイヤは返還"
                "されません。";
@@ -206,7 +209,8 @@ std::string gameoverText(const ModeGame& v) {
 
 void leave(ModeGame& v) {
     if (v.questtype == "raid") {
-        v.gm.requestView(views::mode_quest_raid, platform::Json{{"no", fieldInt(v.raidData, "id")}});
+        v.gm.requestView(views::mode_quest_raid,
+                         platform::Json{{"no", fieldInt(v.raidData, "id")}});
     } else {
         v.gm.requestView(views::mode_home, platform::Json::object());
     }

@@ -20,10 +20,10 @@
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/defeat.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/status_effects.h"
-#include "screens/battle/defeat.h"
 #include "screens/battle/suspend_resume.h"
 
 namespace game {

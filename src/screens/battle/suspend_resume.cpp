@@ -97,8 +97,8 @@ void breaksFunc(ModeGame& v, std::function<void()> done) {
 
 void breaksReset(ModeGame& v) {
     const FieldList values{{"data", ""}, {"battleenemy", ""}, {"map", ""}};
-    v.game.remote.saveDB(kTable, {{"id", v.game.state.AID}}, values, [](const HttpResult&) {},
-                         false);
+    v.game.remote.saveDB(
+        kTable, {{"id", v.game.state.AID}}, values, [](const HttpResult&) {}, false);
     if (v.loseSeChannel) {
         v.game.sound.fadeOut(*v.loseSeChannel);
         v.loseSeChannel.reset();
@@ -158,9 +158,8 @@ void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
     if (type != "block") {
         u->abnormality = {};
         const Json states = e.value("abnormality", Json::object());
-        const ModeGame::AbnormalitySetter* setters[] = {&v.setConfine, &v.setAttackSupport,
-                                                        &v.setPoison, &v.setParalysis,
-                                                        &v.setStranded};
+        const ModeGame::AbnormalitySetter* setters[] = {
+            &v.setConfine, &v.setAttackSupport, &v.setPoison, &v.setParalysis, &v.setStranded};
         for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
             const std::string name(kAbnormalityList[i]);
             if (!states.is_object() || !states.contains(name) || !states[name].is_object())
