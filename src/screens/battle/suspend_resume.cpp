@@ -3,6 +3,7 @@
 
 #include "screens/battle/suspend_resume.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -181,15 +182,13 @@ void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
 
 std::string mapToRecord(const std::string& map) {
     std::string out = map;
-    for (char& c : out)
-        if (c == '\n') c = 'n';
+    std::replace(out.begin(), out.end(), '\n', 'n');
     return out;
 }
 
 std::string mapFromRecord(const std::string& text) {
     std::string out = text;
-    for (char& c : out)
-        if (c == 'n') c = '\n';
+    std::replace(out.begin(), out.end(), 'n', '\n');
     return out;
 }
 
