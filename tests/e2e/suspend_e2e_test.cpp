@@ -2,6 +2,7 @@
 // taken up by a new game process from the record the title reads: the same field comes back.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "player_e2e.h"
@@ -83,6 +84,49 @@ TEST_F(SuspendE2E, ASuspendFromThePauseMenuIsResumedByANewProcess) {
     ASSERT_EQ(after["phase"], "stay") << after.dump() << again.log();
     EXPECT_EQ(field(after), field(before));
     EXPECT_EQ(after["counters"]["enemyQty"], before["counters"]["enemyQty"]);
+}
+
+// The lone party unit downed by hand, then one turn passed: the defeat screen.
+void downParty(GameProcess& g, const std::function<Json()>& state) {
+    Json s = state();
+    for (const auto& c : s["cells"]) {
+        if (c["type"] != "player") continue;
+        const std::string at =
+            std::to_string(c["col"].get<int>()) + " " + std::to_string(c["row"].get<int>());
+        g.send("battle-strike " + at + " " + at + " 999999");
+    }
+    g.send("step 70");
+    g.send("touch began 200 455");  // stay where they are
+    g.send("touch ended 200 455");
+    for (int i = 0; i < 40 && state()["phase"] != "gameover"; ++i) g.send("step 30");
+}
+
+TEST_F(SuspendE2E, AnArenaDefeatIsContinuedForFiftyDiamondsThenGivenUp) {
+    ASSERT_TRUE(game->send(std::string("view mode_game ") + kArena));
+    settle([&] { return battle(*game)["phase"] == "stay"; });
+    const auto state = [&] { return battle(*game); };
+    downParty(*game, state);
+    ASSERT_EQ(state()["phase"], "gameover") << state().dump() << game->log();
+
+    game->send("step 40");
+    game->send("tap 105 330");  // continue
+    settle([&] { return cell(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?") == "250"; });
+    EXPECT_EQ(cell(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?"), "250");
+    settle([&] { return cell(kSubex, "SELECT COUNT(*) FROM `logs` WHERE `mid`=?") == "1"; });
+    EXPECT_EQ(cell(kSubex, "SELECT `case` FROM `logs` WHERE `mid`=?"), "6");
+    for (int i = 0; i < 20 && state()["phase"] != "stay"; ++i) game->send("step 30");
+    ASSERT_EQ(state()["phase"], "stay");
+
+    downParty(*game, state);
+    ASSERT_EQ(state()["phase"], "gameover");
+    game->send("step 40");
+    game->send("tap 215 330");  // give up
+    game->send("step 10");
+    game->send("tap 210 320");  // yes
+    settle([&] { return cell(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?").empty(); });
+    EXPECT_EQ(cell(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?"), "");
+    // An arena give-up is the arena loss, whose completion emptied the record: no view of its own.
+    EXPECT_EQ(cell(kSubex, "SELECT `battleenemy` FROM `breaks` WHERE `id`=?"), "");
 }
 
 }  // namespace
