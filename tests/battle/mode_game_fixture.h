@@ -19,6 +19,12 @@ class ModeGameFixture {
     ModeGameFixture() {
         fixture.game().registerView<ModeGame>(views::mode_game);
         view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
+        // The field's tests down whole parties: the defeat screen only records its call here
+        // (its own tests install it again).
+        view->gameoverFunc = [v = view] {
+            v->hookLog.push_back("gameoverFunc");
+            v->phase = "gameover";
+        };
         view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
         frames(200);  // the march's timeline runs out
         // The turn cycle's tests read the item passes from the call log; they still run.

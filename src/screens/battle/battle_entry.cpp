@@ -51,7 +51,8 @@ bool enterBattle(Game& game, const Json& fixture, std::string& why) {
             if (server.is_string()) map[table] = server.get<std::string>();
         st.APPMASTERS->server = map;
     }
-    st.AID = wholeOf(player, "aid", 1);
+    // Without an account of its own the battle keeps no suspend record.
+    st.AID = wholeOf(player, "aid", 0);
     MasterRecord master;
     master.id = std::to_string(st.AID);
     master.name = player.contains("name") && player.at("name").is_string()

@@ -21,10 +21,12 @@
 #include "rules/unit_growth.h"
 #include "screens/battle/attack_phase.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/defeat.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/skill_engine.h"
 #include "screens/battle/status_effects.h"
+#include "screens/battle/suspend_resume.h"
 
 namespace game {
 namespace {
@@ -40,6 +42,9 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     installStatusEffects(*this);
     installAttackPhase(*this);
     installSkillEngine(*this);
+    // suspend, resume and defeat
+    installSuspendResume(*this);
+    installDefeat(*this);
 }
 
 void ModeGame::installDefaults() {
@@ -545,9 +550,7 @@ void ModeGame::openPauseMenu() {
     });
     auto giveup = halfImage(e, *popGroup, "image/battle/button_giveup.png", 160, 350);
     Push(game, giveup, [this](const platform::TapEvent&) {
-        confirm("ギブアップ？", "本当にギブアップしますか？", [this] {
-            hookLog.push_back(questtype == "battle" ? "battleLoseFunc" : "gameoveredFunc");
-        });
+        giveUpConfirm(*this, "ギブアップ？", "本当にギブアップしますか？");
     });
     auto close = halfImage(e, *popGroup, "image/ui/batsu.png", 280, 110);
     Push(game, close, [this](const platform::TapEvent&) { closePauseMenu(); });

@@ -150,6 +150,18 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void(platform::Group& layer, double y)> makeOption;
     std::vector<std::string> hookLog;
 
+    // --- suspend, resume and defeat (suspend_resume.cpp, defeat.cpp) ---
+    // Empties the suspend record and stops the defeat sound.
+    std::function<void()> breaksReset;
+    // The resume branch of the start: the field rebuilt from breaksData.
+    std::function<void()> breaksRestore;
+    std::function<std::string()> gameoverText;
+    std::function<void()> gameoveredFunc;
+    // The arena loss; done runs once its writes are through. Until it is provided: done at once.
+    std::function<void(std::function<void()> done)> battleLoseFunc;
+    std::optional<int> loseSeChannel;
+    platform::ObjectPtr continueText;
+
     // --- hand-overs of a strike to the skill engine ---
     // Its owner installs the bodies. Until then they evade nothing, leave the damage as it is
     // and do nothing.

@@ -158,7 +158,7 @@ void ModeGame::startStage() {
         }
         bgmFunc();
     } else {
-        hookLog.push_back("restore");
+        breaksRestore();
     }
     gm.nowLoadingGroup().stopFunc();
 }

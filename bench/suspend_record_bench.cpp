@@ -1,0 +1,106 @@
+// The suspend record of a full 30-row field (every free cell an enemy, two party units, blocks):
+// writing it as the save's JSON text, and rebuilding the field from it on a fresh screen.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "core/game.h"
+#include "core/view_names.h"
+#include "platform/platform.h"
+#include "screens/battle/mode_game.h"
+#include "screens/battle/suspend_resume.h"
+
+namespace {
+
+using namespace game;
+
+platform::PlatformConfig config() {
+    platform::PlatformConfig c;
+    c.resourceDir = GAME_RES_DIR;
+    c.audioBackend = platform::AudioBackendChoice::Recording;
+    return c;
+}
+
+constexpr int kRows = 30;
+
+struct Field {
+    platform::Platform p;
+    std::unique_ptr<Game> game;
+    ModeGame* view = nullptr;
+
+    Field() : p(config()) {
+        game = std::make_unique<Game>(p, makeSetting());
+        game->registerView<ModeGame>(views::mode_game);
+        view = static_cast<ModeGame*>(game->view(views::mode_game));
+        view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
+        p.stepFrames(200);
+        UnitParams u;
+        u.no = 15;
+        u.lv = 10;
+        u.hp = 120;
+        u.attack = 30;
+        u.speed = 7;
+        view->playerChara[1] = view->playerChara[2] = u;
+        view->enemyChara[1] = u;
+        view->stageParams.block = "1";
+        clear();
+    }
+    void clear() {
+        view->charaGroup->removeAll();
+        view->playerData.clear();
+        view->enemyData.clear();
+        view->blockData.clear();
+    }
+    std::string map() const {
+        std::string text;
+        for (int r = 1; r <= kRows; ++r) text += r % 7 == 3 ? "0b0000\n" : "000000\n";
+        return text;
+    }
+    void fill() {
+        view->stageParams.map = map();
+        view->stageSetting();
+        int index = 1;
+        for (int row = 1; row < kRows - 2; ++row)
+            for (int col = 1; col <= 6; ++col)
+                if (!view->cell(col, row)->obj) view->enemyCharaSet(1, col, row, index++);
+        view->playerCharaSet(1, 1, kRows - 1);
+        view->playerCharaSet(2, 2, kRows - 1);
+    }
+};
+
+void BM_SaveFullField(benchmark::State& state) {
+    Field f;
+    f.fill();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = suspendData(*f.view).dump();
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_SaveFullField)->Unit(benchmark::kMicrosecond);
+
+void BM_RestoreFullField(benchmark::State& state) {
+    Field f;
+    f.fill();
+    const platform::Json data = suspendData(*f.view);
+    const std::string map = mapToRecord(f.view->mapMasterData);
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.clear();
+        f.view->breaksData = data;
+        f.view->breaksMap = map;
+        f.view->phase = "event";
+        state.ResumeTiming();
+        restoreSuspended(*f.view);
+        state.PauseTiming();
+        // The delayed input phase runs out before the next rebuild.
+        f.p.stepFrames(30);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RestoreFullField)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

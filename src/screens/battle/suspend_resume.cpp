@@ -1,0 +1,334 @@
+// Saving the running battle into the player's suspend record, emptying it, and rebuilding the
+// field from it on resume.
+
+#include "screens/battle/suspend_resume.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/game.h"
+#include "core/loading_overlay.h"
+#include "core/remote_table.h"
+#include "core/scene_manager.h"
+#include "core/text_data.h"
+#include "platform/log.h"
+#include "screens/battle/battle_drawing.h"
+#include "screens/battle/field_items.h"
+#include "screens/battle/json_fields.h"
+#include "screens/battle/mode_game.h"
+
+namespace game {
+namespace {
+
+using platform::Json;
+
+constexpr const char* kTable = "breaks";
+
+bool sameBoss(const ModeGame& v, int col, int row, const UnitPtr& boss) {
+    const MapCell* c = v.cell(col, row);
+    return c && c->obj == boss;
+}
+
+Json cellEntry(const BattleUnit& u) {
+    Json e{{"type", u.type}, {"hp", u.hp}, {"dataNo", u.dataNo}, {"index", u.index}};
+    if (u.type == "block") return e;
+    Json states = Json::object();
+    for (std::size_t i = 0; i < kAbnormalityList.size(); ++i)
+        states[std::string(kAbnormalityList[i])] = {{"turn", u.abnormality[i].turn},
+                                                    {"plus", u.abnormality[i].plus}};
+    e["abnormality"] = states;
+    e["sp"] = u.sp;
+    return e;
+}
+
+Json mapEntries(ModeGame& v) {
+    Json cols = Json::object();
+    for (int col = 1; col <= kGridColumns; ++col) {
+        for (int row = 1; row <= v.rows(); ++row) {
+            const UnitPtr& u = v.cell(col, row)->obj;
+            if (!u || !u->exists()) continue;
+            if (!u->isParty() && u->hp <= 0) continue;
+            // A boss covers four cells and is written once, under its lower-left cell.
+            if (u->type == "boss" &&
+                !(sameBoss(v, col, row - 1, u) && sameBoss(v, col + 1, row - 1, u) &&
+                  sameBoss(v, col + 1, row, u)))
+                continue;
+            cols[std::to_string(col)][std::to_string(row)] = cellEntry(*u);
+        }
+    }
+    return cols;
+}
+
+void failedSave(ModeGame& v) {
+    v.gm.nowLoadingGroup().stopFunc();
+    AlertHold& hold = v.ALERT();
+    hold.set(v.alerts().showAlert(getTextData(2), getTextData(3), {getTextData(25)},
+                                  [&hold](int) { hold.clear(); }));
+}
+
+void breaksFunc(ModeGame& v, std::function<void()> done) {
+    if (v.questtype == "raid") {
+        if (done) done();
+        return;
+    }
+    if (v.game.state.AID <= 0) {
+        // A battle entered without a player (the driver's test entry) has no record to keep.
+        platform::logInfo("battle: no player, the suspend save is skipped");
+        return;
+    }
+    const Json data = suspendData(v);
+    // The save builder form-encodes every value, so the JSON texts go as they are; the field
+    // keeps its map with its line ends.
+    const FieldList values{{"data", data.dump()},
+                           {"battleenemy", v.enemyUnits.dump()},
+                           {"map", mapToRecord(v.mapMasterData)}};
+    v.game.remote.saveDB(kTable, {{"id", v.game.state.AID}}, values,
+                         v.visit().guard([&v, done = std::move(done)](const HttpResult& r) {
+                             const ReplyKind kind = classifyReply(r).kind;
+                             if (kind != ReplyKind::Insert && kind != ReplyKind::Update) {
+                                 platform::logWarn("battle: the suspend save failed");
+                                 failedSave(v);
+                                 return;
+                             }
+                             if (done) done();
+                         }),
+                         false);
+}
+
+void breaksReset(ModeGame& v) {
+    const FieldList values{{"data", ""}, {"battleenemy", ""}, {"map", ""}};
+    v.game.remote.saveDB(
+        kTable, {{"id", v.game.state.AID}}, values, [](const HttpResult&) {}, false);
+    if (v.loseSeChannel) {
+        v.game.sound.fadeOut(*v.loseSeChannel);
+        v.loseSeChannel.reset();
+    }
+}
+
+int entryInt(const Json& e, const char* key) {
+    return fieldInt(e, key);
+}
+
+double entryNumber(const Json& e, const char* key) {
+    const auto it = e.find(key);
+    if (it == e.end()) return 0;
+    if (it->is_number()) return it->get<double>();
+    if (it->is_string()) {
+        try {
+            return std::stod(it->get<std::string>());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return 0;
+}
+
+bool bodyFree(ModeGame& v, int col, int row, bool boss) {
+    const CellPos body[] = {{col, row}, {col + 1, row}, {col, row - 1}, {col + 1, row - 1}};
+    for (std::size_t i = 0; i < (boss ? 4u : 1u); ++i) {
+        const CellPos& p = body[i];
+        const MapCell* c = v.cell(p);
+        if (!c || c->obj) return false;
+    }
+    return true;
+}
+
+void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
+    const std::string type = fieldText(e, "type");
+    const int dataNo = entryInt(e, "dataNo");
+    const int index = entryInt(e, "index");
+    if (!bodyFree(v, col, row, type == "boss")) {
+        platform::logWarn("battle resume: a saved " + type + " at column " + std::to_string(col) +
+                          ", row " + std::to_string(row) + " is off the grid or on a taken cell");
+        return;
+    }
+    UnitPtr u;
+    if (type == "player") {
+        u = v.playerCharaSet(dataNo, col, row);
+    } else if (type == "enemy") {
+        u = v.enemyCharaSet(dataNo, col, row, index);
+    } else if (type == "boss") {
+        u = v.bossCharaSet(dataNo, col, row, index);
+    } else if (type == "block") {
+        u = v.blockCharaSet(col, row, index);
+    } else {
+        platform::logWarn("battle resume: a cell entry of unknown type \"" + type + "\"");
+    }
+    if (!u) return;
+    if (type != "block") {
+        u->abnormality = {};
+        const Json states = e.value("abnormality", Json::object());
+        const ModeGame::AbnormalitySetter* setters[] = {
+            &v.setConfine, &v.setAttackSupport, &v.setPoison, &v.setParalysis, &v.setStranded};
+        for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
+            const std::string name(kAbnormalityList[i]);
+            if (!states.is_object() || !states.contains(name) || !states[name].is_object())
+                continue;
+            const int turns = entryInt(states[name], "turn");
+            if (turns > 0) (*setters[i])(u, turns, entryNumber(states[name], "plus"));
+        }
+    }
+    u->hp = entryNumber(e, "hp");
+    if (u->hpGauge.fill) updateGauge(u->hp, u->maxhp, u->hpGauge);
+    if (u->isParty() && u->hp <= 0) v.playerDeadFunc(u);
+    if (type != "block") {
+        u->sp = entryNumber(e, "sp");
+        if (u->spMax > 0 && u->sp >= u->spMax) v.spAuraFunc(u);
+    }
+}
+
+}  // namespace
+
+std::string mapToRecord(const std::string& map) {
+    std::string out = map;
+    std::replace(out.begin(), out.end(), '\n', 'n');
+    return out;
+}
+
+std::string mapFromRecord(const std::string& text) {
+    std::string out = text;
+    std::replace(out.begin(), out.end(), 'n', '\n');
+    return out;
+}
+
+Json suspendData(ModeGame& v) {
+    Json d = Json::object();
+    d["turn"] = v.turn;
+    d["gold"] = v.gold;
+    d["bottomLine"] = v.bottomLine;
+    d["enemyDataIndex"] = v.enemyDataIndex;
+    d["blockDataIndex"] = v.blockDataIndex;
+    d["enemyQty"] = v.enemyQty;
+    d["enemyMax"] = v.enemyMax;
+    d["enemyBuster"] = v.enemyBuster;
+    d["deadCount"] = v.deadCount;
+    d["getPiece"] = v.getPiece;
+    d["enemyKillListIndex"] = v.enemyKillListIndex;
+    d["getUnit"] = v.getUnit;
+    Json kills = Json::object();
+    for (const auto& [n, k] : v.enemyKillList)
+        kills[std::to_string(n)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
+    d["enemyKillList"] = kills;
+    d["area"] = v.area;
+    d["stage"] = v.stage;
+    d["questtype"] = v.questtype;
+    if (v.helper && v.helper->is_object()) {
+        v.helper->erase("party");
+        d["helper"] = *v.helper;
+    }
+    d["mapData"] = mapEntries(v);
+    Json gold = Json::array();
+    for (const auto& [n, pile] : v.goldData) {
+        if (!pile || !pile->obj || !pile->obj->exists()) continue;
+        const CellPos at = v.posXY(pile->obj->x, pile->obj->y);
+        gold.push_back({{"type", "gold"}, {"x", at.col}, {"y", at.row}, {"qty", pile->qty}});
+    }
+    d["goldData"] = gold;
+    Json items = Json::array();
+    for (const auto& [n, item] : v.itemData) {
+        if (!item || !item->obj || !item->obj->exists()) continue;
+        const CellPos at = v.posXY(item->obj->x, item->obj->y);
+        items.push_back({{"type", item->type},
+                         {"x", at.col},
+                         {"y", at.row},
+                         {"setType", item->setType},
+                         {"turn", item->turn},
+                         {"power", item->power}});
+    }
+    d["itemData"] = items;
+    return d;
+}
+
+void restoreSuspended(ModeGame& v) {
+    const Json d = v.breaksData && v.breaksData->is_object() ? *v.breaksData : Json::object();
+    // (1) the saved map wins over the stage's own text: a random map comes back as drawn
+    if (v.breaksMap) v.stageParams.map = mapFromRecord(*v.breaksMap);
+    v.stageSetting();
+    // (2) the window
+    if (d.contains("bottomLine")) v.bottomLine = entryInt(d, "bottomLine");
+    v.loadedLine = v.bottomLine;
+    if (v.mapBaseGroup) v.mapBaseGroup->y = mapScrollY(v.bottomLine);
+    // (3) the counters replace what the map gave
+    v.turn = entryInt(d, "turn");
+    v.gold = entryInt(d, "gold");
+    v.getUnit.clear();
+    if (d.contains("getUnit") && d["getUnit"].is_array())
+        for (const Json& n : d["getUnit"]) v.getUnit.push_back(numberOf(n));
+    v.enemyDataIndex = fieldInt(d, "enemyDataIndex", 1);
+    v.blockDataIndex = fieldInt(d, "blockDataIndex", 1);
+    v.enemyQty = entryInt(d, "enemyQty");
+    v.enemyMax = entryInt(d, "enemyMax");
+    v.enemyBuster = entryInt(d, "enemyBuster");
+    v.deadCount = entryInt(d, "deadCount");
+    v.enemyKillList.clear();
+    if (d.contains("enemyKillList") && d["enemyKillList"].is_object()) {
+        for (const auto& [key, k] : d["enemyKillList"].items()) {
+            try {
+                v.enemyKillList[std::stoi(key)] = {entryInt(k, "x"), entryInt(k, "y"),
+                                                   entryInt(k, "dataNo")};
+            } catch (...) {
+                platform::logWarn("battle resume: a kill entry without a number");
+            }
+        }
+    }
+    v.enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
+    if (d.contains("getPiece")) v.getPiece = entryInt(d, "getPiece");
+    // (4) the units through their builders
+    if (d.contains("mapData") && d["mapData"].is_object()) {
+        for (const auto& [colKey, column] : d["mapData"].items()) {
+            if (!column.is_object()) continue;
+            for (const auto& [rowKey, e] : column.items()) {
+                int col = 0, row = 0;
+                try {
+                    col = std::stoi(colKey);
+                    row = std::stoi(rowKey);
+                } catch (...) {
+                    platform::logWarn("battle resume: a cell entry without a cell number");
+                    continue;
+                }
+                if (e.is_object()) restoreUnit(v, col, row, e);
+            }
+        }
+    }
+    // (5) gold piles; one being collected at the save was worth nothing
+    if (d.contains("goldData") && d["goldData"].is_array()) {
+        for (const Json& g : d["goldData"]) {
+            const int qty = entryInt(g, "qty");
+            if (qty > 0) v.makeDropGold(entryInt(g, "x"), entryInt(g, "y"), qty);
+        }
+    }
+    // (6) items; the input phase that follows counts their lifetime down once
+    if (d.contains("itemData") && d["itemData"].is_array()) {
+        for (const Json& it : d["itemData"]) {
+            const MapCell* c = v.cell(entryInt(it, "x"), entryInt(it, "y"));
+            if (!c) {
+                platform::logWarn("battle resume: a saved item off the grid");
+                continue;
+            }
+            const int turn = entryInt(it, "turn");
+            v.setItem(fieldText(it, "type"), fieldText(it, "setType"), c->x, c->y,
+                      turn > 0 ? turn + 1 : turn, entryNumber(it, "power"));
+        }
+    }
+    // (7) music and counters
+    v.bgmFunc();
+    if (v.screenGroup) v.visit().to(v.screenGroup, tween({{"alpha", 1}}, 200));
+    // (8) this input phase was saved already
+    if (v.turn > 0 && v.turn % 5 == 0) v.breaksFlag = true;
+    // (9)
+    v.phase = "event";
+    v.changeTurn("stay");
+}
+
+void installSuspendResume(ModeGame& view) {
+    ModeGame& v = view;
+    v.breaksFunc = [&v](std::function<void()> done) {
+        v.hookLog.push_back("breaksFunc");
+        breaksFunc(v, std::move(done));
+    };
+    v.breaksReset = [&v] { breaksReset(v); };
+    v.breaksRestore = [&v] { restoreSuspended(v); };
+}
+
+}  // namespace game

@@ -1,0 +1,198 @@
+// The suspend record through the real battle screen: the field written, rebuilt on a fresh
+// screen and written again gives the same record; what the save sends and when it saves.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "battle/battle_fixture.h"
+#include "battle/mode_game_fixture.h"
+#include "screens/battle/field_items.h"
+#include "screens/battle/suspend_resume.h"
+
+namespace game::testing {
+namespace {
+
+using platform::Json;
+
+constexpr const char* kBoss = R"([{"no":251,"hp":900,"lv":30,"attack":70,"speed":2,"range":1}])";
+
+// Answers the saves in flight (the opening march's) so that the next reply is the test's.
+std::size_t settle(ModeGameFixture& f) {
+    while (f.fixture.http().pending() > 0) {
+        f.fixture.http().queueReply("UPDATE");
+        f.frames(2);
+    }
+    return f.fixture.http().sent().size();
+}
+
+void prepare(ModeGameFixture& f) {
+    f.view->playerChara[1] = BattleFixture::params(15, 120);
+    f.view->playerChara[2] = BattleFixture::params(15, 90);
+    f.view->enemyChara[1] = BattleFixture::params(19, 40);
+    f.view->stageParams.block = "1";
+    f.view->stageParams.boss = kBoss;
+}
+
+// The record of a fresh screen resumed from `data` once its input phase is open.
+Json resumed(const Json& data, const std::string& map, ModeGameFixture& g) {
+    prepare(g);
+    g.view->charaGroup->removeAll();
+    g.view->playerData.clear();
+    g.view->enemyData.clear();
+    g.view->blockData.clear();
+    g.view->stageParams.map = "";
+    g.view->hookLog.clear();
+    g.view->breaksData = data;
+    g.view->breaksMap = mapToRecord(map);
+    restoreSuspended(*g.view);
+    g.ms(600);
+    return suspendData(*g.view);
+}
+
+struct Case {
+    const char* what;
+    const char* map;  // empty: a random map
+    int turn;
+    std::function<void(ModeGameFixture&)> lay;
+};
+
+TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
+    const auto party = [](ModeGameFixture& f) {
+        f.view->playerCharaSet(1, 1, 12);
+        f.view->playerCharaSet(2, 2, 12);
+    };
+    const Case cases[] = {
+        {"turn 0 after the march", "", 0, party},
+        {"turn 5 with an enemy and a block", "", 5,
+         [&](ModeGameFixture& f) {
+             party(f);
+             f.view->enemyCharaSet(1, 3, 6, 4)->hp = 17;
+             f.view->blockCharaSet(5, 8, 2);
+         }},
+        {"turn 10, a downed party unit and a dead enemy in the kill list", "", 10,
+         [&](ModeGameFixture& f) {
+             party(f);
+             f.view->playerData[2]->hp = 0;
+             f.view->enemyCharaSet(1, 4, 7, 3)->hp = 0;
+             f.view->enemyKillList[1] = {4, 7, 1};
+             f.view->enemyKillListIndex = 2;
+         }},
+        {"poison for 2 turns at 0.2 and a full gauge", "", 3,
+         [&](ModeGameFixture& f) {
+             party(f);
+             const UnitPtr e = f.view->enemyCharaSet(1, 3, 6, 4);
+             ASSERT_TRUE(f.view->setPoison(e, 2, 0.2));
+             f.view->playerData[1]->sp = f.view->playerData[1]->spMax;
+         }},
+        {"a trap of 3, a portion for ever, piles of 30 and 0", "", 4,
+         [&](ModeGameFixture& f) {
+             party(f);
+             const MapCell* a = f.view->cell(4, 9);
+             const MapCell* b = f.view->cell(5, 10);
+             f.view->setItem("Thorn", "enemy", a->x, a->y, 3, 0.1);
+             f.view->setItem("portion", "player", b->x, b->y, -1, 0.3);
+             f.view->makeDropGold(6, 9, 30);
+             f.view->makeDropGold(6, 8, 30);
+             f.view->goldData.rbegin()->second->qty = 0;
+         }},
+        {"a boss written once", "", 7,
+         [&](ModeGameFixture& f) {
+             party(f);
+             f.view->bossCharaSet(1, 3, 6, 5);
+         }},
+        {"a random map", nullptr, 2, party},
+    };
+    for (const Case& c : cases) {
+        ModeGameFixture f;
+        prepare(f);
+        if (c.map) {
+            f.openMap(14);
+            // The boss's home mark.
+            if (std::string(c.what).find("boss") != std::string::npos) {
+                std::string text;
+                for (int r = 1; r <= 14; ++r) text += r == 6 ? "00B000\n" : "000000\n";
+                f.loadMap(text);
+            }
+        } else {
+            f.view->stageParams.map = "";
+            f.view->stageParams.enemy = R"({"1":{"no":19,"lv":3,"app":10}})";
+            f.loadMap("");
+        }
+        f.view->turn = c.turn;
+        f.view->gold = 120;
+        f.view->getUnit = {19, 22};
+        f.view->deadCount = 1;
+        c.lay(f);
+        f.ms(50);
+        const Json saved = suspendData(*f.view);
+        Json expected = saved;
+        Json piles = Json::array();
+        for (const Json& p : saved["goldData"])
+            if (p["qty"] != 0) piles.push_back(p);
+        expected["goldData"] = piles;
+
+        ModeGameFixture g;
+        const Json again = resumed(saved, f.view->mapMasterData, g);
+        EXPECT_EQ(again, expected) << c.what << "\n" << again.dump() << "\n" << expected.dump();
+        EXPECT_EQ(g.view->mapMasterData, f.view->mapMasterData) << c.what;
+        EXPECT_EQ(g.view->phase, "stay") << c.what;
+        // A resume at a multiple of 5 does not save at once; turn 0 never saves.
+        EXPECT_EQ(std::count(g.view->hookLog.begin(), g.view->hookLog.end(), "breaksFunc"), 0)
+            << c.what;
+        if (c.turn == 10) {
+            const UnitPtr down = g.view->playerData.at(2);
+            EXPECT_TRUE(down->deadImage) << "the downed unit keeps its revive offer";
+        }
+    }
+}
+
+TEST(SuspendRecord, TheSavedRowAndItsReplies) {
+    struct Reply {
+        const char* body;
+        bool done;
+        bool alert;
+    };
+    const Reply replies[] = {
+        {"INSERT", true, false}, {"UPDATE", true, false}, {"MISS", false, true}};
+    for (const Reply& r : replies) {
+        ModeGameFixture f;
+        prepare(f);
+        f.openMap(5);
+        f.view->playerCharaSet(1, 1, 4);
+        f.view->helper = Json{{"leaderno", 15}, {"party", {1, 2}}};
+        f.fixture.game().state.AID = 77;
+        settle(f);
+        f.fixture.http().queueReply(r.body);
+        bool done = false;
+        f.view->breaksFunc([&done] { done = true; });
+        f.frames(5);
+        ASSERT_FALSE(f.fixture.http().sent().empty());
+        const std::string body = f.fixture.http().sent().back().body;
+        EXPECT_NE(body.find("breaks"), std::string::npos);
+        EXPECT_EQ(done, r.done) << r.body;
+        EXPECT_EQ(f.fixture.game().ui.ALERT.any(), r.alert) << r.body;
+        EXPECT_FALSE(f.view->helper->contains("party"));
+        EXPECT_NE(f.view->mapMasterData.find('\n'), std::string::npos) << "the field keeps its map";
+    }
+}
+
+TEST(SuspendRecord, AScoreBattleIsNeverSaved) {
+    ModeGameFixture f;
+    f.openMap(6);
+    f.view->questtype = "raid";
+    const std::size_t base = settle(f);
+    bool done = false;
+    f.view->breaksFunc([&done] { done = true; });
+    f.frames(3);
+    EXPECT_TRUE(done);
+    EXPECT_EQ(f.fixture.http().sent().size(), base);
+}
+
+TEST(SuspendRecord, MapLineEndsTravelAsN) {
+    EXPECT_EQ(mapToRecord("01\n0b\nB0"), "01n0bnB0");
+    EXPECT_EQ(mapFromRecord("01n0bnB0"), "01\n0b\nB0");
+}
+
+}  // namespace
+}  // namespace game::testing
