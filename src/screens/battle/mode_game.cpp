@@ -23,6 +23,7 @@
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/status_effects.h"
+#include "screens/battle/victory.h"
 
 namespace game {
 namespace {
@@ -36,6 +37,9 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     installDefaults();
     installFieldDrops(*this);
     installStatusEffects(*this);
+    // The ends of a battle won and of an arena match given up.
+    installVictory(*this);
+    installRaidArenaOutcome(*this);
 }
 
 void ModeGame::installDefaults() {
@@ -111,6 +115,7 @@ void ModeGame::installDefaults() {
 }
 
 void ModeGame::resetFields() {
+    resultPost = platform::Json::object();
     raidData = platform::Json::object();
     stageType = 0;
     enemyUnits = platform::Json::object();

@@ -175,6 +175,16 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                        const UnitPtr& victim, int skillNo)>
         breakFunc;
 
+    // --- a battle won or an arena match given up (victory.cpp, raid_arena_outcome.cpp) ---
+    std::function<void()> clearFunc;
+    // The score battle's and the arena's branches after the common rewards of the victory.
+    std::function<void()> raidClear;
+    std::function<void()> arenaClear;
+    // The arena's loss; done is called just before the switch to the arena screen.
+    std::function<void(std::function<void()> done)> battleLoseFunc;
+    // What the victory's rewards leave for the result screen.
+    platform::Json resultPost = platform::Json::object();
+
     // --- damage ---
     void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
                     std::string_view strikeMode) override;
