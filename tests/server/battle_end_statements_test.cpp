@@ -81,6 +81,20 @@ TEST(BattleEndStatements, StarListsReplaceOnlyTheirData) {
     s->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", {Param::ofInteger(aid)});
 }
 
+TEST(BattleEndStatements, ScoreUpsertGoesOnlyToAScoreTable) {
+    REQUIRE_LIVE_SERVER(s);
+    const long long aid = freshId();
+    ASSERT_EQ(s->sql(kMain, scoreUpsert("raidScore1", aid, 100)), "null");
+    ASSERT_EQ(s->sql(kMain, scoreUpsert("raidScore1", aid, 250)), "null");
+    EXPECT_EQ(
+        s->value(kMain, "SELECT `score` FROM `raidScore1` WHERE `id`=?", {Param::ofInteger(aid)}),
+        "250");
+    // A table of other columns, and a master table, refuse the same statement.
+    for (const char* other : {"players", "raidMasters"})
+        EXPECT_NE(s->sql(kMain, scoreUpsert(other, aid, 100)), "null") << other;
+    s->db(kMain, "DELETE FROM `raidScore1` WHERE `id`=?", {Param::ofInteger(aid)});
+}
+
 TEST(BattleEndStatements, NewsBoardIsReadAndWrittenInTen) {
     REQUIRE_LIVE_SERVER(s);
     ASSERT_EQ(s->sql(kSub, bulletinUpsert(10, 2000000000)), "null");
