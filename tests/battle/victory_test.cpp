@@ -295,5 +295,68 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
     }
 }
 
+// A score battle won at turn 1 (score 200 doubled by speed) passing the first gift tier.
+struct RaidWon : Won {
+    RaidWon() {
+        view->questtype = "raid";
+        view->turn = 1;
+        view->raidData =
+            Json{{"id", 3},
+                 {"turn", "10"},
+                 {"starttime", "0"},
+                 {"endtime", "99999"},
+                 {"tablename", "raidScore1"},
+                 {"boss", "[{},{},{}]"},
+                 {"bossData", R"([{"score":100}])"},
+                 {"scoregift", R"([{"i":1,"score":100,"gift":{"type":"gold","qty":5}}])"}};
+        view->post["RAIDS"] = Json{{"win", 2}, {"score", 50}, {"gift", 0}};
+        scriptDraws({2, 1});
+    }
+    void closeMessages(int n) {
+        for (int i = 0; i < n; ++i) {
+            ms(1000);
+            fixture.p().injectFingerDown(1, 160, 240);
+            fixture.p().injectFingerUp(1, 160, 240);
+        }
+        ms(1000);
+    }
+};
+
+TEST(RaidEnd, TheScoreIsWrittenBeforeTheGiftsAndTheEventScreenIsAsked) {
+    RaidWon w;
+    ASSERT_TRUE(w.view->clearCheck());
+    w.touchVictory();
+    for (const char* r : {"UPDATE", "1000", "null", "UPDATE"}) w.fixture.http().queueReply(r);
+    w.closeMessages(3);
+    EXPECT_TRUE(w.sentWith({"table@players", "gold=2102", "piece=0", "piecetotal=0"})) << w.dump();
+    EXPECT_TRUE(w.sentWith({"INSERT INTO `raidScore1`", "VALUES (41,3,250,1,2,1)"})) << w.dump();
+    EXPECT_TRUE(w.sentWith({"table@players", "gold=2107"})) << w.dump();
+    const auto& asked = w.fixture.game().gm().lastAsked();
+    ASSERT_TRUE(asked) << w.dump();
+    EXPECT_EQ(asked->view, views::mode_quest_raid);
+    EXPECT_EQ(asked->post, (Json{{"no", 3}}));
+}
+
+TEST(RaidEnd, AFailedScoreWriteGrantsNoGift) {
+    RaidWon w;
+    ASSERT_TRUE(w.view->clearCheck());
+    w.touchVictory();
+    for (const char* r : {"UPDATE", "1000", "MISS: refused"}) w.fixture.http().queueReply(r);
+    w.closeMessages(2);
+    EXPECT_FALSE(w.sentWith({"table@players", "gold=2107"})) << w.dump();
+    EXPECT_EQ(w.fixture.game().paidChains.journaled(), 1u);
+}
+
+TEST(RaidEnd, TheTimeUpWritesNothingAndReturnsToTheEvent) {
+    RaidWon w;
+    w.view->timeUp();
+    w.closeMessages(2);
+    EXPECT_TRUE(w.fixture.http().sent().empty());
+    const auto& asked = w.fixture.game().gm().lastAsked();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->view, views::mode_quest_raid);
+    EXPECT_EQ(asked->post, (Json{{"no", 3}}));
+}
+
 }  // namespace
 }  // namespace game::testing
