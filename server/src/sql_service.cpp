@@ -3,6 +3,7 @@
 #include "form_codec.h"
 #include "json_writer.h"
 #include "sql_parser.h"
+#include "write_policy.h"
 
 namespace tableserver {
 
@@ -13,6 +14,18 @@ SqlService::SqlService(ConnectionPool& pool, CatalogStore& catalog, const ShapeL
 std::string SqlService::miss(const std::string& reason, const std::string& logLine) {
     log_.warn("sql refused: " + logLine);
     return "MISS: " + reason;
+}
+
+const ShapeList::Accepted* SqlService::findScoreShape(const Catalog& catalog,
+                                                      const std::string& shape) const {
+    // Only a write into a score table: the event's table stands in for the examples' name.
+    const std::string head = "INSERT INTO `";
+    if (shape.rfind(head, 0) != 0) return nullptr;
+    const size_t end = shape.find('`', head.size());
+    if (end == std::string::npos) return nullptr;
+    const TableInfo* table = catalog.find(shape.substr(head.size(), end - head.size()));
+    if (!table || !isScoreTable(*table)) return nullptr;
+    return shapes_.find(head + kScoreTableName + shape.substr(end));
 }
 
 std::string SqlService::handle(std::string_view body) {
@@ -37,6 +50,7 @@ std::string SqlService::handle(std::string_view body) {
     // The reply holds no client text; the log line says what failed.
     if (!compiled) return miss("statement not accepted", error);
     const ShapeList::Accepted* accepted = shapes_.find(compiled->shape);
+    if (!accepted) accepted = findScoreShape(*catalog, compiled->shape);
     if (!accepted) return miss("statement not accepted", "shape not listed: " + compiled->shape);
     const std::string* name = &accepted->name;
     if (compiled->repeats > accepted->maxRepeats) {

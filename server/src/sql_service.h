@@ -26,6 +26,8 @@ class SqlService {
 
   private:
     std::string miss(const std::string& reason, const std::string& logLine);
+    const ShapeList::Accepted* findScoreShape(const Catalog& catalog,
+                                              const std::string& shape) const;
 
     ConnectionPool& pool_;
     CatalogStore& catalog_;

@@ -74,6 +74,24 @@ const std::vector<StatementExample>& clientStatements() {
         {"units limit", "UPDATE `units` SET `limit`=1 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
         {"units evolution",
          "UPDATE `units` SET `lv`=1,`no`=3,`exp`=0 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
+        // A battle won: the stage's star list and the next area's empty one.
+        {"quests upsert",
+         "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES (NULL,1,2,'0,3') "
+         "ON DUPLICATE KEY UPDATE `data`=VALUES(`data`)",
+         2},
+        // A score battle won: the player's row of the event's own table (any table with the
+        // score columns stands for it, see kScoreTableName).
+        {"score table upsert",
+         "INSERT INTO `scoreTable` (`id`,`win`,`score`,`gift`,`next`,`nextLv`) "
+         "VALUES (1,1,100,0,1,1) ON DUPLICATE KEY UPDATE `win`=VALUES(`win`),"
+         "`score`=VALUES(`score`),`gift`=VALUES(`gift`),`next`=VALUES(`next`),"
+         "`nextLv`=VALUES(`nextLv`)"},
+        // The arena's news board: read, then its ten newest lines written back.
+        {"battleBulletin read", "SELECT * FROM `battleBulletin` LIMIT 0,99"},
+        {"battleBulletin upsert",
+         "INSERT INTO `battleBulletin` (`id`,`data`,`modified`) VALUES (1,'a',2) "
+         "ON DUPLICATE KEY UPDATE `data`=VALUES(`data`),`modified`=VALUES(`modified`)",
+         10},
     };
     return list;
 }

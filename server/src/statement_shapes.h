@@ -8,6 +8,9 @@ namespace tableserver {
 
 // A statement the game sends to the SQL endpoint, written with sample
 // values. Its shape (see Compiled) is what the endpoint accepts.
+// The name the score-table examples use for every event's table.
+inline constexpr const char* kScoreTableName = "scoreTable";
+
 struct StatementExample {
     const char* name;
     const char* sql;

@@ -27,14 +27,14 @@ std::vector<std::string_view> split(std::string_view list, char by) {
     return out;
 }
 
+}  // namespace
+
 bool isScoreTable(const TableInfo& table) {
     auto wanted = split(kScoreColumns, ',');
     if (table.columns.size() != wanted.size()) return false;
     return std::all_of(wanted.begin(), wanted.end(),
                        [&](std::string_view c) { return table.find(c) != nullptr; });
 }
-
-}  // namespace
 
 std::string_view replayKey(std::string_view table) {
     return sameName(table, "products") ? "pid" : "";
@@ -77,7 +77,7 @@ const std::vector<TableRule>& clientTables() {
         {"parties", "*", "id", "data1,data2,data3", NewRows::None},
         {"codeUses", "*", "id", "id,data", NewRows::None},
         {"units", "*", "", "", NewRows::None},
-        {"quests", "", "", "mid,area", NewRows::Fresh},
+        {"quests", "mid", "", "mid,area", NewRows::Fresh},
         // Friend rows name both players; mails go to another player.
         {"friends", "*", "id", "ida,idb,case,send", NewRows::Fresh},
         // A client's mail goes to one player from one player: never to every

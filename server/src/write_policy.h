@@ -40,6 +40,10 @@ const std::vector<TableRule>& clientTables();
 // again after a lost reply (the owner is column `mid`); "" for other tables.
 std::string_view replayKey(std::string_view table);
 
+// A score battle's own table: the tables the raid set-up makes for the events' rows, known by
+// their exact column set.
+bool isScoreTable(const TableInfo& table);
+
 class WritePolicy {
   public:
     explicit WritePolicy(const std::vector<TableRule>& rules = clientTables());

@@ -55,6 +55,8 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
           [](PlayState& s, const platform::Json& j) { s.MASTERS = parseRow<MasterRecord>(j); });
     first("players",
           [](PlayState& s, const platform::Json& j) { s.PLAYERS = parseRow<PlayerRecord>(j); });
+    first("battles",
+          [](PlayState& s, const platform::Json& j) { s.BATTLES = parseRow<ArenaRecord>(j); });
     first("parties", [](PlayState& s, const platform::Json& j) {
         if (auto row = parseRow<PartyRecord>(j)) s.PARTY = partiesFromRecord(*row, s.PARTY_MAX);
     });

@@ -49,6 +49,8 @@ class ModeGameFixture {
             v->hookLog.push_back("setItem " + type + " " + setType);
             return pass(type, setType, x, y, turn, power);
         };
+        // The turn cycle's tests run on fields without enemies: the clear is not theirs.
+        view->clearCheck = [] { return false; };
     }
 
     // An open map of the given rows (or the given text); the input phase is open.

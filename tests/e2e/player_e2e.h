@@ -51,6 +51,7 @@ class PlayerE2E : public ::testing::Test {
                  {me});
         live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,13,1)", {me});
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
+        live->db(kSub, "INSERT INTO `battles` (`id`) VALUES (?)", {me});
         auto url = [&](tableserver::testing::Server sv) {
             return "http://127.0.0.1:" + std::to_string(live->port(sv));
         };
@@ -69,6 +70,7 @@ class PlayerE2E : public ::testing::Test {
         live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
         live->db(kMain, "DELETE FROM `products` WHERE `mid`=?", me);
         live->db(kSub, "DELETE FROM `gachaLogs` WHERE `mid`=?", me);
+        live->db(kSub, "DELETE FROM `battles` WHERE `id`=?", me);
         live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
     }
     bool loaded() {

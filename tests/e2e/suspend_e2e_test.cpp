@@ -123,9 +123,15 @@ TEST_F(SuspendE2E, AnArenaDefeatIsContinuedForFiftyDiamondsThenGivenUp) {
     game->send("tap 215 330");  // give up
     game->send("step 10");
     game->send("tap 210 320");  // yes
-    settle([&] { return cell(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?").empty(); });
+    // The arena loss tells what became of the streak; touches close its windows.
+    for (int i = 0; i < 20 && !cell(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?").empty();
+         ++i) {
+        settle([&] { return !battle(*game)["popOpen"].is_null(); });
+        game->send("tap 160 240");
+        game->send("step 30");
+    }
     EXPECT_EQ(cell(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?"), "");
-    // An arena give-up is the arena loss, whose completion emptied the record: no view of its own.
+    // An arena give-up is the arena loss, whose completion empties the record.
     EXPECT_EQ(cell(kSubex, "SELECT `battleenemy` FROM `breaks` WHERE `id`=?"), "");
 }
 

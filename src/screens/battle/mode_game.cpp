@@ -27,6 +27,7 @@
 #include "screens/battle/skill_engine.h"
 #include "screens/battle/status_effects.h"
 #include "screens/battle/suspend_resume.h"
+#include "screens/battle/victory.h"
 
 namespace game {
 namespace {
@@ -45,6 +46,9 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     // suspend, resume and defeat
     installSuspendResume(*this);
     installDefeat(*this);
+    // The ends of a battle won and of an arena match given up.
+    installVictory(*this);
+    installRaidArenaOutcome(*this);
 }
 
 void ModeGame::installDefaults() {
@@ -131,6 +135,7 @@ void ModeGame::installDefaults() {
 }
 
 void ModeGame::resetFields() {
+    resultPost = platform::Json::object();
     raidData = platform::Json::object();
     stageType = 0;
     enemyUnits = platform::Json::object();

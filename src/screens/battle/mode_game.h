@@ -157,8 +157,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void()> breaksRestore;
     std::function<std::string()> gameoverText;
     std::function<void()> gameoveredFunc;
-    // The arena loss; done runs once its writes are through. Until it is provided: done at once.
-    std::function<void(std::function<void()> done)> battleLoseFunc;
     std::optional<int> loseSeChannel;
     platform::ObjectPtr continueText;
 
@@ -203,6 +201,15 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                        const std::string& kind, std::function<void()> done,
                        std::optional<int> skillNo)>
         attackFrontSkillFunc;
+    // --- a battle won or an arena match given up (victory.cpp, raid_arena_outcome.cpp) ---
+    std::function<void()> clearFunc;
+    // The score battle's and the arena's branches after the common rewards of the victory.
+    std::function<void()> raidClear;
+    std::function<void()> arenaClear;
+    // The arena's loss; done is called just before the switch to the arena screen.
+    std::function<void(std::function<void()> done)> battleLoseFunc;
+    // What the victory's rewards leave for the result screen.
+    platform::Json resultPost = platform::Json::object();
 
     // --- damage ---
     void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,

@@ -1,0 +1,346 @@
+// The score battle's time-up and victory, the arena's win with its news line, and the arena's
+// loss.
+
+#include <algorithm>
+#include <memory>
+
+#include "core/game.h"
+#include "core/loading_overlay.h"
+#include "core/network_error.h"
+#include "core/remote_table.h"
+#include "core/scene_manager.h"
+#include "platform/log.h"
+#include "rules/fight_checks.h"
+#include "rules/gifts.h"
+#include "rules/player_resources.h"
+#include "rules/rule_formulas.h"
+#include "screens/battle/battle_drawing.h"
+#include "screens/battle/json_fields.h"
+#include "screens/battle/mode_game.h"
+#include "screens/battle/victory.h"
+#include "screens/battle/victory_rules.h"
+
+namespace game {
+namespace {
+
+using platform::Json;
+
+constexpr int kNewsRead = 99;
+
+Json raidNo(const ModeGame& v) {
+    return Json{{"no", fieldInt(v.raidData, "id")}};
+}
+
+// The player's record of the event, as the post brought it.
+struct RaidRecord {
+    std::int64_t win = 0, score = 0, gift = 0, next = 1, nextLv = 1;
+};
+
+RaidRecord raidRecord(const ModeGame& v) {
+    const Json& r = v.post.contains("RAIDS") ? v.post["RAIDS"] : Json::object();
+    const auto n = [&](const char* k, std::int64_t d) {
+        return r.contains(k) ? static_cast<std::int64_t>(numberField(r, k)) : d;
+    };
+    return {n("win", 0), n("score", 0), n("gift", 0), n("next", 1), n("nextLv", 1)};
+}
+
+Json jsonText(const Json& holder, const char* key) {
+    if (!holder.is_object() || !holder.contains(key)) return Json::array();
+    const Json& v = holder[key];
+    if (!v.is_string()) return v;
+    Json parsed = Json::parse(v.get<std::string>(), nullptr, false);
+    return parsed.is_discarded() ? Json::array() : parsed;
+}
+
+std::string scoreUpsert(const std::string& table, std::int64_t aid, const RaidRecord& r) {
+    const auto n = [](std::int64_t x) { return std::to_string(x); };
+    return "INSERT INTO " + quotedIdentifier(table) +
+           " (`id`,`win`,`score`,`gift`,`next`,`nextLv`) VALUES (" + n(aid) + "," + n(r.win) + "," +
+           n(r.score) + "," + n(r.gift) + "," + n(r.next) + "," + n(r.nextLv) +
+           ") ON DUPLICATE KEY UPDATE `win`=VALUES(`win`),`score`=VALUES(`score`),"
+           "`gift`=VALUES(`gift`),`next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)";
+}
+
+void toRaidScreen(ModeGame& v) {
+    v.gm.nowLoadingGroup().playFunc();
+    v.gm.requestView(views::mode_quest_raid, raidNo(v));
+}
+
+void raidWon(ModeGame& v) {
+    Game& g = v.game;
+    PlayState& st = g.state;
+    RaidRecord rec = raidRecord(v);
+    const Json bosses = jsonText(v.raidData, "boss");
+    const Json fought = jsonText(v.raidData, "bossData");
+    const double base = fought.is_array() && !fought.empty() ? numberField(fought[0], "score") : 0;
+    const RaidScore sc = raidScore(base, numberField(v.raidData, "turn"), v.turn, v.deadCount);
+    rec.win += 1;
+    const std::int64_t totalBefore = rec.score;
+    rec.score += sc.s;
+    const long long bossCount = bosses.is_array() ? std::max<long long>(1, bosses.size()) : 1;
+    rec.next = v.draw(1, bossCount);
+    rec.nextLv = v.draw(1, rec.win + 1);
+    const TiersReached tiers = scoreTiers(jsonText(v.raidData, "scoregift"), rec.score, rec.gift);
+    rec.gift = tiers.position;
+    v.resultPost["RAIDS"] = {{"win", rec.win},
+                             {"score", rec.score},
+                             {"gift", rec.gift},
+                             {"next", rec.next},
+                             {"nextLv", rec.nextLv}};
+    std::string text;
+    if (sc.m > 1) text += "スピードクリアボーナス スコア×" + significant14(sc.m) + "\n";
+    if (sc.p > 0) text += "戦闘不能ペナルティ スコア－" + std::to_string(sc.p) + "\n";
+    text += "スコア " + std::to_string(sc.s) + " ゲット！！\n" + std::to_string(totalBefore) +
+            " → " + std::to_string(rec.score);
+    const std::string table = fieldText(v.raidData, "tablename");
+    // The score and the gift position are written before the gifts are paid, so a failure
+    // between them never pays a tier twice; the gifts' own chain is journalled.
+    PaidChain chain{"saveRaidScore"};
+    ChainStep step = ChainStep::bestEffortSql(table, scoreUpsert(table, st.AID, rec));
+    step.found = {accountCheck(std::to_string(st.AID))};
+    step.leaves = {{table,
+                    {{"id", std::to_string(st.AID)}},
+                    {{"win", std::to_string(rec.win)},
+                     {"score", std::to_string(rec.score)},
+                     {"gift", std::to_string(rec.gift)}}}};
+    chain.steps.push_back(std::move(step));
+    Json gifts = Json::array();
+    for (const auto& gj : tiers.gifts) gifts.push_back(gj);
+    chain.effects.push_back([&v, text, gifts, win = rec.win] {
+        v.gm.nowLoadingGroup().stopFunc();
+        const auto won = [&v, win] {
+            battleMessage(v, {"やりましたね！\n" + std::to_string(win) + "勝目ですよ！"}, {"2"},
+                          [&v] { toRaidScreen(v); });
+        };
+        battleMessage(v, {text}, {""}, [&v, gifts, won] {
+            if (gifts.empty()) return won();
+            v.gm.nowLoadingGroup().playFunc();
+            addGiftFunc(v, gifts.dump(), DiamondLogCase::ScoreGift,
+                        [&v, won](const std::string& summary) {
+                            v.gm.nowLoadingGroup().stopFunc();
+                            battleMessage(v, {"スコア景品を受け取りました" + summary}, {""}, won);
+                        });
+        });
+    });
+    g.paidChains.run(std::move(chain));
+}
+
+void raidVictory(ModeGame& v) {
+    Game& g = v.game;
+    PlayState& st = g.state;
+    const std::string aid = std::to_string(st.AID);
+    PaidChain chain{"raidGold"};
+    // Gold with the pieces picked up, which would be lost otherwise.
+    chain.steps.push_back(ChainStep::save("players", {{"id", aid}},
+                                          rowValues(*st.PLAYERS, {"gold", "piece", "piecetotal"}),
+                                          FieldList{}));
+    chain.effects.push_back([&v] {
+        redrawHeader(v, HeaderNumber::Gold);
+        checkRaidTime(v, fieldText(v.raidData, "starttime"), fieldText(v.raidData, "endtime"),
+                      [&v](bool inside) {
+                          if (inside) return raidWon(v);
+                          v.gm.nowLoadingGroup().stopFunc();
+                          battleMessage(v,
+                                        {"･･･残念ですが\n挑戦可能期間を\nオーバーしてしまった"
+                                         "のですよ･･･"},
+                                        {"4"}, [&v] { toRaidScreen(v); });
+                      });
+    });
+    g.paidChains.run(std::move(chain));
+}
+
+void toArena(ModeGame& v) {
+    v.gm.nowLoadingGroup().playFunc();
+    v.gm.requestView(views::mode_battle_front, Json::object());
+}
+
+FieldList arenaValues(const ArenaRecord& b, bool withAffirmation) {
+    if (withAffirmation)
+        return rowValues(b, {"win", "winpt", "total", "battleid", "interval", "affirmation"});
+    return rowValues(b, {"win", "winpt", "total", "battleid", "interval"});
+}
+
+// Best effort: the board's ten newest lines with this one.
+void postClassUpNews(Game& g, const std::string& name, std::int64_t newClass) {
+    g.remote.getDBsql(
+        "battleBulletin", "SELECT * FROM `battleBulletin` LIMIT 0," + std::to_string(kNewsRead),
+        [&g, name, newClass](const HttpResult& r) {
+            if (r.isError) return;
+            const Reply reply = classifyReply(r);
+            const Json rows = reply.kind == ReplyKind::Json ? reply.json : Json::array();
+            const auto lines = newsBoard(
+                rows, {0, name + "が闘技場クラス" + std::to_string(newClass) + "になりました!",
+                       g.state.TimeMaster});
+            std::string sql = "INSERT INTO `battleBulletin` (`id`,`data`,`modified`) VALUES ";
+            for (size_t i = 0; i < lines.size(); ++i) {
+                sql += (i ? "," : "") + std::string("(") + std::to_string(lines[i].id) + ",'" +
+                       escapeSqlLiteral(lines[i].data) + "'," + std::to_string(lines[i].modified) +
+                       ")";
+            }
+            sql += " ON DUPLICATE KEY UPDATE `data`=VALUES(`data`),`modified`=VALUES(`modified`)";
+            g.remote.getDBsql("battleBulletin", sql, [](const HttpResult&) {});
+        });
+}
+
+void arenaVictory(ModeGame& v) {
+    Game& g = v.game;
+    PlayState& st = g.state;
+    if (!st.BATTLES || !st.MASTERS) {
+        platform::logError("an arena win with no arena record loaded: nothing written");
+        NetworkErrorMessage(v);
+        return;
+    }
+    ArenaRecord& b = *st.BATTLES;
+    const FieldList found = arenaValues(b, false);
+    const std::int64_t cls = st.MASTERS->class_;
+    b.win += 1;
+    std::string text = std::to_string(b.win) + "勝目!!\n現在の暫定勝利Pt " +
+                       std::to_string(getTmpWinpt(b.win, cls));
+    bool classUp = false;
+    if (b.win >= 10) {
+        const std::int64_t pts = getTmpWinpt(10, cls);
+        text = "10勝達成!!\n勝利Ptを " + std::to_string(pts) + " 獲得しました!!";
+        addWinpt(st, pts);
+        b.win = 0;
+        b.battleid = "";
+        b.interval = st.TimeMaster;
+        classUp = true;
+    }
+    const std::string aid = std::to_string(st.AID);
+    PaidChain chain{"arenaWin"};
+    chain.steps.push_back(ChainStep::save("battles", {{"id", aid}}, arenaValues(b, false), found));
+    const bool rises = classUp && cls < 100;
+    if (rises) {
+        st.MASTERS->class_ = classUpValue(cls, 1).value;
+        chain.steps.push_back(ChainStep::save("masters", {{"id", aid}},
+                                              {{"class", std::to_string(st.MASTERS->class_)}},
+                                              {{"class", std::to_string(cls)}}));
+    }
+    chain.steps.push_back(suspendResetStep(aid));
+    chain.effects.push_back([&v, text, classUp, rises] {
+        // The news line follows the class once it is saved.
+        if (rises)
+            postClassUpNews(v.game, v.game.state.MASTERS->name, v.game.state.MASTERS->class_);
+        if (classUp && !rises) return toArena(v);
+        v.gm.nowLoadingGroup().stopFunc();
+        battleMessage(v, {text}, {""}, [&v, rises] {
+            if (!rises) return toArena(v);
+            battleMessage(
+                v,
+                {"\n闘技場クラスが" + std::to_string(v.game.state.MASTERS->class_) +
+                 "になりました!!"},
+                {""}, [&v] { toArena(v); }, "image/battle_area/class_up.png");
+        });
+    });
+    g.paidChains.run(std::move(chain));
+}
+
+// Best effort: the opponent's row keeps the longest streak stopped against it.
+void creditOpponent(Game& g, std::int64_t opponent, std::int64_t stopped) {
+    if (opponent <= 0) return;
+    LoadParams params;
+    params.condition.emplace_back("id", std::to_string(opponent));
+    g.remote.loadDB("alerts", "first", params, [&g, opponent, stopped](const HttpResult& r) {
+        if (r.isError) return;
+        std::int64_t battle = stopped * 10;
+        if (r.response != "NoData") {
+            const Json row = Json::parse(r.response, nullptr, false);
+            if (!row.is_object()) return;
+            battle = std::max(battle, static_cast<std::int64_t>(numberField(row, "battle")));
+        }
+        g.remote.saveDB(
+            "alerts", {{"id", std::to_string(opponent)}},
+            {{"battle", std::to_string(battle)}, {"battleid", std::to_string(g.state.AID)}},
+            [](const HttpResult&) {});
+    });
+}
+
+std::int64_t opponentOf(const ModeGame& v) {
+    const Json& units = v.enemyUnits;
+    if (units.is_object()) {
+        for (const auto& [key, unit] : units.items())
+            if (unit.is_object() && unit.contains("mid")) return fieldInt(unit, "mid");
+    } else if (units.is_array()) {
+        for (const auto& unit : units)
+            if (unit.is_object() && unit.contains("mid")) return fieldInt(unit, "mid");
+    }
+    return 0;
+}
+
+void arenaLoss(ModeGame& v, std::function<void()> done) {
+    Game& g = v.game;
+    PlayState& st = g.state;
+    if (!st.BATTLES || !st.MASTERS) {
+        platform::logError("an arena loss with no arena record loaded: nothing written");
+        NetworkErrorMessage(v);
+        return;
+    }
+    ArenaRecord& b = *st.BATTLES;
+    const FieldList found = arenaValues(b, true);
+    const std::int64_t cls = st.MASTERS->class_;
+    std::string text;
+    if (b.affirmation > 0) {
+        const std::int64_t pts = getTmpWinpt(b.affirmation, cls);
+        text = "確約していたので、\n暫定勝利Pt " + std::to_string(pts) + " を獲得しました";
+        addWinpt(st, pts);
+    } else {
+        text = "暫定勝利Pt " + std::to_string(getTmpWinpt(b.win, cls)) + " は没収されました";
+    }
+    const std::int64_t stopped = b.win + 1;
+    b.win = 0;
+    b.battleid = "";
+    b.affirmation = 0;
+    b.interval = st.TimeMaster;
+    v.gm.nowLoadingGroup().playFunc();
+    const std::string aid = std::to_string(st.AID);
+    PaidChain chain{"arenaLoss"};
+    chain.steps.push_back(ChainStep::save("battles", {{"id", aid}}, arenaValues(b, true), found));
+    const bool falls = cls > 1;
+    if (falls) {
+        st.MASTERS->class_ = classUpValue(cls, -1).value;
+        chain.steps.push_back(ChainStep::save("masters", {{"id", aid}},
+                                              {{"class", std::to_string(st.MASTERS->class_)}},
+                                              {{"class", std::to_string(cls)}}));
+    }
+    auto finish = std::make_shared<std::function<void()>>([&v, done] {
+        if (done) done();
+        v.gm.requestView(views::mode_battle_front, Json::object());
+    });
+    chain.effects.push_back([&v, text, falls, finish] {
+        v.gm.nowLoadingGroup().stopFunc();
+        battleMessage(v, {text}, {""}, [&v, falls, finish] {
+            if (!falls) return (*finish)();
+            battleMessage(
+                v,
+                {"\n闘技場クラスが" + std::to_string(v.game.state.MASTERS->class_) +
+                 "になりました"},
+                {""}, [finish] { (*finish)(); }, "image/battle_area/class_down.png");
+        });
+    });
+    g.paidChains.run(std::move(chain));
+    creditOpponent(g, opponentOf(v), stopped);
+}
+
+void timeUpFunc(ModeGame& v) {
+    v.game.bgm.stop();
+    v.phase = "gameover";
+    v.hookLog.push_back("timeUp");
+    const auto messages = [&v] {
+        battleMessage(v, {"･･･倒せませんでしたね", "チカラをつけて\nまたがんばりましょう！"},
+                      {"4", "3"}, [&v] { v.gm.requestView(views::mode_quest_raid, raidNo(v)); });
+    };
+    const auto last = v.enemyData.find(v.enemyDataIndex - 1);
+    if (last == v.enemyData.end() || !last->second || !last->second->exists()) return messages();
+    v.visit().to(last->second, tween({{"alpha", 0}}, 1000, 0, platform::Easing::Linear, messages));
+}
+
+}  // namespace
+
+void installRaidArenaOutcome(ModeGame& v) {
+    v.timeUp = [&v] { timeUpFunc(v); };
+    v.raidClear = [&v] { raidVictory(v); };
+    v.arenaClear = [&v] { arenaVictory(v); };
+    v.battleLoseFunc = [&v](std::function<void()> done) { arenaLoss(v, std::move(done)); };
+}
+
+}  // namespace game

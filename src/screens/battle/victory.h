@@ -1,0 +1,32 @@
+#pragma once
+
+// A battle won: the clear test, the victory screen, the common rewards and the quest's chain;
+// the score battle's and the arena's branches (raid_arena_outcome.cpp) follow the same start.
+
+#include <functional>
+#include <string>
+
+#include "core/paid_chain.h"
+#include "platform/json.h"
+
+namespace game {
+
+class ModeGame;
+
+void installVictory(ModeGame& view);
+void installRaidArenaOutcome(ModeGame& view);
+
+// What a step writing absolute values found: only that the player's account stands, since
+// sending it again leaves the same rows.
+RowCheck accountCheck(const std::string& aid);
+
+// The step that empties the player's suspend record: the last of every chain that ends a
+// battle, so that a broken chain is finished at the next start rather than replayed.
+ChainStep suspendResetStep(const std::string& aid);
+
+// One message window with the pages (guide pictures in `navi`) and the OK picture on the last
+// page (beside `picture` when given), then `then`.
+void battleMessage(ModeGame& view, std::vector<std::string> pages, std::vector<std::string> navi,
+                   std::function<void()> then, std::string picture = "");
+
+}  // namespace game
