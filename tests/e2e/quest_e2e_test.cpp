@@ -179,8 +179,12 @@ TEST_F(QuestE2E, TheResultOffersFriendshipAndLeadsBackToTheQuests) {
         " AND `ida`=" + std::to_string(recent) + "))";
     game->settle([&] { return cell(kSub, request) == "1"; });
     EXPECT_EQ(cell(kSub, request), "1");
-    game->send("tap 160 240");  // the outcome's message
-    game->settle([&] { return view() == "mode_quest"; });
+    // The outcome's message, closed by a tap once it stands; then the way out.
+    for (int i = 0; i < 10 && view() != "mode_quest"; ++i) {
+        game->send("step 60");
+        game->send("tap 160 240");
+        game->send("step 60");
+    }
     EXPECT_EQ(view(), "mode_quest");
 }
 

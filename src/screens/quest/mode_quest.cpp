@@ -28,12 +28,17 @@
 #include "rules/stamina_refill.h"
 #include "rules/status_card.h"
 #include "rules/unit_growth.h"
+#include "screens/quest/quest_kit.h"
 
 namespace game {
 
 namespace {
 
 using platform::Json;
+using quest::numberIn;
+using quest::place;
+using quest::shrinkTo;
+using quest::truthy;
 
 struct Kind {
     const char* plate;
@@ -55,37 +60,6 @@ constexpr double kHeaderY = 25;
 constexpr double kFallbackRowHeight = 60;
 constexpr double kHelperRowHeight = 60;
 const platform::Color kDarkRed{120, 0, 0, 255};
-
-bool truthy(const Json& v) {
-    return !v.is_null() && !(v.is_boolean() && !v.get<bool>());
-}
-
-std::int64_t numberIn(const Json& obj, const char* key, std::int64_t fallback) {
-    if (!obj.is_object() || !obj.contains(key)) return fallback;
-    const Json& v = obj[key];
-    if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
-    if (v.is_string())
-        if (auto d = platform::textToNumber(v.get<std::string>()))
-            return static_cast<std::int64_t>(*d);
-    return fallback;
-}
-
-void shrinkTo(platform::DisplayObject& obj, double width) {
-    const double w = obj.width() * obj.xScale;
-    if (w > width && w > 0) {
-        obj.xScale *= width / w;
-        obj.yScale *= width / w;
-    }
-}
-
-std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& parent,
-                                       const char* image, double x, double y) {
-    auto m = setImage(env, parent, image);
-    m->xScale = m->yScale = 0.5;
-    m->x = x;
-    m->y = y;
-    return m;
-}
 
 void putText(platform::Group& parent, const std::shared_ptr<platform::Group>& text, double x,
              double y) {

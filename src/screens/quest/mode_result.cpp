@@ -16,12 +16,16 @@
 #include "rules/rule_formulas.h"
 #include "rules/status_card.h"
 #include "rules/unit_growth.h"
+#include "screens/quest/quest_kit.h"
 
 namespace game {
 
 namespace {
 
 using platform::Json;
+using quest::numberIn;
+using quest::place;
+using quest::shrinkTo;
 
 constexpr double kCx = platform::kStageWidth / 2;
 constexpr double kTileStep = 76.5;
@@ -30,22 +34,11 @@ constexpr double kValueX = 220, kStarX = 275;
 constexpr double kGoldY = 275, kExpY = 315, kDropY = 395, kDropFromY = 345;
 const platform::Color kGaugeColour{255, 200, 0, 255};
 
-std::int64_t numberIn(const Json& obj, const char* key, std::int64_t fallback = 0) {
-    if (!obj.is_object() || !obj.contains(key)) return fallback;
-    const Json& v = obj[key];
-    if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
-    if (v.is_string())
-        if (auto d = platform::textToNumber(v.get<std::string>()))
-            return static_cast<std::int64_t>(*d);
-    if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
-    return fallback;
-}
-
 bool flagIn(const Json& obj, const char* key) {
     if (!obj.is_object() || !obj.contains(key)) return false;
     const Json& v = obj[key];
     if (v.is_boolean()) return v.get<bool>();
-    return numberIn(obj, key) != 0;
+    return quest::numberIn(obj, key) != 0;
 }
 
 std::vector<int> numbersIn(const Json& obj, const char* key) {
@@ -59,23 +52,6 @@ std::vector<int> numbersIn(const Json& obj, const char* key) {
                 out.push_back(static_cast<int>(*d));
     }
     return out;
-}
-
-std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& parent,
-                                       const std::string& image, double x, double y) {
-    auto m = setImage(env, parent, image);
-    m->xScale = m->yScale = 0.5;
-    m->x = x;
-    m->y = y;
-    return m;
-}
-
-void shrinkTo(platform::DisplayObject& obj, double width) {
-    const double w = obj.width() * obj.xScale;
-    if (w > width && w > 0) {
-        obj.xScale *= width / w;
-        obj.yScale *= width / w;
-    }
 }
 
 }  // namespace

@@ -7,18 +7,17 @@
 #include "core/time_utils.h"
 #include "platform/log.h"
 #include "rules/rule_formulas.h"
+#include "screens/quest/quest_kit.h"
 
 namespace game {
 
 namespace {
 
+using quest::truthy;
+
 constexpr std::int64_t kDay = 86400;
 constexpr std::int64_t kRecentSeconds = 86400;
 constexpr int kRecentRows = 10, kHelperRowsBase = 20, kHelperRowsCap = 30;
-
-bool truthy(const platform::Json& v) {
-    return !v.is_null() && !(v.is_boolean() && !v.get<bool>());
-}
 
 std::optional<std::int64_t> numberOf(const platform::Json& v) {
     if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
