@@ -25,7 +25,7 @@ if command -v ccache >/dev/null; then
   CONFIG+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 if [ -n "${CI:-}" ]; then CONFIG+=(-DWARNINGS_AS_ERRORS=ON); fi
-UNIT_PROGRAMS=(platform_tests core_tests rules_tests data_tests story_tests title_tests screens_tests hud_tests
+UNIT_PROGRAMS=(quest_tests platform_tests core_tests rules_tests data_tests story_tests title_tests screens_tests hud_tests
   services_tests units_tests
   battle_tests server_tests)
 

@@ -72,6 +72,15 @@ const std::vector<StatementExample>& clientStatements() {
         // One unit changed in place: strengthened, limit broken, evolved.
         {"units level", "UPDATE `units` SET `lv`=2,`exp`=5 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
         {"units limit", "UPDATE `units` SET `limit`=1 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
+        // Helper candidates: recent players, and the same joined with friends not taken today.
+        {"masters helpers",
+         "(SELECT * FROM `masters` WHERE `modified`>=1 AND `lv`>1 AND `id`<>2 "
+         "ORDER BY `modified` DESC LIMIT 10) ORDER BY `modified` DESC LIMIT 20"},
+        {"masters helpers and friends",
+         "(SELECT * FROM `masters` WHERE `modified`>=1 AND `lv`>1 AND `id`<>2 "
+         "ORDER BY `modified` DESC LIMIT 10) UNION (SELECT * FROM `masters` WHERE `id` IN (3,4)) "
+         "ORDER BY `modified` DESC LIMIT 22",
+         100},
         {"units evolution",
          "UPDATE `units` SET `lv`=1,`no`=3,`exp`=0 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
         // A battle won: the stage's star list and the next area's empty one.

@@ -67,6 +67,21 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
                         if (reply.kind == ReplyKind::Json)
                             game.state.UNITS = unitsFromRows(reply.json);
                     });
+    // The quest progress and the areas, as the title's login chain loads them.
+    remote.getDBsql("quests",
+                    "SELECT * FROM `quests` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,9999",
+                    [&game](const HttpResult& r) {
+                        const Reply reply = classifyReply(r);
+                        if (reply.kind == ReplyKind::Json && reply.json.is_array())
+                            game.state.QUESTS = questsFromRows(reply.json);
+                    });
+    remote.getDBsql("stageMasters",
+                    "SELECT `id`,`data`,`condition`,`advflag` FROM `stageMasters` LIMIT 0,999",
+                    [&game](const HttpResult& r) {
+                        const Reply reply = classifyReply(r);
+                        if (reply.kind == ReplyKind::Json && reply.json.is_array())
+                            game.state.STAGE_MASTERS = stageMastersFromRows(reply.json);
+                    });
 }
 
 platform::Json playerSummary(Game& game) {
@@ -88,6 +103,8 @@ platform::Json playerSummary(Game& game) {
     platform::Json units = platform::Json::array();
     for (const auto& [key, unit] : s.UNITS) units.push_back(key);
     j["units"] = units;
+    j["areas"] = s.STAGE_MASTERS.has_value();
+    j["quests"] = s.QUESTS.size();
     return j;
 }
 

@@ -21,6 +21,8 @@ struct AreaRecord {
     std::string block{};
     std::optional<double> zoomX{}, zoomY{};
     std::optional<std::int64_t> raidId{};
+    // The story, fetched by the quest screen when first needed (not a loaded column).
+    std::optional<std::string> adv{};
 
     static const RowDescriptor<AreaRecord>& rowDescriptor();
 };

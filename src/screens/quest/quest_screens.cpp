@@ -1,12 +1,15 @@
 #include "screens/quest/quest_screens.h"
 
 #include "core/game.h"
+#include "screens/quest/mode_quest.h"
+#include "screens/quest/mode_result.h"
 
 namespace game {
 
 // One line per screen of this folder: game.registerView<ModeX>(views::mode_x);
 void registerQuestScreens(Game& game) {
-    (void)game;
+    game.registerView<ModeQuest>(views::mode_quest);
+    game.registerView<ModeResult>(views::mode_result);
 }
 
 }  // namespace game

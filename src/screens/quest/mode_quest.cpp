@@ -1,0 +1,740 @@
+#include "screens/quest/mode_quest.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/game_day.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/motions.h"
+#include "core/network_error.h"
+#include "core/paid_chain.h"
+#include "core/push_button.h"
+#include "core/remote_table.h"
+#include "core/scene_manager.h"
+#include "core/scroll.h"
+#include "core/story_player.h"
+#include "core/text_data.h"
+#include "core/time_utils.h"
+#include "core/widgets.h"
+#include "platform/log.h"
+#include "rules/chara_data.h"
+#include "rules/fight_checks.h"
+#include "rules/friends.h"
+#include "rules/main_hud.h"
+#include "rules/rule_formulas.h"
+#include "rules/stamina_refill.h"
+#include "rules/status_card.h"
+#include "rules/unit_growth.h"
+#include "screens/quest/quest_kit.h"
+
+namespace game {
+
+namespace {
+
+using platform::Json;
+using quest::numberIn;
+using quest::place;
+using quest::shrinkTo;
+using quest::truthy;
+
+struct Kind {
+    const char* plate;
+    const char* title;
+    const char* button;
+    int next;
+};
+// By quest kind 1 to 3.
+constexpr Kind kKinds[3] = {
+    {"image/quest/base_title_normal.png", "ノーマルクエスト", "image/quest/button_event.png", 2},
+    {"image/quest/base_title_event.png", "イベントクエスト", "image/quest/button_sub.png", 3},
+    {"image/quest/base_title_sub.png", "サブクエスト", "image/quest/button_normal.png", 1},
+};
+const Kind& kindOf(int questtype) {
+    return kKinds[std::clamp(questtype, 1, 3) - 1];
+}
+
+constexpr double kHeaderY = 25;
+constexpr double kFallbackRowHeight = 60;
+constexpr double kHelperRowHeight = 60;
+const platform::Color kDarkRed{120, 0, 0, 255};
+
+void putText(platform::Group& parent, const std::shared_ptr<platform::Group>& text, double x,
+             double y) {
+    text->x = x;
+    text->y = y;
+    parent.insert(text);
+}
+
+}  // namespace
+
+ModeQuest::ModeQuest(Game& g) : View(g) {}
+ModeQuest::~ModeQuest() = default;
+
+std::string ModeQuest::storyKey(std::int64_t areaId) const {
+    return "msg_quest_" + std::to_string(getQuestType(areaId)) + "_" + std::to_string(areaId);
+}
+
+std::vector<std::int64_t> ModeQuest::partyCharas() const {
+    std::vector<std::int64_t> out;
+    for (const auto& u : partyUnits()) out.push_back(u.no);
+    return out;
+}
+
+std::vector<PartyUnit> ModeQuest::partyUnits() const {
+    std::vector<PartyUnit> out;
+    const PlayState& s = game.state;
+    if (!s.PARTY || !s.MASTERS) return out;
+    const PartySlots* party = s.PARTY->party(static_cast<int>(s.MASTERS->partyno));
+    if (!party) return out;
+    for (int slot = 1; slot <= 5; ++slot) {
+        const auto unit = s.UNITS.find(party->slot(slot));
+        if (unit == s.UNITS.end()) continue;
+        const int no = static_cast<int>(unit->second.no);
+        out.push_back({unit->second.no, unit->second.lv, lookupCharaData(no).name});
+    }
+    return out;
+}
+
+AreaWindow ModeQuest::stageViewCheck(const AreaRecord& record) const {
+    const platform::Calendar calendar(game.setting.gameTimeZone);
+    return game::stageViewCheck(record.condition, calendar, game.state.TimeMaster, partyCharas());
+}
+
+void ModeQuest::init(const Post& post) {
+    buildLayers();
+    game.bgm.loadPlay("sound/bgm_home.wav");
+    gm.nowLoadingGroup().stopFunc();
+    makeMenu(*this, "set");
+    helper.reset();
+    helperSelect.reset();
+    guestOnly_ = false;
+    paying_ = false;
+    loadHelperLog();
+    mode = 1;
+    questtype = std::clamp(static_cast<int>(numberIn(post, "stageType", 1)), 1, 3);
+    area = 0;
+    stage = 0;
+    stageData = {};
+    const DrawEnv env = game.drawEnv();
+    map_ = place(env, *bgGroup_, "image/quest/back_quest.png", platform::kStageWidth / 2,
+                 platform::kStageHeight / 2);
+    map_->name = "questMap";
+    auto dimmer = bgGroup_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                    platform::kStageWidth + 40, platform::kStageHeight + 40);
+    dimmer->setFillColor(0, 0, 0, 150);
+    dimmer->alpha = 0;
+    scrollGroup_->isVisible = false;
+    platform::TweenParams fade;
+    fade.props = {{"alpha", 1}};
+    fade.time = 500;
+    fade.onComplete = [this] {
+        if (scrollGroup_) scrollGroup_->isVisible = true;
+    };
+    visit().to(dimmer, fade);
+    topBase_ =
+        place(env, *topViewGroup_, "image/quest/top_base.png", platform::kStageWidth / 2, kHeaderY);
+    swallowTouches(*topBase_);
+    buildToggles();
+    if (!dayChanged()) fetchHelpers();
+}
+
+void ModeQuest::buildLayers() {
+    gameGroup_ = gm.camera()->newGroup();
+    gameGroup_->name = "quest";
+    bgGroup_ = gameGroup_->newGroup();
+    touchGroup_ = gameGroup_->newGroup();
+    scrollGroup_ = gameGroup_->newGroup();
+    partyGroup_ = gameGroup_->newGroup();
+    topViewGroup_ = gameGroup_->newGroup();
+    topViewBGroup_ = gameGroup_->newGroup();
+    frontGroup_ = gameGroup_->newGroup();
+    scrollGroup_->name = "scrollGroup";
+    topViewBGroup_->name = "topViewBGroup";
+}
+
+void ModeQuest::buildToggles() {
+    const DrawEnv env = game.drawEnv();
+    for (int k = 1; k <= 3; ++k) {
+        auto b = place(env, *frontGroup_, kindOf(k).button, 280, kHeaderY);
+        b->name = "toggle_" + std::to_string(k);
+        b->isVisible = k == questtype;
+        flashing(game.platform.tweens(), b);
+        Push(game, b, [this, k](const platform::TapEvent&) {
+            questtype = kindOf(k).next;
+            for (int i = 1; i <= 3; ++i) toggles_[i - 1]->isVisible = i == questtype;
+            mode = 1;
+        });
+        toggles_[k - 1] = b;
+    }
+}
+
+bool ModeQuest::dayChanged() {
+    const PlayState& s = game.state;
+    if (s.TITLE_LOGIN <= 0 || sameGameDay(game.setting, s.TITLE_LOGIN, s.TimeMaster)) return false;
+    gm.nowLoadingGroup().playFunc();
+    alertThenTitle(*this, "確認", "日付が変わりました\n一度タイトルに戻ります", {getTextData(25)});
+    return true;
+}
+
+void ModeQuest::loadHelperLog() {
+    const auto text = game.files.dataLoadSys(kHelperLogKey);
+    std::map<std::string, bool> log;
+    const auto decoded = text && !text->empty() ? platform::parseJson(*text) : std::nullopt;
+    if (decoded && decoded->is_object()) {
+        for (auto it = decoded->begin(); it != decoded->end(); ++it)
+            if (truthy(it.value())) log[it.key()] = true;
+    } else {
+        if (text && !text->empty()) platform::logWarn("quest: helper log is not JSON, emptied");
+        game.files.dataSaveSys(kHelperLogKey, "{}");
+    }
+    game.state.HELPERLOG = std::move(log);
+}
+
+void ModeQuest::fetchHelpers() {
+    if (game.state.HELPER) {
+        helper = *game.state.HELPER;
+        return;
+    }
+    if (!game.state.FRIEND) {
+        getFriend(*this, visit().guard([this] { askHelpers(); }));
+        return;
+    }
+    askHelpers();
+}
+
+void ModeQuest::askHelpers() {
+    PlayState& s = game.state;
+    const std::vector<std::int64_t> friends = s.FRIEND.value_or(std::vector<std::int64_t>{});
+    game.remote.getDBsql(
+        "masters", helperStatement(s.TimeMaster, s.AID, friends, *s.HELPERLOG),
+        visit().guard([this](const HttpResult& result) {
+            const Reply reply = classifyReply(result);
+            if (reply.kind == ReplyKind::TransportError) {
+                NetworkErrorMessage(*this);
+                return;
+            }
+            if (reply.kind != ReplyKind::Json || !reply.json.is_array()) {
+                // A failed query leaves the cache empty, so the next visit asks again.
+                if (reply.kind != ReplyKind::Miss && reply.kind != ReplyKind::Null)
+                    platform::logWarn("quest: the helper query got an unexpected reply");
+                helper = Json::array();
+                return;
+            }
+            Json list = Json::array();
+            const auto& helperLog = *game.state.HELPERLOG;
+            for (const auto& row : reply.json)
+                if (!helperLog.count(std::to_string(candidateId(row)))) list.push_back(row);
+            game.state.HELPER = list;
+            helper = guestOnly_ ? Json::array() : std::move(list);
+        }));
+}
+
+void ModeQuest::play(const platform::FrameEvent&) {
+    switch (mode) {
+        case 1:
+            mode = 0;
+            drawAreaList();
+            break;
+        case 2:
+            mode = 0;
+            drawStageList();
+            break;
+        case 3:
+            if (helper) mode = 4;
+            break;
+        case 4:
+            mode = 0;
+            drawHelperList();
+            break;
+        case 5:
+            mode = 0;
+            drawConfirmation();
+            break;
+        default:
+            break;
+    }
+}
+
+void ModeQuest::clearLists() {
+    resetView({scrollGroup_.get(), topViewBGroup_.get(), touchGroup_.get()});
+    scrollGroup_->y = kListTop;
+    setScrollLimits(*scrollGroup_, kListTop, kListBottom);
+    setScrollFunc(game, touchGroup_, scrollGroup_);
+}
+
+std::shared_ptr<platform::Image> ModeQuest::addRow(const char* image, int n, double& bottom) {
+    auto row = place(game.drawEnv(), *scrollGroup_, image, platform::kStageWidth / 2, 0);
+    double h = row->height() * 0.5;
+    if (h <= 0) h = kFallbackRowHeight;
+    row->y = n * h - h / 2 + kRowGap * n;
+    bottom = row->y + h / 2;
+    return row;
+}
+
+void ModeQuest::drawAreaList() {
+    clearLists();
+    resetViewB(*partyGroup_);
+    frontGroup_->isVisible = true;
+    topBase_->isVisible = true;
+    const DrawEnv env = game.drawEnv();
+    const Kind& kind = kindOf(questtype);
+    place(env, *topViewBGroup_, kind.plate, platform::kStageWidth / 2, kHeaderY);
+    putText(*topViewBGroup_, drawText(env, kind.title, 0, 0, 16, std::nullopt, TextStyle::Full),
+            platform::kStageWidth / 2, kHeaderY);
+
+    stageList.clear();
+    if (game.state.STAGE_MASTERS) {
+        const auto k = game.state.STAGE_MASTERS->find(questtype);
+        if (k != game.state.STAGE_MASTERS->end())
+            for (auto it = k->second.rbegin(); it != k->second.rend(); ++it)
+                stageList.push_back(it->second);
+    }
+    int n = 0;
+    double bottom = 0;
+    for (const AreaRecord& record : stageList) {
+        const auto quest = game.state.QUESTS.find(record.id);
+        const QuestRecord* q = quest == game.state.QUESTS.end() ? nullptr : &quest->second;
+        std::optional<std::int64_t> remaining;
+        if (questtype == 1) {
+            if (!q) continue;
+        } else if (!record.condition.empty()) {
+            const AreaWindow w = stageViewCheck(record);
+            if (!w.open) continue;
+            remaining = w.remaining;
+        }
+        auto row = addRow("image/quest/area_list.png", ++n, bottom);
+        row->name = "area_" + record.id;
+        putText(*scrollGroup_, drawText(env, record.view, 0, 0, 14), row->x, row->y);
+        if (remaining) {
+            auto left =
+                drawText(env, "あと" + makeCountDownB(static_cast<double>(*remaining)), 0, 0, 10);
+            left->name = "remaining_" + record.id;
+            putText(*scrollGroup_, left, row->x + 140 - left->width() / 2, row->y + 12);
+        }
+        if (!record.raidId) {
+            const AreaMarks marks = areaMarks(q, record.stage.size());
+            auto mark = [&](const char* image, double dx, const std::string& tag) {
+                place(env, *scrollGroup_, image, row->x + dx, row->y)->name = tag + "_" + record.id;
+            };
+            if (marks.isNew) mark("image/quest/new.png", -120, "new");
+            if (marks.clear) mark("image/quest/clear.png", 120, "clear");
+            if (marks.star) mark("image/quest/star.png", -145, "star");
+        }
+        row->addTapListener([this, record](const platform::TapEvent&) {
+            tapArea(record);
+            return true;
+        });
+    }
+    if (n == 0) {
+        auto none = drawText(env, "現在冒険可能な\nステージはありません", 0, 0, 14);
+        none->name = "noArea";
+        putText(*scrollGroup_, none, platform::kStageWidth / 2, 100);
+    }
+    if (questtype == 2 || questtype == 3) showGuide();
+}
+
+void ModeQuest::showGuide() {
+    MessageContent c;
+    if (questtype == 2) {
+        c.souce = {"ここはイベントクエスト一覧です",
+                   "曜日や日時などで\n特殊なクエストを\n遊ぶことができますよ"};
+        c.navi = {"1", "2"};
+        makeMessage(*this, std::move(c), "quest_type_2");
+    } else {
+        c.souce = {"ここはサブクエスト一覧です",
+                   "選択中のパーティにいる\nユニットに応じて\n遊べるクエストです",
+                   "色々なユニットを使っていると\n思わぬ発見が\nあるかもしれませんよ"};
+        c.navi = {"1", "3", "2"};
+        makeMessage(*this, std::move(c), "quest_type_3");
+    }
+}
+
+void ModeQuest::moveMap(double scale, double x, double y, double ms) {
+    if (!map_) return;
+    platform::TweenParams tp;
+    tp.props = {{"xScale", scale}, {"yScale", scale}, {"x", x}, {"y", y}};
+    tp.time = ms;
+    tp.easing = platform::Easing::OutInQuad;
+    visit().to(map_, tp);
+}
+
+void ModeQuest::tapArea(const AreaRecord& record) {
+    game.sound.play("sound/click.wav");
+    partyCheckFunc(*this, visit().guard([this, record] {
+        area = static_cast<std::int64_t>(platform::textToNumber(record.id).value_or(0));
+        if (record.raidId) {
+            gm.setView(views::mode_quest_raid, Json{{"no", *record.raidId}});
+            return;
+        }
+        stageData = record;
+        mode = 2;
+        if (record.zoomX) moveMap(0.75, *record.zoomX, record.zoomY.value_or(0), 400);
+    }));
+}
+
+void ModeQuest::drawStageList() {
+    clearLists();
+    frontGroup_->isVisible = false;
+    topBase_->isVisible = true;
+    resetViewB(*partyGroup_);
+    const DrawEnv env = game.drawEnv();
+    place(env, *topViewBGroup_, kindOf(questtype).plate, platform::kStageWidth / 2, kHeaderY);
+    putText(*topViewBGroup_, drawText(env, stageData.view, 0, 0, 16, std::nullopt, TextStyle::Full),
+            platform::kStageWidth / 2, kHeaderY);
+    auto back = place(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    back->name = "questBack";
+    Push(game, back, [this](const platform::TapEvent&) {
+        moveMap(0.5, platform::kStageWidth / 2, platform::kStageHeight / 2, 300);
+        mode = 1;
+    });
+
+    const auto quest = game.state.QUESTS.find(std::to_string(area));
+    const auto entries =
+        quest == game.state.QUESTS.end() ? std::vector<int>{} : questEntries(quest->second.data);
+    const std::int64_t power = game.state.PLAYERS ? game.state.PLAYERS->power : 0;
+    const std::int64_t maxPower = getPower(game.state.MASTERS ? game.state.MASTERS->lv : 1);
+    int n = 0;
+    for (int i : shownStages(entries.size(), stageData.stage.size())) {
+        const Json entry = stageData.stage[static_cast<std::size_t>(i - 1)];
+        auto rowGroup = scrollGroup_->newGroup();
+        rowGroup->name = "stage_" + std::to_string(i);
+        auto row = place(env, *rowGroup, "image/quest/stage_list.png", 0, 0);
+        row->name = "stageRow_" + std::to_string(i);
+        double h = row->height() * 0.5;
+        if (h <= 0) h = kFallbackRowHeight;
+        ++n;
+        rowGroup->y = n * h - h / 2 + kRowGap * n;
+        rowGroup->x = 480;
+        const std::int64_t point = numberIn(entry, "point", 0);
+        putText(*rowGroup, drawText(env, "体力", 0, 0, 10), -120, -10);
+        putText(*rowGroup, drawText(env, "-" + std::to_string(point), 0, 0, 12), -120, 6);
+        place(env, *rowGroup, "image/quest/icon_1.png", -85, 0);
+        if (entry.contains("icon")) {
+            place(env, *rowGroup, "image/quest/icon_2.png", -85, 0)->rotation = -10;
+            const int no = static_cast<int>(numberIn(entry, "icon", 0));
+            auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+            piece->xScale = piece->yScale = 0.25;
+            piece->x = -85;
+            piece->rotation = -10;
+            rowGroup->insert(piece);
+        }
+        const bool cleared = static_cast<std::size_t>(i) <= entries.size();
+        const int best = cleared ? entries[static_cast<std::size_t>(i - 1)] : 0;
+        if (!cleared) place(env, *rowGroup, "image/quest/new.png", -120, -22)->name = "stageNew";
+        for (int s = 1; s <= 3; ++s)
+            place(env, *rowGroup, s <= best ? "image/quest/star.png" : "image/quest/star_b.png",
+                  60 + 18 * s, 12)
+                ->name = s <= best ? "starOn" : "starOff";
+        if (cleared) place(env, *rowGroup, "image/quest/clear.png", 120, -12)->name = "stageClear";
+        if (entry.contains("gift"))
+            place(env, *rowGroup,
+                  best >= 3 ? "image/quest/gift_open.png" : "image/quest/gift_close.png", 135, 12);
+        auto name =
+            drawText(env, entry.value("name", std::string()), 0, 0, 12, kDarkRed, TextStyle::Plain);
+        shrinkTo(*name, 140);
+        putText(*rowGroup, name, 20, -8);
+
+        if (power >= point) {
+            row->addTapListener([this, i, entry](const platform::TapEvent&) {
+                tapStage(i, entry);
+                return true;
+            });
+        } else {
+            row->setFillColor(100, 100, 100);
+            // Dearer than the maximum: no refill could make it playable.
+            if (maxPower >= point)
+                row->addTapListener([this](const platform::TapEvent&) {
+                    game.sound.play("sound/click.wav");
+                    healPowerMenu(*this, visit().guard([this] { mode = 2; }));
+                    return true;
+                });
+        }
+        std::weak_ptr<platform::Group> weak = rowGroup;
+        visit().delay(100 + 50.0 * n, [this, weak] {
+            auto g = weak.lock();
+            if (!g || !g->exists()) return;
+            platform::TweenParams tp;
+            tp.props = {{"x", platform::kStageWidth / 2}};
+            tp.time = 200;
+            tp.easing = platform::Easing::OutQuad;
+            visit().to(g, tp);
+        });
+    }
+    if (stageData.stage.empty()) {
+        auto none = drawText(env, "ステージはまだ実装されておりません", 0, 0, 14);
+        none->name = "noStage";
+        putText(*topViewBGroup_, none, platform::kStageWidth / 2, platform::kStageHeight / 2);
+    }
+    if (stageData.advflag == 1) {
+        const auto seen = game.files.dataLoadSys(storyKey(area));
+        if (seen && *seen == "true") {
+            auto story = place(env, *topViewBGroup_, "image/quest/button_story.png", 280, kHeaderY);
+            story->name = "storyButton";
+            Push(game, story, [this](const platform::TapEvent&) { playStory(); });
+        } else {
+            playStory();
+        }
+    }
+}
+
+void ModeQuest::playStory() {
+    if (!game.state.STAGE_MASTERS) return;
+    const std::int64_t id = area;
+    auto show = [this, id](const std::string& adv) {
+        game.files.dataSaveSys(storyKey(id), "true");
+        const auto steps = platform::parseJson(adv);
+        if (!steps || !steps->is_array()) {
+            platform::Log::get().once(
+                platform::LogLevel::Warn, "quest:adv:" + std::to_string(id),
+                "quest: the story of area " + std::to_string(id) + " is not a JSON list");
+            return;
+        }
+        makeADV(*this, *steps);
+    };
+    auto& kind = (*game.state.STAGE_MASTERS)[getQuestType(id)];
+    if (const auto it = kind.find(id); it != kind.end() && it->second.adv) {
+        show(*it->second.adv);
+        return;
+    }
+    gm.nowLoadingGroup().playFunc();
+    LoadParams params;
+    params.condition = {{"id", ConditionValue(id)}};
+    game.remote.loadDB("stageMasters", "first", params,
+                       visit().guard([this, id, show](const HttpResult& result) {
+                           const Reply reply = classifyReply(result);
+                           if (reply.kind != ReplyKind::Json || !reply.json.is_object()) {
+                               NetworkErrorMessage(*this);
+                               return;
+                           }
+                           const Json v = reply.json.value("adv", Json());
+                           const std::string adv = v.is_string() ? v.get<std::string>() : "";
+                           // Kept in the area until the title loads the areas again.
+                           if (game.state.STAGE_MASTERS) {
+                               auto& k = (*game.state.STAGE_MASTERS)[getQuestType(id)];
+                               if (auto a = k.find(id); a != k.end()) a->second.adv = adv;
+                           }
+                           stageData.adv = adv;
+                           gm.nowLoadingGroup().stopFunc();
+                           show(adv);
+                       }));
+}
+
+void ModeQuest::tapStage(int number, const Json& entry) {
+    game.sound.play("sound/click.wav");
+    stage = number;
+    const auto condition =
+        stageData.condition.empty() ? std::nullopt : platform::parseJson(stageData.condition);
+    static const StageMasters kNone;
+    const std::string message =
+        stageCheckMessage(entry, condition ? &*condition : nullptr,
+                          game.state.STAGE_MASTERS ? *game.state.STAGE_MASTERS : kNone,
+                          game.state.QUESTS, partyUnits());
+    if (message.empty()) {
+        mode = 3;
+        gm.nowLoadingGroup().playFunc();
+        return;
+    }
+    MessageContent c;
+    c.souce = {message};
+    MessageImage ok;
+    ok.name = "image/ui/ok.png";
+    ok.ry = 30;
+    ok.tapFunc = [] {};
+    c.souceImage = {{ok}};
+    makeMessage(*this, std::move(c), std::nullopt, nullptr, 240);
+}
+
+std::shared_ptr<platform::Group> ModeQuest::candidateRow(platform::Group& parent,
+                                                         const Json& candidate, bool tappable) {
+    const DrawEnv env = game.drawEnv();
+    auto row = parent.newGroup();
+    const std::int64_t id = candidateId(candidate);
+    row->name = "helper_" + std::to_string(id);
+    OtherPlayerTap onRow;
+    if (tappable)
+        onRow = [this, candidate](const platform::TapEvent&, const OtherPlayer&) {
+            helperSelect = candidate;
+            mode = 5;
+        };
+    setOtherPlayerList(game, *row, otherPlayerOf(candidate), onRow,
+                       [this, candidate](const platform::TapEvent&, const OtherPlayer&) {
+                           leaderCard(candidate);
+                       });
+    const bool isFriend = id != 0 && checkFriends(game.state, id);
+    if (id == 0 || isFriend) {
+        place(env, *row, id == 0 ? "image/ui/mark_guest.png" : "image/ui/mark_friend.png", -130,
+              -15)
+            ->name = id == 0 ? "markGuest" : "markFriend";
+    }
+    if (const auto points = helperPoints(candidate, isFriend, *game.state.HELPERLOG)) {
+        place(env, *row, "image/ui/mark_pt.png", 110, 12)->name =
+            "points_" + std::to_string(*points);
+        NumStyle style;
+        style.prefix = "lv_";
+        style.spacing = 8;
+        style.scale = 0.5;
+        drawNumOld(env, *row, static_cast<double>(*points), 122, 12, NumAlign::Right, style);
+    }
+    return row;
+}
+
+void ModeQuest::leaderCard(const Json& candidate) {
+    const UnitEntry leader{static_cast<int>(numberIn(candidate, "leaderno", 0)),
+                           static_cast<int>(numberIn(candidate, "leaderlv", 1)), std::nullopt};
+    const auto params =
+        makeParams(game.platform.random(), "player", std::vector<UnitEntry>{leader}, 1);
+    if (!params) return;
+    makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Result,
+                     [this] { allDelete(*gm.status_view()); });
+}
+
+void ModeQuest::drawHelperList() {
+    clearLists();
+    resetViewB(*partyGroup_);
+    topBase_->isVisible = false;
+    gm.nowLoadingGroup().stopFunc();
+    const DrawEnv env = game.drawEnv();
+    auto band = topViewBGroup_->newRect(platform::kStageWidth / 2, kHeaderY, platform::kStageWidth,
+                                        2 * kHeaderY);
+    band->setFillColor(100, 100, 100);
+    band->addTapListener([](const platform::TapEvent&) { return true; });
+    auto window = setImage(env, *topViewBGroup_, "image/home/top_window.png");
+    if (window->width() > 0)
+        window->xScale = window->yScale = platform::kStageWidth / window->width();
+    window->x = platform::kStageWidth / 2;
+    window->y = kHeaderY;
+    swallowTouches(*window);
+    place(env, *topViewBGroup_, "image/home/title.png", platform::kStageWidth / 2, kHeaderY);
+    place(env, *topViewBGroup_, "image/home/title_helper_select.png", platform::kStageWidth / 2,
+          kHeaderY);
+    auto back = place(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    back->name = "helperBack";
+    Push(game, back, [this](const platform::TapEvent&) {
+        topBase_->isVisible = true;
+        mode = 2;
+    });
+
+    const bool known = stage >= 1 && static_cast<std::size_t>(stage) <= stageData.stage.size();
+    const Json entry =
+        known ? stageData.stage[static_cast<std::size_t>(stage - 1)] : Json::object();
+    const Json guest = entry.value("guest", Json());
+    std::string guestName;
+    if (guest.is_object()) {
+        // Only the guest for the rest of this visit.
+        if (truthy(guest.value("none", Json()))) {
+            guestOnly_ = true;
+            helper = Json::array();
+        }
+        guestName = lookupCharaData(static_cast<int>(numberIn(guest, "no", 0))).name;
+    }
+    const Json rows = helperRows(helper.value_or(Json::array()), guest, guestName);
+    int n = 0;
+    for (const auto& candidate : rows) {
+        auto row = candidateRow(*scrollGroup_, candidate, true);
+        ++n;
+        row->x = platform::kStageWidth / 2;
+        row->y = n * kHelperRowHeight - kHelperRowHeight / 2 + kRowGap * n;
+    }
+    if (rows.empty()) {
+        auto none = drawText(env, "助っ人が見つかりませんでした", 0, 0, 14);
+        none->name = "noHelper";
+        putText(*scrollGroup_, none, platform::kStageWidth / 2, 80);
+        auto ok = place(env, *scrollGroup_, "image/ui/ok.png", platform::kStageWidth / 2, 140);
+        ok->name = "noHelperOk";
+        Push(game, ok, [this](const platform::TapEvent&) {
+            helperSelect.reset();
+            mode = 5;
+        });
+    }
+}
+
+void ModeQuest::drawConfirmation() {
+    clearLists();
+    const DrawEnv env = game.drawEnv();
+    auto back = place(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    back->name = "confirmBack";
+    Push(game, back, [this](const platform::TapEvent&) { mode = 4; });
+    const Json entry = stageData.stage[static_cast<std::size_t>(stage - 1)];
+    const double cx = platform::kStageWidth / 2;
+    place(env, *topViewBGroup_, "image/battle/areaName.png", cx, 75);
+    auto areaName = drawText(env, stageData.view, 0, 0, 14);
+    shrinkTo(*areaName, 180);
+    putText(*topViewBGroup_, areaName, cx, 75);
+    place(env, *topViewBGroup_, "image/battle/stageName.png", cx, 100);
+    auto stageName =
+        drawText(env, entry.value("name", std::string()), 0, 0, 10, kDarkRed, TextStyle::Plain);
+    shrinkTo(*stageName, 110);
+    putText(*topViewBGroup_, stageName, cx, 100);
+    place(env, *topViewBGroup_, "image/quest/party.png", cx, 135);
+    std::optional<std::int64_t> partyNo;
+    if (game.state.MASTERS) partyNo = game.state.MASTERS->partyno;
+    leaderUpdateFunc = partyView(*this, 180, partyGroup_, gm.status_view(), partyNo);
+    place(env, *topViewBGroup_, "image/quest/helper.png", cx, 235);
+    if (helperSelect) {
+        auto row = candidateRow(*topViewBGroup_, *helperSelect, false);
+        row->x = cx;
+        row->y = 275;
+    } else {
+        auto none = drawText(env, "助っ人はいません", 0, 0, 14);
+        none->name = "noHelperChosen";
+        putText(*topViewBGroup_, none, cx, 275);
+    }
+    place(env, *topViewBGroup_, "image/quest/heart.png", 120, 325);
+    putText(*topViewBGroup_,
+            drawText(env, "体力 -" + std::to_string(numberIn(entry, "point", 0)), 0, 0, 14), 175,
+            325);
+    auto go = place(env, *topViewBGroup_, "image/quest/go.png", cx, 380);
+    go->name = "questGo";
+    flashing(game.platform.tweens(), go);
+    go->addTapListener([this](const platform::TapEvent&) {
+        if (paying_) return true;
+        game.sound.play("sound/click.wav");
+        partyCheckFunc(*this, visit().guard([this] { startQuest(); }));
+        return true;
+    });
+}
+
+void ModeQuest::startQuest() {
+    PlayState& s = game.state;
+    if (paying_ || !s.PLAYERS || !s.MASTERS) return;
+    paying_ = true;
+    gm.nowLoadingGroup().playFunc();
+    const Json entry = stageData.stage[static_cast<std::size_t>(stage - 1)];
+    PlayerRecord& player = *s.PLAYERS;
+    const FieldList found = rowValues(player, {"power", "timebase"});
+    // Regeneration counts from now only when the stamina was full.
+    if (player.power >= getPower(s.MASTERS->lv)) player.timebase = s.TimeMaster;
+    player.power -= numberIn(entry, "point", 0);
+    Json post = {{"questtype", "normal"}, {"area", area}, {"stage", stage}};
+    if (helperSelect) post["helper"] = *helperSelect;
+    // One save of both columns: a resend leaves the same row, so it cannot pay twice.
+    PaidChain chain{"questStart"};
+    chain.steps.push_back(ChainStep::save("players", {{"id", s.AID}},
+                                          rowValues(player, {"power", "timebase"}), found));
+    chain.effects.push_back([this, post] {
+        makeMenu(*this, "del");
+        game.state.HELPER.reset();
+        game.state.FRIEND_APP_QTY.reset();
+        game.state.MESSAGE_LOAD = 0;
+        gm.requestView(views::mode_game, post);
+    });
+    game.paidChains.run(std::move(chain));
+}
+
+void ModeQuest::final() {
+    if (leaderUpdateFunc) {
+        auto commit = std::move(leaderUpdateFunc);
+        leaderUpdateFunc = nullptr;
+        commit();
+    }
+    if (gameGroup_) allDelete(*gameGroup_);
+    gameGroup_ = del(gameGroup_);
+    map_.reset();
+    topBase_.reset();
+    for (auto& t : toggles_) t.reset();
+}
+
+}  // namespace game
