@@ -177,16 +177,25 @@ TEST(SuspendRecord, TheSavedRowAndItsReplies) {
     }
 }
 
-TEST(SuspendRecord, AScoreBattleIsNeverSaved) {
-    ModeGameFixture f;
-    f.openMap(6);
-    f.view->questtype = "raid";
-    const std::size_t base = settle(f);
-    bool done = false;
-    f.view->breaksFunc([&done] { done = true; });
-    f.frames(3);
-    EXPECT_TRUE(done);
-    EXPECT_EQ(f.fixture.http().sent().size(), base);
+// A score battle, and a battle without an account, save nothing and go on at once.
+TEST(SuspendRecord, AScoreBattleOrOneWithoutAnAccountIsNeverSaved) {
+    for (const bool raid : {true, false}) {
+        SCOPED_TRACE(raid);
+        ModeGameFixture f;
+        f.openMap(6);
+        if (raid) {
+            f.view->questtype = "raid";
+            f.fixture.game().state.AID = 77;
+        } else {
+            f.fixture.game().state.AID = 0;
+        }
+        const std::size_t base = settle(f);
+        bool done = false;
+        f.view->breaksFunc([&done] { done = true; });
+        f.frames(3);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(f.fixture.http().sent().size(), base);
+    }
 }
 
 TEST(SuspendRecord, MapLineEndsTravelAsN) {

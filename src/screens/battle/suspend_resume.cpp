@@ -75,6 +75,7 @@ void breaksFunc(ModeGame& v, std::function<void()> done) {
     if (v.game.state.AID <= 0) {
         // A battle entered without a player (the driver's test entry) has no record to keep.
         platform::logInfo("battle: no player, the suspend save is skipped");
+        if (done) done();
         return;
     }
     const Json data = suspendData(v);
