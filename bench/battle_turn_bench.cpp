@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle_bench_field.h"
+#include "data/action_scripts.h"
 #include "platform/render.h"
 
 namespace {
@@ -34,6 +35,9 @@ struct Field : bench::BattleBenchField {
                 return true;
             });
         }
+        // The field's enemies are placed by hand, so the counts a victory reads stay at 0:
+        // the turn is measured up to the next input, never into a victory.
+        view->clearCheck = [] { return false; };
         const int bottom = view->bottomLine;
         UnitParams params;
         params.range = kAttackNo;
@@ -91,6 +95,8 @@ constexpr int kFrameAtMs = 300;
 
 void BM_FrameDuringHeaviestScript(benchmark::State& state) {
     Field f;
+    // The game's own attack scripts, as the app installs them.
+    installActionScripts(f.game->scripts);
     const ActionScript* script = f.game->scripts.find("data.attack." + std::to_string(kHeaviestNo));
     if (!script || !script->func) {
         state.SkipWithError("the script has no body in this build");
