@@ -382,6 +382,8 @@ init() {
   # The asset list of the served files, when the folder has one.
   if [ -f "$ASSETS/loadfiles.sql" ]; then admin "$DB_SUBEX" <"$ASSETS/loadfiles.sql" >/dev/null; fi
   raid_tables
+  # The tests' twins get theirs too, before any server reads their tables.
+  DB_MAIN=${DB_MAIN}_test DB_SUB=${DB_SUB}_test DB_SUBEX=${DB_SUBEX}_test raid_tables
   write_config
   say "databases $DB_MAIN, $DB_SUB, $DB_SUBEX ready (data in $DATA)"
   if [ "$was_running" = 0 ] && [ "${1:-}" != keep ]; then stop_pid "$DB_PID" MariaDB mariadbd mysqld; fi

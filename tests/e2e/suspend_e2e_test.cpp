@@ -2,8 +2,10 @@
 // taken up by a new game process from the record the title reads: the same field comes back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "player_e2e.h"
 
@@ -123,12 +125,13 @@ TEST_F(SuspendE2E, AnArenaDefeatIsContinuedForFiftyDiamondsThenGivenUp) {
     game->send("tap 215 330");  // give up
     game->send("step 10");
     game->send("tap 210 320");  // yes
-    // The arena loss tells what became of the streak; touches close its windows.
-    for (int i = 0; i < 20 && !cell(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?").empty();
+    // The arena loss tells what became of the streak; touches close its windows while its
+    // writes go out in real time.
+    for (int i = 0; i < 1500 && !cell(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?").empty();
          ++i) {
-        settle([&] { return !battle(*game)["popOpen"].is_null(); });
-        game->send("tap 160 240");
-        game->send("step 30");
+        if (i % 25 == 0) game->send("tap 160 240");
+        game->send("step 2");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(cell(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?"), "");
     // An arena give-up is the arena loss, whose completion empties the record.

@@ -258,9 +258,9 @@ TEST_F(TitleRoad, ATransferPasswordSetOnOneDeviceTakesTheAccountToAnother) {
     ASSERT_TRUE(a->tapNamed("set"));
     std::string pass;
     // The server answers in real time.
-    for (int i = 0; i < 600 && pass.empty(); ++i) {
+    for (int i = 0; i < 3000 && pass.empty(); ++i) {
         a->send("step 2");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::string all = scene(*a).dump();
         const auto at = all.find("\\n\\n新しいパスワードを");
         if (at != std::string::npos && at >= 5) pass = all.substr(at - 5, 5);
