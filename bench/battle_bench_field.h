@@ -27,11 +27,17 @@ struct BattleBenchField : BenchGame {
         view = static_cast<game::ModeGame*>(game->view(game::views::mode_game));
         view->init(post);
         p.stepFrames(200);  // the march's timeline runs out
+        openMap(rows);
+    }
+    // An open map of the rows with nobody on it.
+    void openMap(int rows) {
         std::string map;
         for (int r = 0; r < rows; ++r) map += "000000\n";
         view->charaGroup->removeAll();
         view->playerData.clear();
         view->enemyData.clear();
+        view->itemData.clear();
+        placed.clear();
         view->stageParams.map = map;
         view->stageSetting();
     }

@@ -5,36 +5,19 @@
 #include <memory>
 #include <string>
 
-#include "core/game.h"
-#include "core/view_names.h"
-#include "platform/platform.h"
-#include "screens/battle/mode_game.h"
+#include "battle_bench_field.h"
 #include "screens/battle/suspend_resume.h"
 
 namespace {
 
 using namespace game;
 
-platform::PlatformConfig config() {
-    platform::PlatformConfig c;
-    c.resourceDir = GAME_RES_DIR;
-    c.audioBackend = platform::AudioBackendChoice::Recording;
-    return c;
-}
-
 constexpr int kRows = 30;
 
-struct Field {
-    platform::Platform p;
-    std::unique_ptr<Game> game;
-    ModeGame* view = nullptr;
-
-    Field() : p(config()) {
-        game = std::make_unique<Game>(p, makeSetting());
-        game->registerView<ModeGame>(views::mode_game);
-        view = static_cast<ModeGame*>(game->view(views::mode_game));
-        view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
-        p.stepFrames(200);
+struct Field : bench::BattleBenchField {
+    Field()
+        : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}},
+                           kRows) {
         UnitParams u;
         u.no = 15;
         u.lv = 10;

@@ -38,4 +38,14 @@ std::shared_ptr<platform::Group> newDetachedGroup(const DrawEnv& env) {
     return std::make_shared<platform::Group>(&env.stage());
 }
 
+std::shared_ptr<platform::Image> placeImage(const DrawEnv& env, platform::Group& parent,
+                                            std::string_view path, double x, double y,
+                                            double scale) {
+    auto img = setImage(env, parent, path);
+    img->x = x;
+    img->y = y;
+    img->xScale = img->yScale = scale;
+    return img;
+}
+
 }  // namespace game

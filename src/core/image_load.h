@@ -34,6 +34,11 @@ struct DrawEnv {
 std::shared_ptr<platform::Image> setImage(const DrawEnv& env, platform::Group& parent,
                                           std::string_view path, bool localised = false);
 
+// setImage at (x, y) of the parent, at the art's usual scale 0.5 unless given.
+std::shared_ptr<platform::Image> placeImage(const DrawEnv& env, platform::Group& parent,
+                                            std::string_view path, double x, double y,
+                                            double scale = 0.5);
+
 // The same image with no parent yet, for functions that hand a new image to
 // their caller.
 std::shared_ptr<platform::Image> loadImage(const DrawEnv& env, std::string_view path,

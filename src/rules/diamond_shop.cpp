@@ -26,15 +26,6 @@ std::string wholeText(double value) {
     return std::to_string(static_cast<std::int64_t>(std::floor(value)));
 }
 
-std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& group, const char* path,
-                                       double x, double y) {
-    auto img = setImage(env, group, path);
-    img->x = x;
-    img->y = y;
-    img->xScale = img->yScale = 0.5;
-    return img;
-}
-
 // The banner grows and shrinks for as long as the panel stands.
 void pulse(Game& game, const std::shared_ptr<platform::Group>& banner, bool shrink) {
     std::weak_ptr<platform::Group> weak = banner;
@@ -67,16 +58,16 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
     auto veil = panel->newRect(160, 240, 420, 580);
     veil->setFillColor(0, 0, 0, 220);
     swallowTouches(*veil);
-    place(env, *panel, "image/home/title.png", 160, 20);
-    place(env, *panel, "image/home/title_iap_menu.png", 160, 20);
+    placeImage(env, *panel, "image/home/title.png", 160, 20);
+    placeImage(env, *panel, "image/home/title_iap_menu.png", 160, 20);
 
     const IapOffers offers = g.state.IAP_DATA.value_or(IapOffers{});
     const int rows = offerRowCount(offers);
     for (int id = 1; id <= rows; ++id) {
         const IapOfferRecord& offer = offers.at(id);
         const double y = kFirstRowY + (id - 1) * kRowStep;
-        place(env, *panel, "image/home/list.png", 160, y);
-        place(env, *panel, "image/ui/icon_diamond.png", 40, y);
+        placeImage(env, *panel, "image/home/list.png", 160, y);
+        placeImage(env, *panel, "image/ui/icon_diamond.png", 40, y);
         const OfferLabel label = offerLabel(offer);
         auto qty = drawText(env, label.quantity, 0, 0, label.banner.empty() ? 13 : 12);
         qty->x = 110;
@@ -90,7 +81,7 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
             panel->insert(banner);
             pulse(g, banner, true);
         }
-        auto buy = place(env, *panel, "image/ui/button_buy.png", 270, y);
+        auto buy = placeImage(env, *panel, "image/ui/button_buy.png", 270, y);
         buy->name = "buy" + std::to_string(id);
         iapFunc(view, *buy, id, [&view, onBought](const PurchaseCredit& credit) {
             view.game.gm().nowLoadingGroup().stopFunc();
@@ -101,7 +92,7 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
         });
     }
 
-    auto back = place(env, *panel, "image/ui/button_back.png", 30, 20);
+    auto back = placeImage(env, *panel, "image/ui/button_back.png", 30, 20);
     back->name = "back";
     Push(g, back, [&g, weakPanel](const platform::TapEvent&) { closeShop(g, weakPanel.lock()); });
 }

@@ -61,16 +61,6 @@ std::shared_ptr<Group> addText(const DrawEnv& env, Group& parent, std::string_vi
     return t;
 }
 
-std::shared_ptr<platform::Image> addImage(const DrawEnv& env, Group& parent,
-                                          const std::string& path, double x, double y,
-                                          double scale = 0.5) {
-    auto img = setImage(env, parent, path);
-    img->x = x;
-    img->y = y;
-    img->xScale = img->yScale = scale;
-    return img;
-}
-
 std::string indexText(const UnitIndex& index) {
     if (const auto* s = std::get_if<std::string>(&index)) return *s;
     return std::to_string(std::get<int>(index));
@@ -95,8 +85,8 @@ void drawKey(Game& game, const std::weak_ptr<Group>& weakGroup, const std::strin
     if (!platform::alive(group)) return;
     const auto& lock = loadLock(game);
     const bool locked = lock.count(index) > 0;
-    auto key = addImage(game.drawEnv(), *group,
-                        std::string("image/ui/key_") + (locked ? "1" : "0") + ".png", x, y);
+    auto key = placeImage(game.drawEnv(), *group,
+                          std::string("image/ui/key_") + (locked ? "1" : "0") + ".png", x, y);
     key->name = locked ? "lockKey1" : "lockKey0";
     if (!asSwitch) {
         key->setFillColor(kKeyDimmed.r, kKeyDimmed.g, kKeyDimmed.b, kKeyDimmed.a);
@@ -119,8 +109,8 @@ void drawSkillRow(Card& c, Group& g, int n, double y) {
     const std::array<const char*, 3> labels{"image/home/status_skill1.png",
                                             "image/home/status_skill2.png",
                                             "image/home/status_special.png"};
-    addImage(c.env, g, "image/home/status_skill_base.png", 160, y);
-    addImage(c.env, g, labels[n - 1], 30, y - 6);
+    placeImage(c.env, g, "image/home/status_skill_base.png", 160, y);
+    placeImage(c.env, g, labels[n - 1], 30, y - 6);
     const double nameX = 52, lineY = y - 6, disY = y + 6, endX = 305;
     const auto tag = [&](std::string_view text) {
         addText(c.env, g, text, 12, kSkillText, TextStyle::Plain, endX, lineY, Align::Right)->name =
@@ -298,8 +288,8 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
     });
 
     // 4-5: frame, lines, art and token.
-    addImage(c.env, g, "image/home/status_back.png", 160, 120);
-    for (double y : {4.0, 232.0, 428.0}) addImage(c.env, g, "image/home/status_line.png", 160, y);
+    placeImage(c.env, g, "image/home/status_back.png", 160, 120);
+    for (double y : {4.0, 232.0, 428.0}) placeImage(c.env, g, "image/home/status_line.png", 160, y);
     auto art = setImage(c.env, g, "image/document/chara_b/" + std::to_string(params.no) + ".png");
     art->name = "statusArt";
     art->x = 160;
@@ -318,7 +308,7 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
 
     // 6: the shortcut to strengthening.
     if (c.player && c.traits.strengthen && params.limit && params.lv < cap) {
-        auto str = addImage(c.env, g, "image/home/button_str.png", 50, 205);
+        auto str = placeImage(c.env, g, "image/home/button_str.png", 50, 205);
         str->name = "statusStrengthen";
         const platform::Json post = strengthenPost(params);
         Push(game, str, [&game, close, post](const platform::TapEvent&) {
@@ -329,12 +319,12 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
     }
 
     // 7: name.
-    addImage(c.env, g, "image/home/status_name.png", 75, 248);
+    placeImage(c.env, g, "image/home/status_name.png", 75, 248);
     addText(c.env, g, params.name, 14, kWhite, TextStyle::Shadow, 75, 248, Align::Center, kNameMax)
         ->name = "statusName";
 
     // 8: ranges on the mini-grid.
-    addImage(c.env, g, "image/home/status_range.png", kRangeX, kRangeY);
+    placeImage(c.env, g, "image/home/status_range.png", kRangeX, kRangeY);
     SkillRangeFiles rangeFiles(game.files);
     const UnitRanges ranges = makeUnitRanges(game.scripts, rangeFiles, params.type, params.range,
                                              params.skill1, params.skill2, params.special);
@@ -342,19 +332,20 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
 
     // 9: rarity, right-aligned above the range spot.
     for (int i = 0; i < c.chara.rare; ++i) {
-        addImage(c.env, g, "image/home/rare.png", 305 - 15 * i, 239)->name = "statusRare";
+        placeImage(c.env, g, "image/home/rare.png", 305 - 15 * i, 239)->name = "statusRare";
     }
 
     // 10: attribute, attack type and level.
-    addImage(c.env, g, "image/home/status_atb_" + std::to_string(c.chara.atb) + ".png", 20, 270);
-    addImage(c.env, g, "image/home/attack_" + std::to_string(c.chara.attackType) + ".png", 44, 270);
-    addImage(c.env, g, "image/home/status_lv.png", 74, 270);
+    placeImage(c.env, g, "image/home/status_atb_" + std::to_string(c.chara.atb) + ".png", 20, 270);
+    placeImage(c.env, g, "image/home/attack_" + std::to_string(c.chara.attackType) + ".png", 44,
+               270);
+    placeImage(c.env, g, "image/home/status_lv.png", 74, 270);
     const std::string level = params.limit ? std::to_string(params.lv) + "/" + std::to_string(cap)
                                            : std::to_string(params.lv);
     addText(c.env, g, level, 12, kWhite, TextStyle::Shadow, 92, 270)->name = "statusLevel";
 
     // 11: experience.
-    addImage(c.env, g, "image/home/status_exp.png", kExpBarLeft + kExpBarLength / 2 - 4, 294);
+    placeImage(c.env, g, "image/home/status_exp.png", kExpBarLeft + kExpBarLength / 2 - 4, 294);
     if (!atCap) {
         const int next = getExpTable(c.chara.expType.value_or(0), params.lv);
         long long exp = 0;
@@ -391,8 +382,8 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
         {"image/home/status_speed.png", std::to_string(params.speed), 240, 342, "statusSpeed"},
     }};
     for (const auto& [label, value, x, y, name] : plates) {
-        addImage(c.env, g, "image/home/status_params_base.png", x, y);
-        addImage(c.env, g, label, x - 55, y);
+        placeImage(c.env, g, "image/home/status_params_base.png", x, y);
+        placeImage(c.env, g, label, x - 55, y);
         addText(c.env, g, value, 12, kWhite, TextStyle::Shadow, x + 71, y, Align::Right)->name =
             name;
     }

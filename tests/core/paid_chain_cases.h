@@ -5,6 +5,8 @@
 // and a claim (the mail marked taken, then the diamonds), and the drivers
 // that run them to their end.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -85,6 +87,23 @@ inline std::optional<ResumeReport> resumeToEnd(PaidChainRunner& runner, FaultyHt
     runner.resume([&](const ResumeReport& r) { out = r; });
     http.pump();
     return out;
+}
+
+// Breaks the chain's write `step` with the fault, runs it, heals the layer and resumes: the
+// rows then hold what an unbroken run leaves, nothing was dropped and the journal is empty.
+template <class Snapshot>
+void expectBrokenThenResumed(PaidChainRunner& runner, FaultyHttpClient& http,
+                             const PaidChain& chain, std::size_t step, Fault fault,
+                             Snapshot snapshot, const decltype(snapshot())& expected) {
+    const bool confirmedByLoad = fault == Fault::LostReply && !chain.steps[step].resendSafe;
+    http.breakWrite(step, fault);
+    EXPECT_EQ(runToEnd(runner, http, chain), confirmedByLoad);
+    http.heal();
+    const auto report = resumeToEnd(runner, http);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->dropped, 0);
+    EXPECT_EQ(snapshot(), expected);
+    EXPECT_EQ(runner.journaled(), 0u);
 }
 
 inline const std::vector<ChainCase>& chainCases() {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "live_game.h"
 #include "live_server.h"
 
 namespace e2e {
@@ -46,13 +47,7 @@ inline void texts(const Json& n, std::string& out) {
 class Device {
   public:
     Device(LiveServer* live, std::int64_t aid) : aid_(aid) {
-        auto url = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live->port(sv));
-        };
-        game_ = std::make_unique<GameProcess>(std::vector<std::string>{
-            "--documents", docs_.path().string(), "--server-main", url(kMain), "--server-sub",
-            url(kSub), "--server-subex", url(tableserver::testing::kSubex), "--time-zone",
-            "Asia/Tokyo"});
+        game_ = std::make_unique<GameProcess>(liveGameArgs(*live, docs_.path()));
     }
     bool load() {
         if (!game_->send("player " + std::to_string(aid_))) return false;

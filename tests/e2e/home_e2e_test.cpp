@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "live_game.h"
 #include "live_server.h"
 
 namespace e2e {
@@ -60,12 +61,7 @@ class HomeE2E : public ::testing::Test {
         for (const auto& [file, text] : files) std::ofstream(docs.path() / file) << text;
     }
     void launch() {
-        auto url = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live->port(sv));
-        };
-        game = std::make_unique<GameProcess>(std::vector<std::string>{
-            "--documents", docs.path().string(), "--server-main", url(kMain), "--server-sub",
-            url(kSub), "--server-subex", url(kSubex), "--time-zone", "Europe/Berlin"});
+        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path(), "Europe/Berlin"));
     }
     // From the logo through the title's start checks to the home.
     void toHome() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "live_game.h"
 #include "live_server.h"
 
 namespace e2e {
@@ -54,13 +55,7 @@ class MailboxE2E : public ::testing::Test {
                   Param::ofInteger(now - 60)});
         giftMail = cell(kSubex, "SELECT MIN(`id`) FROM `mails` WHERE `mid`=?");
         friendMail = cell(kSubex, "SELECT MAX(`id`) FROM `mails` WHERE `mid`=?");
-        auto url = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live->port(sv));
-        };
-        game = std::make_unique<GameProcess>(
-            std::vector<std::string>{"--documents", docs.path().string(), "--server-main",
-                                     url(kMain), "--server-sub", url(tableserver::testing::kSub),
-                                     "--server-subex", url(kSubex), "--time-zone", "Asia/Tokyo"});
+        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
         ASSERT_TRUE(game->send("player " + std::to_string(aid)));
         settle([&] {
             const auto a = game->send("player");

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "live_game.h"
 #include "live_server.h"
 
 namespace e2e {
@@ -52,12 +53,7 @@ class PlayerE2E : public ::testing::Test {
         live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,13,1)", {me});
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
         live->db(kSub, "INSERT INTO `battles` (`id`) VALUES (?)", {me});
-        auto url = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live->port(sv));
-        };
-        game = std::make_unique<GameProcess>(std::vector<std::string>{
-            "--documents", docs.path().string(), "--server-main", url(kMain), "--server-sub",
-            url(kSub), "--server-subex", url(kSubex), "--time-zone", "Asia/Tokyo"});
+        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
         ASSERT_TRUE(game->send("player " + std::to_string(aid)));
         settle([&] { return loaded(); });
         ASSERT_TRUE(loaded()) << game->log();

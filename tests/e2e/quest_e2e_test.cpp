@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "live_game.h"
 #include "live_server.h"
 
 namespace e2e {
@@ -53,15 +54,9 @@ class QuestE2E : public ::testing::Test {
         live->db(kSub, "INSERT INTO `quests` (`mid`,`area`,`data`) VALUES (?,1,'')", {me});
         live->db(kSub, "INSERT INTO `friends` (`ida`,`idb`,`case`,`send`) VALUES (?,?,1,?)",
                  {me, Param::ofInteger(buddy), me});
-        auto url = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live->port(sv));
-        };
         // The area's story was seen, so that the stage list stands at once.
         std::ofstream(docs.path() / "msg_quest_1_1") << "true";
-        game = std::make_unique<GameProcess>(std::vector<std::string>{
-            "--documents", docs.path().string(), "--server-main", url(kMain), "--server-sub",
-            url(kSub), "--server-subex", url(tableserver::testing::kSubex), "--time-zone",
-            "Asia/Tokyo"});
+        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
         ASSERT_TRUE(game->send("player " + std::to_string(aid)));
         for (int i = 0; i < 300 && !loaded(); ++i) {
             game->send("step 1");

@@ -68,13 +68,8 @@ TEST_F(SuspendE2E, ASuspendFromThePauseMenuIsResumedByANewProcess) {
               {"enemyUnits",
                Json::parse(cell(kSubex, "SELECT `battleenemy` FROM `breaks` WHERE `id`=?"))}};
 
-    auto url = [&](tableserver::testing::Server sv) {
-        return "http://127.0.0.1:" + std::to_string(live->port(sv));
-    };
     TempDir other;
-    GameProcess again({"--documents", other.path().string(), "--server-main", url(kMain),
-                       "--server-sub", url(tableserver::testing::kSub), "--server-subex",
-                       url(kSubex), "--time-zone", "Asia/Tokyo"});
+    GameProcess again(liveGameArgs(*live, other.path()));
     ASSERT_TRUE(again.send("player " + std::to_string(aid)));
     again.settle([&] {
         const auto a = again.send("player");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game_process.h"
+#include "live_game.h"
 #include "live_server.h"
 
 namespace e2e {
@@ -51,13 +52,7 @@ class UnitScreensE2E : public ::testing::Test {
                 {me, Param::ofInteger(u.index), Param::ofInteger(u.no), Param::ofInteger(u.lv)});
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
         // The game talks to the test database's tableserver, where the rows were put.
-        auto url = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live->port(sv));
-        };
-        game = std::make_unique<GameProcess>(std::vector<std::string>{
-            "--documents", docs.path().string(), "--server-main", url(kMain), "--server-sub",
-            url(tableserver::testing::kSub), "--server-subex", url(tableserver::testing::kSubex),
-            "--time-zone", "Asia/Tokyo"});
+        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
         ASSERT_TRUE(game->send("player " + std::to_string(aid)));
         for (int i = 0; i < 300 && !loaded(); ++i) {
             game->send("step 1");

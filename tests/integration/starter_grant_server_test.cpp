@@ -118,16 +118,8 @@ TEST(StarterGrantServer, ABrokenGrantIsFinishedOnceAtTheNextStart) {
             NewPlayer p(*live);
             const PaidChain chain = p.grant();
             ASSERT_EQ(chain.steps.size(), steps);
-            const bool confirmedByLoad = fault == Fault::LostReply && !chain.steps[step].resendSafe;
-            p.http.breakWrite(step, fault);
-            EXPECT_EQ(testing::runToEnd(*p.runner, p.http, chain), confirmedByLoad);
-
-            p.http.heal();
-            const auto report = testing::resumeToEnd(*p.runner, p.http);
-            ASSERT_TRUE(report);
-            EXPECT_EQ(report->dropped, 0);
-            EXPECT_EQ(p.snapshot(), expected);
-            EXPECT_EQ(p.runner->journaled(), 0u);
+            testing::expectBrokenThenResumed(
+                *p.runner, p.http, chain, step, fault, [&p] { return p.snapshot(); }, expected);
         }
     }
 }

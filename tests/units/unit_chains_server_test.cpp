@@ -191,16 +191,8 @@ TEST(UnitChainsServer, ABrokenUnitChainIsFinishedOnceAtTheNextStart) {
                              faultName(fault));
                 ChainWorld w(*live);
                 const PaidChain chain = c.make(w.w.game());
-                const bool confirmedByLoad =
-                    fault == Fault::LostReply && !chain.steps[step].resendSafe;
-                w.http.breakWrite(step, fault);
-                EXPECT_EQ(testing::runToEnd(*w.runner, w.http, chain), confirmedByLoad);
-                w.http.heal();
-                const auto report = testing::resumeToEnd(*w.runner, w.http);
-                ASSERT_TRUE(report);
-                EXPECT_EQ(report->dropped, 0);
-                EXPECT_EQ(w.snapshot(), expected);
-                EXPECT_EQ(w.runner->journaled(), 0u);
+                testing::expectBrokenThenResumed(
+                    *w.runner, w.http, chain, step, fault, [&w] { return w.snapshot(); }, expected);
             }
         }
     }

@@ -22,6 +22,32 @@ std::optional<double> rowNumber(const Json& value) {
     return std::nullopt;
 }
 
+namespace {
+
+const Json* valueAt(const Json& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    const auto it = obj.find(key);
+    return it == obj.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+std::string keyText(const Json& obj, std::string_view key) {
+    const Json* v = valueAt(obj, key);
+    return v ? rowText(*v) : std::string();
+}
+
+std::optional<double> keyNumber(const Json& obj, std::string_view key) {
+    const Json* v = valueAt(obj, key);
+    return v ? rowNumber(*v) : std::nullopt;
+}
+
+std::optional<std::int64_t> keyWhole(const Json& obj, std::string_view key) {
+    const auto n = keyNumber(obj, key);
+    if (!n || !(std::abs(*n) <= 9.0e18)) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
 std::int64_t rowInteger(const Json* value, std::string_view table, std::string_view column,
                         std::int64_t fallback) {
     if (!value || value->is_null()) return fallback;

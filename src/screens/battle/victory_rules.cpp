@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/rows/row_descriptor.h"
 #include "rules/rule_formulas.h"
 #include "rules/unit_growth.h"
 #include "screens/battle/json_fields.h"
@@ -12,17 +13,7 @@
 namespace game {
 
 double numberField(const platform::Json& j, const char* key) {
-    if (!j.is_object() || !j.contains(key)) return 0;
-    const auto& v = j.at(key);
-    if (v.is_number()) return v.get<double>();
-    if (v.is_string()) {
-        try {
-            return std::stod(v.get<std::string>());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return 0;
+    return keyNumber(j, key).value_or(0);
 }
 
 Stars starsOf(int enemyBuster, int enemyMax, int turn, int mapRows, int deadCount) {

@@ -36,7 +36,6 @@ namespace {
 
 using platform::Json;
 using quest::numberIn;
-using quest::place;
 using quest::shrinkTo;
 using quest::truthy;
 
@@ -119,8 +118,8 @@ void ModeQuest::init(const Post& post) {
     stage = 0;
     stageData = {};
     const DrawEnv env = game.drawEnv();
-    map_ = place(env, *bgGroup_, "image/quest/back_quest.png", platform::kStageWidth / 2,
-                 platform::kStageHeight / 2);
+    map_ = placeImage(env, *bgGroup_, "image/quest/back_quest.png", platform::kStageWidth / 2,
+                      platform::kStageHeight / 2);
     map_->name = "questMap";
     auto dimmer = bgGroup_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
                                     platform::kStageWidth + 40, platform::kStageHeight + 40);
@@ -134,8 +133,8 @@ void ModeQuest::init(const Post& post) {
         if (scrollGroup_) scrollGroup_->isVisible = true;
     };
     visit().to(dimmer, fade);
-    topBase_ =
-        place(env, *topViewGroup_, "image/quest/top_base.png", platform::kStageWidth / 2, kHeaderY);
+    topBase_ = placeImage(env, *topViewGroup_, "image/quest/top_base.png",
+                          platform::kStageWidth / 2, kHeaderY);
     swallowTouches(*topBase_);
     buildToggles();
     if (!dayChanged()) fetchHelpers();
@@ -158,7 +157,7 @@ void ModeQuest::buildLayers() {
 void ModeQuest::buildToggles() {
     const DrawEnv env = game.drawEnv();
     for (int k = 1; k <= 3; ++k) {
-        auto b = place(env, *frontGroup_, kindOf(k).button, 280, kHeaderY);
+        auto b = placeImage(env, *frontGroup_, kindOf(k).button, 280, kHeaderY);
         b->name = "toggle_" + std::to_string(k);
         b->isVisible = k == questtype;
         flashing(game.platform.tweens(), b);
@@ -266,7 +265,7 @@ void ModeQuest::clearLists() {
 }
 
 std::shared_ptr<platform::Image> ModeQuest::addRow(const char* image, int n, double& bottom) {
-    auto row = place(game.drawEnv(), *scrollGroup_, image, platform::kStageWidth / 2, 0);
+    auto row = placeImage(game.drawEnv(), *scrollGroup_, image, platform::kStageWidth / 2, 0);
     double h = row->height() * 0.5;
     if (h <= 0) h = kFallbackRowHeight;
     row->y = n * h - h / 2 + kRowGap * n;
@@ -281,7 +280,7 @@ void ModeQuest::drawAreaList() {
     topBase_->isVisible = true;
     const DrawEnv env = game.drawEnv();
     const Kind& kind = kindOf(questtype);
-    place(env, *topViewBGroup_, kind.plate, platform::kStageWidth / 2, kHeaderY);
+    placeImage(env, *topViewBGroup_, kind.plate, platform::kStageWidth / 2, kHeaderY);
     putText(*topViewBGroup_, drawText(env, kind.title, 0, 0, 16, std::nullopt, TextStyle::Full),
             platform::kStageWidth / 2, kHeaderY);
 
@@ -317,7 +316,8 @@ void ModeQuest::drawAreaList() {
         if (!record.raidId) {
             const AreaMarks marks = areaMarks(q, record.stage.size());
             auto mark = [&](const char* image, double dx, const std::string& tag) {
-                place(env, *scrollGroup_, image, row->x + dx, row->y)->name = tag + "_" + record.id;
+                placeImage(env, *scrollGroup_, image, row->x + dx, row->y)->name =
+                    tag + "_" + record.id;
             };
             if (marks.isNew) mark("image/quest/new.png", -120, "new");
             if (marks.clear) mark("image/quest/clear.png", 120, "clear");
@@ -381,10 +381,10 @@ void ModeQuest::drawStageList() {
     topBase_->isVisible = true;
     resetViewB(*partyGroup_);
     const DrawEnv env = game.drawEnv();
-    place(env, *topViewBGroup_, kindOf(questtype).plate, platform::kStageWidth / 2, kHeaderY);
+    placeImage(env, *topViewBGroup_, kindOf(questtype).plate, platform::kStageWidth / 2, kHeaderY);
     putText(*topViewBGroup_, drawText(env, stageData.view, 0, 0, 16, std::nullopt, TextStyle::Full),
             platform::kStageWidth / 2, kHeaderY);
-    auto back = place(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    auto back = placeImage(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
     back->name = "questBack";
     Push(game, back, [this](const platform::TapEvent&) {
         moveMap(0.5, platform::kStageWidth / 2, platform::kStageHeight / 2, 300);
@@ -401,7 +401,7 @@ void ModeQuest::drawStageList() {
         const Json entry = stageData.stage[static_cast<std::size_t>(i - 1)];
         auto rowGroup = scrollGroup_->newGroup();
         rowGroup->name = "stage_" + std::to_string(i);
-        auto row = place(env, *rowGroup, "image/quest/stage_list.png", 0, 0);
+        auto row = placeImage(env, *rowGroup, "image/quest/stage_list.png", 0, 0);
         row->name = "stageRow_" + std::to_string(i);
         double h = row->height() * 0.5;
         if (h <= 0) h = kFallbackRowHeight;
@@ -411,9 +411,9 @@ void ModeQuest::drawStageList() {
         const std::int64_t point = numberIn(entry, "point", 0);
         putText(*rowGroup, drawText(env, "体力", 0, 0, 10), -120, -10);
         putText(*rowGroup, drawText(env, "-" + std::to_string(point), 0, 0, 12), -120, 6);
-        place(env, *rowGroup, "image/quest/icon_1.png", -85, 0);
+        placeImage(env, *rowGroup, "image/quest/icon_1.png", -85, 0);
         if (entry.contains("icon")) {
-            place(env, *rowGroup, "image/quest/icon_2.png", -85, 0)->rotation = -10;
+            placeImage(env, *rowGroup, "image/quest/icon_2.png", -85, 0)->rotation = -10;
             const int no = static_cast<int>(numberIn(entry, "icon", 0));
             auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
             piece->xScale = piece->yScale = 0.25;
@@ -423,15 +423,19 @@ void ModeQuest::drawStageList() {
         }
         const bool cleared = static_cast<std::size_t>(i) <= entries.size();
         const int best = cleared ? entries[static_cast<std::size_t>(i - 1)] : 0;
-        if (!cleared) place(env, *rowGroup, "image/quest/new.png", -120, -22)->name = "stageNew";
+        if (!cleared)
+            placeImage(env, *rowGroup, "image/quest/new.png", -120, -22)->name = "stageNew";
         for (int s = 1; s <= 3; ++s)
-            place(env, *rowGroup, s <= best ? "image/quest/star.png" : "image/quest/star_b.png",
-                  60 + 18 * s, 12)
+            placeImage(env, *rowGroup,
+                       s <= best ? "image/quest/star.png" : "image/quest/star_b.png", 60 + 18 * s,
+                       12)
                 ->name = s <= best ? "starOn" : "starOff";
-        if (cleared) place(env, *rowGroup, "image/quest/clear.png", 120, -12)->name = "stageClear";
+        if (cleared)
+            placeImage(env, *rowGroup, "image/quest/clear.png", 120, -12)->name = "stageClear";
         if (entry.contains("gift"))
-            place(env, *rowGroup,
-                  best >= 3 ? "image/quest/gift_open.png" : "image/quest/gift_close.png", 135, 12);
+            placeImage(env, *rowGroup,
+                       best >= 3 ? "image/quest/gift_open.png" : "image/quest/gift_close.png", 135,
+                       12);
         auto name =
             drawText(env, entry.value("name", std::string()), 0, 0, 12, kDarkRed, TextStyle::Plain);
         shrinkTo(*name, 140);
@@ -471,7 +475,8 @@ void ModeQuest::drawStageList() {
     if (stageData.advflag == 1) {
         const auto seen = game.files.dataLoadSys(storyKey(area));
         if (seen && *seen == "true") {
-            auto story = place(env, *topViewBGroup_, "image/quest/button_story.png", 280, kHeaderY);
+            auto story =
+                placeImage(env, *topViewBGroup_, "image/quest/button_story.png", 280, kHeaderY);
             story->name = "storyButton";
             Push(game, story, [this](const platform::TapEvent&) { playStory(); });
         } else {
@@ -565,12 +570,12 @@ std::shared_ptr<platform::Group> ModeQuest::candidateRow(platform::Group& parent
                        });
     const bool isFriend = id != 0 && checkFriends(game.state, id);
     if (id == 0 || isFriend) {
-        place(env, *row, id == 0 ? "image/ui/mark_guest.png" : "image/ui/mark_friend.png", -130,
-              -15)
+        placeImage(env, *row, id == 0 ? "image/ui/mark_guest.png" : "image/ui/mark_friend.png",
+                   -130, -15)
             ->name = id == 0 ? "markGuest" : "markFriend";
     }
     if (const auto points = helperPoints(candidate, isFriend, *game.state.HELPERLOG)) {
-        place(env, *row, "image/ui/mark_pt.png", 110, 12)->name =
+        placeImage(env, *row, "image/ui/mark_pt.png", 110, 12)->name =
             "points_" + std::to_string(*points);
         NumStyle style;
         style.prefix = "lv_";
@@ -607,10 +612,10 @@ void ModeQuest::drawHelperList() {
     window->x = platform::kStageWidth / 2;
     window->y = kHeaderY;
     swallowTouches(*window);
-    place(env, *topViewBGroup_, "image/home/title.png", platform::kStageWidth / 2, kHeaderY);
-    place(env, *topViewBGroup_, "image/home/title_helper_select.png", platform::kStageWidth / 2,
-          kHeaderY);
-    auto back = place(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    placeImage(env, *topViewBGroup_, "image/home/title.png", platform::kStageWidth / 2, kHeaderY);
+    placeImage(env, *topViewBGroup_, "image/home/title_helper_select.png",
+               platform::kStageWidth / 2, kHeaderY);
+    auto back = placeImage(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
     back->name = "helperBack";
     Push(game, back, [this](const platform::TapEvent&) {
         topBase_->isVisible = true;
@@ -642,7 +647,7 @@ void ModeQuest::drawHelperList() {
         auto none = drawText(env, "助っ人が見つかりませんでした", 0, 0, 14);
         none->name = "noHelper";
         putText(*scrollGroup_, none, platform::kStageWidth / 2, 80);
-        auto ok = place(env, *scrollGroup_, "image/ui/ok.png", platform::kStageWidth / 2, 140);
+        auto ok = placeImage(env, *scrollGroup_, "image/ui/ok.png", platform::kStageWidth / 2, 140);
         ok->name = "noHelperOk";
         Push(game, ok, [this](const platform::TapEvent&) {
             helperSelect.reset();
@@ -654,25 +659,25 @@ void ModeQuest::drawHelperList() {
 void ModeQuest::drawConfirmation() {
     clearLists();
     const DrawEnv env = game.drawEnv();
-    auto back = place(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    auto back = placeImage(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
     back->name = "confirmBack";
     Push(game, back, [this](const platform::TapEvent&) { mode = 4; });
     const Json entry = stageData.stage[static_cast<std::size_t>(stage - 1)];
     const double cx = platform::kStageWidth / 2;
-    place(env, *topViewBGroup_, "image/battle/areaName.png", cx, 75);
+    placeImage(env, *topViewBGroup_, "image/battle/areaName.png", cx, 75);
     auto areaName = drawText(env, stageData.view, 0, 0, 14);
     shrinkTo(*areaName, 180);
     putText(*topViewBGroup_, areaName, cx, 75);
-    place(env, *topViewBGroup_, "image/battle/stageName.png", cx, 100);
+    placeImage(env, *topViewBGroup_, "image/battle/stageName.png", cx, 100);
     auto stageName =
         drawText(env, entry.value("name", std::string()), 0, 0, 10, kDarkRed, TextStyle::Plain);
     shrinkTo(*stageName, 110);
     putText(*topViewBGroup_, stageName, cx, 100);
-    place(env, *topViewBGroup_, "image/quest/party.png", cx, 135);
+    placeImage(env, *topViewBGroup_, "image/quest/party.png", cx, 135);
     std::optional<std::int64_t> partyNo;
     if (game.state.MASTERS) partyNo = game.state.MASTERS->partyno;
     leaderUpdateFunc = partyView(*this, 180, partyGroup_, gm.status_view(), partyNo);
-    place(env, *topViewBGroup_, "image/quest/helper.png", cx, 235);
+    placeImage(env, *topViewBGroup_, "image/quest/helper.png", cx, 235);
     if (helperSelect) {
         auto row = candidateRow(*topViewBGroup_, *helperSelect, false);
         row->x = cx;
@@ -682,11 +687,11 @@ void ModeQuest::drawConfirmation() {
         none->name = "noHelperChosen";
         putText(*topViewBGroup_, none, cx, 275);
     }
-    place(env, *topViewBGroup_, "image/quest/heart.png", 120, 325);
+    placeImage(env, *topViewBGroup_, "image/quest/heart.png", 120, 325);
     putText(*topViewBGroup_,
             drawText(env, "体力 -" + std::to_string(numberIn(entry, "point", 0)), 0, 0, 14), 175,
             325);
-    auto go = place(env, *topViewBGroup_, "image/quest/go.png", cx, 380);
+    auto go = placeImage(env, *topViewBGroup_, "image/quest/go.png", cx, 380);
     go->name = "questGo";
     flashing(game.platform.tweens(), go);
     go->addTapListener([this](const platform::TapEvent&) {

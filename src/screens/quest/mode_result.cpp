@@ -24,7 +24,6 @@ namespace {
 
 using platform::Json;
 using quest::numberIn;
-using quest::place;
 using quest::shrinkTo;
 
 constexpr double kCx = platform::kStageWidth / 2;
@@ -111,12 +110,12 @@ void ModeResult::drawStatic() {
         t->x = kCx;
         t->y = y;
     }
-    place(env, *bgGroup_, "image/battle/deepest.png", kCx, 20);
+    placeImage(env, *bgGroup_, "image/battle/deepest.png", kCx, 20);
     auto veil = bgGroup_->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth,
                                   platform::kStageHeight);
     veil->setFillColor(0, 0, 0, 150);
-    place(env, *bgGroup_, "image/result/title.png", kCx, 30);
-    place(env, *bgGroup_, "image/result/title_b.png", kCx, platform::kStageHeight - 15);
+    placeImage(env, *bgGroup_, "image/result/title.png", kCx, 30);
+    placeImage(env, *bgGroup_, "image/result/title_b.png", kCx, platform::kStageHeight - 15);
 
     std::string areaName, stageName;
     if (game.state.STAGE_MASTERS) {
@@ -131,26 +130,25 @@ void ModeResult::drawStatic() {
             }
         }
     }
-    place(env, *buttonGroup_, "image/battle/areaName.png", kCx, 75);
-    auto an = drawText(env, areaName, 0, 0, 14);
-    an->name = "areaName";
-    shrinkTo(*an, 180);
-    an->x = kCx;
-    an->y = 75;
-    buttonGroup_->insert(an);
-    place(env, *buttonGroup_, "image/battle/stageName.png", kCx, 100);
-    auto sn = drawText(env, stageName, 0, 0, 10);
-    sn->name = "stageName";
-    shrinkTo(*sn, 110);
-    sn->x = kCx;
-    sn->y = 100;
-    buttonGroup_->insert(sn);
+    // A name on its plate, shrunk to the plate's width.
+    const auto plateName = [&](const char* plate, const std::string& text, const char* name,
+                               double size, double width, double y) {
+        placeImage(env, *buttonGroup_, plate, kCx, y);
+        auto label = drawText(env, text, 0, 0, size);
+        label->name = name;
+        shrinkTo(*label, width);
+        label->x = kCx;
+        label->y = y;
+        buttonGroup_->insert(label);
+    };
+    plateName("image/battle/areaName.png", areaName, "areaName", 14, 180, 75);
+    plateName("image/battle/stageName.png", stageName, "stageName", 10, 110, 100);
     const char* rows[3] = {"image/result/result_a.png", "image/result/result_b.png",
                            "image/result/result_c.png"};
     for (int i = 0; i < 3; ++i) {
         rowY_[i] = kRowTop + kRowGap * i;
-        place(env, *buttonGroup_, rows[i], kCx, rowY_[i]);
-        place(env, *buttonGroup_, "image/result/star_base.png", kStarX, rowY_[i]);
+        placeImage(env, *buttonGroup_, rows[i], kCx, rowY_[i]);
+        placeImage(env, *buttonGroup_, "image/result/star_base.png", kStarX, rowY_[i]);
     }
 }
 
@@ -224,8 +222,8 @@ void ModeResult::stopRow(int row, std::int64_t value, bool star) {
     starGroup->name = "star_" + std::to_string(row);
     starGroup->x = kStarX;
     starGroup->y = rowY_[row];
-    place(env, *starGroup, "image/result/star_wing.png", 0, 0);
-    place(env, *starGroup, "image/result/star.png", 0, 0);
+    placeImage(env, *starGroup, "image/result/star_wing.png", 0, 0);
+    placeImage(env, *starGroup, "image/result/star.png", 0, 0);
     platform::TweenParams tp;
     tp.props = {{"xScale", 2}, {"yScale", 2}, {"alpha", 0}};
     tp.time = 200;
@@ -235,16 +233,16 @@ void ModeResult::stopRow(int row, std::int64_t value, bool star) {
 void ModeResult::goldStep() {
     goldShown = true;
     const DrawEnv env = game.drawEnv();
-    place(env, *buttonGroup_, "image/result/gold_base.png", kCx, kGoldY);
+    placeImage(env, *buttonGroup_, "image/result/gold_base.png", kCx, kGoldY);
     auto gold = drawText(env, "+" + std::to_string(goldPlus), 0, 0, 15);
     gold->name = "gold";
     gold->x = kCx + 40;
     gold->y = kGoldY;
     buttonGroup_->insert(gold);
     if (bonus > 1) {
-        place(env, *buttonGroup_, "image/result/bonus.png", 250, kGoldY)->name = "bonusBadge";
-        place(env, *buttonGroup_, "image/result/bonus_" + std::to_string(bonus - 1) + ".png", 275,
-              kGoldY)
+        placeImage(env, *buttonGroup_, "image/result/bonus.png", 250, kGoldY)->name = "bonusBadge";
+        placeImage(env, *buttonGroup_, "image/result/bonus_" + std::to_string(bonus - 1) + ".png",
+                   275, kGoldY)
             ->name = "bonus_" + std::to_string(bonus - 1);
     }
     visit().delay(kExpDelayMs, [this] { expStep(); });
@@ -252,7 +250,7 @@ void ModeResult::goldStep() {
 
 void ModeResult::expStep() {
     const DrawEnv env = game.drawEnv();
-    place(env, *buttonGroup_, "image/result/exp_base.png", kCx, kExpY);
+    placeImage(env, *buttonGroup_, "image/result/exp_base.png", kCx, kExpY);
     auto frame = buttonGroup_->newRoundedRect(kCx + 20, kExpY + 8, 152, 7, 2);
     frame->setFillColor(0, 0, 0, 0);
     frame->strokeWidth = 1;
@@ -262,7 +260,7 @@ void ModeResult::expStep() {
     gauge_ = makeGauge(*gaugeGroup, 150, 5, {platform::Color{0, 0, 0, 255}, kGaugeColour});
     const double next = getExpTable(1, static_cast<int>(lvBefore));
     updateGauge(static_cast<double>(expBefore), next, *gauge_, std::nullopt, kGaugeColour);
-    place(env, *buttonGroup_, "image/home/status_lv_b.png", 70, kExpY);
+    placeImage(env, *buttonGroup_, "image/home/status_lv_b.png", 70, kExpY);
     lvDraw();
     expDraw(static_cast<double>(expBefore), next);
     mode = 2;
@@ -360,8 +358,8 @@ void ModeResult::getDiaFunc(std::function<void()> onClosed) {
         platform::Group* parent = img->parent();
         if (!parent) return;
         const DrawEnv env = game.drawEnv();
-        place(env, *parent, "image/result/bonus_b.png", kCx, 100);
-        place(env, *parent, "image/ui/icon_diamond.png", kCx - 30, 90);
+        placeImage(env, *parent, "image/result/bonus_b.png", kCx, 100);
+        placeImage(env, *parent, "image/ui/icon_diamond.png", kCx - 30, 90);
         NumStyle style;
         style.prefix = "lv_";
         style.scale = 0.5;
@@ -373,8 +371,8 @@ void ModeResult::getDiaFunc(std::function<void()> onClosed) {
         text->y = 115;
         parent->insert(text);
         for (int i = -1; i <= 1; ++i) {
-            place(env, *parent, "image/result/star_wing.png", kCx + 30 * i, 60);
-            place(env, *parent, "image/result/star.png", kCx + 30 * i, 60);
+            placeImage(env, *parent, "image/result/star_wing.png", kCx + 30 * i, 60);
+            placeImage(env, *parent, "image/result/star.png", kCx + 30 * i, 60);
         }
         game.sound.play("sound/gard.wav");
     };
@@ -392,7 +390,7 @@ void ModeResult::getDiaFunc(std::function<void()> onClosed) {
 
 void ModeResult::drawDrops() {
     const DrawEnv env = game.drawEnv();
-    place(env, *buttonGroup_, "image/result/unit_base.png", kCx, kDropY - 35);
+    placeImage(env, *buttonGroup_, "image/result/unit_base.png", kCx, kDropY - 35);
     auto strip = buttonGroup_->newRect(kCx, kDropY, platform::kStageWidth, 40);
     strip->setFillColor(0, 0, 0, 0);
     swallowTouches(*strip);
@@ -499,13 +497,13 @@ void ModeResult::drawPrompt() {
             mode = 6;
         return true;
     });
-    place(env, *buttonGroup_, "image/ui/ok.png", kCx, 450)->name = "resultOk";
+    placeImage(env, *buttonGroup_, "image/ui/ok.png", kCx, 450)->name = "resultOk";
 }
 
 void ModeResult::drawOffer() {
     allDelete(*buttonGroup_);
     const DrawEnv env = game.drawEnv();
-    place(env, *buttonGroup_, "image/result/helper.png", kCx, 150);
+    placeImage(env, *buttonGroup_, "image/result/helper.png", kCx, 150);
     auto row = buttonGroup_->newGroup();
     row->x = kCx;
     row->y = 210;
@@ -524,13 +522,13 @@ void ModeResult::drawOffer() {
     q->x = kCx;
     q->y = 270;
     buttonGroup_->insert(q);
-    auto yes = place(env, *buttonGroup_, "image/ui/button_yes.png", 100, 330);
+    auto yes = placeImage(env, *buttonGroup_, "image/ui/button_yes.png", 100, 330);
     yes->name = "offerYes";
     Push(game, yes, [this](const platform::TapEvent&) {
         friendSend(*this, std::to_string(numberIn(helper, "id")), nullptr,
                    visit().guard([this] { homeFunc(); }));
     });
-    auto no = place(env, *buttonGroup_, "image/ui/button_no.png", 220, 330);
+    auto no = placeImage(env, *buttonGroup_, "image/ui/button_no.png", 220, 330);
     no->name = "offerNo";
     Push(game, no, [this](const platform::TapEvent&) { homeFunc(); });
 }

@@ -1,5 +1,7 @@
 #include "screens/quest/quest_kit.h"
 
+#include "core/rows/row_descriptor.h"
+
 namespace game::quest {
 
 bool truthy(const platform::Json& v) {
@@ -7,22 +9,7 @@ bool truthy(const platform::Json& v) {
 }
 
 std::int64_t numberIn(const platform::Json& obj, const char* key, std::int64_t fallback) {
-    if (!obj.is_object() || !obj.contains(key)) return fallback;
-    const platform::Json& v = obj[key];
-    if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
-    if (v.is_string())
-        if (auto d = platform::textToNumber(v.get<std::string>()))
-            return static_cast<std::int64_t>(*d);
-    return fallback;
-}
-
-std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& parent,
-                                       std::string_view image, double x, double y) {
-    auto m = setImage(env, parent, image);
-    m->xScale = m->yScale = 0.5;
-    m->x = x;
-    m->y = y;
-    return m;
+    return keyWhole(obj, key).value_or(fallback);
 }
 
 void shrinkTo(platform::DisplayObject& obj, double width) {

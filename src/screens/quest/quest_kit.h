@@ -18,10 +18,6 @@ bool truthy(const platform::Json& v);
 // A number of an object's key given as a number or as digit text; the fallback otherwise.
 std::int64_t numberIn(const platform::Json& obj, const char* key, std::int64_t fallback = 0);
 
-// An art image at scale 0.5, placed in the parent.
-std::shared_ptr<platform::Image> place(const DrawEnv& env, platform::Group& parent,
-                                       std::string_view image, double x, double y);
-
 // Scales the object down, keeping its shape, when it is wider than `width`.
 void shrinkTo(platform::DisplayObject& obj, double width);
 

@@ -22,19 +22,6 @@ namespace game {
 
 namespace {
 
-std::optional<std::int64_t> numberOf(const platform::Json& row, const char* column) {
-    const auto it = row.find(column);
-    if (it == row.end()) return std::nullopt;
-    const auto n = rowNumber(*it);
-    if (!n) return std::nullopt;
-    return static_cast<std::int64_t>(*n);
-}
-
-std::string textOf(const platform::Json& row, const char* column) {
-    const auto it = row.find(column);
-    return it == row.end() ? std::string() : rowText(*it);
-}
-
 // The use list of a `data` text: "" (or anything but an object) is the empty list.
 platform::Json usesOf(const std::string& data) {
     if (data.empty()) return platform::Json::object();
@@ -50,10 +37,10 @@ platform::Json usesOf(const std::string& data) {
 
 CodeDecision decideCode(const platform::Json& codeRow, const platform::Json& uses,
                         std::int64_t now) {
-    const auto start = numberOf(codeRow, "starttime");
-    const auto end = numberOf(codeRow, "endtime");
-    const auto user = numberOf(codeRow, "user").value_or(0);
-    const auto type = numberOf(codeRow, "type");
+    const auto start = keyWhole(codeRow, "starttime");
+    const auto end = keyWhole(codeRow, "endtime");
+    const auto user = keyWhole(codeRow, "user").value_or(0);
+    const auto type = keyWhole(codeRow, "type");
     if (!start || !end || !type || now < *start || now > *end) return CodeDecision::Invalid;
     if (*type == 0 && user == 0) return CodeDecision::Claim;
     if (*type > 0 && !uses.contains(std::to_string(*type))) return CodeDecision::Mark;
@@ -154,7 +141,7 @@ void ModeEtcCode::readUses(const std::string& code, bool made) {
             }
             if (reply.kind != ReplyKind::Json || !reply.json.is_object())
                 return NetworkErrorMessage(*this);
-            const std::string stored = textOf(reply.json, "data");
+            const std::string stored = keyText(reply.json, "data");
             readCode(code, usesOf(stored), stored);
         }));
 }
@@ -184,7 +171,7 @@ void ModeEtcCode::grant(const std::string& code, const platform::Json& row, Code
     const std::int64_t now = game.state.TimeMaster;
     ChainStep use;
     if (decision == CodeDecision::Claim) {
-        const std::int64_t id = numberOf(row, "id").value_or(0);
+        const std::int64_t id = keyWhole(row, "id").value_or(0);
         use = ChainStep::save("codes", {{"id", id}}, {{"user", aid}, {"modified", now}},
                               {{"user", 0}});
         // The checks of a resumed chain load the code as the server lets them: by its text.
@@ -192,11 +179,11 @@ void ModeEtcCode::grant(const std::string& code, const platform::Json& row, Code
             for (RowCheck& c : *checks) c.where = {{"id", id}, {"code", code}};
     } else {
         platform::Json next = uses;
-        next[std::to_string(numberOf(row, "type").value_or(0))] = now;
+        next[std::to_string(keyWhole(row, "type").value_or(0))] = now;
         use = ChainStep::save("codeUses", {{"id", aid}}, {{"id", aid}, {"data", next.dump()}},
                               {{"data", stored}});
     }
-    addGiftFunc(*this, textOf(row, "gift"), DiamondLogCase::SerialGift,
+    addGiftFunc(*this, keyText(row, "gift"), DiamondLogCase::SerialGift,
                 visit().guard([this](const std::string& summary) {
                     gm.nowLoadingGroup().stopFunc();
                     MessageContent content;

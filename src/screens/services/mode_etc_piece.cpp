@@ -9,6 +9,7 @@
 #include "core/message_window.h"
 #include "core/network_error.h"
 #include "core/remote_table.h"
+#include "core/rows/row_descriptor.h"
 #include "core/scene_manager.h"
 #include "core/scroll.h"
 #include "core/story_player.h"
@@ -32,10 +33,6 @@ namespace {
 
 constexpr double kCounterX = 262;
 
-void backToMenu(View& view) {
-    view.gm.setView(views::mode_etc, std::nullopt, std::string("downup"));
-}
-
 }  // namespace
 
 void ModeEtcPiece::init(const Post&) {
@@ -58,7 +55,7 @@ void ModeEtcPiece::init(const Post&) {
     scrollGroup->name = "scrollGroup";
     auto top = gameGroup_->newGroup();
     drawEtcFrame(*this, *top, "image/home/title_etc_piece.png");
-    place(env, *top, "image/home/number_base.png", kCounterX, kEtcFrameY);
+    placeImage(env, *top, "image/home/number_base.png", kCounterX, kEtcFrameY);
     auto label = drawText(env, "所持数", 0, 0, 9);
     label->x = kCounterX - 30;
     label->y = kEtcFrameY - 9;
@@ -132,16 +129,16 @@ void ModeEtcPiece::load() {
 }
 
 void ModeEtcPiece::loaded(const platform::Json& row) {
-    const std::string data = textOf(row, "data");
+    const std::string data = keyText(row, "data");
     pieceTradeData = data.empty() ? std::vector<TradeOffer>{}
                                   : readShardOffers(platform::Json::parse(data, nullptr, false));
-    if (numberOf(row, "open") == 0) {
+    if (keyWhole(row, "open").value_or(0) == 0) {
         gm.nowLoadingGroup().stopFunc();
         MessageContent content;
         content.souce = {"メンテナンス中です\n今しばらくお待ち下さい"};
         content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
         makeMessage(*this, std::move(content), std::nullopt,
-                    visit().guard([this] { backToMenu(*this); }));
+                    visit().guard([this] { backToEtc(*this); }));
         return;
     }
     mode = 2;
@@ -176,7 +173,7 @@ void ModeEtcPiece::drawRow(const TradeOffer& offer, int k) {
     const double y = 40 + (k - 1) * kRowStep;
     auto row = scrollGroup->newGroup();
     row->name = "offer_" + std::to_string(offer.i);
-    place(env, *row, "image/home/list_b.png", 160, y);
+    placeImage(env, *row, "image/home/list_b.png", 160, y);
     if (offer.type == "units") {
         const CharaRecord chara = lookupCharaData(*offer.no);
         auto name = drawText(env, chara.name, 0, 0, 12);
@@ -209,13 +206,13 @@ void ModeEtcPiece::drawRow(const TradeOffer& offer, int k) {
         gold->x = 140;
         gold->y = y - 8;
         row->insert(gold);
-        place(env, *row, "image/item/gold.png", 45, y);
+        placeImage(env, *row, "image/item/gold.png", 45, y);
     }
     auto price = drawText(env, "欠片 " + std::to_string(offer.pt), 0, 0, 11);
     price->x = 140;
     price->y = y + 18;
     row->insert(price);
-    auto tradeButton = place(env, *row, "image/battle_area/button_trade.png", 270, y);
+    auto tradeButton = placeImage(env, *row, "image/battle_area/button_trade.png", 270, y);
     tradeButton->name = "trade_" + std::to_string(offer.i);
     const std::int64_t held = game.state.PLAYERS ? game.state.PLAYERS->piece : 0;
     if (offer.pt > held) {

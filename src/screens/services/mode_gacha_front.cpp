@@ -11,6 +11,7 @@
 #include "core/network_error.h"
 #include "core/push_button.h"
 #include "core/remote_table.h"
+#include "core/rows/row_descriptor.h"
 #include "core/scene_manager.h"
 #include "core/view_names.h"
 #include "platform/log.h"
@@ -45,19 +46,19 @@ void ModeGachaFront::init(const Post& post) {
     const DrawEnv env = game.drawEnv();
     group_ = gm.camera()->newGroup();
     group_->name = "gacha_front";
-    place(env, *group_, "image/shop/shop_gacha_back.png", 160, 240);
+    placeImage(env, *group_, "image/shop/shop_gacha_back.png", 160, 240);
     // Below the HUD's bar, as the other menus' headers.
     drawEtcHeader(*this, *group_, "image/home/title_gacha_front.png");
     // The diamond services.
-    auto shop = place(env, *group_, "image/shop/button_iap_menu.png", 280, kEtcFrameY);
+    auto shop = placeImage(env, *group_, "image/shop/button_iap_menu.png", 280, kEtcFrameY);
     shop->name = "iapMenuButton";
     Push(game, shop, [this](const platform::TapEvent&) { openShop(); });
-    auto power = place(env, *group_, "image/shop/shop_power.png", 55, 420);
+    auto power = placeImage(env, *group_, "image/shop/shop_power.png", 55, 420);
     Push(game, power,
          [this](const platform::TapEvent&) { healPowerMenu(*this, [this] { mode = 1; }); });
-    auto slots = place(env, *group_, "image/shop/shop_unit.png", 160, 420);
+    auto slots = placeImage(env, *group_, "image/shop/shop_unit.png", 160, 420);
     Push(game, slots, [this](const platform::TapEvent&) { addUnitMaxFunc(); });
-    auto gold = place(env, *group_, "image/shop/shop_gold.png", 265, 420);
+    auto gold = placeImage(env, *group_, "image/shop/shop_gold.png", 265, 420);
     Push(game, gold, [this](const platform::TapEvent&) { buyGold(); });
     panel_ = group_->newGroup();
     LoadParams params;
@@ -78,7 +79,7 @@ void ModeGachaFront::loaded(const platform::Json& rows) {
     if (rows.is_array()) {
         for (const auto& row : rows) {
             if (!row.is_object() || gachaCount >= 3) continue;
-            gacha[std::to_string(gachaCaseOfId(numberOf(row, "id")))] = row;
+            gacha[std::to_string(gachaCaseOfId(keyWhole(row, "id").value_or(0)))] = row;
             ++gachaCount;
         }
     }
@@ -106,8 +107,8 @@ void ModeGachaFront::drawPanel() {
     if (!panel_) return;
     allDelete(*panel_);
     const DrawEnv env = game.drawEnv();
-    place(env, *panel_, "image/shop/shop_base_top.png", 160, 150);
-    place(env, *panel_, "image/shop/shop_base_bottom.png", 160, 330);
+    placeImage(env, *panel_, "image/shop/shop_base_top.png", 160, 150);
+    placeImage(env, *panel_, "image/shop/shop_base_bottom.png", 160, 330);
 
     // Tabs, cases 1 to 3, laid out by the tabs drawn.
     std::vector<int> cases;
@@ -121,10 +122,10 @@ void ModeGachaFront::drawPanel() {
                 ? 320.0 / 3 * static_cast<double>(i + 1)
                 : 160 + (static_cast<double>(i) - (static_cast<double>(cases.size()) - 1) / 2) *
                             tabWidth;
-        auto tab = place(env, *panel_, "image/shop/shop_button_base.png", x, 60);
+        auto tab = placeImage(env, *panel_, "image/shop/shop_button_base.png", x, 60);
         tab->name = "tab" + std::to_string(c);
         if (c != gachaCase) tab->setFillColor(150, 150, 150);
-        auto label = drawText(env, textOf(gacha[std::to_string(c)], "name"), 0, 0, 11);
+        auto label = drawText(env, keyText(gacha[std::to_string(c)], "name"), 0, 0, 11);
         label->x = x;
         label->y = 60;
         panel_->insert(label);
@@ -137,21 +138,21 @@ void ModeGachaFront::drawPanel() {
 
     const bool diamonds = paidInDiamonds(gachaCase);
     const std::int64_t balance = diamonds ? game.state.PLAYERS->diamond : game.state.PLAYERS->pt;
-    place(env, *panel_, diamonds ? "image/shop/player_diamond.png" : "image/shop/player_pt.png",
-          160, 290);
+    placeImage(env, *panel_,
+               diamonds ? "image/shop/player_diamond.png" : "image/shop/player_pt.png", 160, 290);
     auto shown = drawText(env, static_cast<double>(balance), 0, 0, 13);
     shown->name = "balance";
     shown->x = 190;
     shown->y = 290;
     panel_->insert(shown);
 
-    const auto lineup = parseLineup(textOf(gacha[std::to_string(gachaCase)], "data"));
+    const auto lineup = parseLineup(keyText(gacha[std::to_string(gachaCase)], "data"));
     const bool drawable = totalWeight(lineup) > 0;
     for (int qty : {1, 10}) {
         const std::string image =
             std::string(diamonds ? "image/shop/gacha_diamond_" : "image/shop/gacha_pt_") +
             std::to_string(qty) + ".png";
-        auto b = place(env, *panel_, image, qty == 1 ? 90 : 230, 340);
+        auto b = placeImage(env, *panel_, image, qty == 1 ? 90 : 230, 340);
         b->name = "pull" + std::to_string(qty);
         const bool active = drawable && summonPrice(gachaCase) * qty <= balance;
         if (!drawable || (!active && !diamonds)) {
@@ -186,8 +187,9 @@ void ModeGachaFront::pull(int qty) {
             })});
         return;
     }
-    const std::string name = textOf(summon, "name");
-    if (numberOf(summon, "open") != 1 || !versionAllows(textOf(summon, "ver"), kAppVersion)) {
+    const std::string name = keyText(summon, "name");
+    if (keyWhole(summon, "open").value_or(0) != 1 ||
+        !versionAllows(keyText(summon, "ver"), kAppVersion)) {
         say(*this, "現在" + name + "は\nメンテナンス中のようです\n少し待ちましょう", {}, "1");
         return;
     }
@@ -208,7 +210,7 @@ void ModeGachaFront::confirmed(int qty) {
     PlayState& s = game.state;
     const auto it = gacha.find(std::to_string(gachaCase));
     if (it == gacha.end() || !s.PLAYERS) return;
-    const auto lineup = parseLineup(textOf(it->second, "data"));
+    const auto lineup = parseLineup(keyText(it->second, "data"));
     // Drawn before the chain is journalled: a resume grants these very units.
     getData = drawUnits(lineup, qty, summonLevel(gachaCase), [this](std::int64_t total) {
         return game.platform.random().intIn(1, total);

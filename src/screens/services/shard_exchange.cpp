@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/rows/row_descriptor.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
 #include "rules/unit_collection.h"
@@ -9,17 +10,6 @@
 namespace game {
 
 namespace {
-
-std::optional<long long> wholeOf(const platform::Json& entry, const char* key) {
-    const auto it = entry.find(key);
-    if (it == entry.end()) return std::nullopt;
-    if (it->is_number()) return it->get<long long>();
-    if (it->is_string()) {
-        const auto v = platform::textToNumber(it->get<std::string>());
-        if (v) return static_cast<long long>(*v);
-    }
-    return std::nullopt;
-}
 
 void skipped(const std::string& why) {
     platform::Log::get().once(platform::LogLevel::Warn, "shard-offer:" + why,
@@ -37,24 +27,24 @@ std::vector<TradeOffer> readShardOffers(const platform::Json& data) {
             continue;
         }
         TradeOffer offer;
-        const auto i = wholeOf(entry, "i");
+        const auto i = keyWhole(entry, "i");
         if (!i) {
             skipped("an entry without its place");
             continue;
         }
         offer.i = static_cast<int>(*i);
         offer.type = entry.value("type", std::string());
-        offer.pt = static_cast<int>(wholeOf(entry, "pt").value_or(0));
-        if (const auto total = wholeOf(entry, "total")) offer.total = static_cast<int>(*total);
+        offer.pt = static_cast<int>(keyWhole(entry, "pt").value_or(0));
+        if (const auto total = keyWhole(entry, "total")) offer.total = static_cast<int>(*total);
         if (offer.type == "units") {
-            const auto no = wholeOf(entry, "no");
+            const auto no = keyWhole(entry, "no");
             if (!no || lookupCharaData(static_cast<int>(*no)).name.empty()) {
                 skipped("a unit without a character record");
                 continue;
             }
             offer.no = static_cast<int>(*no);
         } else if (offer.type == "gold") {
-            const auto qty = wholeOf(entry, "qty");
+            const auto qty = keyWhole(entry, "qty");
             if (!qty || *qty < 1) {
                 skipped("gold below 1");
                 continue;

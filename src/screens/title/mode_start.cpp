@@ -57,16 +57,6 @@ std::string_view ModeStart::starterDescription(std::int64_t no) {
     return {};
 }
 
-PaidChainRunner& ModeStart::leaderRunner() {
-    // The leader save holds nothing up: a failure is left to the next start's resume.
-    if (!leaderRunner_)
-        leaderRunner_ =
-            std::make_unique<PaidChainRunner>(game.remote, game.httpClient, game.files, [] {
-                platform::logWarn("opening: the leader save failed; the next start finishes it");
-            });
-    return *leaderRunner_;
-}
-
 void ModeStart::init(const Post&) {
     screen_ = gm.camera()->newGroup();
     screen_->name = "start";
@@ -240,7 +230,11 @@ void ModeStart::leaderAndBattle() {
         }
     }
     // Not waited for: the scene and the battle go on whatever its answer.
-    if (auto chain = leaderChain(s, no, lv)) leaderRunner().run(std::move(*chain));
+    if (auto chain = leaderChain(s, no, lv)) {
+        // The leader save holds nothing up: a failure is left to the next start's resume.
+        chain->quiet = true;
+        game.paidChains.run(std::move(*chain));
+    }
 
     makeADV(*this, getAdvData("story_2", game.state), nullptr, visit().guard([this] {
         gm.requestView(views::mode_game, Post{{"questtype", "normal"}, {"area", 1}, {"stage", 1}});

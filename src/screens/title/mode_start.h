@@ -51,12 +51,10 @@ class ModeStart : public View {
     void grantStarters();
     void afterGrant();
     void leaderAndBattle();
-    PaidChainRunner& leaderRunner();
 
     std::shared_ptr<platform::Group> screen_, back_, charaGroup_, nameGroup_, front_;
     std::shared_ptr<CharaCarousel> carousel_;
     std::int64_t pick_ = 0;
-    std::unique_ptr<PaidChainRunner> leaderRunner_;
 };
 
 }  // namespace game
