@@ -249,7 +249,9 @@ TEST_F(TitleRoad, ATransferPasswordSetOnOneDeviceTakesTheAccountToAnother) {
     until(
         *a,
         [&a](const Json& st) {
-            if (st["view"] == "mode_etc_inheriting") return !st["busy"].get<bool>();
+            // In view, and its account read (the overlay takes every touch until then).
+            if (st["view"] == "mode_etc_inheriting")
+                return !st["busy"].get<bool>() && !st["loading"]["shown"].get<bool>();
             a->send("view mode_etc_inheriting");
             return false;
         },
@@ -257,15 +259,18 @@ TEST_F(TitleRoad, ATransferPasswordSetOnOneDeviceTakesTheAccountToAnother) {
     a->send("step 30");
     ASSERT_TRUE(a->tapNamed("set"));
     std::string pass;
-    // The server answers in real time.
+    // The server answers in real time; a tap that met no button is tried again.
     for (int i = 0; i < 3000 && pass.empty(); ++i) {
+        if (i % 500 == 499 && state(*a)["alerts"].empty() && !named(scene(*a), "messageVeil"))
+            a->tapNamed("set");
         a->send("step 2");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         const std::string all = scene(*a).dump();
         const auto at = all.find("\\n\\n新しいパスワードを");
         if (at != std::string::npos && at >= 5) pass = all.substr(at - 5, 5);
     }
-    ASSERT_EQ(pass.size(), 5u) << "no password shown";
+    ASSERT_EQ(pass.size(), 5u) << "no password shown: " << state(*a).dump().substr(0, 1500)
+                               << a->log();
     a->send("quit");
 
     // A fresh device: its own documents folder, the takeover at its title.
