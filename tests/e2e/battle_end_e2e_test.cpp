@@ -23,8 +23,8 @@ class BattleEndE2E : public PlayerE2E {
         }
         PlayerE2E::TearDown();
     }
-    // A main area of this test's own.
-    std::int64_t area() const { return 900 + aid % 90; }
+    // A main area of this test's own, apart from the 90x areas the battle server tests use.
+    std::int64_t area() const { return 800 + aid % 90; }
 
     Json battle() {
         const auto s = game->send("battle-state");
