@@ -23,6 +23,8 @@ mkdir -p "$LOGS"
 CONFIG=()
 if command -v ccache >/dev/null; then
   CONFIG+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # Paths relative to the checkout, so a clone elsewhere hits the same cache entries.
+  export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=true
 fi
 if [ -n "${CI:-}" ]; then CONFIG+=(-DWARNINGS_AS_ERRORS=ON); fi
 UNIT_PROGRAMS=(quest_tests platform_tests core_tests rules_tests data_tests story_tests title_tests screens_tests hud_tests

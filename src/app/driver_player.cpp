@@ -11,6 +11,20 @@
 
 namespace game::app {
 
+namespace {
+// Player loads still waiting for their answer, so a caller can tell when the rows stand.
+int pendingLoads = 0;
+
+template <typename F>
+auto counted(F f) {
+    ++pendingLoads;
+    return [f = std::move(f)](const HttpResult& r) {
+        --pendingLoads;
+        f(r);
+    };
+}
+}  // namespace
+
 void loadAppMasterRow(Game& game, std::function<void(bool)> done) {
     if (game.state.APPMASTERS) return done(true);
     game.remote.loadDB("appMasters", "first", LoadParams{{{"id", 1}}},
@@ -41,7 +55,7 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
     RemoteTableProtocol& remote = game.remote;
     auto first = [&](const char* table, auto parse) {
         remote.loadDB(table, "first", {{{"id", FieldValue(aid)}}},
-                      [&game, table, parse](const HttpResult& r) {
+                      counted([&game, table, parse](const HttpResult& r) {
                           const Reply reply = classifyReply(r);
                           if (reply.kind != ReplyKind::Json) {
                               platform::logWarn(std::string("driver: no ") + table +
@@ -49,7 +63,7 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
                               return;
                           }
                           parse(game.state, reply.json);
-                      });
+                      }));
     };
     first("masters",
           [](PlayState& s, const platform::Json& j) { s.MASTERS = parseRow<MasterRecord>(j); });
@@ -62,26 +76,26 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
     });
     remote.getDBsql("units",
                     "SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,999",
-                    [&game](const HttpResult& r) {
+                    counted([&game](const HttpResult& r) {
                         const Reply reply = classifyReply(r);
                         if (reply.kind == ReplyKind::Json)
                             game.state.UNITS = unitsFromRows(reply.json);
-                    });
+                    }));
     // The quest progress and the areas, as the title's login chain loads them.
     remote.getDBsql("quests",
                     "SELECT * FROM `quests` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,9999",
-                    [&game](const HttpResult& r) {
+                    counted([&game](const HttpResult& r) {
                         const Reply reply = classifyReply(r);
                         if (reply.kind == ReplyKind::Json && reply.json.is_array())
                             game.state.QUESTS = questsFromRows(reply.json);
-                    });
+                    }));
     remote.getDBsql("stageMasters",
                     "SELECT `id`,`data`,`condition`,`advflag` FROM `stageMasters` LIMIT 0,999",
-                    [&game](const HttpResult& r) {
+                    counted([&game](const HttpResult& r) {
                         const Reply reply = classifyReply(r);
                         if (reply.kind == ReplyKind::Json && reply.json.is_array())
                             game.state.STAGE_MASTERS = stageMastersFromRows(reply.json);
-                    });
+                    }));
 }
 
 platform::Json playerSummary(Game& game) {
@@ -105,6 +119,7 @@ platform::Json playerSummary(Game& game) {
     j["units"] = units;
     j["areas"] = s.STAGE_MASTERS.has_value();
     j["quests"] = s.QUESTS.size();
+    j["loading"] = pendingLoads;
     return j;
 }
 

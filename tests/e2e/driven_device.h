@@ -53,7 +53,7 @@ class Device {
         if (!game_->send("player " + std::to_string(aid_))) return false;
         return settle([&] {
             const auto a = game_->send("player");
-            return a && (*a)["player"]["masters"].get<bool>() &&
+            return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["masters"].get<bool>() &&
                    (*a)["player"]["players"].get<bool>();
         });
     }

@@ -59,7 +59,7 @@ class MailboxE2E : public ::testing::Test {
         ASSERT_TRUE(game->send("player " + std::to_string(aid)));
         settle([&] {
             const auto a = game->send("player");
-            return a && (*a)["player"]["masters"].get<bool>() &&
+            return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["masters"].get<bool>() &&
                    (*a)["player"]["appMasters"].get<bool>() &&
                    (*a)["player"]["players"].get<bool>() && state()["TimeMaster"] > 0;
         });

@@ -73,7 +73,8 @@ class PlayerE2E : public ::testing::Test {
         const auto a = game->send("player");
         if (!a) return false;
         const Json& p = (*a)["player"];
-        return p["appMasters"].get<bool>() && p["masters"].get<bool>() &&
+        // Every load answered, so none lands later over what a test installs.
+        return p["loading"] == 0 && p["appMasters"].get<bool>() && p["masters"].get<bool>() &&
                p["players"].get<bool>() && p["units"].size() == 1;
     }
     std::string view() {

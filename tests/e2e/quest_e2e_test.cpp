@@ -79,8 +79,9 @@ class QuestE2E : public ::testing::Test {
         const auto a = game->send("player");
         if (!a) return false;
         const Json& p = (*a)["player"];
-        return p["masters"].get<bool>() && p["players"].get<bool>() && p["units"].size() == 1 &&
-               !p["parties"].empty() && p["areas"].get<bool>() && p["quests"].get<int>() == 1;
+        return p["loading"] == 0 && p["masters"].get<bool>() && p["players"].get<bool>() &&
+               p["units"].size() == 1 && !p["parties"].empty() && p["areas"].get<bool>() &&
+               p["quests"].get<int>() == 1;
     }
     Json state() { return game->send("state").value_or(Json())["state"]; }
     std::string view() {

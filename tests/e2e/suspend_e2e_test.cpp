@@ -73,7 +73,7 @@ TEST_F(SuspendE2E, ASuspendFromThePauseMenuIsResumedByANewProcess) {
     ASSERT_TRUE(again.send("player " + std::to_string(aid)));
     again.settle([&] {
         const auto a = again.send("player");
-        return a && (*a)["player"]["units"].size() == 1;
+        return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["units"].size() == 1;
     });
     ASSERT_TRUE(again.send("view mode_game " + post.dump()));
     again.settle([&] { return battle(again)["phase"] == "stay"; });

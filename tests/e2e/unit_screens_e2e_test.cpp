@@ -73,7 +73,7 @@ class UnitScreensE2E : public ::testing::Test {
         const auto a = game->send("player");
         if (!a) return false;
         const Json& p = (*a)["player"];
-        return p["masters"].get<bool>() && p["players"].get<bool>() &&
+        return p["loading"] == 0 && p["masters"].get<bool>() && p["players"].get<bool>() &&
                p["units"].size() == units.size() && !p["parties"].empty();
     }
     std::string view() {
