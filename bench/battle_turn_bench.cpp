@@ -5,6 +5,7 @@
 // heaviest script of the whole-range family plays on that full field.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -65,11 +66,15 @@ struct Field : bench::BattleBenchField {
     void reset() {
         putBack();
         view->recordedStrikes.clear();
+        // A bonus or state of the last turn must not carry into the next.
+        for (const auto* side : {&view->playerData, &view->enemyData})
+            for (const auto& [i, u] : *side) u->abnormality = {};
     }
 };
 
-void BM_WholeTurn(benchmark::State& state) {
-    Field f;
+// Times turns from a group move to the next input phase; the field is set back outside the
+// timing.
+void timeTurns(benchmark::State& state, Field& f) {
     int frames = 0;
     std::size_t strikes = 0;
     for (auto _ : state) {
@@ -88,7 +93,34 @@ void BM_WholeTurn(benchmark::State& state) {
     state.counters["frames"] = frames;
     state.counters["strikes"] = static_cast<double>(strikes);
 }
+
+void BM_WholeTurn(benchmark::State& state) {
+    Field f;
+    timeTurns(state, f);
+}
 BENCHMARK(BM_WholeTurn)->Unit(benchmark::kMicrosecond);
+
+// The same turn with every unit holding two skills within reach of its fellows and foes: the
+// party a step heal and an attack bonus before its attack, the enemies a dodge and a push on
+// hit. The field's hp is never low, so the heal is looked for but finds nobody to mend.
+void BM_WholeTurnTwoSkillsEach(benchmark::State& state) {
+    Field f;
+    RangeCells around;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) around.set(dx, dy, true);
+    const auto give = [&](const std::map<int, UnitPtr>& side, int s1, int s2) {
+        for (const auto& [i, u] : side) {
+            u->skill1 = s1;
+            u->skill2 = s2;
+            u->skillRange[1] = around;
+            u->skillRange[2] = around;
+        }
+    };
+    give(f.view->playerData, 10, 47);  // heal at 0.5, attack bonus of 50% for two turns
+    give(f.view->enemyData, 40, 30);   // dodge at 60, side push at 50
+    timeTurns(state, f);
+}
+BENCHMARK(BM_WholeTurnTwoSkillsEach)->Unit(benchmark::kMicrosecond);
 
 constexpr int kHeaviestNo = 67;
 constexpr int kFrameAtMs = 300;

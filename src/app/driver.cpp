@@ -159,6 +159,11 @@ std::string Driver::handle(const std::string& line) {
     const auto w = words(line);
     if (w.empty()) return answer(error("empty command; send \"help\" for the list"));
     const std::string& c = w[0];
+    // A battle on screen shows in battle-state what its skills did.
+    if (auto* b = dynamic_cast<ModeGame*>(game_.gm().nowView()); b && b != watchedBattle_) {
+        watchSkills(*b);
+        watchedBattle_ = b;
+    }
 
     auto point = [&w](std::size_t at) -> std::optional<platform::Point> {
         if (w.size() <= at + 1) return std::nullopt;

@@ -55,6 +55,9 @@ class Driver {
     Game& game_;
     bool done_ = false;
     std::weak_ptr<Mailbox> mailbox_;
+    // The battle screen whose skill entries report into its call log (views live as long as
+    // the game).
+    const void* watchedBattle_ = nullptr;
 };
 
 // One object and everything below it: kind, name, image path, text,

@@ -31,4 +31,9 @@ platform::Json battleState(const ModeGame& view);
 bool battleStrike(ModeGame& view, CellPos from, CellPos to, std::optional<double> power,
                   std::string& why);
 
+// For the driver: the skill engine's entries of the battle report into its call log what they
+// did (heals, bonuses, traps, moves before the attack, dodges and pushes on hit), each as
+// "skill KIND TYPE INDEX WHAT". The bodies stay as installed.
+void watchSkills(ModeGame& view);
+
 }  // namespace game
