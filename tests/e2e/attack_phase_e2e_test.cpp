@@ -61,7 +61,7 @@ class AttackPhaseE2E : public StageBattleE2E {
         const Json before = state(*g);
         for (const auto& c : before["cells"])
             if (c["type"] == "player" && c["hp"] == 0) {
-                g->send("tap " + point(before, c["col"], c["row"]));
+                g->send("tap " + cellPoint(before, c["col"], c["row"]));
                 g->send("step 10");
                 EXPECT_TRUE(g->tapNamed("revive_ok")) << state(*g).dump();
                 g->send("step 90");

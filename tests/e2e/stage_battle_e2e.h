@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL_image.h>
-
-#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "battle_cells.h"
 #include "player_e2e.h"
 
 namespace e2e {
@@ -104,17 +104,6 @@ class StageBattleE2E : public PlayerE2E {
         }
         g.send("step 60");  // the move bar settles and takes touches again
         return state(g);
-    }
-    static Json cellAt(const Json& s, int col, int row) {
-        for (const auto& c : s["cells"])
-            if (c["col"] == col && c["row"] == row) return c;
-        return nullptr;
-    }
-    // A screen point of a cell's centre.
-    static std::string point(const Json& s, int col, int row) {
-        const double x = 7 + (col - 1) * 51 + 25.5;
-        const double y = (row - 1) * 51 + 25.5 + s["mapY"].get<double>();
-        return std::to_string(x) + " " + std::to_string(y);
     }
     // The skill entries of the call log.
     static std::vector<std::string> skills(const Json& s) {

@@ -14,11 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "../e2e/battle_cells.h"
 #include "../e2e/game_process.h"
 #include "live_server.h"
 
 namespace {
 
+using e2e::cellAt;
+using e2e::cellPoint;
 using e2e::GameProcess;
 using e2e::Json;
 using tableserver::testing::kMain;
@@ -100,22 +103,11 @@ class BattleServer : public ::testing::Test {
     }
     void step(int frames) { send("step " + std::to_string(frames)); }
     Json state() { return send("battle-state")["battle"]; }
-    static Json cellAt(const Json& s, int col, int row) {
-        for (const auto& c : s["cells"])
-            if (c["col"] == col && c["row"] == row) return c;
-        return nullptr;
-    }
-    // A screen point of a cell's centre.
-    static std::string point(const Json& s, int col, int row) {
-        const double x = 7 + (col - 1) * 51 + 25.5;
-        const double y = (row - 1) * 51 + 25.5 + s["mapY"].get<double>();
-        return std::to_string(x) + " " + std::to_string(y);
-    }
     void drag(const Json& s, int fromCol, int fromRow, int toCol, int toRow) {
-        send("touch began " + point(s, fromCol, fromRow));
+        send("touch began " + cellPoint(s, fromCol, fromRow));
         step(10);
-        send("touch moved " + point(s, toCol, toRow));
-        send("touch ended " + point(s, toCol, toRow));
+        send("touch moved " + cellPoint(s, toCol, toRow));
+        send("touch ended " + cellPoint(s, toCol, toRow));
         step(60);
     }
 
@@ -264,8 +256,8 @@ TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
     EXPECT_EQ(s["items"].size(), 1u);
 
     // A tap takes the pile far ahead; the portion is dragged onto slot 3, which needs nothing.
-    send("touch began " + point(s, 5, 9));
-    send("touch ended " + point(s, 5, 9));
+    send("touch began " + cellPoint(s, 5, 9));
+    send("touch ended " + cellPoint(s, 5, 9));
     step(30);
     EXPECT_EQ(state()["counters"]["gold"], 190);
     drag(s, 4, 10, 3, 11);
@@ -356,7 +348,7 @@ TEST_F(BattleServer, AKillAndADownedUnitWithItsReviveWindow) {
 
     // A tap on its marker opens the revive window; with no battle gold the fee cannot be paid
     // and only the close button shuts it.
-    send("tap " + point(s, 2, 12));
+    send("tap " + cellPoint(s, 2, 12));
     step(5);
     s = state();
     EXPECT_TRUE(s["popOpen"].get<bool>()) << s.dump();
