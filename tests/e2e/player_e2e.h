@@ -93,6 +93,31 @@ class PlayerE2E : public ::testing::Test {
         ASSERT_TRUE(shows(ready)) << game->send("state").value_or(Json()).dump() << game->log();
         game->send("step 30");
     }
+    // What the driver tells of the battle on screen, or null.
+    Json battle() {
+        const auto s = game->send("battle-state");
+        return s && (*s)["ok"].get<bool>() ? (*s)["battle"] : Json();
+    }
+    // Every party unit downed by hand, then one turn passed: the defeat screen.
+    void downParty() {
+        const Json field = battle();
+        for (const auto& c : field["cells"]) {
+            if (c["type"] != "player") continue;
+            const std::string at =
+                std::to_string(c["col"].get<int>()) + " " + std::to_string(c["row"].get<int>());
+            game->send("battle-strike " + at + " " + at + " 999999");
+        }
+        game->send("step 70");
+        game->send("touch began 200 455");  // stay where they are
+        game->send("touch ended 200 455");
+        for (int i = 0; i < 40 && battle()["phase"] != "gameover"; ++i) game->send("step 30");
+        ASSERT_EQ(battle()["phase"], "gameover") << battle().dump() << game->log();
+    }
+    // Every text on screen, as the scene dump holds it.
+    std::string sceneText() {
+        const auto scene = game->send("scene");
+        return scene ? (*scene)["scene"].dump() : "";
+    }
     // Taps the named object where it stands now.
     void tapNamed(const std::string& name) { ASSERT_TRUE(game->tapNamed(name)) << name; }
     // Steps frames while the server answers in real time.

@@ -97,11 +97,12 @@ TEST(BattleEndStatements, ScoreUpsertGoesOnlyToAScoreTable) {
 
 TEST(BattleEndStatements, NewsBoardIsReadAndWrittenInTen) {
     REQUIRE_LIVE_SERVER(s);
-    ASSERT_EQ(s->sql(kSub, bulletinUpsert(10, 2000000000)), "null");
+    // Dated long ago: lines from the future would outrank every real news line for good.
+    ASSERT_EQ(s->sql(kSub, bulletinUpsert(10, 1000000000)), "null");
     const auto rows =
         nlohmann::json::parse(s->sql(kSub, "SELECT * FROM `battleBulletin` LIMIT 0,99"));
     EXPECT_LE(rows.size(), 10u);
-    EXPECT_NE(s->sql(kSub, bulletinUpsert(11, 2000000000)), "null");
+    EXPECT_NE(s->sql(kSub, bulletinUpsert(11, 1000000000)), "null");
 }
 
 }  // namespace
