@@ -253,6 +253,7 @@ std::string Driver::handle(const std::string& line) {
     if (c == "state") {
         Json j = ok();
         j["state"] = dumpState(game_);
+        if (sent_) j["state"]["sent"] = sent_->toJson();
         return answer(j);
     }
     if (c == "png") {

@@ -4,7 +4,9 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
+#include "app/sent_requests.h"
 #include "platform/display.h"
 #include "platform/json.h"
 
@@ -39,11 +41,15 @@ namespace game::app {
 //   mailbox                       open the home's mailbox over the current view
 //   help, quit
 //
+// With a request counter, the state answer carries "sent": the requests sent so far by kind
+// and table.
+//
 // Input given by touch, tap, alert, type and system takes effect in the next
 // step; a view asked for switches over the next steps (the white fade).
 class Driver {
   public:
-    explicit Driver(Game& game) : game_(game) {}
+    explicit Driver(Game& game, std::shared_ptr<const SentRequests> sent = nullptr)
+        : game_(game), sent_(std::move(sent)) {}
 
     // One command; the answer without its line break.
     std::string handle(const std::string& line);
@@ -58,6 +64,7 @@ class Driver {
     // The battle screen whose skill entries report into its call log (views live as long as
     // the game).
     const void* watchedBattle_ = nullptr;
+    std::shared_ptr<const SentRequests> sent_;
 };
 
 // One object and everything below it: kind, name, image path, text,

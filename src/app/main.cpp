@@ -9,6 +9,7 @@
 #include "app/driver.h"
 #include "app/options.h"
 #include "app/scene_row.h"
+#include "app/sent_requests.h"
 #include "core/game.h"
 #include "core/scene_manager.h"
 #include "core/settings.h"
@@ -91,6 +92,13 @@ int main(int argc, char** argv) {
     config.localeCountry = options->country;
     config.browserMayOpen = !options->headless;
     platform::Platform platform(config, std::move(backend));
+    // A driven game counts what it sends, for the driver's state answer.
+    std::shared_ptr<game::app::SentRequests> sent;
+    if (options->drive) {
+        sent = std::make_shared<game::app::SentRequests>();
+        platform.http().setTransport(
+            game::app::countingTransport(platform::makeCurlTransport(), sent));
+    }
 
     game::SettingOptions settingOptions;
     settingOptions.build = options->build;
@@ -149,7 +157,7 @@ int main(int argc, char** argv) {
     }
 
     if (options->drive) {
-        game::app::Driver driver(game);
+        game::app::Driver driver(game, sent);
         return driver.run(std::cin, std::cout);
     }
     if (options->frames) {

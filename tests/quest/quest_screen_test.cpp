@@ -4,6 +4,7 @@
 
 #include "../core/kit_test_support.h"
 #include "../hud/hud_world.h"
+#include "core/loading_overlay.h"
 #include "core/scene_manager.h"
 #include "core/view_names.h"
 #include "screens/quest/mode_quest.h"
@@ -18,6 +19,8 @@ using testing::HudWorld;
 class QuestScreen : public ::testing::Test {
   protected:
     static constexpr std::int64_t kNow = 1800000000, kBase = kNow - 100;
+    // 2027-01-15 00:00 in Tokyo, and the same date's midnight in UTC.
+    static constexpr std::int64_t kTokyoMidnight = 1799938800, kUtcMidnight = 1799971200;
     void SetUp() override {
         registerQuestScreens(w.game());
         w.addScreen(views::mode_game);
@@ -51,6 +54,17 @@ class QuestScreen : public ::testing::Test {
         const platform::Point p = o->localToStage({0, 0});
         w.tap(p.x, p.y);
         w.frames(40);
+    }
+    platform::ObjectPtr onStage(const std::string& n) {
+        return testing::findNamed(w.p().stage().root(), n);
+    }
+    // Requests sent since `from` whose body holds `part`.
+    std::size_t sentWith(const std::string& part, std::size_t from = 0) {
+        std::size_t n = 0;
+        const auto& sent = w.fake().sent();
+        for (std::size_t i = from; i < sent.size(); ++i)
+            n += sent[i].body.find(part) != std::string::npos;
+        return n;
     }
     void toStageList() {
         w.enter(views::mode_quest);
@@ -109,6 +123,112 @@ TEST_F(QuestScreen, PaymentSavesStaminaThenAsksForTheBattle) {
         w.state().ALERTS_LOAD = 0;
         w.game().files.dataSaveSys("paidchains", "");
     }
+}
+
+// The game day is the date in the game's zone (Tokyo) while the device's is UTC: only a new game
+// day since the title's login sends the player back to the title, and then no candidate is
+// asked for.
+TEST_F(QuestScreen, ANewGameDaySinceTheLoginSendsThePlayerBackToTheTitle) {
+    struct Case {
+        const char* name;
+        std::int64_t login, now;
+        bool newDay;
+    };
+    const Case cases[] = {
+        {"past midnight in Tokyo, the same date on the device", kTokyoMidnight - 600,
+         kTokyoMidnight + 600, true},
+        {"past midnight on the device only", kUtcMidnight - 600, kUtcMidnight + 600, false},
+        {"the same game day, the next date on the device", kTokyoMidnight + 60,
+         kTokyoMidnight + 80000, false},
+        {"no login yet", 0, kNow, false},
+    };
+    w.addScreen(views::mode_title);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayState& s = w.state();
+        s.TITLE_LOGIN = c.login;
+        s.TimeMaster = c.now;
+        s.HELPER.reset();
+        const std::size_t before = w.fake().sent().size();
+        w.enter(views::mode_quest);
+        w.frames(10);
+        EXPECT_EQ(sentWith("sql=", before), c.newDay ? 0u : 1u);
+        const auto alerts = w.p().alerts().open();
+        ASSERT_EQ(alerts.size(), c.newDay ? 1u : 0u);
+        if (c.newDay) {
+            EXPECT_EQ(alerts[0].title, "確認");
+            EXPECT_EQ(alerts[0].message, "日付が変わりました\n一度タイトルに戻ります");
+            EXPECT_TRUE(w.gm().nowLoadingGroup().shown());
+            ASSERT_TRUE(w.p().alerts().answer(1));
+            w.frames(5);
+            ASSERT_TRUE(w.gm().lastAsked());
+            EXPECT_EQ(w.gm().lastAsked()->view, views::mode_title);
+        }
+        w.enter(views::mode_home);
+    }
+}
+
+// The day is checked at the screen's entry: a midnight passing while the screen stands leaves
+// the lists be, and the next visit sends the player back.
+TEST_F(QuestScreen, AMidnightPassingOnTheScreenIsSeenAtTheNextVisit) {
+    w.addScreen(views::mode_title);
+    w.state().TITLE_LOGIN = kTokyoMidnight - 600;
+    w.state().TimeMaster = kTokyoMidnight - 5;
+    toStageList();
+    w.state().TimeMaster = kTokyoMidnight + 5;
+    w.frames(120);
+    EXPECT_TRUE(w.p().alerts().open().empty());
+    EXPECT_TRUE(named("stage_1"));
+    w.enter(views::mode_home);
+    w.enter(views::mode_quest);
+    w.frames(10);
+    ASSERT_EQ(w.p().alerts().open().size(), 1u);
+    EXPECT_EQ(w.p().alerts().open()[0].message, "日付が変わりました\n一度タイトルに戻ります");
+}
+
+// An area's story is fetched when first needed and plays at its first stage list; later lists
+// show the story button, which plays what the area kept, on this visit and the next.
+TEST_F(QuestScreen, TheAreaStoryIsFetchedOnceAndKeptInTheArea) {
+    AreaRecord& record = (*w.state().STAGE_MASTERS)[1][1];
+    record.advflag = 1;
+    // One step typed a character a frame, going on by itself.
+    std::string line;
+    for (int i = 0; i < 100; ++i) line += "あ";
+    const std::string adv = R"([{"text":")" + line + R"(","auto":true}])";
+    w.fake().queueReply(platform::dumpJson(Json{{"id", "1"}, {"adv", adv}}));
+    toStageList();
+    EXPECT_EQ(sentWith("stageMasters"), 1u);
+    EXPECT_TRUE(onStage("advScene"));
+    EXPECT_EQ(w.game().files.dataLoadSys("msg_quest_1_1"), std::optional<std::string>("true"));
+    EXPECT_EQ(record.adv, adv);
+    w.frames(600);
+    ASSERT_FALSE(onStage("advScene")) << "the one auto step ends the scene";
+
+    auto storyFromButton = [&] {
+        ASSERT_TRUE(named("storyButton"));
+        EXPECT_FALSE(onStage("advScene"));
+        tapNamed("storyButton");
+        EXPECT_TRUE(onStage("advScene"));
+        w.frames(600);
+    };
+    tapNamed("questBack");
+    tapNamed("area_1");
+    w.frames(40);
+    storyFromButton();
+    w.enter(views::mode_home);
+    toStageList();
+    storyFromButton();
+    EXPECT_EQ(sentWith("stageMasters"), 1u);
+}
+
+// A story the server does not hold ends in the network alert.
+TEST_F(QuestScreen, AStoryTheServerLacksEndsInTheNetworkAlert) {
+    (*w.state().STAGE_MASTERS)[1][1].advflag = 1;
+    w.fake().queueReply("NoData");
+    toStageList();
+    EXPECT_FALSE(onStage("advScene"));
+    EXPECT_EQ(w.p().alerts().open().size(), 1u);
+    EXPECT_FALSE((*w.state().STAGE_MASTERS)[1][1].adv);
 }
 
 }  // namespace

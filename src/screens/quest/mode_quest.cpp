@@ -29,6 +29,7 @@
 #include "rules/status_card.h"
 #include "rules/unit_growth.h"
 #include "screens/quest/quest_kit.h"
+#include "screens/quest/quest_start.h"
 
 namespace game {
 
@@ -55,7 +56,8 @@ const Kind& kindOf(int questtype) {
     return kKinds[std::clamp(questtype, 1, 3) - 1];
 }
 
-constexpr double kHeaderY = 25;
+// Below the HUD's top bar (0 to 50), which swallows touches: the header's buttons stay tappable.
+constexpr double kHeaderY = 70, kHeaderBottom = 95;
 constexpr double kFallbackRowHeight = 60;
 constexpr double kHelperRowHeight = 60;
 const platform::Color kDarkRed{120, 0, 0, 255};
@@ -602,8 +604,8 @@ void ModeQuest::drawHelperList() {
     topBase_->isVisible = false;
     gm.nowLoadingGroup().stopFunc();
     const DrawEnv env = game.drawEnv();
-    auto band = topViewBGroup_->newRect(platform::kStageWidth / 2, kHeaderY, platform::kStageWidth,
-                                        2 * kHeaderY);
+    auto band = topViewBGroup_->newRect(platform::kStageWidth / 2, kHeaderBottom / 2,
+                                        platform::kStageWidth, kHeaderBottom);
     band->setFillColor(100, 100, 100);
     band->addTapListener([](const platform::TapEvent&) { return true; });
     auto window = setImage(env, *topViewBGroup_, "image/home/top_window.png");
@@ -708,17 +710,9 @@ void ModeQuest::startQuest() {
     paying_ = true;
     gm.nowLoadingGroup().playFunc();
     const Json entry = stageData.stage[static_cast<std::size_t>(stage - 1)];
-    PlayerRecord& player = *s.PLAYERS;
-    const FieldList found = rowValues(player, {"power", "timebase"});
-    // Regeneration counts from now only when the stamina was full.
-    if (player.power >= getPower(s.MASTERS->lv)) player.timebase = s.TimeMaster;
-    player.power -= numberIn(entry, "point", 0);
     Json post = {{"questtype", "normal"}, {"area", area}, {"stage", stage}};
     if (helperSelect) post["helper"] = *helperSelect;
-    // One save of both columns: a resend leaves the same row, so it cannot pay twice.
-    PaidChain chain{"questStart"};
-    chain.steps.push_back(ChainStep::save("players", {{"id", s.AID}},
-                                          rowValues(player, {"power", "timebase"}), found));
+    PaidChain chain = questStartChain(s, numberIn(entry, "point", 0));
     chain.effects.push_back([this, post] {
         makeMenu(*this, "del");
         game.state.HELPER.reset();
