@@ -143,14 +143,19 @@ struct Renderer::Impl {
             return;
         }
         double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+        bool finite = true;
         for (const auto& v : mesh.vertices) {
+            finite = finite && std::isfinite(v.position.x) && std::isfinite(v.position.y);
             x0 = std::min<double>(x0, v.position.x);
             y0 = std::min<double>(y0, v.position.y);
             x1 = std::max<double>(x1, v.position.x);
             y1 = std::max<double>(y1, v.position.y);
         }
         Draw d;
-        d.touched = touchedPixels(x0, y0, x1, y1, clip);
+        // A broken position leaves the draw to the rasteriser, as when nothing is skipped.
+        d.touched = finite ? touchedPixels(x0, y0, x1, y1, clip)
+                           : PixelBox{clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
+        cover = cover && finite;
         if (!d.touched.empty()) {
             d.tex = tex;
             d.blend = blend;
