@@ -25,6 +25,8 @@ struct BattleBenchField : BenchGame {
     BattleBenchField(const platform::Json& post, int rows) {
         game->registerView<game::ModeGame>(game::views::mode_game);
         view = static_cast<game::ModeGame*>(game->view(game::views::mode_game));
+        // The march ends in an input phase with nobody placed yet: no defeat over the field.
+        view->gameoverFunc = [] {};
         view->init(post);
         p.stepFrames(200);  // the march's timeline runs out
         openMap(rows);

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "battle_bench_field.h"
+#include "core/fade.h"
+#include "core/scene_manager.h"
 #include "data/action_scripts.h"
 #include "platform/render.h"
 
@@ -127,6 +129,9 @@ constexpr int kFrameAtMs = 300;
 
 void BM_FrameDuringHeaviestScript(benchmark::State& state) {
     Field f;
+    // The screen was entered without a scene change, so the change's white still lies over it:
+    // cleared as the change's fade-in ends, so that the field itself is drawn.
+    f.game->gm().fade().setFade(0, 0, 1);
     // The game's own attack scripts, as the app installs them.
     installActionScripts(f.game->scripts);
     const ActionScript* script = f.game->scripts.find("data.attack." + std::to_string(kHeaviestNo));

@@ -297,5 +297,95 @@ TEST_F(RenderOffscreenTest, EmitterParticlesAreDrawn) {
     EXPECT_TRUE(near(*after, 100, 400, {0, 0, 255}));
 }
 
+// Draws left out as hidden must leave every pixel as drawing them all does: opaque boxes at
+// whole and half pixels, scaled, faded, past the stage's edges and letterboxed, over
+// images, a masked group and shapes that lie partly or wholly beneath them.
+TEST_F(RenderOffscreenTest, SkippingHiddenDrawsKeepsEveryPixel) {
+    testing::writePng(res / "image/glass.png", 8, 8, [](int x, int) {
+        return SDL_Color{0, 255, 0, static_cast<Uint8>(x < 4 ? 255 : 128)};
+    });
+    struct Cover {
+        const char* what;
+        double x, y, w, h;  // centre and size on the stage
+        double alpha;
+        bool image;
+        const char* path;
+    };
+    const Cover covers[] = {
+        {"whole pixels", 160, 100, 100, 100, 1, true, "image/white.png"},
+        {"half pixels", 160.5, 100.5, 100, 100, 1, true, "image/halves.png"},
+        {"half scale", 101.25, 140.75, 10, 5, 1, true, "image/halves.png"},
+        {"nearly opaque", 160, 100, 100, 100, 0.99, true, "image/white.png"},
+        {"partly transparent", 160, 100, 100, 100, 1, true, "image/glass.png"},
+        {"rect, fractional", 150.3, 110.7, 80.4, 60.2, 1, false, nullptr},
+        {"past the edges", 160, 120, 400, 260.5, 1, true, "image/halves.png"},
+        {"past the edges, rect", 160, 360, 400, 250, 1, false, nullptr},
+    };
+    const int outputs[][2] = {{320, 480}, {400, 600}, {333, 480}};
+    for (const auto& c : covers) {
+        for (const auto& size : outputs) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(size[0]) + "x" +
+                         std::to_string(size[1]));
+            auto layer = root->newGroup();
+            auto under = layer->newImage("image/halves.png");
+            under->x = 150.5;
+            under->y = 100.25;
+            under->xScale = under->yScale = 0.5;
+            auto faded = layer->newImage("image/white.png");
+            faded->x = 170;
+            faded->y = 95;
+            faded->alpha = 0.4;
+            auto turned = layer->newImage("image/halves.png");
+            turned->x = 120;
+            turned->y = 130;
+            turned->rotation = 30;
+            auto masked = layer->newGroup();
+            masked->x = 200;
+            masked->y = 120;
+            masked->newRect(0, 0, 60, 60)->setFillColor(255, 0, 0);
+            ASSERT_TRUE(masked->setMask("image/mask.png"));
+            auto edge = layer->newRect(2, 3, 30, 30);
+            edge->setFillColor(0, 255, 255);
+            auto low = layer->newRect(160, 400, 320.5, 100);
+            low->setFillColor(255, 0, 255);
+            // Just outside each edge of the cover: they show.
+            for (const auto& [px, py] : {std::pair{c.x - c.w / 2 - 1.5, c.y},
+                                         {c.x + c.w / 2 + 1.5, c.y},
+                                         {c.x, c.y - c.h / 2 - 1.5},
+                                         {c.x, c.y + c.h / 2 + 1.5}})
+                layer->newRect(px, py, 2, 2)->setFillColor(0, 128, 0);
+            if (c.image) {
+                auto img = layer->newImage(c.path);
+                img->setSize(c.w, c.h);
+                img->x = c.x;
+                img->y = c.y;
+                img->alpha = c.alpha;
+            } else {
+                auto r = layer->newRect(c.x, c.y, c.w, c.h);
+                r->setFillColor(255, 255, 0);
+                r->alpha = c.alpha;
+            }
+            layer->newRect(160, 100, 10, 10)->setFillColor(0, 0, 0);  // drawn over the cover
+
+            OffscreenRenderer skipping(p.fonts(), size[0], size[1]);
+            OffscreenRenderer all(p.fonts(), size[0], size[1]);
+            ASSERT_TRUE(skipping.ok() && all.ok());
+            all.setSkipHidden(false);
+            skipping.draw(p.stage());
+            all.draw(p.stage());
+            const SDL_Surface* a = skipping.surface();
+            const SDL_Surface* b = all.surface();
+            int differing = 0;
+            for (int y = 0; y < a->h; ++y) {
+                const auto* ra = static_cast<const Uint8*>(a->pixels) + y * a->pitch;
+                const auto* rb = static_cast<const Uint8*>(b->pixels) + y * b->pitch;
+                for (int x = 0; x < a->w * 4; ++x) differing += ra[x] != rb[x];
+            }
+            EXPECT_EQ(differing, 0);
+            layer->removeSelf();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace platform

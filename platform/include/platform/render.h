@@ -40,6 +40,9 @@ class Renderer {
     const Letterbox& letterbox() const;
     // Drops every cached texture.
     void clearCaches();
+    // On a software renderer, draws that leave no pixel (off the output, or under later
+    // opaque boxes) are left out; off draws everything, for comparing the two.
+    void setSkipHidden(bool on);
 
   private:
     struct Impl;
@@ -60,6 +63,9 @@ class OffscreenRenderer {
     // RGBA32 pixels of the output.
     SDL_Surface* surface() const { return surface_; }
     bool savePng(const std::filesystem::path& path) const;
+    void setSkipHidden(bool on) {
+        if (renderer_) renderer_->setSkipHidden(on);
+    }
 
   private:
     SDL_Surface* surface_ = nullptr;

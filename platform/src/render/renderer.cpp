@@ -24,8 +24,60 @@ namespace {
 // Cells of the grid a distorted image is drawn on.
 constexpr int kDistortionCells = 8;
 
+bool upright(const Affine& m) {
+    return m.b == 0 && m.c == 0;
+}
+
 double outputScale(const Affine& m) {
     return std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+}
+
+// Whole output pixels, half open.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+int pixelOf(double v) {
+    return static_cast<int>(std::clamp(v, -1e7, 1e7));
+}
+
+// Pixels the rasteriser may touch for a shape within these bounds, whatever its rounding.
+PixelBox touchedPixels(double x0, double y0, double x1, double y1, const SDL_Rect& clip) {
+    return {std::max(clip.x, pixelOf(std::floor(x0)) - 1),
+            std::max(clip.y, pixelOf(std::floor(y0)) - 1),
+            std::min(clip.x + clip.w, pixelOf(std::ceil(x1)) + 1),
+            std::min(clip.y + clip.h, pixelOf(std::ceil(y1)) + 1)};
+}
+
+// Pixels an upright box surely paints, whether it is blitted snapped to whole pixels or
+// filled as triangles: whole-pixel edges exactly, others with a margin for the snapping.
+void surelyPainted(double lo, double hi, int& from, int& to) {
+    if (lo == std::floor(lo) && hi == std::floor(hi)) {
+        from = pixelOf(lo);
+        to = pixelOf(hi);
+    } else {
+        from = pixelOf(std::ceil(lo)) + 1;
+        to = pixelOf(std::floor(hi)) - 2;
+    }
+}
+
+// Whether the boxes together paint every pixel of `box`. Only boxes spanning its whole width
+// are counted: enough for stacked backgrounds, and cheap.
+bool coveredBy(const PixelBox& box, const std::vector<PixelBox>& covers,
+               std::vector<std::pair<int, int>>& spans) {
+    spans.clear();
+    for (const auto& c : covers)
+        if (c.x0 <= box.x0 && c.x1 >= box.x1 && c.y1 > box.y0 && c.y0 < box.y1)
+            spans.emplace_back(c.y0, c.y1);
+    std::sort(spans.begin(), spans.end());
+    int y = box.y0;
+    for (const auto& [from, to] : spans) {
+        if (from > y) return false;
+        y = std::max(y, to);
+        if (y >= box.y1) return true;
+    }
+    return y >= box.y1;
 }
 
 Bounds grow(const Bounds& b, double by) {
@@ -38,7 +90,10 @@ Bounds grow(const Bounds& b, double by) {
 }  // namespace
 
 struct Renderer::Impl {
-    Impl(SDL_Renderer* r, Fonts& f) : sdl(r), fonts(f), cache(r, f) {}
+    Impl(SDL_Renderer* r, Fonts& f) : sdl(r), fonts(f), cache(r, f) {
+        SDL_RendererInfo info{};
+        software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    }
 
     SDL_Renderer* sdl;
     Fonts& fonts;
@@ -47,13 +102,102 @@ struct Renderer::Impl {
     Mesh mesh;
     SDL_Rect clip{0, 0, 0, 0};  // of the current target, in its pixels
 
-    void flush(SDL_Texture* tex, SDL_BlendMode blend) {
-        if (mesh.empty()) return;
+    // On the software renderer a frame is first gathered as a list of draws, so that draws
+    // off the output or hidden under later opaque boxes (stacked backgrounds) are left out:
+    // every pixel comes out as if all were drawn.
+    struct Draw {
+        SDL_Texture* tex = nullptr;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        std::size_t v0 = 0, vn = 0, i0 = 0, in = 0;
+        const Group* masked = nullptr;
+        Affine m;
+        double alpha = 1;
+        PixelBox touched;
+        bool cover = false;
+        PixelBox painted;
+    };
+    bool software = false;
+    bool skipHidden = true;
+    bool gathering = false;
+    std::vector<Draw> draws;
+    Mesh gathered;
+    std::vector<PixelBox> covers;
+    std::vector<std::pair<int, int>> spans;
+    std::vector<char> hidden;
+
+    void submit(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, std::size_t vn,
+                const int* idx, std::size_t in) {
         if (tex) SDL_SetTextureBlendMode(tex, blend);
         SDL_SetRenderDrawBlendMode(sdl, blend);
-        SDL_RenderGeometry(sdl, tex, mesh.vertices.data(), static_cast<int>(mesh.vertices.size()),
-                           mesh.indices.data(), static_cast<int>(mesh.indices.size()));
+        SDL_RenderGeometry(sdl, tex, v, static_cast<int>(vn), idx, static_cast<int>(in));
+    }
+
+    // `cover`: the mesh is one upright box whose every pixel ends up the same whatever lay
+    // beneath.
+    void flush(SDL_Texture* tex, SDL_BlendMode blend, bool cover = false) {
+        if (mesh.empty()) return;
+        if (!gathering) {
+            submit(tex, blend, mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data(),
+                   mesh.indices.size());
+            mesh.clear();
+            return;
+        }
+        double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+        bool finite = true;
+        for (const auto& v : mesh.vertices) {
+            finite = finite && std::isfinite(v.position.x) && std::isfinite(v.position.y);
+            x0 = std::min<double>(x0, v.position.x);
+            y0 = std::min<double>(y0, v.position.y);
+            x1 = std::max<double>(x1, v.position.x);
+            y1 = std::max<double>(y1, v.position.y);
+        }
+        Draw d;
+        // A broken position leaves the draw to the rasteriser, as when nothing is skipped.
+        d.touched = finite ? touchedPixels(x0, y0, x1, y1, clip)
+                           : PixelBox{clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
+        cover = cover && finite;
+        if (!d.touched.empty()) {
+            d.tex = tex;
+            d.blend = blend;
+            d.v0 = gathered.vertices.size();
+            d.vn = mesh.vertices.size();
+            d.i0 = gathered.indices.size();
+            d.in = mesh.indices.size();
+            d.cover = cover;
+            if (cover) {
+                surelyPainted(x0, x1, d.painted.x0, d.painted.x1);
+                surelyPainted(y0, y1, d.painted.y0, d.painted.y1);
+            }
+            gathered.vertices.insert(gathered.vertices.end(), mesh.vertices.begin(),
+                                     mesh.vertices.end());
+            gathered.indices.insert(gathered.indices.end(), mesh.indices.begin(),
+                                    mesh.indices.end());
+            draws.push_back(d);
+        }
         mesh.clear();
+    }
+
+    void drawGathered() {
+        hidden.assign(draws.size(), 0);
+        covers.clear();
+        for (std::size_t i = draws.size(); i-- > 0;) {
+            const Draw& d = draws[i];
+            if (coveredBy(d.touched, covers, spans)) hidden[i] = 1;
+            if (d.cover && !d.painted.empty()) covers.push_back(d.painted);
+        }
+        gathering = false;
+        for (std::size_t i = 0; i < draws.size(); ++i) {
+            if (hidden[i]) continue;
+            const Draw& d = draws[i];
+            if (d.masked) {
+                drawMasked(*d.masked, d.m, d.alpha);
+                continue;
+            }
+            submit(d.tex, d.blend, gathered.vertices.data() + d.v0, d.vn,
+                   gathered.indices.data() + d.i0, d.in);
+        }
+        draws.clear();
+        gathered.clear();
     }
 
     void drawObject(const DisplayObject& o, const Affine& parent, double parentAlpha) {
@@ -64,7 +208,15 @@ struct Renderer::Impl {
         switch (o.kind()) {
             case DisplayKind::Group: {
                 const auto& g = static_cast<const Group&>(o);
-                if (g.mask())
+                if (g.mask() && gathering) {
+                    // Drawn in its turn; it may land anywhere within the output.
+                    Draw d;
+                    d.masked = &g;
+                    d.m = m;
+                    d.alpha = alpha;
+                    d.touched = {clip.x, clip.y, clip.x + clip.w, clip.y + clip.h};
+                    draws.push_back(d);
+                } else if (g.mask())
                     drawMasked(g, m, alpha);
                 else
                     for (const auto& c : g.children()) drawObject(*c, m, alpha);
@@ -90,7 +242,8 @@ struct Renderer::Impl {
     }
 
     void drawImage(const Image& img, const Affine& m, double alpha) {
-        SDL_Texture* tex = img.loaded() ? cache.image(img.data(), img.filter) : nullptr;
+        bool opaque = false;
+        SDL_Texture* tex = img.loaded() ? cache.image(img.data(), img.filter, &opaque) : nullptr;
         if (!tex) return;
         const Bounds b = img.localBounds();
         Point c[4] = {{b.xMin, b.yMin}, {b.xMin, b.yMax}, {b.xMax, b.yMax}, {b.xMax, b.yMin}};
@@ -109,7 +262,7 @@ struct Renderer::Impl {
         } else {
             render::addQuad(mesh, m, c, color);
         }
-        flush(tex, SDL_BLENDMODE_BLEND);
+        flush(tex, SDL_BLENDMODE_BLEND, opaque && color.a == 255 && !d.enabled && upright(m));
     }
 
     void drawRect(const Rect& r, const Affine& m, double alpha) {
@@ -120,18 +273,21 @@ struct Renderer::Impl {
             rounded ? std::clamp(static_cast<int>(std::ceil(radius * outputScale(m) / 2)), 2, 16)
                     : 0;
         const double sw = std::max(0.0, r.strokeWidth);
+        bool solid = false;
         if (r.fill.a > 0) {
-            render::addConvex(mesh, m, render::roundedOutline(b, radius, seg),
-                              render::toSdlColor(r.fill, alpha));
+            const SDL_Color fill = render::toSdlColor(r.fill, alpha);
+            render::addConvex(mesh, m, render::roundedOutline(b, radius, seg), fill);
+            solid = fill.a == 255 && !rounded && upright(m);
         }
         // The stroke sits across the edge, half inside and half outside.
         if (sw > 0 && r.stroke.a > 0) {
+            solid = false;
             render::addRing(
                 mesh, m, render::roundedOutline(grow(b, sw / 2), radius + sw / 2, seg),
                 render::roundedOutline(grow(b, -sw / 2), std::max(0.0, radius - sw / 2), seg),
                 render::toSdlColor(r.stroke, alpha));
         }
-        flush(nullptr, SDL_BLENDMODE_BLEND);
+        flush(nullptr, SDL_BLENDMODE_BLEND, solid);
     }
 
     void drawLine(const Line& l, const Affine& m, double alpha) {
@@ -272,6 +428,10 @@ void Renderer::clearCaches() {
     impl_->cache.clear();
 }
 
+void Renderer::setSkipHidden(bool on) {
+    impl_->skipHidden = on;
+}
+
 void Renderer::draw(const Stage& stage) {
     Impl& d = *impl_;
     d.cache.beginFrame();
@@ -289,7 +449,9 @@ void Renderer::draw(const Stage& stage) {
     d.clip.h = static_cast<int>(std::lround(br.y)) - d.clip.y;
     SDL_RenderSetClipRect(d.sdl, &d.clip);
     const Affine toOutput{d.box.scale, 0, 0, d.box.scale, d.box.offsetX, d.box.offsetY};
+    d.gathering = d.software && d.skipHidden;
     if (const auto& root = stage.root()) d.drawObject(*root, toOutput, 1.0);
+    if (d.gathering) d.drawGathered();
     SDL_RenderSetClipRect(d.sdl, nullptr);
 }
 

@@ -27,6 +27,28 @@ SDL_Texture* upload(SDL_Renderer* r, SDL_Surface* s) {
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     return t;
 }
+
+bool fullyOpaque(SDL_Surface* s) {
+    if (SDL_HasColorKey(s)) return false;
+    if (!SDL_ISPIXELFORMAT_ALPHA(s->format->format)) return true;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return false;
+    bool opaque = SDL_LockSurface(rgba) == 0;
+    if (opaque) {
+        for (int y = 0; y < rgba->h && opaque; ++y) {
+            const auto* row = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch;
+            for (int x = 0; x < rgba->w; ++x) {
+                if (row[x * 4 + 3] != 255) {
+                    opaque = false;
+                    break;
+                }
+            }
+        }
+        SDL_UnlockSurface(rgba);
+    }
+    SDL_FreeSurface(rgba);
+    return opaque;
+}
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, Fonts& fonts)
@@ -36,7 +58,13 @@ TextureCache::~TextureCache() {
     clear();
 }
 
+void TextureCache::release() {
+    for (SDL_Texture* t : replaced_) SDL_DestroyTexture(t);
+    replaced_.clear();
+}
+
 void TextureCache::clear() {
+    release();
     for (auto& [k, e] : images_)
         if (e.texture) SDL_DestroyTexture(e.texture);
     for (auto& [k, e] : texts_)
@@ -47,6 +75,7 @@ void TextureCache::clear() {
 
 void TextureCache::beginFrame() {
     ++frame_;
+    release();
     if (frame_ % kEvictEvery == 0) evict();
 }
 
@@ -65,7 +94,8 @@ void TextureCache::evict() {
     });
 }
 
-SDL_Texture* TextureCache::image(const std::shared_ptr<ImageData>& data, const Filter& filter) {
+SDL_Texture* TextureCache::image(const std::shared_ptr<ImageData>& data, const Filter& filter,
+                                 bool* opaque) {
     if (!data || !data->surface()) return nullptr;
     const auto fkey = filterKey(filter);
     std::string key = data->key();
@@ -73,23 +103,28 @@ SDL_Texture* TextureCache::image(const std::shared_ptr<ImageData>& data, const F
     if (auto it = images_.find(key); it != images_.end()) {
         if (it->second.data.lock() == data) {
             it->second.lastUsed = frame_;
+            if (opaque) *opaque = it->second.opaque;
             return it->second.texture;
         }
-        if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+        if (it->second.texture) replaced_.push_back(it->second.texture);
         images_.erase(it);
     }
     SDL_Texture* tex = nullptr;
+    bool solid = false;
     if (fkey) {
         SDL_Surface* filtered = applyFilter(data->surface(), filter);
         if (filtered) {
             tex = upload(renderer_, filtered);
+            solid = tex && fullyOpaque(filtered);
             SDL_FreeSurface(filtered);
         }
     } else {
         tex = upload(renderer_, data->surface());
+        solid = tex && fullyOpaque(data->surface());
     }
     if (!tex) return nullptr;
-    images_[key] = ImageEntry{data, tex, frame_, fkey.has_value()};
+    images_[key] = ImageEntry{data, tex, frame_, fkey.has_value(), solid};
+    if (opaque) *opaque = solid;
     return tex;
 }
 

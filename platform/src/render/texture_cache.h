@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/display.h"
 
@@ -28,7 +29,9 @@ class TextureCache {
 
     // Counts frames and lets go of what went unused.
     void beginFrame();
-    SDL_Texture* image(const std::shared_ptr<ImageData>& data, const Filter& filter);
+    // `opaque`, when given, tells whether every pixel of the texture is fully opaque.
+    SDL_Texture* image(const std::shared_ptr<ImageData>& data, const Filter& filter,
+                       bool* opaque = nullptr);
 
     struct Line {
         SDL_Texture* texture = nullptr;
@@ -44,18 +47,22 @@ class TextureCache {
         SDL_Texture* texture = nullptr;
         std::uint64_t lastUsed = 0;
         bool filtered = false;
+        bool opaque = false;
     };
     struct TextEntry {
         Line line;
         std::uint64_t lastUsed = 0;
     };
     void evict();
+    void release();
 
     SDL_Renderer* renderer_;
     Fonts& fonts_;
     std::uint64_t frame_ = 0;
     std::unordered_map<std::string, ImageEntry> images_;
     std::unordered_map<std::string, TextEntry> texts_;
+    // Textures replaced during a frame: a frame's queued draws may still use them.
+    std::vector<SDL_Texture*> replaced_;
 };
 
 }  // namespace platform::render
