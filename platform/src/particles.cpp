@@ -189,9 +189,16 @@ std::optional<EmitterParams> EmitterParams::load(const Files& files, Images& ima
 
 Emitter::Emitter(Stage* stage, std::shared_ptr<const EmitterParams> params)
     : DisplayObject(DisplayKind::Emitter, stage),
-      params_(params ? std::move(params) : std::make_shared<const EmitterParams>()) {}
+      params_(params ? std::move(params) : std::make_shared<const EmitterParams>()) {
+    if (stage) {
+        tally_ = stage->emitterTally();
+        ++*tally_;
+    }
+}
 
-Emitter::~Emitter() = default;
+Emitter::~Emitter() {
+    if (tally_) --*tally_;
+}
 
 void Emitter::start() {
     emitting_ = true;

@@ -253,8 +253,9 @@ bool anyEmitter(const Group& g) {
 }  // namespace
 
 void Stage::stepEmitters(double dtMs) {
-    // Most frames have no emitter: look first, copy only when there is one.
-    if (anyEmitter(*root_)) stepEmittersIn(*root_, dtMs);
+    // Most frames have no emitter: none made, nothing to scan; else look first, copy only when
+    // there is one on the stage.
+    if (*emitterTally_ > 0 && anyEmitter(*root_)) stepEmittersIn(*root_, dtMs);
 }
 
 }  // namespace platform

@@ -135,7 +135,9 @@ void Tweens::step() {
     for (std::size_t i = 0; i < n && i < tweens_.size(); ++i) {
         Tween& t = tweens_[i];
         if (t.dead) continue;
-        std::shared_ptr<Tweenable> target = t.plain ? t.keep : t.target.lock();
+        // No lock per tween and frame: only display objects and plain tables are tweened, and
+        // setting their properties frees nothing, so a target alive now stays so for this step.
+        Tweenable* target = (t.plain || !t.target.expired()) ? t.raw : nullptr;
         if (!target || !target->tweenAlive()) {
             t.dead = true;  // its object is gone: stop without completing
             continue;

@@ -7,9 +7,13 @@
 namespace game {
 
 void VisitScope::prune() {
-    // Keeps the lists as short as what still runs.
+    // Keeps the lists near as short as what still runs; swept only once they have doubled, so a
+    // visit with many long tweens does not look every one up at each start. A finished handle
+    // left in a list meanwhile is harmless: cancelling it does nothing.
+    if (timers_.size() + tweens_.size() < pruneAt_) return;
     std::erase_if(timers_, [this](auto h) { return !platform_.timers().isActive(h); });
     std::erase_if(tweens_, [this](auto h) { return !platform_.tweens().isRunning(h); });
+    pruneAt_ = std::max<std::size_t>(kFirstPrune, 2 * (timers_.size() + tweens_.size()));
 }
 
 platform::TimerHandle VisitScope::performWithDelay(

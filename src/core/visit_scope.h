@@ -82,6 +82,8 @@ class VisitScope {
     std::vector<std::pair<int, platform::Subscription>> frames_;
     platform::CallbackGuard guard_;
     bool active_ = false;
+    static constexpr std::size_t kFirstPrune = 32;
+    std::size_t pruneAt_ = kFirstPrune;
 };
 
 }  // namespace game

@@ -83,5 +83,28 @@ TEST_F(VisitScopeTest, ListenersMayEndThemselvesAndAScopeEndsTwiceSafely) {
     EXPECT_EQ(f.p().tweens().count(), 0u);
 }
 
+// The scope sweeps its lists of finished work only now and then: what still runs among many
+// finished ones must be cancelled all the same, timers and tweens alike.
+TEST_F(VisitScopeTest, WorkStillRunningAmongManyFinishedEndsWithTheScope) {
+    VisitScope scope(f.p());
+    scope.begin();
+    int fired = 0, late = 0;
+    scope.delay(5000, [&] { ++late; });
+    scope.performWithDelay(5000, [&](const platform::TimerEvent&) { ++late; });
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 30; ++i) {
+            scope.delay(10, [&] { ++fired; });
+            scope.performWithDelay(10, [&](const platform::TimerEvent&) { ++fired; });
+        }
+        f.frames(2);
+    }
+    EXPECT_EQ(fired, 300);
+    EXPECT_EQ(scope.pending(), 2u);
+    scope.end();
+    f.frames(400);
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(f.p().tweens().count(), 0u);
+}
+
 }  // namespace
 }  // namespace game

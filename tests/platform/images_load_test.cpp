@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "platform/platform.h"
@@ -88,6 +93,57 @@ TEST_F(ImagesTest, PixelsAreSharedWhileInUseAndReloadedAfter) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->width(), 3);
     EXPECT_NE(c->key(), key);  // renderers must not reuse the old texture
+}
+
+// Released pixels are kept for the next sprite of the same file, but never stand for a file
+// that changed since, nor survive clear().
+TEST_F(ImagesTest, ReleasedPixelsAreKeptUntilTheFileChanges) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // between the release and the next load
+        bool decodedAgain;
+    };
+    const fs::path file = docs / "image/document/chara/7.png";
+    const std::vector<Case> cases{
+        {"unchanged", [] {}, false},
+        {"replaced by a write of the same size",
+         [&] {
+             const auto bytes = files.read("image/document/chara/7.png", BaseDir::Documents);
+             ASSERT_TRUE(bytes);
+             ASSERT_TRUE(files.write("image/document/chara/7.png", *bytes, BaseDir::Documents));
+         },
+         true},
+        {"touched",
+         [&] { fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5)); },
+         true},
+        {"forgotten", [&] { images.clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto a = images.load("image/document/chara/7.png", BaseDir::Documents);
+        ASSERT_TRUE(a);
+        const std::string key = a->key();
+        a.reset();
+        c.change();
+        auto b = images.load("image/document/chara/7.png", BaseDir::Documents);
+        ASSERT_TRUE(b);
+        EXPECT_EQ(b->key() != key, c.decodedAgain);
+        EXPECT_EQ(b->width(), 64);
+    }
+}
+
+TEST_F(ImagesTest, KeptPixelsStayWithinTheBudgetOldestFirst) {
+    // Room for two of the 64 x 96 pictures, not three.
+    Images small{files, 2 * 64 * 96 * 4};
+    for (const char* name : {"a", "b", "c"})
+        testing::writeSolidPng(res / "image" / (std::string(name) + ".png"), 64, 96,
+                               {1, 2, 3, 255});
+    std::map<std::string, std::string> keys;
+    for (const char* name : {"a", "b", "c"})
+        keys[name] = small.load(std::string("image/") + name + ".png", BaseDir::Resource)->key();
+    EXPECT_NE(small.load("image/a.png", BaseDir::Resource)->key(), keys["a"]);
+    EXPECT_EQ(small.load("image/c.png", BaseDir::Resource)->key(), keys["c"]);
 }
 
 TEST(ImageObjectTest, FailedLoadIsDetectableAndHasNoSize) {

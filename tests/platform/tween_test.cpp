@@ -225,6 +225,23 @@ TEST_F(TweenDisplayTest, RemovedObjectStopsButDelayCompletes) {
     EXPECT_EQ(p.tweens().count(), 0u);
 }
 
+TEST_F(TweenDisplayTest, FreedObjectStopsWithoutCompleting) {
+    // Held by nothing but the tween's weak handle once the test lets go: never part of the stage.
+    auto rect = std::make_shared<Rect>(&p.stage(), 10, 10);
+    bool done = false;
+    TweenParams tp;
+    tp.props = {{"x", 100}};
+    tp.time = 100;
+    tp.onComplete = [&] { done = true; };
+    p.tweens().to(rect, tp);
+    p.stepFrames(2);
+    EXPECT_GT(rect->x, 0);
+    rect.reset();
+    p.stepFrames(10);
+    EXPECT_FALSE(done);
+    EXPECT_EQ(p.tweens().count(), 0u);
+}
+
 TEST_F(TweenDisplayTest, ObjectPropertiesByName) {
     auto img = p.stage().root()->newImage("no/such.png");
     auto rect = p.stage().root()->newRect(0, 0, 10, 20);

@@ -367,6 +367,7 @@ class Emitter : public DisplayObject {
     double emitAccumulator_ = 0, elapsedMs_ = 0;
     std::vector<Particle> particles_;
     Random random_{1};
+    std::shared_ptr<std::size_t> tally_;  // the stage's count of emitters
 };
 
 }  // namespace platform

@@ -60,6 +60,8 @@ class Stage {
 
     // Steps the particle emitters on the stage by one frame.
     void stepEmitters(double dtMs);
+    // How many emitters of this stage exist (shared, since an emitter may outlive the stage).
+    const std::shared_ptr<std::size_t>& emitterTally() const { return emitterTally_; }
 
   private:
     struct Finger {
@@ -75,6 +77,7 @@ class Stage {
     Images& images_;
     Fonts& fonts_;
     std::shared_ptr<Group> root_;
+    std::shared_ptr<std::size_t> emitterTally_ = std::make_shared<std::size_t>(0);
     std::map<int, WeakObject> focus_;
     WeakObject focusAll_;
     std::map<int, Finger> fingers_;

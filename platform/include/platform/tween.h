@@ -29,6 +29,7 @@ class Tweenable {
     // A plain table's tween always completes (it serves as a one-shot delay).
     virtual bool isPlainTable() const { return false; }
     virtual std::optional<double> getProperty(const std::string& name) const = 0;
+    // Must not free the object: a tween step holds no lock on its target.
     virtual void setProperty(const std::string& name, double value) = 0;
 };
 
@@ -92,7 +93,7 @@ class Tweens {
         std::uint64_t id;
         std::weak_ptr<Tweenable> target;
         std::shared_ptr<Tweenable> keep;  // plain tables are held, so that a delay always runs
-        const Tweenable* raw;
+        Tweenable* raw;  // the target, for lookups and for stepping while it is alive
         bool plain;
         std::vector<std::pair<std::string, double>> from, to;
         bool started = false;
