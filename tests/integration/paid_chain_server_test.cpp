@@ -3,9 +3,7 @@
 // succeeded, nothing paid or granted twice.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -14,13 +12,12 @@
 #include "core/paid_chain.h"
 #include "core/settings.h"
 #include "direct_http.h"
+#include "live_chain.h"
 #include "live_server.h"
-#include "live_setting.h"
 
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
 using tableserver::Param;
 using tableserver::testing::freshId;
 using tableserver::testing::kMain;
@@ -52,26 +49,12 @@ class ServerWorld {
                  me);
         live_.db(kSubex, "INSERT INTO `newsOpen` (`mid`,`mailsid`,`flag`) VALUES (?,?,0)",
                  {Param::ofInteger(ids.player), Param::ofInteger(ids.mail)});
-
-        root_ = fs::temp_directory_path() /
-                ("paid_chain_server_" + std::to_string(std::random_device{}()));
-        for (const char* d : {"res", "docs", "tmp"}) fs::create_directories(root_ / d);
-        disk_ = std::make_unique<platform::Files>(root_ / "res", root_ / "docs", root_ / "tmp");
-        files_ = std::make_unique<LocalFiles>(*disk_, false);
-
-        setting_ = testing::liveSetting(live_);
-        state_.APPMASTERS = testing::liveAppMasters();
-        protocol_ = std::make_unique<RemoteTableProtocol>(http, setting_, state_);
-        runner =
-            std::make_unique<PaidChainRunner>(*protocol_, http, *files_, [this] { ++failures; });
     }
     ~ServerWorld() {
         const std::vector<Param> me = {Param::ofInteger(ids.player)};
         live_.db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
         live_.db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
         live_.db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", me);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     ServerWorld(const ServerWorld&) = delete;
     ServerWorld& operator=(const ServerWorld&) = delete;
@@ -84,37 +67,30 @@ class ServerWorld {
     }
     // The player's rows, free of row ids.
     std::string snapshot() {
-        std::string out;
-        auto add = [&](const tableserver::DbResult& r) {
-            for (const auto& row : r.rows.values) {
-                for (const auto& v : row) out += v.value_or("NULL") + " ";
-                out += "\n";
-            }
-        };
         const std::vector<Param> me = {Param::ofInteger(ids.player)};
-        add(live_.db(kMain, "SELECT `gold`,`diamond`,`unitindex` FROM `players` WHERE `id`=?", me));
-        add(live_.db(
-            kMain,
-            "SELECT `index`,`no`,`lv`,`exp` FROM `units` WHERE `mid`=? ORDER BY `index`,`no`", me));
-        add(live_.db(kSubex, "SELECT `flag` FROM `newsOpen` WHERE `mid`=? AND `mailsid`=?",
-                     {Param::ofInteger(ids.player), Param::ofInteger(ids.mail)}));
-        return out;
+        return testing::rowsText(live_.db(
+                   kMain, "SELECT `gold`,`diamond`,`unitindex` FROM `players` WHERE `id`=?", me)) +
+               testing::rowsText(live_.db(kMain,
+                                          "SELECT `index`,`no`,`lv`,`exp` FROM `units` WHERE "
+                                          "`mid`=? ORDER BY `index`,`no`",
+                                          me)) +
+               testing::rowsText(
+                   live_.db(kSubex, "SELECT `flag` FROM `newsOpen` WHERE `mid`=? AND `mailsid`=?",
+                            {Param::ofInteger(ids.player), Param::ofInteger(ids.mail)}));
     }
 
     ChainIds ids;
     DirectHttp direct;
     FaultyHttpClient http{direct};
-    std::unique_ptr<PaidChainRunner> runner;
     int failures = 0;
 
   private:
     LiveServer& live_;
-    fs::path root_;
-    std::unique_ptr<platform::Files> disk_;
-    std::unique_ptr<LocalFiles> files_;
-    Setting setting_;
     PlayState state_;
-    std::unique_ptr<RemoteTableProtocol> protocol_;
+    testing::ScratchFiles scratch_{"paid_chain_server"};
+
+  public:
+    testing::LiveRunner runner{live_, state_, http, scratch_.files(), [this] { ++failures; }};
 };
 
 std::string succeededRows(LiveServer& live, const ChainCase& c) {

@@ -3,9 +3,7 @@
 // default party, as an unbroken grant does.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,14 +13,13 @@
 #include "core/play_state.h"
 #include "core/settings.h"
 #include "direct_http.h"
+#include "live_chain.h"
 #include "live_server.h"
-#include "live_setting.h"
 #include "screens/title/starter_grant.h"
 
 namespace game {
 namespace {
 
-namespace fs = std::filesystem;
 using tableserver::Param;
 using tableserver::testing::freshId;
 using tableserver::testing::kMain;
@@ -39,29 +36,17 @@ class NewPlayer {
   public:
     explicit NewPlayer(LiveServer& live) : live_(live), id_(freshId()) {
         live_.db(kMain, "INSERT INTO `players` (`id`,`unitindex`) VALUES (?,1)", me());
-        root_ =
-            fs::temp_directory_path() / ("starter_grant_" + std::to_string(std::random_device{}()));
-        for (const char* d : {"res", "docs", "tmp"}) fs::create_directories(root_ / d);
-        disk_ = std::make_unique<platform::Files>(root_ / "res", root_ / "docs", root_ / "tmp");
-        files_ = std::make_unique<LocalFiles>(*disk_, false);
-        setting_ = testing::liveSetting(live_);
-        state.APPMASTERS = testing::liveAppMasters();
         state.AID = id_;
         PlayerRecord p;
         p.id = std::to_string(id_);
         p.unitindex = 1;
         state.PLAYERS = p;
-        protocol_ = std::make_unique<RemoteTableProtocol>(http, setting_, state);
-        runner =
-            std::make_unique<PaidChainRunner>(*protocol_, http, *files_, [this] { ++failures; });
     }
     ~NewPlayer() {
         for (const char* t :
              {"DELETE FROM `players` WHERE `id`=?", "DELETE FROM `units` WHERE `mid`=?",
               "DELETE FROM `parties` WHERE `id`=?"})
             live_.db(kMain, t, me());
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     NewPlayer(const NewPlayer&) = delete;
     NewPlayer& operator=(const NewPlayer&) = delete;
@@ -69,26 +54,19 @@ class NewPlayer {
     PaidChain grant() { return starterGrant(state, kPick, true).chain; }
     // The player's rows, free of row ids.
     std::string snapshot() {
-        std::string out;
-        auto add = [&](const tableserver::DbResult& r) {
-            for (const auto& row : r.rows.values) {
-                for (const auto& v : row) out += v.value_or("NULL") + " ";
-                out += "\n";
-            }
-        };
-        add(live_.db(kMain, "SELECT `unitindex` FROM `players` WHERE `id`=?", me()));
-        add(live_.db(kMain,
-                     "SELECT `index`,`no`,`lv`,`exp`,`limit` FROM `units` WHERE `mid`=? "
-                     "ORDER BY `index`,`no`",
-                     me()));
-        add(live_.db(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?", me()));
-        return out;
+        return testing::rowsText(
+                   live_.db(kMain, "SELECT `unitindex` FROM `players` WHERE `id`=?", me())) +
+               testing::rowsText(live_.db(kMain,
+                                          "SELECT `index`,`no`,`lv`,`exp`,`limit` FROM `units` "
+                                          "WHERE `mid`=? ORDER BY `index`,`no`",
+                                          me())) +
+               testing::rowsText(
+                   live_.db(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?", me()));
     }
 
     PlayState state;
     testing::DirectHttp direct;
     FaultyHttpClient http{direct};
-    std::unique_ptr<PaidChainRunner> runner;
     int failures = 0;
 
   private:
@@ -96,11 +74,10 @@ class NewPlayer {
 
     LiveServer& live_;
     std::int64_t id_;
-    fs::path root_;
-    std::unique_ptr<platform::Files> disk_;
-    std::unique_ptr<LocalFiles> files_;
-    Setting setting_;
-    std::unique_ptr<RemoteTableProtocol> protocol_;
+    testing::ScratchFiles scratch_{"starter_grant"};
+
+  public:
+    testing::LiveRunner runner{live_, state, http, scratch_.files(), [this] { ++failures; }};
 };
 
 TEST(StarterGrantServer, ABrokenGrantIsFinishedOnceAtTheNextStart) {

@@ -3,7 +3,6 @@
 // values again, so the stamina is paid once.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,14 +10,13 @@
 #include "../core/faulty_http_client.h"
 #include "../core/paid_chain_cases.h"
 #include "../integration/direct_http.h"
-#include "../integration/live_setting.h"
+#include "../integration/live_chain.h"
 #include "core/local_files.h"
 #include "core/paid_chain.h"
 #include "core/remote_table.h"
 #include "live_server.h"
 #include "rules/rule_formulas.h"
 #include "screens/quest/quest_start.h"
-#include "support/temp_dir.h"
 
 namespace game {
 namespace {
@@ -55,11 +53,6 @@ class Payer {
     Payer(LiveServer& live, std::int64_t power) : live_(live), id_(freshId()) {
         live_.db(kMain, "INSERT INTO `players` (`id`,`power`,`timebase`) VALUES (?,?,?)",
                  {Param::ofInteger(id_), Param::ofInteger(power), Param::ofInteger(kBase)});
-        for (const char* d : {"res", "docs", "tmp"}) std::filesystem::create_directories(dir_ / d);
-        disk_ = std::make_unique<platform::Files>(dir_ / "res", dir_ / "docs", dir_ / "tmp");
-        files_ = std::make_unique<LocalFiles>(*disk_, false);
-        setting_ = testing::liveSetting(live_);
-        state.APPMASTERS = testing::liveAppMasters();
         state.AID = id_;
         state.TimeMaster = kNow;
         MasterRecord m;
@@ -70,8 +63,6 @@ class Payer {
         p.power = power;
         p.timebase = kBase;
         state.PLAYERS = p;
-        protocol_ = std::make_unique<RemoteTableProtocol>(http, setting_, state);
-        runner = std::make_unique<PaidChainRunner>(*protocol_, http, *files_, [] {});
     }
     ~Payer() { live_.db(kMain, "DELETE FROM `players` WHERE `id`=?", {Param::ofInteger(id_)}); }
     Payer(const Payer&) = delete;
@@ -88,16 +79,14 @@ class Payer {
     testing::DirectHttp direct;
     SaveLog server{direct};
     FaultyHttpClient http{server};
-    std::unique_ptr<PaidChainRunner> runner;
 
   private:
     LiveServer& live_;
     std::int64_t id_;
-    testsupport::TempDir dir_{"quest_start"};
-    std::unique_ptr<platform::Files> disk_;
-    std::unique_ptr<LocalFiles> files_;
-    Setting setting_;
-    std::unique_ptr<RemoteTableProtocol> protocol_;
+    testing::ScratchFiles scratch_{"quest_start"};
+
+  public:
+    testing::LiveRunner runner{live_, state, http, scratch_.files(), [] {}};
 };
 
 TEST(QuestStartChain, ABrokenPaymentIsFinishedOnceWithTheSameValues) {

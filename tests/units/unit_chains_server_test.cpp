@@ -12,6 +12,7 @@
 #include "../core/paid_chain_cases.h"
 #include "../hud/hud_world.h"
 #include "../integration/direct_http.h"
+#include "../integration/live_chain.h"
 #include "core/paid_chain.h"
 #include "core/settings.h"
 #include "live_server.h"
@@ -84,21 +85,6 @@ class ChainWorld {
         evolving.limit = 2;
         s.UNITS["4"] = evolving;
         s.PARTY = PartyList({PartySlots::fromText("0,0,1,0,0")});
-
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server sv) {
-            return "http://127.0.0.1:" + std::to_string(live_.port(sv));
-        };
-        o.hosts.main = host(kMain);
-        o.hosts.sub = host(tableserver::testing::kSub);
-        o.hosts.subex = host(tableserver::testing::kSubex);
-        setting_ = makeSetting(o);
-        AppMasterRecord app;
-        app.server = defaultServerMap();
-        protocolState_.APPMASTERS = app;
-        protocol_ = std::make_unique<RemoteTableProtocol>(http, setting_, protocolState_);
-        runner = std::make_unique<PaidChainRunner>(*protocol_, http, w.game().files,
-                                                   [this] { ++failures; });
     }
     ~ChainWorld() {
         const std::vector<Param> me = {Param::ofInteger(aid)};
@@ -110,18 +96,14 @@ class ChainWorld {
     ChainWorld& operator=(const ChainWorld&) = delete;
 
     std::string snapshot() {
-        std::string out;
         const std::vector<Param> me = {Param::ofInteger(aid)};
-        auto add = [&](const std::string& sql) {
-            for (const auto& row : live_.db(kMain, sql, me).rows.values) {
-                for (const auto& v : row) out += v.value_or("NULL") + " ";
-                out += "\n";
-            }
-        };
-        add("SELECT `gold` FROM `players` WHERE `id`=?");
-        add("SELECT `leaderno`,`leaderlv` FROM `masters` WHERE `id`=?");
-        add("SELECT `data1` FROM `parties` WHERE `id`=?");
-        add("SELECT `index`,`no`,`lv`,`exp`,`limit` FROM `units` WHERE `mid`=? ORDER BY `index`");
+        std::string out;
+        for (const char* sql :
+             {"SELECT `gold` FROM `players` WHERE `id`=?",
+              "SELECT `leaderno`,`leaderlv` FROM `masters` WHERE `id`=?",
+              "SELECT `data1` FROM `parties` WHERE `id`=?",
+              "SELECT `index`,`no`,`lv`,`exp`,`limit` FROM `units` WHERE `mid`=? ORDER BY `index`"})
+            out += testing::rowsText(live_.db(kMain, sql, me));
         return out;
     }
 
@@ -130,13 +112,13 @@ class ChainWorld {
     HudWorld w;
     DirectHttp direct;
     FaultyHttpClient http{direct};
-    std::unique_ptr<PaidChainRunner> runner;
     int failures = 0;
 
   private:
-    Setting setting_;
     PlayState protocolState_;
-    std::unique_ptr<RemoteTableProtocol> protocol_;
+
+  public:
+    testing::LiveRunner runner{live_, protocolState_, http, w.game().files, [this] { ++failures; }};
 };
 
 struct Case {
