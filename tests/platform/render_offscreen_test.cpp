@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <memory>
 #include <string>
 
 #include "platform/fonts.h"
@@ -248,6 +250,49 @@ TEST_F(RenderOffscreenTest, MaskShowsWhereTheMaskIsWhite) {
     EXPECT_TRUE(near(*px, 165, 420, {0, 0, 255}));  // black part of the mask
     EXPECT_TRUE(near(*px, 154, 400, {0, 0, 255}));  // outside the mask
     EXPECT_TRUE(near(*px, 185, 420, {0, 0, 255}));
+}
+
+// One renderer drawing frame after frame keeps what it built for a mask: a new mask image
+// must still be the one applied, and a mask inside a masked group must apply both.
+TEST_F(RenderOffscreenTest, AMaskDrawnFrameAfterFrameFollowsItsImageAndNests) {
+    testing::writePng(res / "image/mask_right.png", 20, 20,
+                      [](int x, int) { return x < 10 ? kBlack : kWhite; });
+    auto g = root->newGroup();
+    g->x = 160;
+    g->y = 420;
+    g->newRect(0, 0, 60, 60)->setFillColor(255, 0, 0);
+    ASSERT_TRUE(g->setMask("image/mask.png"));
+    OffscreenRenderer renderer(p.fonts(), 320, 480);
+    ASSERT_TRUE(renderer.ok());
+    auto frame = [&] {
+        renderer.draw(p.stage());
+        const auto file = out / "frame.png";
+        EXPECT_TRUE(renderer.savePng(file));
+        return std::make_unique<PngPixels>(file);
+    };
+    struct Probe {
+        int x;
+        Rgb want;
+    };
+    auto expect = [&](const char* what, std::initializer_list<Probe> probes) {
+        auto px = frame();
+        ASSERT_TRUE(px->ok()) << what;
+        for (const Probe& pr : probes) EXPECT_TRUE(near(*px, pr.x, 420, pr.want)) << what;
+    };
+    expect("left mask", {{154, {255, 0, 0}}, {165, {0, 0, 255}}});
+    expect("left mask again", {{154, {255, 0, 0}}, {165, {0, 0, 255}}});
+    ASSERT_TRUE(g->setMask("image/mask_right.png"));
+    expect("right mask", {{154, {0, 0, 255}}, {165, {255, 0, 0}}});
+
+    // Inside the right-masked group (showing x 160 to 170), a group whose mask shows x 165
+    // to 175: green only where both show.
+    auto inner = g->newGroup();
+    inner->newRect(0, 0, 60, 60)->setFillColor(0, 255, 0);
+    ASSERT_TRUE(inner->setMask("image/mask_right.png"));
+    inner->maskX = 5;
+    for (const char* what : {"nested", "nested again"})
+        expect(what,
+               {{154, {0, 0, 255}}, {162, {255, 0, 0}}, {167, {0, 255, 0}}, {173, {0, 0, 255}}});
 }
 
 TEST_F(RenderOffscreenTest, StageIsLetterboxedWithBlackBars) {

@@ -9,6 +9,14 @@
 
 namespace platform::render {
 
+// A mask's luminance times its own alpha, 0 to 1, per mask pixel. Worth keeping between
+// frames: a mask is drawn again every frame while its group shows.
+struct MaskLuminance {
+    int w = 0, h = 0;
+    std::vector<float> values;
+};
+MaskLuminance luminanceOf(SDL_Surface* maskRgba);
+
 // Applies a bitmap mask to a block of pixels that was drawn onto transparent
 // black (so its colours are premultiplied by alpha). Each pixel's alpha is
 // multiplied by the mask's luminance (times the mask's own alpha) at that
@@ -18,6 +26,6 @@ namespace platform::render {
 // pixels: RGBA32, w x h, the block's top-left at (originX, originY) in output
 // pixels; outputToMask: output pixel point -> mask pixel point.
 void applyMask(std::vector<std::uint8_t>& pixels, int w, int h, int originX, int originY,
-               SDL_Surface* maskRgba, const Affine& outputToMask);
+               const MaskLuminance& mask, const Affine& outputToMask);
 
 }  // namespace platform::render

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "mask.h"
@@ -346,12 +349,23 @@ struct Renderer::Impl {
         flush(tex, p.additive() ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     }
 
+    // Masks by the pixels they identify; a few are in use at once.
+    std::vector<std::pair<std::string, render::MaskLuminance>> masks;
+    const render::MaskLuminance& luminanceOf(const ImageData& image) {
+        for (const auto& [key, lum] : masks)
+            if (key == image.key()) return lum;
+        if (masks.size() >= 8) masks.erase(masks.begin());
+        masks.emplace_back(image.key(), render::luminanceOf(image.surface()));
+        return masks.back().second;
+    }
+
     // The group is drawn into a texture of its own, read back, multiplied by
     // the mask and blended in. Only the mask's box is drawn: outside the mask
     // nothing shows.
     void drawMasked(const Group& g, const Affine& m, double alpha) {
         SDL_Surface* mask = g.mask()->surface();
         if (!mask) return;
+        const render::MaskLuminance& lum = luminanceOf(*g.mask());
         const double mw = mask->w, mh = mask->h;
         const Affine maskToGroup{g.maskScaleX,
                                  0,
@@ -376,8 +390,8 @@ struct Renderer::Impl {
         r.h = static_cast<int>(std::ceil(std::min<double>(y1, clip.y + clip.h))) - r.y;
         if (r.w <= 0 || r.h <= 0) return;
 
-        SDL_Texture* target =
-            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, r.w, r.h);
+        MaskTextures& t = maskTexturesOf(r.w, r.h);
+        SDL_Texture* target = t.target;
         if (!target) {
             Log::get().once(LogLevel::Error, "mask-target",
                             std::string("mask not drawn: ") + SDL_GetError());
@@ -393,26 +407,60 @@ struct Renderer::Impl {
         SDL_RenderClear(sdl);
         const Affine shift{1, 0, 0, 1, -static_cast<double>(r.x), -static_cast<double>(r.y)};
         const Affine inner = shift * m;
+        ++maskDepth;
         for (const auto& c : g.children()) drawObject(*c, inner, alpha);
-        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(r.w) *
-                                         static_cast<std::size_t>(r.h) * 4);
+        --maskDepth;
+        std::vector<std::uint8_t>& pixels = t.pixels;
+        pixels.resize(static_cast<std::size_t>(r.w) * static_cast<std::size_t>(r.h) * 4);
         const bool read =
             SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), r.w * 4) == 0;
         SDL_SetRenderTarget(sdl, previous);
         clip = savedClip;
         SDL_RenderSetClipRect(sdl, &clip);
-        SDL_DestroyTexture(target);
         if (!read) return;
 
-        render::applyMask(pixels, r.w, r.h, r.x, r.y, mask, *outToMask);
-        SDL_Texture* composed =
-            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, r.w, r.h);
+        render::applyMask(pixels, r.w, r.h, r.x, r.y, lum, *outToMask);
+        SDL_Texture* composed = t.composed;
         if (!composed) return;
         SDL_UpdateTexture(composed, nullptr, pixels.data(), r.w * 4);
         SDL_SetTextureBlendMode(composed, SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(sdl, composed, nullptr, &r);
-        SDL_DestroyTexture(composed);
     }
+
+    // The two textures of a masked draw, kept while their size holds: a cut-in draws its
+    // masked group every frame. One pair per level of masks drawn inside masks.
+    struct MaskTextures {
+        SDL_Texture* target = nullptr;
+        SDL_Texture* composed = nullptr;
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;
+    };
+    std::deque<MaskTextures> maskTextures;  // growing keeps references to the outer levels
+    std::size_t maskDepth = 0;
+    MaskTextures& maskTexturesOf(int w, int h) {
+        if (maskTextures.size() <= maskDepth) maskTextures.resize(maskDepth + 1);
+        MaskTextures& t = maskTextures[maskDepth];
+        if (t.w != w || t.h != h || !t.target || !t.composed) {
+            release(t);
+            t.target =
+                SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            t.composed =
+                SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+            t.w = w;
+            t.h = h;
+        }
+        return t;
+    }
+    static void release(MaskTextures& t) {
+        if (t.target) SDL_DestroyTexture(t.target);
+        if (t.composed) SDL_DestroyTexture(t.composed);
+        t = {};
+    }
+    void releaseMaskTextures() {
+        for (auto& t : maskTextures) release(t);
+        maskTextures.clear();
+    }
+    ~Impl() { releaseMaskTextures(); }
 };
 
 Renderer::Renderer(SDL_Renderer* renderer, Fonts& fonts)
@@ -426,6 +474,8 @@ const Letterbox& Renderer::letterbox() const {
 
 void Renderer::clearCaches() {
     impl_->cache.clear();
+    impl_->masks.clear();
+    impl_->releaseMaskTextures();
 }
 
 void Renderer::setSkipHidden(bool on) {
