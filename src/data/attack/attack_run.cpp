@@ -1,6 +1,7 @@
 #include "data/attack/attack_run.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,17 @@ AttackRun::AttackRun(BattleScreen& onScreen, BattleUnit& acting)
     : screen(onScreen),
       unit(std::static_pointer_cast<BattleUnit>(acting.shared_from_this())),
       sign(sideSign(acting)) {}
+
+Aim aimAtNearest(const AttackRun& r) {
+    Aim aim;
+    aim.near = r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    aim.angle = aim.near.angle * 180 / std::numbers::pi + 90 * r.sign;
+    if (aim.angle > 180)
+        aim.angle -= 360;
+    else if (aim.angle < -180)
+        aim.angle += 360;
+    return aim;
+}
 
 void AttackRun::at(double ms, std::function<void()> fn) const {
     screen.visit().delay(ms, std::move(fn));

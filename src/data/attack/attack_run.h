@@ -19,6 +19,16 @@
 
 namespace game {
 
+class AttackRun;
+
+// The nearest opponent in range and the rotation that turns artwork drawn pointing up (ahead
+// of a party unit) toward it, in degrees within (-180, 180].
+struct Aim {
+    NearTarget near;
+    double angle = 0;
+};
+Aim aimAtNearest(const AttackRun& r);
+
 class AttackRun {
   public:
     AttackRun(BattleScreen& onScreen, BattleUnit& acting);
