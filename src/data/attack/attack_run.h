@@ -78,4 +78,22 @@ class AttackRun {
               double delay = 0, platform::Easing easing = platform::Easing::Linear) const;
 };
 
+// Counts the parts of an attack down and calls done with the last.
+struct Countdown {
+    int left;
+    ActionDone done;
+    void operator()() {
+        if (--left == 0) done();
+    }
+};
+using CountPtr = std::shared_ptr<Countdown>;
+CountPtr countdown(int n, ActionDone done);
+
+// The 16 frames of the e_b impact.
+const std::vector<std::string>& impactFrames();
+// An impact played once in the effect layer at a point: the target (if any) hit at 200, the
+// animation grown to 0.75 over 300 ms when asked, faded over 200 ms and done at 500.
+void impactOn(const AttackRun& r, const std::vector<std::string>& frames, platform::Point at,
+              double scale, double rotation, bool grow, UnitPtr target, ActionDone done);
+
 }  // namespace game

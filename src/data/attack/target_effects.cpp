@@ -101,19 +101,9 @@ struct Impact {
 bool impact(BattleScreen& g, BattleUnit& u, ActionDone done, const Impact& im) {
     AttackRun r(g, u);
     const Aim aim = aimAtNearest(r);
-    auto a = effectAnim(r, im.frames, 1, 1, pointOf(aim.near), im.signedScale ? r.s(0.5) : 0.5);
-    a->rotation = im.turned ? aim.angle : im.rotation;
-    hitAt(r, 200, aim.near.unit);
-    if (im.grow) r.to(a, {{"xScale", 0.75}, {"yScale", 0.75}}, 300);
-    r.to(a, {{"alpha", 0}}, 200, 300);
-    r.removeAt(500, a);
-    r.finish(500, std::move(done));
+    impactOn(r, im.frames, pointOf(aim.near), im.signedScale ? r.s(0.5) : 0.5,
+             im.turned ? aim.angle : im.rotation, im.grow, aim.near.unit, std::move(done));
     return true;
-}
-
-const Frames& impactFrames() {
-    static const Frames f = repeated({{"e_b_1", 4}, {"e_b_2", 1}, {"e_b_3", 1}, {"e_b_4", 10}});
-    return f;
 }
 
 bool impactAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
@@ -217,20 +207,6 @@ bool leafStrikeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 }
 
 // --- orbs, flakes and flares: an effect on a drawn target that strikes when it has swollen ---
-// Counts the effects down and calls done with the last.
-struct Countdown {
-    int left;
-    ActionDone done;
-    void operator()() {
-        if (--left == 0) done();
-    }
-};
-using CountPtr = std::shared_ptr<Countdown>;
-
-CountPtr countdown(int n, ActionDone done) {
-    return std::make_shared<Countdown>(Countdown{n, std::move(done)});
-}
-
 enum class Orb { Turning, Animated };
 
 // The orb swells for 1000 ms, strikes, counts, then shrinks away over 500 ms.
