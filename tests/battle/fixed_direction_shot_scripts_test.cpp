@@ -29,6 +29,8 @@ struct Member {
     std::vector<Cell> ends;  // as a party unit sees them, in launch order
     double gapMs;            // shot i leaves at gap * i (0: all at once)
     double step;
+    double doneMs = 0;     // a done of its own time, whatever the shots did
+    bool columns = false;  // each shot runs along its own column after a delay of up to 300 ms
 };
 
 const std::vector<Member>& members() {
@@ -39,6 +41,26 @@ const std::vector<Member>& members() {
          0,
          3},
         {60, "+2: -2, 0, 2 | +1: -1..1", {{-2, -2}, {0, -2}, {2, -2}}, 100, 10},
+        {71,
+         "+2: -2, 2 | +1: -1..1 | -1: -1, 1 | -2: -2, 2",
+         {{2, -2}, {-2, -2}, {-2, 2}, {2, 2}},
+         0,
+         6},
+        {100,
+         "+3: -1, 1 | +2: -1..1 | +1: -1..1 | 0: -1, 1",
+         {{-1, -3}, {0, -2}, {1, -3}},
+         0,
+         4,
+         0,
+         true},
+        {103,
+         "+2: -1, 1 | +1: -1, 1 | 0: -1, 1 | -1: 0 | -2: 0",
+         {{-1, -3}, {0, 2}, {1, -3}},
+         0,
+         10,
+         0,
+         true},
+        {106, "+1: -1, 1 | -1: 0", {{0, 1}}, 0, 10, 550},
         {109,
          "+1: -3, 0, 3 | -1: -3, 3 | -2: -2, 0, 2 | -3: 0",
          {{-3, -1}, {3, -1}, {-3, 1}, {3, 1}, {-2, 2}, {2, 2}, {0, 3}},
@@ -82,7 +104,7 @@ struct Field {
     }
 
     ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
-        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
+        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 2000,
                      atFrame);
     }
 
@@ -107,7 +129,8 @@ struct Field {
 double lastEndMs(const Member& m, double msPerStep) {
     double last = 0;
     for (std::size_t i = 0; i < m.ends.size(); ++i) {
-        const double d = std::hypot(m.ends[i].x, m.ends[i].y) * 51;
+        const double d =
+            (m.columns ? std::abs(m.ends[i].y) : std::hypot(m.ends[i].x, m.ends[i].y)) * 51;
         last = std::max(
             last, m.gapMs * (m.gapMs > 0 ? double(i + 1) : 0) + std::ceil(d / m.step) * msPerStep);
     }
@@ -137,8 +160,13 @@ TEST(FixedDirectionShotScripts, OnAnEmptyFieldEveryShotFliesItsLength) {
             EXPECT_TRUE(run.returned);
             EXPECT_EQ(run.doneCalls, 1);
             ASSERT_TRUE(run.doneAtMs);
-            EXPECT_GE(*run.doneAtMs, lastEndMs(m, 10) - 1e-6);
-            EXPECT_LT(*run.doneAtMs, lastEndMs(m, kFrame) + 3 * kFrame);
+            if (m.doneMs > 0) {
+                EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
+                EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+            } else {
+                EXPECT_GE(*run.doneAtMs, lastEndMs(m, 10) + (m.columns ? 60 : 0) - 1e-6);
+                EXPECT_LT(*run.doneAtMs, lastEndMs(m, kFrame) + (m.columns ? 300 : 0) + 3 * kFrame);
+            }
             EXPECT_TRUE(run.strikes.empty());
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
@@ -170,14 +198,14 @@ TEST(FixedDirectionShotScripts, EachShotStrikesTheUnitOnItsEndCell) {
 
 // The blow ahead takes its target once the shots have ended: 142's shot stops on the unit
 // ahead, the blast strikes it again 200 ms later and ends 500 ms after it began; 109's bite
-// strikes it 300 ms after the shots.
+// and 71's sweep strike it after the shots and are done at once.
 TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
     struct Case {
         int no;
         std::size_t hits;
         double blowToDone;
     };
-    for (const Case c : {Case{142, 2, 300}, Case{109, 1, 0}}) {
+    for (const Case c : {Case{142, 2, 300}, Case{109, 1, 0}, Case{71, 1, 0}}) {
         for (const std::string side : {"player", "enemy"}) {
             SCOPED_TRACE(std::to_string(c.no) + " " + side);
             Field f(side);
@@ -193,6 +221,27 @@ TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
         }
+    }
+}
+
+// 106's claws strike their own cells at 200; the attack ends at 550.
+TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
+    for (const std::string side : {"player", "enemy"}) {
+        SCOPED_TRACE(side);
+        Field f(side);
+        f.arm(106);
+        f.place({-1, -1});
+        f.place({1, -1});
+        const ScriptRun run = f.run(106);
+        std::vector<Cell> struck = f.struck(run);
+        std::sort(struck.begin(), struck.end());
+        EXPECT_EQ(struck, (std::vector<Cell>{{-1, -1}, {1, -1}}));
+        for (double t : run.strikeAtMs) {
+            EXPECT_GE(t, 200 - 1e-6);
+            EXPECT_LT(t, 200 + 2 * kFrame);
+        }
+        ASSERT_TRUE(run.doneAtMs);
+        EXPECT_LT(std::abs(*run.doneAtMs - 550), 2 * kFrame);
     }
 }
 
