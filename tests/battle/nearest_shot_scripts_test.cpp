@@ -141,5 +141,71 @@ TEST(NearestShotScripts, AnAttackerGoneMidFlightDealsNothingAndIsDoneOnce) {
     }
 }
 
+struct Volley {
+    int no;
+    const char* reach;
+    std::vector<double> launchesMs;
+};
+
+const std::vector<Volley>& volleys() {
+    static const std::vector<Volley> table{
+        {12, kDiamond, {0, 300}},
+        {23, "+2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0", {150, 300}},
+        {24,
+         "+2: 0 | +1: -2..-1, 1..2 | 0: -2, 2 | -1: -2..-1, 1..2 | -2: 0",
+         {150, 300, 450, 600}},
+        {70,
+         "+4: 0 | +3: -1..1 | +2: -2..-1, 1..2 | +1: -3..-2, 2..3 | 0: -4..-3, 3..4 | "
+         "-1: -3..-2, 2..3 | -2: -2..-1, 1..2 | -3: -1..1 | -4: 0",
+         {0, 400, 800}},
+        {130, "+1: -1, 1 | -1: -1, 1", {150, 300}},
+        {131, "+2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2", {150, 300, 450, 600}},
+        {260, "+2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2", {0, 300}},
+    };
+    return table;
+}
+
+TEST(NearestShotScripts, VolleyRangesAreTheCataloguesPatterns) {
+    ScriptHarness h;
+    installActionScripts(h.scripts);
+    for (const Volley& v : volleys()) {
+        const ActionScript* s = h.scripts.find(attackModuleOf("player", v.no));
+        ASSERT_TRUE(s && s->range && s->func) << v.no;
+        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(v.reach)) << v.no;
+    }
+}
+
+// Every shot of a volley strikes the one opponent after its own launch; with nobody in range
+// each makes one step and ends, and done follows the last.
+TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
+    for (const Volley& v : volleys()) {
+        for (const bool empty : {false, true}) {
+            for (const std::string side : {"player", "enemy"}) {
+                SCOPED_TRACE(std::to_string(v.no) + " " + side + (empty ? " empty" : ""));
+                Field f(side);
+                f.arm(v.no);
+                double cells = 0;
+                const UnitPtr target = empty ? nullptr : f.placeInReach(v.reach, cells);
+                const ScriptRun run = f.run(v.no);
+                ASSERT_TRUE(run.found);
+                EXPECT_EQ(run.doneCalls, 1);
+                ASSERT_TRUE(run.doneAtMs);
+                EXPECT_GE(*run.doneAtMs, v.launchesMs.back());
+                if (empty) {
+                    EXPECT_TRUE(run.strikes.empty());
+                    EXPECT_LT(*run.doneAtMs, v.launchesMs.back() + 3 * kFrame);
+                } else {
+                    ASSERT_EQ(run.strikes.size(), v.launchesMs.size());
+                    for (std::size_t i = 0; i < run.strikes.size(); ++i) {
+                        EXPECT_EQ(run.strikes[i].target, target);
+                        EXPECT_GT(run.strikeAtMs[i], v.launchesMs[i]);
+                    }
+                }
+                for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game

@@ -1,6 +1,7 @@
 // Shots at the nearest opponent in range: the shot is aimed when it leaves and strikes as it
 // flies; done follows the end of the shot.
 #include <array>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@ struct SingleShot {
     int pierce;
     double hue = 0;  // degrees the image's hue is turned by
     Trail trail = {};
+    double exposure = 0;
 };
 
 std::string weaponPath(const std::string& name) {
@@ -48,14 +50,16 @@ platform::TweenParams shrink(double time, double xs, double ys) {
     return t;
 }
 
-bool singleShot(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& spec) {
-    AttackRun r(g, u);
+platform::ObjectPtr makeShot(const AttackRun& r, const SingleShot& spec) {
     platform::ObjectPtr shot;
     if (spec.frames.size() == 1) {
         auto img = r.weapon(*r.unit, spec.frames.front(), 0, 0, 1);
         if (spec.hue != 0) {
             img->setFilter(platform::FilterKind::Hue);
             img->filter.angle = spec.hue;
+        } else if (spec.exposure != 0) {
+            img->setFilter(platform::FilterKind::Exposure);
+            img->filter.exposure = spec.exposure;
         }
         shot = img;
     } else {
@@ -65,16 +69,54 @@ bool singleShot(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleSho
     }
     shot->xScale = r.s(spec.xScale);
     shot->yScale = r.s(spec.yScale);
-    const NearTarget near = g.getNearTarget(*r.unit, g.checkAttackRange(*r.unit));
+    return shot;
+}
+
+enum class Aiming { Nearest, NearestOrHidden, Drawn };
+
+// Makes the shot, aims it at the list taken now and flies it; then() at its end. With nobody
+// in range the shot makes one step from the unit's point and ends.
+void launchAimed(const AttackRun& r, const SingleShot& spec, Aiming aiming,
+                 std::function<void()> then) {
+    auto shot = makeShot(r, spec);
+    UnitList list = r.standing() ? r.screen.checkAttackRange(*r.unit) : UnitList{};
+    if (aiming == Aiming::Drawn && !list.empty()) {
+        const long long i = r.screen.rng().intIn(1, static_cast<long long>(list.size()));
+        list = {list[static_cast<std::size_t>(i - 1)]};
+    }
+    const NearTarget near = r.screen.getNearTarget(*r.unit, list);
+    if (aiming == Aiming::NearestOrHidden && !near.found()) shot->alpha = 0;
     const double a = near.angle * 180 / std::numbers::pi;
     shot->rotation = a + 90 * r.sign + (spec.lead == Lead::Bottom ? 180 : 0);
     if (!spec.trail.images.empty()) {
         std::vector<std::string> paths;
         for (const std::string& i : spec.trail.images) paths.push_back(weaponPath(i));
-        g.setLocus(*r.unit, shot, paths, 100, spec.trail.tweens);
+        r.screen.setLocus(*r.unit, shot, paths, 100, spec.trail.tweens);
     }
-    g.linearMovement(*r.unit, shot, spec.pierce, near.distance, near.angle, spec.step, "avoid",
-                     [done = std::move(done)](const platform::ObjectPtr&) { done(); });
+    r.screen.linearMovement(*r.unit, shot, spec.pierce, near.distance, near.angle, spec.step,
+                            "avoid",
+                            [then = std::move(then)](const platform::ObjectPtr&) { then(); });
+}
+
+bool singleShot(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& spec) {
+    launchAimed(AttackRun(g, u), spec, Aiming::Nearest, std::move(done));
+    return true;
+}
+
+// Shots at the given times, each aimed afresh; done when every one has ended.
+bool volley(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& spec,
+            std::vector<double> times, Aiming aiming) {
+    AttackRun r(g, u);
+    const CountPtr count = countdown(static_cast<int>(times.size()), std::move(done));
+    for (const double t : times) {
+        const auto fire = [r, spec, aiming, count] {
+            launchAimed(r, spec, aiming, [count] { (*count)(); });
+        };
+        if (t > 0)
+            r.at(t, fire);
+        else
+            fire();
+    }
     return true;
 }
 
@@ -143,19 +185,68 @@ bool dartAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     return singleShot(g, u, std::move(done), {{"259_1"}, 0, 0.35, 0.35, Lead::Top, 10, 1});
 }
 
+bool arrowVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    return volley(g, u, std::move(done), {{"4_1"}, 0, 0.5, 0.5, Lead::Top, 15, 2}, {0, 300},
+                  Aiming::NearestOrHidden);
+}
+
+bool brightVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    SingleShot spec{{"4_1"}, 0, 0.5, 0.5, Lead::Top, 20, 2};
+    spec.exposure = 2;
+    return volley(g, u, std::move(done), spec, {0, 400, 800}, Aiming::NearestOrHidden);
+}
+
+bool dartVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    return volley(g, u, std::move(done), {{"259_1"}, 0, 0.35, 0.35, Lead::Top, 10, 1}, {0, 300},
+                  Aiming::NearestOrHidden);
+}
+
+std::vector<double> everyHundredFifty(int n) {
+    std::vector<double> times;
+    for (int i = 1; i <= n; ++i) times.push_back(150.0 * i);
+    return times;
+}
+
+bool bladeDrawAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    return volley(g, u, std::move(done), {{"60_1"}, 0, 0.5, 0.5, Lead::Top, 10, 1},
+                  everyHundredFifty(2), Aiming::Drawn);
+}
+
+bool fourBladeDrawAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    return volley(g, u, std::move(done), {{"60_1"}, 0, 0.5, 0.5, Lead::Top, 10, 1},
+                  everyHundredFifty(4), Aiming::Drawn);
+}
+
+bool needleDrawAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    return volley(g, u, std::move(done), {{"116_1"}, 0, 0.5, 0.5, Lead::Top, 10, 1},
+                  everyHundredFifty(2), Aiming::Drawn);
+}
+
+bool fourNeedleDrawAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    return volley(g, u, std::move(done), {{"116_1"}, 0, 0.5, 0.5, Lead::Top, 10, 1},
+                  everyHundredFifty(4), Aiming::Drawn);
+}
+
 constexpr std::array kInstalls{
     ScriptInstall{"data.attack.10", arrowAttack},
     ScriptInstall{"data.attack.11", piercingArrowAttack},
+    ScriptInstall{"data.attack.12", arrowVolleyAttack},
+    ScriptInstall{"data.attack.23", bladeDrawAttack},
+    ScriptInstall{"data.attack.24", fourBladeDrawAttack},
+    ScriptInstall{"data.attack.70", brightVolleyAttack},
     ScriptInstall{"data.attack.75", smallArrowAttack},
     ScriptInstall{"data.attack.81", arrowAttack},
     ScriptInstall{"data.attack.98", spiderShotAttack},
     ScriptInstall{"data.attack.101", needleAttack},
     ScriptInstall{"data.attack.116", needleAttack},
+    ScriptInstall{"data.attack.130", needleDrawAttack},
+    ScriptInstall{"data.attack.131", fourNeedleDrawAttack},
     ScriptInstall{"data.attack.140", healBoltAttack},
     ScriptInstall{"data.attack.141", healBoltAttack},
     ScriptInstall{"data.attack.171", smallSparkAttack},
     ScriptInstall{"data.attack.172", sparkAttack},
     ScriptInstall{"data.attack.259", dartAttack},
+    ScriptInstall{"data.attack.260", dartVolleyAttack},
 };
 
 }  // namespace
