@@ -207,5 +207,36 @@ TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
     }
 }
 
+// The arrow leaves at 500 and strikes the opponent four rows ahead. With nobody in range it
+// steps once to the right from 15 px beside the unit: a party unit's arrow reaches the cell to
+// its right and strikes what stands there, an enemy's stays in its own cell.
+TEST(NearestShotScripts, TheBowShootsAtFiveHundredAndFallsBackToTheRight) {
+    struct Case {
+        const char* side;
+        Cell placed;
+        std::size_t hits;
+    };
+    for (const Case c : {Case{"player", {0, -4}, 1}, Case{"enemy", {0, -4}, 1},
+                         Case{"player", {1, 0}, 1}, Case{"enemy", {1, 0}, 0}}) {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.placed.x));
+        Field f(c.side);
+        f.arm(25);
+        const int col = kCol + (c.placed.x == 0 ? 0 : 1);
+        const int row = kRow + f.sign * c.placed.y;
+        const UnitPtr target =
+            f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+        const ScriptRun run = f.run(25);
+        EXPECT_EQ(run.doneCalls, 1);
+        ASSERT_TRUE(run.doneAtMs);
+        EXPECT_GE(*run.doneAtMs, 500);
+        ASSERT_EQ(run.strikes.size(), c.hits);
+        for (std::size_t i = 0; i < run.strikes.size(); ++i) {
+            EXPECT_EQ(run.strikes[i].target, target);
+            EXPECT_GT(run.strikeAtMs[i], 500);
+        }
+        for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+    }
+}
+
 }  // namespace
 }  // namespace game

@@ -37,6 +37,7 @@ struct SingleShot {
     double hue = 0;  // degrees the image's hue is turned by
     Trail trail = {};
     double exposure = 0;
+    double startX = 0;  // times the side sign
 };
 
 std::string weaponPath(const std::string& name) {
@@ -53,7 +54,7 @@ platform::TweenParams shrink(double time, double xs, double ys) {
 platform::ObjectPtr makeShot(const AttackRun& r, const SingleShot& spec) {
     platform::ObjectPtr shot;
     if (spec.frames.size() == 1) {
-        auto img = r.weapon(*r.unit, spec.frames.front(), 0, 0, 1);
+        auto img = r.weapon(*r.unit, spec.frames.front(), spec.startX, 0, 1);
         if (spec.hue != 0) {
             img->setFilter(platform::FilterKind::Hue);
             img->filter.angle = spec.hue;
@@ -227,12 +228,27 @@ bool fourNeedleDrawAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
                   everyHundredFifty(4), Aiming::Drawn);
 }
 
+// The bow is drawn and held, then the arrow leaves at 500 from beside the unit.
+bool bowAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    AttackRun r(g, u);
+    auto bow = r.weapon(*r.unit, "25_2", -20, 0, 0.4, -90);
+    r.to(bow, {{"x", r.s(15)}, {"y", r.s(-10)}, {"rotation", 0}}, 200);
+    r.to(bow, {{"y", r.s(10)}}, 50, 500, platform::Easing::OutExpo);
+    r.to(bow, {{"alpha", 0}}, 300, 500);
+    r.removeAt(800, bow);
+    SingleShot arrow{{"25_1"}, 0, 0.5, 0.5, Lead::Top, 40, 1};
+    arrow.startX = 15;
+    r.at(500, [r, arrow, done = std::move(done)] { launchAimed(r, arrow, Aiming::Nearest, done); });
+    return true;
+}
+
 constexpr std::array kInstalls{
     ScriptInstall{"data.attack.10", arrowAttack},
     ScriptInstall{"data.attack.11", piercingArrowAttack},
     ScriptInstall{"data.attack.12", arrowVolleyAttack},
     ScriptInstall{"data.attack.23", bladeDrawAttack},
     ScriptInstall{"data.attack.24", fourBladeDrawAttack},
+    ScriptInstall{"data.attack.25", bowAttack},
     ScriptInstall{"data.attack.70", brightVolleyAttack},
     ScriptInstall{"data.attack.75", smallArrowAttack},
     ScriptInstall{"data.attack.81", arrowAttack},
