@@ -238,5 +238,36 @@ TEST(NearestShotScripts, TheBowShootsAtFiveHundredAndFallsBackToTheRight) {
     }
 }
 
+// The orb grows for 500 ms, then flies and strikes; done comes as it ends, the impact and the
+// flash of 4 fade after it.
+TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
+    for (const int no : {4, 82, 191, 196}) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(no) + " " + side);
+            Field f(side);
+            f.arm(no);
+            const ActionScript* s = f.h.scripts.find(attackModuleOf(side, no));
+            ASSERT_TRUE(s && s->range);
+            UnitPtr target;
+            for (Cell c : testing::readPattern(*s->range, false)) {
+                const int col = kCol + f.sign * c.x, row = kRow + f.sign * c.y;
+                if (!f.h.view.gridCheck(col, row)) continue;
+                target = f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+                break;
+            }
+            ASSERT_TRUE(target);
+            const ScriptRun run = f.run(no);
+            EXPECT_EQ(run.doneCalls, 1);
+            ASSERT_EQ(run.strikes.size(), 1u);
+            EXPECT_EQ(run.strikes[0].target, target);
+            EXPECT_GT(run.strikeAtMs[0], 500);
+            ASSERT_TRUE(run.doneAtMs);
+            EXPECT_GE(*run.doneAtMs, run.strikeAtMs[0]);
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game

@@ -9,6 +9,7 @@
 
 #include "core/game.h"
 #include "core/image_load.h"
+#include "core/motions.h"
 #include "data/attack/attack_run.h"
 #include "data/script_families.h"
 #include "screens/battle/script_contract.h"
@@ -242,7 +243,60 @@ bool bowAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     return true;
 }
 
+// The orb grows for 500 ms where it stands, then flies to where the target stood at the start
+// with its image circling its centre; an impact shows where it ended and done comes at once.
+void orb(const AttackRun& r, ActionDone done) {
+    const NearTarget near = r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    auto shot = r.group(*r.unit, 0, 0);
+    shot->xScale = shot->yScale = 0.75;
+    auto inner = shot->newGroup();
+    auto img = setImage(r.screen.game.drawEnv(), *inner, weaponPath("5_1"));
+    img->y = -10;
+    r.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}}, 500);
+    r.at(500, [r, shot, inner, img, near, done = std::move(done)] {
+        platform::Tweens& tweens = r.screen.game.platform.tweens();
+        repeatMotion(tweens, inner, 1000, {{"rotation", 360}});
+        repeatMotion(tweens, img, 1000, {{"rotation", -360}});
+        r.screen.linearMovement(*r.unit, shot, 1, near.distance, near.angle, 3, "avoid",
+                                [r, done](const platform::ObjectPtr& s) {
+                                    auto impact =
+                                        setImage(r.screen.game.drawEnv(), *r.screen.effectGroup,
+                                                 weaponPath("5_2"));
+                                    impact->x = r.unit->x + s->x;
+                                    impact->y = r.unit->y + s->y;
+                                    r.to(impact, {{"alpha", 0}}, 300);
+                                    r.removeAt(300, impact);
+                                    done();
+                                });
+    });
+}
+
+bool orbAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    orb(AttackRun(g, u), std::move(done));
+    return true;
+}
+
+// The orb with a flash at its launch, turned toward the target.
+bool flashOrbAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    AttackRun r(g, u);
+    const Aim aim = aimAtNearest(r);
+    auto flash = g.effectGroup->newGroup();
+    flash->x = r.unit->x;
+    flash->y = r.unit->y;
+    flash->xScale = flash->yScale = 0.1;
+    flash->rotation = aim.angle;
+    auto img = setImage(g.game.drawEnv(), *flash, weaponPath("5_3"));
+    r.to(img, {{"rotation", 720}}, 1000);
+    r.to(flash, {{"xScale", 0.5}, {"yScale", 0.2}}, 100);
+    r.to(flash, {{"xScale", 1.5}, {"yScale", 0.25}}, 500, 500);
+    r.to(flash, {{"alpha", 0}}, 300, 700);
+    r.removeAt(1000, flash);
+    orb(r, std::move(done));
+    return true;
+}
+
 constexpr std::array kInstalls{
+    ScriptInstall{"data.attack.4", flashOrbAttack},
     ScriptInstall{"data.attack.10", arrowAttack},
     ScriptInstall{"data.attack.11", piercingArrowAttack},
     ScriptInstall{"data.attack.12", arrowVolleyAttack},
@@ -252,6 +306,7 @@ constexpr std::array kInstalls{
     ScriptInstall{"data.attack.70", brightVolleyAttack},
     ScriptInstall{"data.attack.75", smallArrowAttack},
     ScriptInstall{"data.attack.81", arrowAttack},
+    ScriptInstall{"data.attack.82", orbAttack},
     ScriptInstall{"data.attack.98", spiderShotAttack},
     ScriptInstall{"data.attack.101", needleAttack},
     ScriptInstall{"data.attack.116", needleAttack},
@@ -261,6 +316,8 @@ constexpr std::array kInstalls{
     ScriptInstall{"data.attack.141", healBoltAttack},
     ScriptInstall{"data.attack.171", smallSparkAttack},
     ScriptInstall{"data.attack.172", sparkAttack},
+    ScriptInstall{"data.attack.191", orbAttack},
+    ScriptInstall{"data.attack.196", orbAttack},
     ScriptInstall{"data.attack.259", dartAttack},
     ScriptInstall{"data.attack.260", dartVolleyAttack},
 };
