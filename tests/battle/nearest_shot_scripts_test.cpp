@@ -269,5 +269,92 @@ TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
     }
 }
 
+// Shots aimed as the script starts that leave after a charge (or an orb's growth).
+struct Charged {
+    int no;
+    const char* reach;
+    double step;
+    double chargeMs = 1000;
+};
+
+const char* const kCorners = "+2: -2, 2 | -2: -2, 2";
+const char* const kWideDiamond =
+    "+3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0";
+
+const std::vector<Charged>& chargedShots() {
+    static const std::vector<Charged> table{
+        {19, "+2: -1..1 | +1: -2, 2", 5},
+        {20, "+2: -1..1 | +1: -3..-2, 2..3", 5},
+        {76, "+2: 0 | +1: -2..-1, 1..2", 4},
+        {79, "+3: -2, 2 | +2: -1, 1", 6},
+        {190, kCorners, 4},
+        {192, kCorners, 6},
+        {193, kCorners, 5},
+        {194, kCorners, 6},
+        {195, kWideDiamond, 4},
+        {197, kWideDiamond, 6},
+        {198, kWideDiamond, 5},
+        {199, kWideDiamond, 6},
+        {4, "+2: -2..2 | +1: -2, 2", 3, 500},
+        {82, "+2: -2..2", 3, 500},
+        {191, kCorners, 3, 500},
+        {196, kWideDiamond, 3, 500},
+    };
+    return table;
+}
+
+TEST(NearestShotScripts, ChargedShotRangesAreTheCataloguesPatterns) {
+    ScriptHarness h;
+    installActionScripts(h.scripts);
+    for (const Charged& c : chargedShots()) {
+        const ActionScript* s = h.scripts.find(attackModuleOf("player", c.no));
+        ASSERT_TRUE(s && s->range && s->func) << c.no;
+        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(c.reach)) << c.no;
+    }
+}
+
+// The shot charges (an orb grows) where it stands, then flies to the cell its target stood on
+// when the script began: a target that stepped aside meanwhile is missed and whoever took its
+// cell is struck. Done once, as the shot ends; the charge leaves nothing behind.
+TEST(NearestShotScripts, ChargedShotsFlyAfterTheChargeToWhereTheTargetStood) {
+    for (const Charged& c : chargedShots()) {
+        for (const bool moved : {false, true}) {
+            for (const std::string side : {"player", "enemy"}) {
+                SCOPED_TRACE(std::to_string(c.no) + " " + side + (moved ? " moved" : ""));
+                Field f(side);
+                f.arm(c.no);
+                double cells = 0;
+                const UnitPtr aimed = f.placeInReach(c.reach, cells);
+                ASSERT_TRUE(aimed);
+                UnitPtr stepIn;
+                const ScriptRun run = f.run(c.no, [&](double t) {
+                    if (!moved || stepIn || t < c.chargeMs / 2) return;
+                    // The aimed unit leaves the shot's path: across the attacker's row, or
+                    // off it.
+                    const CellPos from = f.h.view.cellOf(*aimed);
+                    MapCell* away =
+                        f.h.view.cell(from.col, from.row == kRow ? kRow + 2 : 2 * kRow - from.row);
+                    ASSERT_TRUE(away && !away->obj);
+                    f.h.view.cell(from)->obj = nullptr;
+                    away->obj = aimed;
+                    aimed->x = away->x;
+                    aimed->y = away->y;
+                    stepIn = f.h.put(aimed->type, 11, from.col, from.row, 1e6);
+                });
+                ASSERT_TRUE(run.found);
+                EXPECT_EQ(run.doneCalls, 1);
+                ASSERT_EQ(run.strikes.size(), 1u);
+                EXPECT_EQ(run.strikes[0].target, moved ? stepIn : aimed);
+                EXPECT_GT(run.strikeAtMs[0], c.chargeMs);
+                ASSERT_TRUE(run.doneAtMs);
+                EXPECT_GE(*run.doneAtMs, run.strikeAtMs[0]);
+                EXPECT_LT(*run.doneAtMs,
+                          c.chargeMs + std::ceil(cells * 51 / c.step) * kFrame + 3 * kFrame);
+                for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace game

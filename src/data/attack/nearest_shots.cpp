@@ -18,8 +18,7 @@ namespace game {
 
 namespace {
 
-// Not every member has its body yet.
-constexpr bool kFinished = false;
+constexpr bool kFinished = true;
 
 enum class Lead { Top, Bottom };
 
@@ -45,7 +44,14 @@ std::string weaponPath(const std::string& name) {
     return "image/document/weapon/" + name + ".png";
 }
 
-platform::TweenParams shrink(double time, double xs, double ys) {
+std::vector<std::string> weaponPaths(const std::vector<std::string>& names) {
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const std::string& n : names) paths.push_back(weaponPath(n));
+    return paths;
+}
+
+platform::TweenParams fadeTo(double time, double xs, double ys) {
     platform::TweenParams t;
     t.props = {{"xScale", xs}, {"yScale", ys}, {"alpha", 0}};
     t.time = time;
@@ -74,6 +80,10 @@ platform::ObjectPtr makeShot(const AttackRun& r, const SingleShot& spec) {
     return shot;
 }
 
+NearTarget aimNow(const AttackRun& r) {
+    return r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+}
+
 enum class Aiming { Nearest, NearestOrHidden, Drawn };
 
 // Makes the shot, aims it at the list taken now and flies it; then() at its end. With nobody
@@ -91,9 +101,7 @@ void launchAimed(const AttackRun& r, const SingleShot& spec, Aiming aiming,
     const double a = near.angle * 180 / std::numbers::pi;
     shot->rotation = a + 90 * r.sign + (spec.lead == Lead::Bottom ? 180 : 0);
     if (!spec.trail.images.empty()) {
-        std::vector<std::string> paths;
-        for (const std::string& i : spec.trail.images) paths.push_back(weaponPath(i));
-        r.screen.setLocus(*r.unit, shot, paths, 100, spec.trail.tweens);
+        r.screen.setLocus(*r.unit, shot, weaponPaths(spec.trail.images), 100, spec.trail.tweens);
     }
     r.screen.linearMovement(*r.unit, shot, spec.pierce, near.distance, near.angle, spec.step,
                             "avoid",
@@ -155,7 +163,7 @@ bool healBoltAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
                        3,
                        1,
                        220,
-                       {{"heal_1"}, {shrink(500, 0.05 * s, 0.025 * s)}}});
+                       {{"heal_1"}, {fadeTo(500, 0.05 * s, 0.025 * s)}}});
 }
 
 bool sparkTrail(BattleScreen& g, BattleUnit& u, ActionDone done, double scale, double step,
@@ -172,7 +180,7 @@ bool sparkTrail(BattleScreen& g, BattleUnit& u, ActionDone done, double scale, d
          step,
          1,
          0,
-         {frames, {shrink(250, ends[0] * s, ends[0] * s), shrink(500, ends[1] * s, ends[1] * s)}}});
+         {frames, {fadeTo(250, ends[0] * s, ends[0] * s), fadeTo(500, ends[1] * s, ends[1] * s)}}});
 }
 
 bool smallSparkAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
@@ -246,7 +254,7 @@ bool bowAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // The orb grows for 500 ms where it stands, then flies to where the target stood at the start
 // with its image circling its centre; an impact shows where it ended and done comes at once.
 void orb(const AttackRun& r, ActionDone done) {
-    const NearTarget near = r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    const NearTarget near = aimNow(r);
     auto shot = r.group(*r.unit, 0, 0);
     shot->xScale = shot->yScale = 0.75;
     auto inner = shot->newGroup();
@@ -295,16 +303,94 @@ bool flashOrbAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     return true;
 }
 
+// A charged shot is aimed when the script starts: it charges for 1000 ms where it stands, then
+// flies to where the target stood then. Its trail or particles run from the start.
+constexpr double kChargeMs = 1000;
+
+void flyCharged(const AttackRun& r, const platform::ObjectPtr& shot, const NearTarget& near,
+                double step, ActionDone done) {
+    r.at(kChargeMs, [r, shot, near, step, done = std::move(done)] {
+        r.screen.linearMovement(*r.unit, shot, 1, near.distance, near.angle, step, "avoid",
+                                [done](const platform::ObjectPtr&) { done(); });
+    });
+}
+
+bool chargedSparkAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    AttackRun r(g, u);
+    const NearTarget near = aimNow(r);
+    const std::vector<std::string> frames{"82_1", "82_2"};
+    auto shot = r.anim(*r.unit, frames, 4, 0, 0, 0, 1);
+    shot->xScale = shot->yScale = 0.5;
+    r.play(shot);
+    g.setLocus(*r.unit, shot, weaponPaths(frames), 100,
+               {fadeTo(250, 1, 1), fadeTo(500, 0.75, 0.75)});
+    r.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, kChargeMs);
+    flyCharged(r, shot, near, 5, std::move(done));
+    return true;
+}
+
+bool chargedLeafAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    AttackRun r(g, u);
+    const NearTarget near = aimNow(r);
+    auto shot = r.anim(*r.unit, {"79_1", "79_2"}, 2, 0, 0, 0, 1);
+    shot->xScale = shot->yScale = 0.5;
+    r.play(shot);
+    g.setParticle(*r.unit, shot, weaponPaths({"leaf_1", "leaf_2", "leaf_3"}), 25, 500, {60}, 360,
+                  0.5);
+    r.from(shot, {{"xScale", 2}, {"yScale", 2}, {"alpha", 0}}, kChargeMs);
+    flyCharged(r, shot, near, 6, std::move(done));
+    return true;
+}
+
+// A blade spinning in a group, so the group's scale and alpha carry the charge.
+bool chargedBladeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    AttackRun r(g, u);
+    const NearTarget near = aimNow(r);
+    auto shot = r.group(*r.unit, 0, 0);
+    auto blade = r.weapon(*shot, "71_1", 0, 0, 0.75);
+    repeatMotion(g.game.platform.tweens(), blade, 250, {{"rotation", 360}});
+    r.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, kChargeMs);
+    flyCharged(r, shot, near, 6, std::move(done));
+    return true;
+}
+
+// The flare stays hidden while a separate glow swells and fades where it stands; it shows as
+// it leaves.
+bool chargedFlareAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
+    AttackRun r(g, u);
+    const NearTarget near = aimNow(r);
+    auto shot = r.anim(*r.unit, {"21_1", "21_2"}, 4, 0, 0, 0, 1);
+    shot->xScale = shot->yScale = 0.65;
+    shot->rotation = near.angle * 180 / std::numbers::pi + 270;
+    shot->alpha = 0;
+    r.play(shot);
+    g.setParticle(*r.unit, shot, weaponPaths({"172_1", "172_2", "172_3"}), 50, 300, {30}, 0, 0.1);
+    auto glow = r.weapon(*r.unit, "21_3", 0, 0, 1);
+    glow->xScale = glow->yScale = 0.1;
+    glow->alpha = 0;
+    r.to(glow, {{"xScale", 1.5}, {"yScale", 1.5}}, kChargeMs);
+    r.to(glow, {{"alpha", 1}}, kChargeMs / 2);
+    r.to(glow, {{"alpha", 0}}, kChargeMs / 2, kChargeMs / 2);
+    r.removeAt(kChargeMs, glow);
+    r.at(kChargeMs, [shot] { shot->alpha = 1; });
+    flyCharged(r, shot, near, 4, std::move(done));
+    return true;
+}
+
 constexpr std::array kInstalls{
     ScriptInstall{"data.attack.4", flashOrbAttack},
     ScriptInstall{"data.attack.10", arrowAttack},
     ScriptInstall{"data.attack.11", piercingArrowAttack},
     ScriptInstall{"data.attack.12", arrowVolleyAttack},
+    ScriptInstall{"data.attack.19", chargedSparkAttack},
+    ScriptInstall{"data.attack.20", chargedSparkAttack},
     ScriptInstall{"data.attack.23", bladeDrawAttack},
     ScriptInstall{"data.attack.24", fourBladeDrawAttack},
     ScriptInstall{"data.attack.25", bowAttack},
     ScriptInstall{"data.attack.70", brightVolleyAttack},
     ScriptInstall{"data.attack.75", smallArrowAttack},
+    ScriptInstall{"data.attack.76", chargedFlareAttack},
+    ScriptInstall{"data.attack.79", chargedLeafAttack},
     ScriptInstall{"data.attack.81", arrowAttack},
     ScriptInstall{"data.attack.82", orbAttack},
     ScriptInstall{"data.attack.98", spiderShotAttack},
@@ -316,8 +402,16 @@ constexpr std::array kInstalls{
     ScriptInstall{"data.attack.141", healBoltAttack},
     ScriptInstall{"data.attack.171", smallSparkAttack},
     ScriptInstall{"data.attack.172", sparkAttack},
+    ScriptInstall{"data.attack.190", chargedFlareAttack},
     ScriptInstall{"data.attack.191", orbAttack},
+    ScriptInstall{"data.attack.192", chargedLeafAttack},
+    ScriptInstall{"data.attack.193", chargedSparkAttack},
+    ScriptInstall{"data.attack.194", chargedBladeAttack},
+    ScriptInstall{"data.attack.195", chargedFlareAttack},
     ScriptInstall{"data.attack.196", orbAttack},
+    ScriptInstall{"data.attack.197", chargedLeafAttack},
+    ScriptInstall{"data.attack.198", chargedSparkAttack},
+    ScriptInstall{"data.attack.199", chargedBladeAttack},
     ScriptInstall{"data.attack.259", dartAttack},
     ScriptInstall{"data.attack.260", dartVolleyAttack},
 };
