@@ -117,6 +117,14 @@ void AttackRun::play(const std::shared_ptr<FrameAnim>& a) const {
     transSimpleAnimationFunc(screen.game.platform.tweens(), a);
 }
 
+std::shared_ptr<FrameAnim> AttackRun::playing(const std::vector<std::string>& frames, int fps,
+                                              double scale) const {
+    auto a = anim(*unit, frames, fps, 0, 0, 0, 1);
+    a->xScale = a->yScale = scale;
+    play(a);
+    return a;
+}
+
 std::shared_ptr<platform::Group> AttackRun::group(platform::Group& parent, double x,
                                                   double y) const {
     auto g = parent.newGroup();

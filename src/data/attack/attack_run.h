@@ -68,6 +68,10 @@ class AttackRun {
     std::shared_ptr<FrameAnim> anim(platform::Group& parent, const std::vector<std::string>& frames,
                                     int fps, int loop, double x, double y, double scale) const;
     void play(const std::shared_ptr<FrameAnim>& anim) const;
+    // An endless animation of weapon frames in the unit at (0, 0), at one scale for both sides,
+    // started.
+    std::shared_ptr<FrameAnim> playing(const std::vector<std::string>& frames, int fps,
+                                       double scale) const;
     std::shared_ptr<platform::Group> group(platform::Group& parent, double x, double y) const;
 
     // A decorative tween starting `delay` ms after now; its values are taken as given.

@@ -82,10 +82,7 @@ MakeShot tinted(MakeShot make, std::array<double, 3> tint) {
 
 MakeShot animShot(std::vector<std::string> frames, int fps, double scale) {
     return [frames = std::move(frames), fps, scale](const AttackRun& r) -> platform::ObjectPtr {
-        auto a = r.anim(*r.unit, frames, fps, 0, 0, 0, 1);
-        a->xScale = a->yScale = scale;
-        r.play(a);
-        return a;
+        return r.playing(frames, fps, scale);
     };
 }
 

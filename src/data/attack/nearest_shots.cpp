@@ -315,20 +315,11 @@ void flyCharged(const AttackRun& r, const platform::ObjectPtr& shot, const NearT
     });
 }
 
-// An endless animation in the unit at the scale, for both sides alike.
-std::shared_ptr<FrameAnim> playing(const AttackRun& r, const std::vector<std::string>& frames,
-                                   int fps, double scale) {
-    auto shot = r.anim(*r.unit, frames, fps, 0, 0, 0, 1);
-    shot->xScale = shot->yScale = scale;
-    r.play(shot);
-    return shot;
-}
-
 bool chargedSparkAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const NearTarget near = aimNow(r);
     const std::vector<std::string> frames{"82_1", "82_2"};
-    auto shot = playing(r, frames, 4, 0.5);
+    auto shot = r.playing(frames, 4, 0.5);
     g.setLocus(*r.unit, shot, weaponPaths(frames), 100,
                {fadeTo(250, 1, 1), fadeTo(500, 0.75, 0.75)});
     r.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, kChargeMs);
@@ -339,7 +330,7 @@ bool chargedSparkAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool chargedLeafAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const NearTarget near = aimNow(r);
-    auto shot = playing(r, {"79_1", "79_2"}, 2, 0.5);
+    auto shot = r.playing({"79_1", "79_2"}, 2, 0.5);
     g.setParticle(*r.unit, shot, weaponPaths({"leaf_1", "leaf_2", "leaf_3"}), 25, 500, {60}, 360,
                   0.5);
     r.from(shot, {{"xScale", 2}, {"yScale", 2}, {"alpha", 0}}, kChargeMs);
@@ -364,7 +355,7 @@ bool chargedBladeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool chargedFlareAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const NearTarget near = aimNow(r);
-    auto shot = playing(r, {"21_1", "21_2"}, 4, 0.65);
+    auto shot = r.playing({"21_1", "21_2"}, 4, 0.65);
     shot->rotation = near.angle * 180 / std::numbers::pi + 270;
     shot->alpha = 0;
     g.setParticle(*r.unit, shot, weaponPaths({"172_1", "172_2", "172_3"}), 50, 300, {30}, 0, 0.1);
