@@ -27,11 +27,11 @@ class AttackPhaseE2E : public StageBattleE2E {
     void SetUp() override {
         StageBattleE2E::SetUp();
         if (!live) return;
-        // Goblins (no attack of their own) just out of reach on row 10, a strong striker of
+        // Small spirits (no attack of their own) just out of reach on row 10, a strong striker of
         // two cells ahead on row 8 over the fifth slot.
         putStage({"000000", "000000", "000000", "000000", "000000", "000000", "000000", "000020",
                   "000000", "110001", "000000", "000000", "000000", "000000"},
-                 {{"1", {{"lv", 1}, {"no", 19}, {"par", 0}}},
+                 {{"1", {{"lv", 1}, {"no", 230}, {"par", 0}}},
                   {"2", {{"lv", 25}, {"no", 114}, {"par", 0}}}});
     }
     Played playOnce(const std::string& seed) {

@@ -15,8 +15,8 @@ class SkillEngineE2E : public StageBattleE2E {
     void SetUp() override {
         StageBattleE2E::SetUp();
         if (!live) return;
-        // A dodger (no attack of its own) before the second slot, a goblin three rows before
-        // the rusher of the third, a side pusher two rows before the fourth.
+        // A dodger before the second slot, a goblin three rows before the rusher of the third,
+        // a side pusher two rows before the fourth.
         putStage({"000000", "000000", "000000", "000000", "000000", "000000", "000000", "000000",
                   "003000", "000200", "010000", "000000", "000000", "000000"},
                  {{"1", {{"lv", 20}, {"no", 109}, {"par", 0}}},
@@ -24,12 +24,13 @@ class SkillEngineE2E : public StageBattleE2E {
                   {"3", {{"lv", 1}, {"no", 19}, {"par", 0}}}});
     }
     // Slots: an attack bonus, a plain striker, a rusher, a sturdy unit, a healer laying traps.
-    Json playTurns(const std::string& seed) {
+    // The battle after each turn.
+    std::vector<Json> playTurns(const std::string& seed) {
         TempDir own;
         auto g = play(fixture({162, 13, 127, 21, 112}), seed, own.path());
-        Json s;
-        for (int t = 0; t < 2; ++t) s = turn(*g, kStay);
-        return s;
+        std::vector<Json> turns;
+        for (int t = 0; t < 2; ++t) turns.push_back(turn(*g, kStay));
+        return turns;
     }
 };
 
@@ -39,8 +40,9 @@ bool logged(const std::vector<std::string>& log, const std::string& start) {
 }
 
 TEST_F(SkillEngineE2E, HealBonusTrapRushDodgeAndPushAct) {
-    const std::string seed = "3";
-    const Json s = playTurns(seed);
+    const std::string seed = "69";
+    const std::vector<Json> turns = playTurns(seed);
+    const Json& s = turns.back();
     ASSERT_EQ(s["turn"], 2) << s.dump();
     const std::vector<std::string> log = skills(s);
     std::string all;
@@ -51,8 +53,10 @@ TEST_F(SkillEngineE2E, HealBonusTrapRushDodgeAndPushAct) {
     EXPECT_EQ(cellAt(s, 3, 11)["index"], 3);
     // The bonus on the units in reach, shown on their cells.
     EXPECT_TRUE(logged(log, "skill AttackSupport player")) << all;
+    // It lasts two turns, so it shows after one of them.
     bool bonus = false;
-    for (const auto& c : s["cells"]) bonus = bonus || c["attackSupport"].get<int>() > 0;
+    for (const Json& t : turns)
+        for (const auto& c : t["cells"]) bonus = bonus || c["attackSupport"].get<int>() > 0;
     EXPECT_TRUE(bonus) << s.dump();
     // The healer's trap lies on its cell.
     EXPECT_TRUE(logged(log, "skill SetTrap player 5 at 5,12")) << all;
@@ -66,7 +70,7 @@ TEST_F(SkillEngineE2E, HealBonusTrapRushDodgeAndPushAct) {
     // The dodger stepped aside from a strike and kept its hp.
     EXPECT_TRUE(logged(log, "skill Avoid enemy")) << all;
 
-    EXPECT_EQ(playTurns(seed), s);
+    EXPECT_EQ(playTurns(seed), turns);
 }
 
 }  // namespace

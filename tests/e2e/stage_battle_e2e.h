@@ -29,7 +29,7 @@ class StageBattleE2E : public PlayerE2E {
         PlayerE2E::TearDown();
     }
     // An area of this account's own, apart from the areas other battle checks write.
-    std::int64_t area() const { return 700 + aid % 90; }
+    virtual std::int64_t area() const { return 700 + aid % 90; }
 
     // The stage row: 14 rows of 6 cells, the far end first, and its enemy kinds.
     void putStage(const std::vector<std::string>& rows, const Json& enemy) {

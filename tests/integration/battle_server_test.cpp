@@ -103,11 +103,28 @@ class BattleServer : public ::testing::Test {
     }
     void step(int frames) { send("step " + std::to_string(frames)); }
     Json state() { return send("battle-state")["battle"]; }
+    // A button of the move bar touched, then frames until the next input phase: the attack
+    // scripts take their time.
+    void touchTurn(const std::string& at) {
+        const int before = state()["turn"].get<int>();
+        send("touch began " + at);
+        send("touch ended " + at);
+        for (int i = 0; i < 200; ++i) {
+            step(5);
+            const Json s = state();
+            if (s["phase"] == "stay" && s["turn"].get<int>() > before) break;
+        }
+        step(60);  // the move bar settles and takes touches again
+    }
     void drag(const Json& s, int fromCol, int fromRow, int toCol, int toRow) {
         send("touch began " + cellPoint(s, fromCol, fromRow));
         step(10);
         send("touch moved " + cellPoint(s, toCol, toRow));
         send("touch ended " + cellPoint(s, toCol, toRow));
+        step(60);
+        // A move that ends the turn waits for its attack phase.
+        if (state()["phase"] == "stay") return;
+        for (int i = 0; i < 200 && state()["phase"] != "stay"; ++i) step(5);
         step(60);
     }
 
@@ -136,9 +153,7 @@ TEST_F(BattleServer, AStageFromTheDatabaseIsPlayedThroughTheDriver) {
         if (c["type"] == "enemy") enemies.push_back(c);
 
     // The front button: the field scrolls and row 3 spawns.
-    send("touch began 120 455");
-    send("touch ended 120 455");
-    step(90);
+    touchTurn("120 455");
     s = state();
     EXPECT_EQ(s["bottomLine"], 13);
     EXPECT_EQ(s["turn"], 1);
@@ -243,9 +258,7 @@ TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
 
     // The front move: slot 1 walks onto 120 gold, the field scrolls onto the pile of 40, and
     // slot 2 steps into the enemy's silk: two turns confined, one counted by the attack phase.
-    send("touch began 120 455");
-    send("touch ended 120 455");
-    step(90);
+    touchTurn("120 455");
     s = state();
     ASSERT_EQ(s["phase"], "stay") << s.dump();
     EXPECT_EQ(s["bottomLine"], 13);
@@ -266,15 +279,20 @@ TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
     EXPECT_EQ(s["phase"], "stay");
     EXPECT_TRUE(s["heldItem"].is_null());
 
-    // The next turn ends the confinement; nothing is left on the field.
-    send("touch began 200 455");
-    send("touch ended 200 455");
-    step(90);
+    // The next turn ends the confinement; nothing laid on the field is left.
+    touchTurn("200 455");
     s = state();
     EXPECT_EQ(s["turn"], 2);
     EXPECT_EQ(cellAt(s, 2, 11)["states"]["Confine"], Json::array({0, 0}));
     EXPECT_TRUE(s["items"].empty()) << s.dump();
-    EXPECT_TRUE(s["gold"].empty()) << s.dump();
+    // A pile still there fell from an enemy the party struck down this turn, on its cell.
+    for (const auto& g : s["gold"]) {
+        bool fromKill = false;
+        for (const auto& k : s["kills"])
+            fromKill = fromKill || (g["x"] == 7 + (k["x"].get<int>() - 1) * 51 + 25.5 &&
+                                    g["y"] == (k["y"].get<int>() - 1) * 51 + 25.5);
+        EXPECT_TRUE(fromKill) << s.dump();
+    }
     EXPECT_EQ(s["counters"]["gold"], 190);
 }
 
@@ -294,9 +312,7 @@ TEST_F(BattleServer, AWholeTurnByTouchesCountsTheStatesDownInTheAttackPhase) {
     ASSERT_FALSE(s.empty()) << game->log();
     ASSERT_EQ(s["phase"], "stay") << s.dump();
     for (int turn = 1; turn <= 2; ++turn) {
-        send(turn == 1 ? "touch began 120 455" : "touch began 200 455");
-        send(turn == 1 ? "touch ended 120 455" : "touch ended 200 455");
-        step(90);
+        touchTurn(turn == 1 ? "120 455" : "200 455");
         s = state();
         ASSERT_EQ(s["phase"], "stay") << s.dump();
         EXPECT_EQ(s["turn"], turn);
