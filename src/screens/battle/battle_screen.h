@@ -122,6 +122,8 @@ class BattleScreen : public View {
     // Takes the unit off the field: its cells emptied, its entry dropped, its display removed;
     // an enemy or boss no longer counts as one to defeat.
     void removeFromField(const UnitPtr& unit, std::string_view why);
+    // boss entry: whether the map character of the row counts among the enemies to defeat
+    bool countsAsEnemyAt(char c, int row) const { return countsAsEnemy(c, row); }
 
     // --- range scans ---
     UnitList& enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);

@@ -21,6 +21,7 @@
 #include "rules/unit_growth.h"
 #include "screens/battle/attack_phase.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/boss_entry.h"
 #include "screens/battle/defeat.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
@@ -49,6 +50,7 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     // The ends of a battle won and of an arena match given up.
     installVictory(*this);
     installRaidArenaOutcome(*this);
+    installBossEntry(*this);
 }
 
 void ModeGame::installDefaults() {
