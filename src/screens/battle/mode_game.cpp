@@ -26,6 +26,7 @@
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/skill_engine.h"
+#include "screens/battle/special_attack.h"
 #include "screens/battle/status_effects.h"
 #include "screens/battle/suspend_resume.h"
 #include "screens/battle/victory.h"
@@ -51,6 +52,7 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     installVictory(*this);
     installRaidArenaOutcome(*this);
     installBossEntry(*this);
+    installSpecialAttack(*this);
 }
 
 void ModeGame::installDefaults() {

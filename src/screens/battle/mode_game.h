@@ -210,6 +210,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void(std::function<void()> done)> battleLoseFunc;
     // What the victory's rewards leave for the result screen.
     platform::Json resultPost = platform::Json::object();
+    // --- special moves (special_attack.cpp) ---
+    // Module names of specials found without a script, each logged once.
+    std::set<std::string> specialsWithoutScript;
 
     // --- damage ---
     void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
