@@ -161,6 +161,20 @@ class GameProcess {
         return j;
     }
 
+    // The driver's state dump, the scene tree and the screen shown; empty when there is no answer.
+    Json state() {
+        const auto a = send("state");
+        return a && (*a)["ok"].get<bool>() ? (*a)["state"] : Json();
+    }
+    Json scene() {
+        const auto a = send("scene");
+        return a ? (*a)["scene"] : Json();
+    }
+    std::string view() {
+        const Json s = state();
+        return s.is_object() && s["view"].is_string() ? s["view"].get<std::string>() : "";
+    }
+
     // Taps the named object of the scene, then runs 20 frames; false when
     // the scene holds no such object.
     bool tapNamed(const std::string& name) {

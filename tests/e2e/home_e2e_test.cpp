@@ -95,18 +95,9 @@ class HomeE2E : public ::testing::Test {
         live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
     }
 
-    Json state() {
-        const auto a = game->send("state");
-        return a && (*a)["ok"].get<bool>() ? (*a)["state"] : Json();
-    }
-    Json scene() {
-        const auto a = game->send("scene");
-        return a ? (*a)["scene"] : Json();
-    }
-    std::string view() {
-        const Json s = state();
-        return s.is_object() && s["view"].is_string() ? s["view"].get<std::string>() : "";
-    }
+    Json state() { return game->state(); }
+    Json scene() { return game->scene(); }
+    std::string view() { return game->view(); }
     // Steps (the server answers in real time) until `done` holds.
     bool until(const std::function<bool()>& done) {
         for (int i = 0; i < 1500; ++i) {

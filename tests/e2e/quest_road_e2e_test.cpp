@@ -115,18 +115,9 @@ class QuestRoadE2E : public ::testing::Test {
                   Param::ofText(condition)});
     }
 
-    Json state() {
-        const auto a = game->send("state");
-        return a && (*a)["ok"].get<bool>() ? (*a)["state"] : Json();
-    }
-    Json scene() {
-        const auto a = game->send("scene");
-        return a ? (*a)["scene"] : Json();
-    }
-    std::string view() {
-        const Json s = state();
-        return s.is_object() && s["view"].is_string() ? s["view"].get<std::string>() : "";
-    }
+    Json state() { return game->state(); }
+    Json scene() { return game->scene(); }
+    std::string view() { return game->view(); }
     // The named object is on screen: it and every group above it visible.
     static bool shownIn(const Json& node, const std::string& name) {
         const auto visible = node.find("visible");
