@@ -1,6 +1,7 @@
 #include "data/attack/attack_run.h"
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,17 @@ AttackRun::AttackRun(BattleScreen& onScreen, BattleUnit& acting)
     : screen(onScreen),
       unit(std::static_pointer_cast<BattleUnit>(acting.shared_from_this())),
       sign(sideSign(acting)) {}
+
+Aim aimAtNearest(const AttackRun& r) {
+    Aim aim;
+    aim.near = r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    aim.angle = aim.near.angle * 180 / std::numbers::pi + 90 * r.sign;
+    if (aim.angle > 180)
+        aim.angle -= 360;
+    else if (aim.angle < -180)
+        aim.angle += 360;
+    return aim;
+}
 
 void AttackRun::at(double ms, std::function<void()> fn) const {
     screen.visit().delay(ms, std::move(fn));
@@ -121,6 +133,40 @@ void AttackRun::to(const platform::ObjectPtr& obj, std::map<std::string, double>
 void AttackRun::from(const platform::ObjectPtr& obj, std::map<std::string, double> props,
                      double time, double delay, platform::Easing easing) const {
     screen.visit().from(obj, tween(std::move(props), time, delay, easing));
+}
+
+CountPtr countdown(int n, ActionDone done) {
+    return std::make_shared<Countdown>(Countdown{n, std::move(done)});
+}
+
+const std::vector<std::string>& impactFrames() {
+    static const std::vector<std::string> frames = [] {
+        std::vector<std::string> f(4, "e_b_1");
+        f.emplace_back("e_b_2");
+        f.emplace_back("e_b_3");
+        f.insert(f.end(), 10, "e_b_4");
+        return f;
+    }();
+    return frames;
+}
+
+void impactOn(const AttackRun& r, const std::vector<std::string>& frames, platform::Point at,
+              double scale, double rotation, bool grow, UnitPtr target, ActionDone done) {
+    auto a = r.anim(*r.screen.effectGroup, frames, 1, 1, 0, 0, 1);
+    a->x = at.x;
+    a->y = at.y;
+    a->xScale = a->yScale = scale;
+    a->rotation = rotation;
+    r.play(a);
+    if (target) {
+        r.at(200, [&screen = r.screen, u = r.unit, target = std::move(target)] {
+            if (u->living()) screen.damageSendFunc(u, target, "avoid");
+        });
+    }
+    if (grow) r.to(a, {{"xScale", 0.75}, {"yScale", 0.75}}, 300);
+    r.to(a, {{"alpha", 0}}, 200, 300);
+    r.removeAt(500, a);
+    r.finish(500, std::move(done));
 }
 
 }  // namespace game

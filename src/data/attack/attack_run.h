@@ -19,6 +19,16 @@
 
 namespace game {
 
+class AttackRun;
+
+// The nearest opponent in range and the rotation that turns artwork drawn pointing up (ahead
+// of a party unit) toward it, in degrees within (-180, 180].
+struct Aim {
+    NearTarget near;
+    double angle = 0;
+};
+Aim aimAtNearest(const AttackRun& r);
+
 class AttackRun {
   public:
     AttackRun(BattleScreen& onScreen, BattleUnit& acting);
@@ -67,5 +77,23 @@ class AttackRun {
     void from(const platform::ObjectPtr& obj, std::map<std::string, double> props, double time,
               double delay = 0, platform::Easing easing = platform::Easing::Linear) const;
 };
+
+// Counts the parts of an attack down and calls done with the last.
+struct Countdown {
+    int left;
+    ActionDone done;
+    void operator()() {
+        if (--left == 0) done();
+    }
+};
+using CountPtr = std::shared_ptr<Countdown>;
+CountPtr countdown(int n, ActionDone done);
+
+// The 16 frames of the e_b impact.
+const std::vector<std::string>& impactFrames();
+// An impact played once in the effect layer at a point: the target (if any) hit at 200, the
+// animation grown to 0.75 over 300 ms when asked, faded over 200 ms and done at 500.
+void impactOn(const AttackRun& r, const std::vector<std::string>& frames, platform::Point at,
+              double scale, double rotation, bool grow, UnitPtr target, ActionDone done);
 
 }  // namespace game

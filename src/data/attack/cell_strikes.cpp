@@ -552,22 +552,6 @@ bool ringAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 // The nearest opponent in range and the turn that points an effect image at it, brought
 // into -180..180.
-struct Aim {
-    NearTarget near;
-    double angle = 0;
-};
-
-Aim aimAtNearest(const AttackRun& r) {
-    Aim aim;
-    aim.near = r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
-    aim.angle = aim.near.angle * 180 / std::numbers::pi + 90 * r.sign;
-    if (aim.angle > 180)
-        aim.angle -= 360;
-    else if (aim.angle < -180)
-        aim.angle += 360;
-    return aim;
-}
-
 bool backStrikeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const Aim aim = aimAtNearest(r);

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/action_scripts.h"
+#include "screens/battle/script_contract.h"
+#include "support/range_notation.h"
+#include "support/script_harness.h"
+
+namespace game {
+namespace {
+
+using testing::Cell;
+using testing::ScriptHarness;
+using testing::ScriptRun;
+
+constexpr double kFrame = 1000.0 / 60;
+constexpr int kCol = 3;
+constexpr int kRow = 5;
+
+// A hit: its time and the struck cell as the attacker sees it (turned for an enemy).
+struct Hit {
+    double atMs;
+    Cell cell;
+};
+
+struct Member {
+    int no;
+    const char* reach;
+    std::vector<Cell> placed;  // as the attacker sees them
+    std::vector<Hit> hits;     // for a party unit
+    double doneMs;
+    // The hits' x lies on the screen (screen-left first for both sides).
+    bool screenX = false;
+};
+
+const std::vector<Cell> kRing{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+const char* const kFour = "+1: 0 | 0: -1, 1 | -1: 0";
+
+const std::vector<Member>& members() {
+    static const std::vector<Member> table{
+        {21, "+1: 0", kRing, {{509, {0, -1}}}, 509},
+        {22, "+1: -1, 1", kRing, {{509, {-1, -1}}, {809, {1, -1}}}, 809},
+        // The four neighbours: the cell ahead is the nearest of equals.
+        {31, kFour, {{0, -1}, {-1, 0}, {1, 0}, {0, 1}}, {{200, {0, -1}}}, 400},
+        {32, kFour, {{0, -1}, {1, 0}}, {{200, {0, -1}}, {400, {0, -1}}}, 600},
+        {80, kFour, {{-1, 0}, {0, 1}}, {{250, {-1, 0}}}, 500},
+        {92, "+1: 0", {{0, -1}}, {{600, {0, -1}}}, 600},
+        {123, "+1: 0 | 0: -1, 1", {{1, 0}}, {{500, {1, 0}}}, 500},
+        {153, "-1: -1..1", kRing, {{700, {-1, 1}}, {720, {0, 1}}, {740, {1, 1}}}, 800, true},
+        {212, kFour, {{0, 1}, {1, 0}}, {{500, {1, 0}}}, 500},
+        {257, kFour, {{0, 1}}, {{600, {0, 1}}}, 600},
+    };
+    return table;
+}
+
+struct Field {
+    explicit Field(const std::string& side, int atCol = kCol) : sign(sideSign(side)), col(atCol) {
+        installActionScripts(h.scripts);
+        attacker = h.put(side, 1, col, kRow);
+        attacker->attack = 30.4;
+        attacker->atb = 2;
+    }
+
+    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
+
+    UnitPtr place(Cell c) {
+        const int x = col + sign * c.x, row = kRow + sign * c.y;
+        if (!h.view.gridCheck(x, row)) return nullptr;
+        UnitPtr u = h.put(attacker->isParty() ? "enemy" : "player", next++, x, row, 1e6);
+        at[u.get()] = c;
+        return u;
+    }
+
+    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
+        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
+                     atFrame);
+    }
+
+    // What was struck, in order, as the attacker sees the cells; times kept as recorded.
+    std::vector<std::pair<double, Cell>> struck(const ScriptRun& run) const {
+        std::vector<std::pair<double, Cell>> out;
+        for (std::size_t i = 0; i < run.strikes.size(); ++i) {
+            const auto it = at.find(run.strikes[i].target.get());
+            out.push_back({run.strikeAtMs[i], it == at.end() ? Cell{99, 99} : it->second});
+        }
+        return out;
+    }
+
+    ScriptHarness h;
+    int sign;
+    int col;
+    UnitPtr attacker;
+    int next = 10;
+    std::map<const BattleUnit*, Cell> at;
+};
+
+void expectHits(const Member& m, const Field& f, const ScriptRun& run, double untilMs = 1e9) {
+    const auto got = f.struck(run);
+    std::vector<Hit> want;
+    for (const Hit& h : m.hits)
+        if (h.atMs < untilMs) want.push_back(h);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const Cell c = m.screenX ? Cell{f.sign * want[i].cell.x, want[i].cell.y} : want[i].cell;
+        EXPECT_EQ(got[i].second, c) << i;
+        EXPECT_GE(got[i].first, want[i].atMs - 1e-6) << i;
+        EXPECT_LT(got[i].first, want[i].atMs + 2 * kFrame) << i;
+    }
+}
+
+TEST(AttackerStrikeScripts, RangesAreTheCataloguesPatterns) {
+    ScriptHarness h;
+    installActionScripts(h.scripts);
+    for (const Member& m : members()) {
+        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
+        ASSERT_TRUE(s && s->range && s->func) << m.no;
+        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
+    }
+}
+
+TEST(AttackerStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            for (Cell c : m.placed) f.place(c);
+            const double x0 = f.attacker->x, y0 = f.attacker->y, xs0 = f.attacker->xScale;
+
+            const ScriptRun run = f.run(m.no);
+            ASSERT_TRUE(run.found);
+            EXPECT_TRUE(run.returned);
+            EXPECT_EQ(run.doneCalls, 1);
+            ASSERT_TRUE(run.doneAtMs);
+            EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
+            EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+            expectHits(m, f, run);
+            for (const StrikeCall& s : run.strikes) {
+                EXPECT_EQ(s.attacker, f.attacker);
+                EXPECT_EQ(s.mode, "avoid");
+            }
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            EXPECT_EQ(f.attacker->rotation, 0);
+            EXPECT_EQ(f.attacker->x, x0);
+            EXPECT_EQ(f.attacker->y, y0);
+            EXPECT_EQ(f.attacker->xScale, xs0);
+        }
+    }
+}
+
+// Killed before its first hit, or between two, the attacker deals nothing more, is done once at
+// its time and leaves no sprite.
+TEST(AttackerStrikeScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+    for (const Member& m : members()) {
+        std::vector<double> kills{m.hits.front().atMs / 2};
+        if (m.hits.size() > 1) kills.push_back((m.hits[0].atMs + m.hits[1].atMs) / 2);
+        for (const std::string side : {"player", "enemy"}) {
+            for (double killMs : kills) {
+                SCOPED_TRACE(std::to_string(m.no) + " " + side + " at " + std::to_string(killMs));
+                Field f(side);
+                f.arm(m.no);
+                for (Cell c : m.placed) f.place(c);
+                bool killed = false;
+                const ScriptRun run = f.run(m.no, [&](double t) {
+                    if (killed || t < killMs) return;
+                    killed = true;
+                    if (f.attacker->isParty())
+                        f.attacker->hp = 0;
+                    else
+                        f.h.view.removeFromField(f.attacker, "killed");
+                });
+                EXPECT_EQ(run.doneCalls, 1);
+                ASSERT_TRUE(run.doneAtMs);
+                EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
+                EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+                expectHits(m, f, run, killMs);
+                for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            }
+        }
+    }
+}
+
+// The probe, not the aim, decides: the aimed unit gone before the lunge lands is missed and
+// whoever stands on the probed cell then is struck.
+TEST(AttackerStrikeScripts, TheLungeProbeStrikesWhoeverStandsThere) {
+    for (const int no : {123, 257}) {
+        SCOPED_TRACE(no);
+        Field f("player");
+        f.arm(no);
+        UnitPtr aimed = f.place({1, 0});
+        UnitPtr newcomer;
+        const ScriptRun run = f.run(no, [&](double t) {
+            if (newcomer || t < 200) return;
+            f.h.view.removeFromField(aimed, "killed");
+            newcomer = f.place({1, 0});
+        });
+        ASSERT_EQ(run.strikes.size(), 1u);
+        EXPECT_EQ(run.strikes[0].target, newcomer);
+    }
+}
+
+// The second thrust goes to the unit aimed at first; once that is gone it strikes nobody.
+TEST(AttackerStrikeScripts, TheSecondThrustKeepsItsTarget) {
+    Field f("player");
+    f.arm(32);
+    UnitPtr aimed = f.place({0, -1});
+    const ScriptRun run = f.run(32, [&](double t) {
+        if (t >= 300 && aimed->exists()) {
+            f.h.view.removeFromField(aimed, "killed");
+            f.place({0, -1});
+        }
+    });
+    ASSERT_EQ(run.strikes.size(), 2u);
+    EXPECT_EQ(run.strikes[0].target, aimed);
+    EXPECT_EQ(run.strikes[1].target, aimed);
+}
+
+// On the edge column the missing cells strike nobody; the others still are struck.
+TEST(AttackerStrikeScripts, EdgeColumnsLoseOnlyTheirMissingCells) {
+    for (const int no : {22, 153}) {
+        SCOPED_TRACE(no);
+        Field f("player", 1);
+        f.arm(no);
+        for (Cell c : kRing) f.place(c);
+        const ScriptRun run = f.run(no);
+        std::vector<Cell> struck;
+        for (const auto& hit : f.struck(run)) struck.push_back(hit.second);
+        const std::vector<Cell> want =
+            no == 22 ? std::vector<Cell>{{1, -1}} : std::vector<Cell>{{0, 1}, {1, 1}};
+        EXPECT_EQ(struck, want);
+    }
+}
+
+}  // namespace
+}  // namespace game

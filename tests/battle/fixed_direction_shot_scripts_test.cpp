@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data/action_scripts.h"
+#include "screens/battle/script_contract.h"
+#include "support/range_notation.h"
+#include "support/script_harness.h"
+
+namespace game {
+namespace {
+
+using testing::Cell;
+using testing::ScriptHarness;
+using testing::ScriptRun;
+
+constexpr double kFrame = 1000.0 / 60;
+constexpr int kCol = 3;
+constexpr int kRow = 6;
+
+struct Member {
+    int no;
+    const char* reach;
+    std::vector<Cell> ends;  // as a party unit sees them, in launch order
+    double gapMs;            // shot i leaves at gap * i (0: all at once)
+    double step;
+    double doneMs = 0;     // a done of its own time, whatever the shots did
+    bool columns = false;  // each shot runs along its own column after a delay of up to 300 ms
+};
+
+const std::vector<Member>& members() {
+    static const std::vector<Member> table{
+        {47,
+         "+2: -1, 1 | 0: -3..-2, 2..3 | -2: -1, 1",
+         {{-1, -2}, {1, -2}, {-3, 0}, {3, 0}, {-1, 2}, {1, 2}},
+         0,
+         3},
+        {60, "+2: -2, 0, 2 | +1: -1..1", {{-2, -2}, {0, -2}, {2, -2}}, 100, 10},
+        {71,
+         "+2: -2, 2 | +1: -1..1 | -1: -1, 1 | -2: -2, 2",
+         {{2, -2}, {-2, -2}, {-2, 2}, {2, 2}},
+         0,
+         6},
+        {100,
+         "+3: -1, 1 | +2: -1..1 | +1: -1..1 | 0: -1, 1",
+         {{-1, -3}, {0, -2}, {1, -3}},
+         0,
+         4,
+         0,
+         true},
+        {103,
+         "+2: -1, 1 | +1: -1, 1 | 0: -1, 1 | -1: 0 | -2: 0",
+         {{-1, -3}, {0, 2}, {1, -3}},
+         0,
+         10,
+         0,
+         true},
+        {106, "+1: -1, 1 | -1: 0", {{0, 1}}, 0, 10, 550},
+        {109,
+         "+1: -3, 0, 3 | -1: -3, 3 | -2: -2, 0, 2 | -3: 0",
+         {{-3, -1}, {3, -1}, {-3, 1}, {3, 1}, {-2, 2}, {2, 2}, {0, 3}},
+         0,
+         5},
+        {112,
+         "+2: -2, 2 | 0: -3, 3 | -2: -2, 2",
+         {{-2, -2}, {2, -2}, {-2, 0}, {2, 0}, {-2, 2}, {2, 2}},
+         100,
+         6},
+        {117, "0: -2..-1, 1..2", {{-2, 0}, {2, 0}}, 0, 10},
+        {119,
+         "+2: 0 | +1: -1..1 | 0: -2..-1, 1..2 | -1: -1..1 | -2: 0",
+         {{0, -2}, {1, -1}, {2, 0}, {1, 1}, {0, 2}, {-1, 1}, {-2, 0}, {-1, -1}},
+         0,
+         2},
+        {142, "+2: 0 | +1: 0", {{0, -2}}, 0, 10},
+        {143, "+2: -1, 1 | +1: 0", {{-1, -2}, {1, -2}}, 0, 10},
+        {164, "+3: -1..1", {{-1, -3}, {0, -3}, {1, -3}}, 100, 7},
+        {208, "+3: 0 | +2: -1..1 | +1: -1..1", {{0, -3}, {-1, -2}, {1, -2}}, 0, 5},
+    };
+    return table;
+}
+
+struct Field {
+    explicit Field(const std::string& side) : sign(sideSign(side)) {
+        installActionScripts(h.scripts);
+        attacker = h.put(side, 1, kCol, kRow);
+        attacker->attack = 30.4;
+        attacker->atb = 2;
+    }
+
+    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
+
+    UnitPtr place(Cell c) {
+        const int col = kCol + sign * c.x, row = kRow + sign * c.y;
+        if (!h.view.gridCheck(col, row)) return nullptr;
+        UnitPtr u = h.put(attacker->isParty() ? "enemy" : "player", next++, col, row, 1e6);
+        at[u.get()] = c;
+        return u;
+    }
+
+    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
+        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 2000,
+                     atFrame);
+    }
+
+    std::vector<Cell> struck(const ScriptRun& run) const {
+        std::vector<Cell> out;
+        for (const StrikeCall& s : run.strikes) {
+            const auto it = at.find(s.target.get());
+            out.push_back(it == at.end() ? Cell{99, 99} : it->second);
+        }
+        return out;
+    }
+
+    ScriptHarness h;
+    int sign;
+    UnitPtr attacker;
+    int next = 10;
+    std::map<const BattleUnit*, Cell> at;
+};
+
+// The latest end of a shot on an empty field: its launch plus one step per 10 ms, a step taking
+// at least a frame.
+double lastEndMs(const Member& m, double msPerStep) {
+    double last = 0;
+    for (std::size_t i = 0; i < m.ends.size(); ++i) {
+        const double d =
+            (m.columns ? std::abs(m.ends[i].y) : std::hypot(m.ends[i].x, m.ends[i].y)) * 51;
+        last = std::max(
+            last, m.gapMs * (m.gapMs > 0 ? double(i + 1) : 0) + std::ceil(d / m.step) * msPerStep);
+    }
+    return last;
+}
+
+TEST(FixedDirectionShotScripts, RangesAreTheCataloguesPatterns) {
+    ScriptHarness h;
+    installActionScripts(h.scripts);
+    for (const Member& m : members()) {
+        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
+        ASSERT_TRUE(s && s->range && s->func) << m.no;
+        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
+    }
+}
+
+// With nobody on any path every shot flies its full length; done follows the last (the
+// follow-ups find nobody ahead).
+TEST(FixedDirectionShotScripts, OnAnEmptyFieldEveryShotFliesItsLength) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            const ScriptRun run = f.run(m.no);
+            ASSERT_TRUE(run.found);
+            EXPECT_TRUE(run.returned);
+            EXPECT_EQ(run.doneCalls, 1);
+            ASSERT_TRUE(run.doneAtMs);
+            if (m.doneMs > 0) {
+                EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
+                EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+            } else {
+                EXPECT_GE(*run.doneAtMs, lastEndMs(m, 10) + (m.columns ? 60 : 0) - 1e-6);
+                EXPECT_LT(*run.doneAtMs, lastEndMs(m, kFrame) + (m.columns ? 300 : 0) + 3 * kFrame);
+            }
+            EXPECT_TRUE(run.strikes.empty());
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+        }
+    }
+}
+
+// A unit on each end cell: each shot strikes the one on its own end cell, once.
+TEST(FixedDirectionShotScripts, EachShotStrikesTheUnitOnItsEndCell) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            std::vector<Cell> placed;
+            for (Cell c : m.ends)
+                if (f.place(c)) placed.push_back(c);
+            const ScriptRun run = f.run(m.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            std::vector<Cell> struck = f.struck(run);
+            std::sort(struck.begin(), struck.end());
+            std::sort(placed.begin(), placed.end());
+            EXPECT_EQ(struck, placed);
+            for (const StrikeCall& s : run.strikes) EXPECT_EQ(s.mode, "avoid");
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+        }
+    }
+}
+
+// The blow ahead takes its target once the shots have ended: 142's shot stops on the unit
+// ahead, the blast strikes it again 200 ms later and ends 500 ms after it began; 109's bite
+// and 71's sweep strike it after the shots and are done at once.
+TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
+    struct Case {
+        int no;
+        std::size_t hits;
+        double blowToDone;
+    };
+    for (const Case c : {Case{142, 2, 300}, Case{109, 1, 0}, Case{71, 1, 0}}) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            const UnitPtr ahead = f.place({0, -1});
+            const ScriptRun run = f.run(c.no);
+            ASSERT_EQ(run.strikes.size(), c.hits);
+            for (const StrikeCall& s : run.strikes) EXPECT_EQ(s.target, ahead);
+            ASSERT_TRUE(run.doneAtMs);
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_GE(*run.doneAtMs, run.strikeAtMs.back() + c.blowToDone - 1e-6);
+            EXPECT_LT(*run.doneAtMs, run.strikeAtMs.back() + c.blowToDone + 2 * kFrame);
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+        }
+    }
+}
+
+// 106's claws strike their own cells at 200; the attack ends at 550.
+TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
+    for (const std::string side : {"player", "enemy"}) {
+        SCOPED_TRACE(side);
+        Field f(side);
+        f.arm(106);
+        f.place({-1, -1});
+        f.place({1, -1});
+        const ScriptRun run = f.run(106);
+        std::vector<Cell> struck = f.struck(run);
+        std::sort(struck.begin(), struck.end());
+        EXPECT_EQ(struck, (std::vector<Cell>{{-1, -1}, {1, -1}}));
+        for (double t : run.strikeAtMs) {
+            EXPECT_GE(t, 200 - 1e-6);
+            EXPECT_LT(t, 200 + 2 * kFrame);
+        }
+        ASSERT_TRUE(run.doneAtMs);
+        EXPECT_LT(std::abs(*run.doneAtMs - 550), 2 * kFrame);
+    }
+}
+
+// Killed mid-attack, the attacker deals nothing more and is done once.
+TEST(FixedDirectionShotScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            for (Cell c : m.ends) f.place(c);
+            f.place({0, -1});
+            bool killed = false;
+            const ScriptRun run = f.run(m.no, [&](double t) {
+                if (killed || t < 30) return;
+                killed = true;
+                if (f.attacker->isParty())
+                    f.attacker->hp = 0;
+                else
+                    f.h.view.removeFromField(f.attacker, "killed");
+            });
+            EXPECT_EQ(run.doneCalls, 1);
+            for (double t : run.strikeAtMs) EXPECT_LT(t, 30 + kFrame);
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game

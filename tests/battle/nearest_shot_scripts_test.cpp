@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/action_scripts.h"
+#include "screens/battle/script_contract.h"
+#include "support/range_notation.h"
+#include "support/script_harness.h"
+
+namespace game {
+namespace {
+
+using testing::Cell;
+using testing::ScriptHarness;
+using testing::ScriptRun;
+
+constexpr double kFrame = 1000.0 / 60;
+constexpr int kCol = 3;
+constexpr int kRow = 5;
+
+struct Member {
+    int no;
+    const char* reach;
+    double step;
+};
+
+const char* const kDiamond =
+    "+3: 0 | +2: -1, 1 | +1: -2, 2 | 0: -3, 3 | -1: -2, 2 | -2: -1, 1 | -3: 0";
+
+const std::vector<Member>& members() {
+    static const std::vector<Member> table{
+        {10, kDiamond, 15},
+        {11, kDiamond, 15},
+        {75, "+2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1", 12},
+        {81, "+3: 0 | 0: -3, 3 | -3: 0", 15},
+        {98, "+2: -1..1", 3},
+        {101, "+2: 0 | +1: 0 | -1: 0 | -2: 0", 10},
+        {116, "+2: 0 | +1: -1..1 | 0: -2..-1, 1..2 | -1: -1..1 | -2: 0", 10},
+        {140, "+2: -1..1 | +1: 0", 3},
+        {141, "+3: -2..2 | +2: -1..1 | +1: 0", 3},
+        {171, "+2: 0 | +1: -1..1", 2},
+        {172, "+3: 0 | +2: -1..1 | +1: -1..1", 3},
+        {259, "+2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2", 10},
+    };
+    return table;
+}
+
+struct Field {
+    explicit Field(const std::string& side) : sign(sideSign(side)) {
+        installActionScripts(h.scripts);
+        attacker = h.put(side, 1, kCol, kRow);
+        attacker->attack = 30.4;
+        attacker->atb = 2;
+    }
+
+    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
+
+    // An opponent on the first reached cell on the grid, and its distance in cells.
+    UnitPtr placeInReach(const char* reach, double& cells) {
+        for (Cell c : testing::parseNotation(reach)) {
+            const int col = kCol + sign * c.x, row = kRow + sign * c.y;
+            if (!h.view.gridCheck(col, row)) continue;
+            cells = std::hypot(c.x, c.y);
+            return h.put(attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+        }
+        return nullptr;
+    }
+
+    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
+        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
+                     atFrame);
+    }
+
+    ScriptHarness h;
+    int sign;
+    UnitPtr attacker;
+};
+
+TEST(NearestShotScripts, RangesAreTheCataloguesPatterns) {
+    ScriptHarness h;
+    installActionScripts(h.scripts);
+    for (const Member& m : members()) {
+        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
+        ASSERT_TRUE(s && s->range && s->func) << m.no;
+        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
+    }
+}
+
+// The single shot flies to the opponent, strikes it once and is done when it ends there.
+TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            double cells = 0;
+            const UnitPtr target = f.placeInReach(m.reach, cells);
+            ASSERT_TRUE(target);
+            const ScriptRun run = f.run(m.no);
+            ASSERT_TRUE(run.found);
+            EXPECT_TRUE(run.returned);
+            EXPECT_EQ(run.doneCalls, 1);
+            ASSERT_EQ(run.strikes.size(), 1u);
+            EXPECT_EQ(run.strikes[0].target, target);
+            EXPECT_EQ(run.strikes[0].mode, "avoid");
+            ASSERT_TRUE(run.doneAtMs);
+            // The shot ends where it strikes, inside the target's cell, at the latest on its
+            // centre.
+            const double steps = std::ceil(cells * 51 / m.step);
+            EXPECT_GE(*run.doneAtMs, std::floor((cells - 1) * 51 / m.step) * 10 - 1e-6);
+            EXPECT_LT(*run.doneAtMs, steps * kFrame + 3 * kFrame);
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+        }
+    }
+}
+
+TEST(NearestShotScripts, AnAttackerGoneMidFlightDealsNothingAndIsDoneOnce) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            double cells = 0;
+            f.placeInReach(m.reach, cells);
+            bool killed = false;
+            const ScriptRun run = f.run(m.no, [&](double t) {
+                if (killed || t < 5) return;
+                killed = true;
+                if (f.attacker->isParty())
+                    f.attacker->hp = 0;
+                else
+                    f.h.view.removeFromField(f.attacker, "killed");
+            });
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_TRUE(run.strikes.empty());
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+        }
+    }
+}
+
+struct Volley {
+    int no;
+    const char* reach;
+    std::vector<double> launchesMs;
+};
+
+const std::vector<Volley>& volleys() {
+    static const std::vector<Volley> table{
+        {12, kDiamond, {0, 300}},
+        {23, "+2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0", {150, 300}},
+        {24,
+         "+2: 0 | +1: -2..-1, 1..2 | 0: -2, 2 | -1: -2..-1, 1..2 | -2: 0",
+         {150, 300, 450, 600}},
+        {70,
+         "+4: 0 | +3: -1..1 | +2: -2..-1, 1..2 | +1: -3..-2, 2..3 | 0: -4..-3, 3..4 | "
+         "-1: -3..-2, 2..3 | -2: -2..-1, 1..2 | -3: -1..1 | -4: 0",
+         {0, 400, 800}},
+        {130, "+1: -1, 1 | -1: -1, 1", {150, 300}},
+        {131, "+2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2", {150, 300, 450, 600}},
+        {260, "+2: -2, 2 | +1: -1, 1 | -1: -1, 1 | -2: -2, 2", {0, 300}},
+    };
+    return table;
+}
+
+TEST(NearestShotScripts, VolleyRangesAreTheCataloguesPatterns) {
+    ScriptHarness h;
+    installActionScripts(h.scripts);
+    for (const Volley& v : volleys()) {
+        const ActionScript* s = h.scripts.find(attackModuleOf("player", v.no));
+        ASSERT_TRUE(s && s->range && s->func) << v.no;
+        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(v.reach)) << v.no;
+    }
+}
+
+// Every shot of a volley strikes the one opponent after its own launch; with nobody in range
+// each makes one step and ends, and done follows the last.
+TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
+    for (const Volley& v : volleys()) {
+        for (const bool empty : {false, true}) {
+            for (const std::string side : {"player", "enemy"}) {
+                SCOPED_TRACE(std::to_string(v.no) + " " + side + (empty ? " empty" : ""));
+                Field f(side);
+                f.arm(v.no);
+                double cells = 0;
+                const UnitPtr target = empty ? nullptr : f.placeInReach(v.reach, cells);
+                const ScriptRun run = f.run(v.no);
+                ASSERT_TRUE(run.found);
+                EXPECT_EQ(run.doneCalls, 1);
+                ASSERT_TRUE(run.doneAtMs);
+                EXPECT_GE(*run.doneAtMs, v.launchesMs.back());
+                if (empty) {
+                    EXPECT_TRUE(run.strikes.empty());
+                    EXPECT_LT(*run.doneAtMs, v.launchesMs.back() + 3 * kFrame);
+                } else {
+                    ASSERT_EQ(run.strikes.size(), v.launchesMs.size());
+                    for (std::size_t i = 0; i < run.strikes.size(); ++i) {
+                        EXPECT_EQ(run.strikes[i].target, target);
+                        EXPECT_GT(run.strikeAtMs[i], v.launchesMs[i]);
+                    }
+                }
+                for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            }
+        }
+    }
+}
+
+// The arrow leaves at 500 and strikes the opponent four rows ahead. With nobody in range it
+// steps once to the right from 15 px beside the unit: a party unit's arrow reaches the cell to
+// its right and strikes what stands there, an enemy's stays in its own cell.
+TEST(NearestShotScripts, TheBowShootsAtFiveHundredAndFallsBackToTheRight) {
+    struct Case {
+        const char* side;
+        Cell placed;
+        std::size_t hits;
+    };
+    for (const Case c : {Case{"player", {0, -4}, 1}, Case{"enemy", {0, -4}, 1},
+                         Case{"player", {1, 0}, 1}, Case{"enemy", {1, 0}, 0}}) {
+        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.placed.x));
+        Field f(c.side);
+        f.arm(25);
+        const int col = kCol + (c.placed.x == 0 ? 0 : 1);
+        const int row = kRow + f.sign * c.placed.y;
+        const UnitPtr target =
+            f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+        const ScriptRun run = f.run(25);
+        EXPECT_EQ(run.doneCalls, 1);
+        ASSERT_TRUE(run.doneAtMs);
+        EXPECT_GE(*run.doneAtMs, 500);
+        ASSERT_EQ(run.strikes.size(), c.hits);
+        for (std::size_t i = 0; i < run.strikes.size(); ++i) {
+            EXPECT_EQ(run.strikes[i].target, target);
+            EXPECT_GT(run.strikeAtMs[i], 500);
+        }
+        for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+    }
+}
+
+// The orb grows for 500 ms, then flies and strikes; done comes as it ends, the impact and the
+// flash of 4 fade after it.
+TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
+    for (const int no : {4, 82, 191, 196}) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(no) + " " + side);
+            Field f(side);
+            f.arm(no);
+            const ActionScript* s = f.h.scripts.find(attackModuleOf(side, no));
+            ASSERT_TRUE(s && s->range);
+            UnitPtr target;
+            for (Cell c : testing::readPattern(*s->range, false)) {
+                const int col = kCol + f.sign * c.x, row = kRow + f.sign * c.y;
+                if (!f.h.view.gridCheck(col, row)) continue;
+                target = f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+                break;
+            }
+            ASSERT_TRUE(target);
+            const ScriptRun run = f.run(no);
+            EXPECT_EQ(run.doneCalls, 1);
+            ASSERT_EQ(run.strikes.size(), 1u);
+            EXPECT_EQ(run.strikes[0].target, target);
+            EXPECT_GT(run.strikeAtMs[0], 500);
+            ASSERT_TRUE(run.doneAtMs);
+            EXPECT_GE(*run.doneAtMs, run.strikeAtMs[0]);
+            for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace game

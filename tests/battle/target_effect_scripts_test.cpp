@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/action_scripts.h"
+#include "screens/battle/script_contract.h"
+#include "support/range_notation.h"
+#include "support/script_harness.h"
+
+namespace game {
+namespace {
+
+using testing::Cell;
+using testing::ScriptHarness;
+using testing::ScriptRun;
+
+constexpr double kFrame = 1000.0 / 60;
+constexpr int kCol = 3;
+constexpr int kRow = 5;
+
+struct Member {
+    int no;
+    const char* reach;
+    std::vector<double> hitsMs;  // every hit falls on the one opponent in range
+    double doneMs;
+};
+
+const char* const kFour = "+1: 0 | 0: -1, 1 | -1: 0";
+const char* const kWide = "+2: -2..2 | +1: -2, 2 | 0: -2, 2";
+const char* const kStar = "+2: 0 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: 0";
+const char* const kSnow =
+    "+3: 0 | +2: -1..1 | +1: -2..-1, 1..2 | 0: -3..-2, 2..3 | -1: -2..-1, 1..2 | -2: -1..1 | -3: 0";
+const char* const kRing = "+1: -1..1 | 0: -1, 1 | -1: -1..1";
+
+const std::vector<Member>& members() {
+    static const std::vector<Member> table{
+        {5, kWide, {1000}, 1000},
+        {6, kWide, {1000, 1000, 1000}, 1000},
+        {37, kStar, {1000}, 1000},
+        {38, "+2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2", {1150, 1300}, 1300},
+        {39, "+2: -1, 1 | +1: -2, 2 | -1: -2, 2 | -2: -1, 1", {1000}, 1000},
+        {40, "+2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1", {1000}, 1000},
+        {86, "+1: 0", {200}, 500},
+        {87, kFour, {200}, 500},
+        {88, kRing, {200}, 500},
+        {104, kFour, {200}, 500},
+        {125, "0: -1, 1", {200}, 500},
+        {128, "+1: -1..1", {200}, 500},
+        {146, "+1: 0", {100}, 200},
+        {147, "+1: 0 | 0: -1, 1", {100}, 200},
+        // The second hit lands after done.
+        {148, kRing, {500, 900}, 800},
+        {178, kStar, {1000}, 1000},
+        {179, kSnow, {1000}, 1000},
+        {180, kSnow, {1100, 1200}, 1200},
+        {184, "+1: 0", {200}, 400},
+        {185, kFour, {200}, 400},
+        {265, "+2: -1, 1 | 0: -2, 2 | -2: -1, 1", {1000}, 1000},
+    };
+    return table;
+}
+
+struct Field {
+    explicit Field(const std::string& side) : sign(sideSign(side)) {
+        installActionScripts(h.scripts);
+        attacker = h.put(side, 1, kCol, kRow);
+        attacker->attack = 30.4;
+        attacker->atb = 2;
+    }
+
+    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
+
+    // An opponent on the first reached cell that lies on the grid.
+    UnitPtr placeInReach(const char* reach) {
+        for (Cell c : testing::parseNotation(reach)) {
+            const int col = kCol + sign * c.x, row = kRow + sign * c.y;
+            if (h.view.gridCheck(col, row))
+                return h.put(attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+        }
+        return nullptr;
+    }
+
+    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
+        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
+                     atFrame);
+    }
+
+    ScriptHarness h;
+    int sign;
+    UnitPtr attacker;
+};
+
+void expectRun(const Member& m, const Field& f, const UnitPtr& target, const ScriptRun& run,
+               double untilMs = 1e9) {
+    EXPECT_EQ(run.doneCalls, 1);
+    ASSERT_TRUE(run.doneAtMs);
+    EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
+    EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+    std::vector<double> want;
+    for (double t : m.hitsMs)
+        if (t < untilMs) want.push_back(t);
+    ASSERT_EQ(run.strikes.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(run.strikes[i].target, target) << i;
+        EXPECT_EQ(run.strikes[i].attacker, f.attacker) << i;
+        EXPECT_EQ(run.strikes[i].mode, "avoid") << i;
+        EXPECT_GE(run.strikeAtMs[i], want[i] - 1e-6) << i;
+        EXPECT_LT(run.strikeAtMs[i], want[i] + 2 * kFrame) << i;
+    }
+    for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+    EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+}
+
+TEST(TargetEffectScripts, RangesAreTheCataloguesPatterns) {
+    ScriptHarness h;
+    installActionScripts(h.scripts);
+    for (const Member& m : members()) {
+        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
+        ASSERT_TRUE(s && s->range && s->func) << m.no;
+        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
+    }
+}
+
+TEST(TargetEffectScripts, EveryMemberStrikesItsTargetAtItsTimesForBothSides) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            const UnitPtr target = f.placeInReach(m.reach);
+            ASSERT_TRUE(target);
+            const double x0 = f.attacker->x, y0 = f.attacker->y, xs0 = f.attacker->xScale;
+            const ScriptRun run = f.run(m.no);
+            ASSERT_TRUE(run.found);
+            EXPECT_TRUE(run.returned);
+            expectRun(m, f, target, run);
+            EXPECT_EQ(f.attacker->rotation, 0);
+            EXPECT_EQ(f.attacker->x, x0);
+            EXPECT_EQ(f.attacker->y, y0);
+            EXPECT_EQ(f.attacker->xScale, xs0);
+        }
+    }
+}
+
+TEST(TargetEffectScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+    for (const Member& m : members()) {
+        std::vector<double> kills{m.hitsMs.front() / 2};
+        if (m.hitsMs.size() > 1 && m.hitsMs[1] > m.hitsMs[0])
+            kills.push_back((m.hitsMs[0] + m.hitsMs[1]) / 2);
+        for (const std::string side : {"player", "enemy"}) {
+            for (double killMs : kills) {
+                SCOPED_TRACE(std::to_string(m.no) + " " + side + " at " + std::to_string(killMs));
+                Field f(side);
+                f.arm(m.no);
+                const UnitPtr target = f.placeInReach(m.reach);
+                bool killed = false;
+                const ScriptRun run = f.run(m.no, [&](double t) {
+                    if (killed || t < killMs) return;
+                    killed = true;
+                    if (f.attacker->isParty())
+                        f.attacker->hp = 0;
+                    else
+                        f.h.view.removeFromField(f.attacker, "killed");
+                });
+                expectRun(m, f, target, run, killMs);
+            }
+        }
+    }
+}
+
+// The random scripts that test the list end at once on an empty one, showing nothing.
+TEST(TargetEffectScripts, AnEmptyListEndsAtOnce) {
+    for (const int no : {5, 6, 37, 39, 146, 147, 178, 265}) {
+        SCOPED_TRACE(no);
+        Field f("player");
+        f.arm(no);
+        const ScriptRun run = f.run(no);
+        EXPECT_EQ(run.doneCalls, 1);
+        ASSERT_TRUE(run.doneAtMs);
+        EXPECT_EQ(*run.doneAtMs, 0);
+        EXPECT_TRUE(run.strikes.empty());
+        EXPECT_TRUE(run.sprites.empty());
+    }
+}
+
+// 38 takes the list anew for each orb, 180 keeps the list of the call.
+TEST(TargetEffectScripts, TwoOrbsReadTheListAnewTwoFlakesDoNot) {
+    struct Case {
+        int no;
+        std::size_t hits;
+    };
+    for (const Case c : {Case{38, 2}, Case{180, 0}}) {
+        SCOPED_TRACE(c.no);
+        Field f("player");
+        f.arm(c.no);
+        UnitPtr late;
+        const ScriptRun run = f.run(c.no, [&](double t) {
+            if (!late && t >= 50) late = f.placeInReach("+1: -1, 1");
+        });
+        EXPECT_EQ(run.strikes.size(), c.hits);
+        EXPECT_EQ(run.doneCalls, 1);
+    }
+}
+
+}  // namespace
+}  // namespace game
