@@ -247,6 +247,22 @@ class BattleScreen : public View {
 
     platform::Random& rng();
 
+    // --- what boss scripts and specials read or call on the screen they are given ---
+    // Every draw of a boss script or special: the game's random source unless a test scripts
+    // it, uniform from lo to hi with both ends.
+    std::function<long long(long long lo, long long hi)> scriptDraw;
+    long long scriptDrawIn(long long lo, long long hi);
+    // The count of the player's moves; the bare field has made none.
+    virtual int turnCount() const { return 0; }
+    // A skill of the engine sent from a script (a boss's self-heal); the bare field has none.
+    virtual void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
+                           int skillNo);
+    // Brings a downed unit back at the rate of its hit points; onDone follows (at once here).
+    virtual void reviveFunc(const UnitPtr& unit, double hpRate,
+                            std::function<void()> onDone = nullptr);
+    // Brings back the first or all killed enemies; false (and onDone never) when none can.
+    virtual bool enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone);
+
   protected:
     DrawEnv env();
     // Runs fn after ms of virtual time; every step of the field that must happen waits here.
