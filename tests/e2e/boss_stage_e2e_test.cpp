@@ -2,11 +2,10 @@
 // the first move brings the boss entry (a picture in the middle of its warning show), a party
 // special is fired from the special bar (a picture of its cut-in), and the boss fires its fan
 // on its turns until the party's attacks fell it and the stage is cleared.
-#include <SDL_image.h>
-
 #include <filesystem>
 #include <string>
 
+#include "platform/png_fixtures.h"
 #include "stage_battle_e2e.h"
 
 namespace e2e {
@@ -51,19 +50,17 @@ class BossStageE2E : public StageBattleE2E {
     }
     // A PNG of the screen's size with more than a blank on it.
     static void expectPicture(const std::filesystem::path& file) {
-        SDL_Surface* loaded = IMG_Load(file.string().c_str());
-        ASSERT_NE(loaded, nullptr) << IMG_GetError();
-        SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        ASSERT_NE(shot, nullptr);
-        EXPECT_EQ(shot->w, 320);
-        EXPECT_EQ(shot->h, 480);
-        const auto* px = static_cast<const Uint32*>(shot->pixels);
+        const platform::testing::PngPixels px(file);
+        ASSERT_TRUE(px.ok()) << file;
+        EXPECT_EQ(px.width(), 320);
+        EXPECT_EQ(px.height(), 480);
+        const SDL_Color first = px.at(0, 0);
         int differing = 0;
-        for (int y = 0; y < shot->h; y += 7)
-            for (int x = 0; x < shot->w; x += 7)
-                if (px[y * (shot->pitch / 4) + x] != px[0]) ++differing;
-        SDL_FreeSurface(shot);
+        for (int y = 0; y < px.height(); y += 7)
+            for (int x = 0; x < px.width(); x += 7) {
+                const SDL_Color c = px.at(x, y);
+                if (c.r != first.r || c.g != first.g || c.b != first.b) ++differing;
+            }
         EXPECT_GT(differing, 100) << file << " is blank";
     }
 };

@@ -24,6 +24,15 @@ ActionDone once(ActionDone done) {
     };
 }
 
+// An enemy's revive: done when enemyRevive reports, or after 500 ms when nobody can come back.
+// False for a party unit, which revives its allies itself.
+bool enemyRevives(BattleScreen& g, const BattleUnit& u, const char* which, double power,
+                  const ActionDone& finish) {
+    if (u.isParty()) return false;
+    if (!g.enemyRevive(which, power, finish)) g.visit().delay(500, finish);
+    return true;
+}
+
 bool downed(const UnitPtr& u) {
     return u && u->exists() && u->hp <= 0;
 }
@@ -32,10 +41,7 @@ bool downed(const UnitPtr& u) {
 bool reviveOneSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const ActionDone finish = once(std::move(done));
     const double power = getSpecialData(u.special).power;
-    if (!u.isParty()) {
-        if (!g.enemyRevive("first", power, finish)) g.visit().delay(500, finish);
-        return true;
-    }
+    if (enemyRevives(g, u, "first", power, finish)) return true;
     const UnitList fellows = g.fellowAll(u);
     const bool fromFirst = g.scriptDrawIn(0, 1) == 0;
     UnitPtr chosen;
@@ -54,10 +60,7 @@ bool reviveOneSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool reviveAllSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const ActionDone finish = once(std::move(done));
     const double power = getSpecialData(u.special).power;
-    if (!u.isParty()) {
-        if (!g.enemyRevive("all", power, finish)) g.visit().delay(500, finish);
-        return true;
-    }
+    if (enemyRevives(g, u, "all", power, finish)) return true;
     bool any = false;
     for (const UnitPtr& f : g.fellowAll(u)) {
         if (!downed(f)) continue;
