@@ -63,14 +63,17 @@ class BossStageE2E : public StageBattleE2E {
             }
         EXPECT_GT(differing, 100) << file << " is blank";
     }
+
+    // The whole stage in a game of its own; fallen is the dump as the boss has fallen.
+    void playStage(const std::string& seed, Json& fallen);
 };
 
-TEST_F(BossStageE2E, TheBossEntersAttacksOnItsTurnsAndFallsToThePartyAfterASpecial) {
+void BossStageE2E::playStage(const std::string& seed, Json& fallen) {
     TempDir own;
     // Slot 1 revives all with its special (gauge full); the lancers reach three rows ahead.
     Json battle = fixture({23, 12, 12, 12, 12});
     battle["player"]["gauge"] = 999;
-    auto g = play(battle, "11", own.path());
+    auto g = play(battle, seed, own.path());
 
     // The first move brings the entry and its warning show.
     const std::string front = std::to_string(kFront) + " 455";
@@ -127,6 +130,7 @@ TEST_F(BossStageE2E, TheBossEntersAttacksOnItsTurnsAndFallsToThePartyAfterASpeci
     // The gold the boss left is picked up by touches; the last pile clears the stage.
     g->send("step 120");
     s = state(*g);
+    fallen = s;
     for (const auto& pile : s["gold"]) {
         const std::string where = std::to_string(pile["x"].get<double>()) + " " +
                                   std::to_string(pile["y"].get<double>() + s["mapY"].get<double>());
@@ -138,6 +142,14 @@ TEST_F(BossStageE2E, TheBossEntersAttacksOnItsTurnsAndFallsToThePartyAfterASpeci
     s = state(*g);
     EXPECT_EQ(s["phase"], "clear") << s.dump() << g->log();
     for (const auto& c : s["cells"]) EXPECT_NE(c["type"], "boss") << c.dump();
+}
+
+TEST_F(BossStageE2E, TheBossEntersAttacksOnItsTurnsAndFallsToThePartyAfterASpecial) {
+    Json first, second;
+    ASSERT_NO_FATAL_FAILURE(playStage("11", first));
+    // The same seed and touches play the same fight.
+    ASSERT_NO_FATAL_FAILURE(playStage("11", second));
+    EXPECT_EQ(first, second);
 }
 
 }  // namespace
