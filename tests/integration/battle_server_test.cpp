@@ -102,6 +102,13 @@ class BattleServer : public ::testing::Test {
         return *answer;
     }
     void step(int frames) { send("step " + std::to_string(frames)); }
+    // After a move: frames until the attack phase's scripts have played and input is open.
+    void untilInput() {
+        step(90);
+        if (state()["phase"] == "stay") return;
+        for (int i = 0; i < 200 && state()["phase"] != "stay"; ++i) step(5);
+        step(60);  // the move bar settles and takes touches again
+    }
     Json state() { return send("battle-state")["battle"]; }
     void drag(const Json& s, int fromCol, int fromRow, int toCol, int toRow) {
         send("touch began " + cellPoint(s, fromCol, fromRow));
@@ -138,7 +145,7 @@ TEST_F(BattleServer, AStageFromTheDatabaseIsPlayedThroughTheDriver) {
     // The front button: the field scrolls and row 3 spawns.
     send("touch began 120 455");
     send("touch ended 120 455");
-    step(90);
+    untilInput();
     s = state();
     EXPECT_EQ(s["bottomLine"], 13);
     EXPECT_EQ(s["turn"], 1);
@@ -245,7 +252,7 @@ TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
     // slot 2 steps into the enemy's silk: two turns confined, one counted by the attack phase.
     send("touch began 120 455");
     send("touch ended 120 455");
-    step(90);
+    untilInput();
     s = state();
     ASSERT_EQ(s["phase"], "stay") << s.dump();
     EXPECT_EQ(s["bottomLine"], 13);
@@ -269,12 +276,13 @@ TEST_F(BattleServer, GoldPortionsAndTrapsOnTheFieldArePlayedThroughTheDriver) {
     // The next turn ends the confinement; nothing is left on the field.
     send("touch began 200 455");
     send("touch ended 200 455");
-    step(90);
+    untilInput();
     s = state();
     EXPECT_EQ(s["turn"], 2);
     EXPECT_EQ(cellAt(s, 2, 11)["states"]["Confine"], Json::array({0, 0}));
     EXPECT_TRUE(s["items"].empty()) << s.dump();
-    EXPECT_TRUE(s["gold"].empty()) << s.dump();
+    // The three laid piles were taken; a pile still there is a felled enemy's drop.
+    EXPECT_LE(s["gold"].size(), s["counters"]["enemyBuster"].get<std::size_t>()) << s.dump();
     EXPECT_EQ(s["counters"]["gold"], 190);
 }
 
@@ -296,7 +304,7 @@ TEST_F(BattleServer, AWholeTurnByTouchesCountsTheStatesDownInTheAttackPhase) {
     for (int turn = 1; turn <= 2; ++turn) {
         send(turn == 1 ? "touch began 120 455" : "touch began 200 455");
         send(turn == 1 ? "touch ended 120 455" : "touch ended 200 455");
-        step(90);
+        untilInput();
         s = state();
         ASSERT_EQ(s["phase"], "stay") << s.dump();
         EXPECT_EQ(s["turn"], turn);
