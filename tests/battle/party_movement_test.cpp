@@ -345,7 +345,11 @@ TEST(AllMove, WithABossPlacedTheBossEntryRunsInsteadOfTheEnemiesMove) {
     f.view->allMove("front");
     f.ms(400);
     EXPECT_EQ(f.view->turn, 1);
-    EXPECT_EQ(f.view->phase, "stay");  // the entry's default ends with changeTurn("stay")
+    EXPECT_EQ(f.view->phase, "event");  // the entry holds input until the party has lined up
+    f.ms(2800);
+    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->bottomLine, 9);
+    EXPECT_EQ(f.at(1, 7), f.view->playerData.at(1));
     EXPECT_NE(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "bossInitFnc"),
               f.view->hookLog.end());
     EXPECT_EQ(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "stepSkillFunc player"),

@@ -350,5 +350,42 @@ TEST_F(BattleEndE2E, AQuestGivenUpOnTheDefeatScreenAtLevelSixteenGoesStraightHom
               "");
 }
 
+// boss entry: a score battle opens with the warning show and lines the party up on row 7.
+TEST_F(BattleEndE2E, AScoreBattleOpensWithTheBossEntry) {
+    ASSERT_TRUE(game->send("view mode_game " + raidPost(10).dump()));
+    const auto entered = [&] {
+        const Json b = battle();
+        if (!b.is_object() || !b.contains("calls")) return false;
+        for (const auto& c : b["calls"])
+            if (c == "bossInitFnc") return true;
+        return false;
+    };
+    settle(entered);
+    ASSERT_TRUE(entered()) << battle().dump() << game->log();
+    EXPECT_EQ(battle()["phase"], "event");
+    game->send("step 40");
+    const auto picture = docs.path() / "boss_warning.png";
+    ASSERT_TRUE(game->send("png " + picture.string()).value_or(Json())["ok"] == true);
+    {
+        platform::testing::PngPixels px(picture);
+        ASSERT_TRUE(px.ok());
+        EXPECT_EQ(px.width(), 320);
+        EXPECT_EQ(px.height(), 480);
+    }
+    settle([&] { return battle()["phase"] == "stay"; });
+    const Json b = battle();
+    ASSERT_EQ(b["phase"], "stay") << b.dump() << game->log();
+    EXPECT_EQ(b["bottomLine"], 9);
+    EXPECT_DOUBLE_EQ(b["mapY"].get<double>(), 21);
+    int party = 0;
+    for (const auto& c : b["cells"]) {
+        if (c["type"] != "player") continue;
+        ++party;
+        EXPECT_EQ(c["row"], 7) << c.dump();
+        EXPECT_EQ(c["col"], c["index"]) << c.dump();
+    }
+    EXPECT_GT(party, 0) << b.dump();
+}
+
 }  // namespace
 }  // namespace e2e

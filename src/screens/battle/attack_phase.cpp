@@ -13,6 +13,7 @@
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 #include "screens/battle/script_contract.h"
+#include "screens/battle/special_attack.h"
 
 namespace game {
 namespace {
@@ -113,11 +114,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
         moveStage(a, 0);
     }
 
-    bool specialCanFire(const BattleUnit& u) const {
-        const ActionScript* s =
-            v_.game.scripts.find(specialModuleName(getSpecialData(u.special).file));
-        return s && s->func;
-    }
+    bool specialCanFire(const BattleUnit& u) const { return specialFires(v_, u); }
 
     // Each target in the slot's range around the starting cell receives the kind.
     void support(const ActionPtr& a, const char* trigger) {

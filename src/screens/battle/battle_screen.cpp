@@ -261,4 +261,20 @@ void BattleScreen::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target
         {target, attacker, std::nullopt, std::nullopt, std::string(strikeMode)});
 }
 
+// --- what boss scripts and specials call: the bare field's answers ---
+
+long long BattleScreen::scriptDrawIn(long long lo, long long hi) {
+    return scriptDraw ? scriptDraw(lo, hi) : rng().intIn(lo, hi);
+}
+
+void BattleScreen::sendSkill(const UnitPtr&, const std::string&, const UnitPtr&, int) {}
+
+void BattleScreen::reviveFunc(const UnitPtr&, double, std::function<void()> onDone) {
+    if (onDone) onDone();
+}
+
+bool BattleScreen::enemyRevive(const std::string&, double, std::function<void()>) {
+    return false;
+}
+
 }  // namespace game

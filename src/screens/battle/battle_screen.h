@@ -122,6 +122,8 @@ class BattleScreen : public View {
     // Takes the unit off the field: its cells emptied, its entry dropped, its display removed;
     // an enemy or boss no longer counts as one to defeat.
     void removeFromField(const UnitPtr& unit, std::string_view why);
+    // boss entry: whether the map character of the row counts among the enemies to defeat
+    bool countsAsEnemyAt(char c, int row) const { return countsAsEnemy(c, row); }
 
     // --- range scans ---
     UnitList& enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
@@ -244,6 +246,22 @@ class BattleScreen : public View {
     std::shared_ptr<platform::Group> frontEffectGroup;
 
     platform::Random& rng();
+
+    // --- what boss scripts and specials read or call on the screen they are given ---
+    // Every draw of a boss script or special: the game's random source unless a test scripts
+    // it, uniform from lo to hi with both ends.
+    std::function<long long(long long lo, long long hi)> scriptDraw;
+    long long scriptDrawIn(long long lo, long long hi);
+    // The count of the player's moves; the bare field has made none.
+    virtual int turnCount() const { return 0; }
+    // A skill of the engine sent from a script (a boss's self-heal); the bare field has none.
+    virtual void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
+                           int skillNo);
+    // Brings a downed unit back at the rate of its hit points; onDone follows (at once here).
+    virtual void reviveFunc(const UnitPtr& unit, double hpRate,
+                            std::function<void()> onDone = nullptr);
+    // Brings back the first or all killed enemies; false (and onDone never) when none can.
+    virtual bool enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone);
 
   protected:
     DrawEnv env();

@@ -21,10 +21,12 @@
 #include "rules/unit_growth.h"
 #include "screens/battle/attack_phase.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/boss_entry.h"
 #include "screens/battle/defeat.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/skill_engine.h"
+#include "screens/battle/special_attack.h"
 #include "screens/battle/status_effects.h"
 #include "screens/battle/suspend_resume.h"
 #include "screens/battle/victory.h"
@@ -49,6 +51,8 @@ ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts,
     // The ends of a battle won and of an arena match given up.
     installVictory(*this);
     installRaidArenaOutcome(*this);
+    installBossEntry(*this);
+    installSpecialAttack(*this);
 }
 
 void ModeGame::installDefaults() {

@@ -210,6 +210,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<void(std::function<void()> done)> battleLoseFunc;
     // What the victory's rewards leave for the result screen.
     platform::Json resultPost = platform::Json::object();
+    // --- special moves (special_attack.cpp) ---
+    // Module names of specials found without a script, each logged once.
+    std::set<std::string> specialsWithoutScript;
 
     // --- damage ---
     void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
@@ -227,8 +230,14 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void spAuraFunc(const UnitPtr& unit);
     void playerDeadFunc(const UnitPtr& unit);
     void reviveEffFunc(double x, double y, std::function<void()> onDone);
-    void reviveFunc(const UnitPtr& unit, double hpRate, std::function<void()> onDone = nullptr);
-    bool enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone);
+    void reviveFunc(const UnitPtr& unit, double hpRate,
+                    std::function<void()> onDone = nullptr) override;
+    bool enemyRevive(const std::string& which, double hpRate,
+                     std::function<void()> onDone) override;
+    // --- what boss scripts and specials call on their BattleScreen (boss_run.cpp) ---
+    int turnCount() const override { return turn; }
+    void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
+                   int skillNo) override;
 
     // --- effect cues ---
     void healEffect(const UnitPtr& unit);

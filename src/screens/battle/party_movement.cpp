@@ -15,6 +15,7 @@
 #include "rules/skill_data.h"
 #include "screens/battle/field_drops.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/special_attack.h"
 
 namespace game {
 namespace {
@@ -486,7 +487,8 @@ void ModeGame::pickUp(const UnitPtr& unit, double time) {
     touchCharaBegan = time;
     const bool canFire =
         unit->special > 0 && unit->sp >= unit->spMax &&
-        !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0);
+        !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0) &&
+        specialFires(*this, *unit);
     setSpButton(canFire ? "set" : "del");
 }
 
