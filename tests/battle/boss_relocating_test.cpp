@@ -540,25 +540,26 @@ TEST(BossRelocating, AUnitWithNoFreeCellLeavesTheFieldAtTheTake) {
 // --- done once, whatever befalls the boss ---
 
 TEST(BossRelocating, DoneComesOnceWhenTheBossFallsDuringItsAttackOrItsMove) {
+    constexpr double kDuringMove = -1;
     struct Fall {
         int module;
-        double at;  // ms after the call
+        double at;  // ms after the call, or the first frame the boss holds no cell
     };
     std::vector<Fall> cases;
-    // Early (the move of the movers, the volley of the others) and late (the strikes after the
-    // move, or the move after the volley).
-    for (const int m : {3, 4, 5, 6, 14, 1012, 2003}) {
-        cases.push_back({m, 200});
-        cases.push_back({m, 700});
-    }
-    for (const int m : {8, 2002}) cases.push_back({m, 300});
-    for (const int m : {9, 11, 12, 13}) {
-        cases.push_back({m, 200});
-        cases.push_back({m, 1900});
-    }
+    // During the move for every module; for the movers also during the strikes after it, for
+    // the others during their volley, for 8 and 2002 during ring shots.
+    for (const int m : {3, 4, 5, 6, 8, 9, 11, 12, 13, 14, 1012, 2002, 2003})
+        cases.push_back({m, kDuringMove});
+    for (const int m : {3, 4, 5, 6, 14, 1012, 2003}) cases.push_back({m, 700});
+    for (const int m : {9, 11, 12, 13}) cases.push_back({m, 200});
+    for (const int m : {8, 2002}) cases.push_back({m, 100});
     for (const Fall& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.module << " at " << c.at);
         BossField b({3, 4});
+        const bool ring = (c.module == 8 || c.module == 2002) && c.at != kDuringMove;
+        b.answer({0, 1}, {ring ? 0 : 1});
+        b.answer({1, 2}, std::vector<long long>(20, 1));
+        b.answer({1, 3}, std::vector<long long>(20, 1));
         b.answer({0, 2}, {1});
         b.answer({1, 5}, {1});
         b.answer({2, 5}, {5});
@@ -568,20 +569,23 @@ TEST(BossRelocating, DoneComesOnceWhenTheBossFallsDuringItsAttackOrItsMove) {
         b.answer({2, 4}, {4});
         b.answer({3, 5}, {5});
         b.answer({1, 4}, {1});
-        b.answer({2, 6}, {6});
+        b.answer({1, 10}, std::vector<long long>(8, 10));  // claws from 500 ms after the move
         b.party(1, 1, 7);
         b.party(2, 6, 8);
         const UnitPtr killer = b.party(9, 6, 5);
-        bool felled = false;
+        std::optional<double> felledAt;
         const auto out = b.run(c.module, [&](double now) {
-            if (!felled && now >= c.at) {
-                felled = true;
+            const bool moving = b.bossCells().empty();
+            if (!felledAt && (c.at == kDuringMove ? moving : now >= c.at)) {
+                felledAt = now;
                 b.f.view->damageFunc(b.boss, killer, 1e9, 0, "");
             }
         });
-        EXPECT_TRUE(felled);
+        ASSERT_TRUE(felledAt);
         EXPECT_EQ(b.boss->hp, 0);
         EXPECT_EQ(out.doneCalls, 1);
+        ASSERT_TRUE(out.doneAt);
+        EXPECT_GE(*out.doneAt, *felledAt - 20) << "done waited for the attack";
         EXPECT_TRUE(b.bossCells().empty()) << "not written back into cells";
     }
 }

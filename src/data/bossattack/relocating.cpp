@@ -210,27 +210,40 @@ bool columnShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 }
 
 // --- ring shots or a jump ---
-platform::ObjectPtr spinningOrb(const BossRun& run) {
-    auto shot = run.boss->newGroup();
-    shot->xScale = shot->yScale = 0.75;
-    auto inner = shot->newGroup();
-    auto img = setImage(run.screen.game.drawEnv(), *inner, weaponPath("5_1"));
-    img->y = -10;
+// A shot group at the centre of the body, scale 0.75, holding an inner group with the image
+// set off its centre, so that turning them makes the image circle.
+struct HeldShot {
+    std::shared_ptr<platform::Group> shot, inner;
+    std::shared_ptr<platform::Image> img;
+};
+HeldShot heldShot(const BossRun& run, std::string_view image, double imageY) {
+    HeldShot h;
+    h.shot = run.boss->newGroup();
+    h.shot->xScale = h.shot->yScale = 0.75;
+    h.inner = h.shot->newGroup();
+    h.img = setImage(run.screen.game.drawEnv(), *h.inner, weaponPath(image));
+    h.img->y = imageY;
+    return h;
+}
+
+// The inner group turns one way and the image the other: the image circles upright.
+void circleUpright(const BossRun& run, const HeldShot& h) {
     platform::Tweens& tweens = run.screen.game.platform.tweens();
-    repeatMotion(tweens, inner, 1000, {{"rotation", 360}});
-    repeatMotion(tweens, img, 1000, {{"rotation", -360}});
-    return shot;
+    repeatMotion(tweens, h.inner, 1000, {{"rotation", 360}});
+    repeatMotion(tweens, h.img, 1000, {{"rotation", -360}});
+}
+
+platform::ObjectPtr spinningOrb(const BossRun& run) {
+    const HeldShot h = heldShot(run, "5_1", -10);
+    circleUpright(run, h);
+    return h.shot;
 }
 
 platform::ObjectPtr spinningRock(const BossRun& run) {
-    auto shot = run.boss->newGroup();
-    shot->xScale = shot->yScale = 0.75;
-    auto inner = shot->newGroup();
-    auto img = setImage(run.screen.game.drawEnv(), *inner, weaponPath("rock"));
-    img->y = 10;
+    const HeldShot h = heldShot(run, "rock", 10);
     const double period = static_cast<double>(run.draw(500, 3000));
-    repeatMotion(run.screen.game.platform.tweens(), img, period, {{"rotation", -360}});
-    return shot;
+    repeatMotion(run.screen.game.platform.tweens(), h.img, period, {{"rotation", -360}});
+    return h.shot;
 }
 
 bool ringOrJumpAttack(BattleScreen& g, BattleUnit& u, ActionDone done, int oneIn,
@@ -308,11 +321,8 @@ bool burstShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         shotCount(thenMove(run, run.anchor(), BossRule::NearMiddle, BossMotion::Slide300));
     count->add(static_cast<int>(points.size()));
     for (const CellOffset& p : points) {
-        auto shot = run.boss->newGroup();
-        shot->xScale = shot->yScale = 0.75;
-        auto inner = shot->newGroup();
-        auto img = setImage(g.game.drawEnv(), *inner, weaponPath("5_1"));
-        img->y = -10;
+        const HeldShot h = heldShot(run, "5_1", -10);
+        const auto& shot = h.shot;
         run.run.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}}, 500);
         // The burst where the shot ended; only after it is the shot counted off.
         const ShotCountPtr one = shotCount([run, shot, count] {
@@ -322,11 +332,9 @@ bool burstShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
             run.run.at(300, [count] { count->end(); });
         });
         one->add(1);
-        run.next(500, [run, shot, inner, img, p, one] {
-            platform::Tweens& tweens = run.screen.game.platform.tweens();
-            repeatMotion(tweens, inner, 1000, {{"rotation", 360}});
-            repeatMotion(tweens, img, 1000, {{"rotation", -360}});
-            run.fly(shot, p, ShotTurn::aimedPlus(270), 3, one);
+        run.next(500, [run, h, p, one] {
+            circleUpright(run, h);
+            run.fly(h.shot, p, ShotTurn::aimedPlus(270), 3, one);
         });
     }
     return true;
