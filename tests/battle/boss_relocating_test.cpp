@@ -136,6 +136,12 @@ struct BossField {
     int ofRange(Range r) { return static_cast<int>(std::count(draws.begin(), draws.end(), r)); }
 };
 
+std::set<int> struck(const BossField::Run& r) {
+    std::set<int> out;
+    for (const StrikeCall& s : r.strikes) out.insert(s.target->index);
+    return out;
+}
+
 // --- where each module goes ---
 
 struct Destination {
@@ -240,16 +246,33 @@ TEST(BossRelocating, EightAndTwoThousandTwoJumpFromRowSixOrMore) {
     }
 }
 
-TEST(BossRelocating, RingModeStaysAndEndsAtOnceWhenNoShotFires) {
-    for (const auto& [module, oneIn] : std::vector<std::pair<int, long long>>{{8, 2}, {2002, 3}}) {
+TEST(BossRelocating, RingModeStaysWhereItIsAndEndsWithItsLastShot) {
+    struct Ring {
+        int module;
+        long long oneIn;
+        bool fire;
+    };
+    const std::vector<Ring> cases{{8, 2, false}, {2002, 3, false}, {8, 2, true}, {2002, 3, true}};
+    for (const Ring& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.module << (c.fire ? " all fired" : " none fired"));
         BossField b({3, 5});
         b.answer({0, 1}, {0});
-        b.answer({1, oneIn}, std::vector<long long>(20, oneIn));
-        const auto out = b.run(module);
+        b.answer({1, c.oneIn}, std::vector<long long>(20, c.fire ? 1 : c.oneIn));
+        b.party(1, 1, 8);  // on the fan's left side
+        const auto out = b.run(c.module);
         EXPECT_EQ(out.doneCalls, 1);
-        EXPECT_EQ(out.doneAt, 0.0) << module;
+        ASSERT_TRUE(out.doneAt);
         EXPECT_EQ(b.anchor(), (CellPos{3, 5}));
-        EXPECT_EQ(b.ofRange({1, oneIn}), 20);
+        EXPECT_EQ(b.bossCells(), BossField::body({3, 5}));
+        EXPECT_EQ(b.ofRange({1, c.oneIn}), 20);
+        if (c.fire) {
+            EXPECT_GT(*out.doneAt, 500) << "slow shots, step 2";
+            EXPECT_EQ(struck(out), std::set<int>{1});
+            EXPECT_EQ(b.ofRange({500, 3000}), c.module == 2002 ? 20 : 0) << "a spin per rock";
+        } else {
+            EXPECT_EQ(*out.doneAt, 0.0);
+            EXPECT_TRUE(out.strikes.empty());
+        }
     }
 }
 
@@ -310,12 +333,6 @@ TEST(BossRelocating, MotionsTakeTheNewCellsAfterTheirTimes) {
 }
 
 // --- what strikes from the new place ---
-
-std::set<int> struck(const BossField::Run& r) {
-    std::set<int> out;
-    for (const StrikeCall& s : r.strikes) out.insert(s.target->index);
-    return out;
-}
 
 // Only the landing puts pictures into the effect layer.
 int flashes(BossField& b) {
