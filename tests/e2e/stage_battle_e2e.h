@@ -29,16 +29,18 @@ class StageBattleE2E : public PlayerE2E {
         PlayerE2E::TearDown();
     }
     // An area of this account's own, apart from the areas other battle checks write.
-    std::int64_t area() const { return 700 + aid % 90; }
+    virtual std::int64_t area() const { return 700 + aid % 90; }
 
     // The stage row: 14 rows of 6 cells, the far end first, and its enemy kinds.
-    void putStage(const std::vector<std::string>& rows, const Json& enemy) {
+    void putStage(const std::vector<std::string>& rows, const Json& enemy,
+                  const std::string& boss = "") {
         std::string map;
         for (const std::string& r : rows) map += (map.empty() ? "" : "\n") + r;
         live->db(kSub,
                  "INSERT INTO `stageDatas` (`area`,`stage`,`map`,`enemy`,`boss`,`adv`,`advend`) "
-                 "VALUES (?,1,?,?,'','','')",
-                 {Param::ofInteger(area()), Param::ofText(map), Param::ofText(enemy.dump())});
+                 "VALUES (?,1,?,?,?,'','')",
+                 {Param::ofInteger(area()), Param::ofText(map), Param::ofText(enemy.dump()),
+                  Param::ofText(boss)});
     }
     // The battle post and player for the party of these character numbers (slots 1 to 5).
     Json fixture(const std::vector<int>& party) const {
