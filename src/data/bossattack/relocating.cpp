@@ -20,8 +20,6 @@ namespace {
 
 constexpr bool kFinished = true;
 
-using E = platform::Easing;
-
 // Three frames at two ticks each, at 60 ticks a second.
 constexpr double kClawMs = 100;
 
