@@ -16,8 +16,9 @@ namespace {
 using namespace game;
 
 constexpr int kModule = 13;
-// The shots appear over 1000 ms, then fly; 250 ms into the flight their trails are thickest.
-constexpr int kFrameAtMs = 1250;
+// The shots appear over 1000 ms, then fly; 140 ms into the flight all fourteen still fly (the
+// nearest ends after 160 ms), each with its first trail copies.
+constexpr int kFrameAtMs = 1140;
 constexpr CellPos kAnchor{3, 4};
 
 struct Field : bench::BattleBenchField {
