@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/png_fixtures.h"
+#include "screen_picture.h"
 #include "stage_battle_e2e.h"
 
 namespace e2e {
@@ -37,20 +37,6 @@ class SpecialMovesE2E : public StageBattleE2E {
             if (c["type"] == type) return c;
         return nullptr;
     }
-    static void expectPicture(const std::filesystem::path& file) {
-        const platform::testing::PngPixels px(file);
-        ASSERT_TRUE(px.ok()) << file;
-        EXPECT_EQ(px.width(), 320);
-        EXPECT_EQ(px.height(), 480);
-        const SDL_Color first = px.at(0, 0);
-        int differing = 0;
-        for (int y = 0; y < px.height(); y += 7)
-            for (int x = 0; x < px.width(); x += 7) {
-                const SDL_Color c = px.at(x, y);
-                if (c.r != first.r || c.g != first.g || c.b != first.b) ++differing;
-            }
-        EXPECT_GT(differing, 100) << file << " is blank";
-    }
 };
 
 TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmptyGauges) {
@@ -69,12 +55,7 @@ TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmpty
 
     // The special bar of slot 1, held and let go on its cell, fires its special.
     const std::string at = cellPoint(s, healer["col"], healer["row"]);
-    g->send("touch began " + at);
-    g->send("step 2");
-    g->send("touch ended " + at);
-    g->send("step 2");
-    g->send("tap 35 455");
-    g->send("step 40");
+    fireFromSpecialBar(*g, at);
     ASSERT_EQ(state(*g)["phase"], "event") << state(*g).dump() << g->log();
     for (int i = 0; i < 600 && state(*g)["phase"] != "stay"; ++i) g->send("step 5");
     s = state(*g);

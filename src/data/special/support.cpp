@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -53,6 +54,13 @@ UnitList opponentsOn(const SpecialFiring& f, std::span<const Offset> offsets) {
     for (const Offset& o : f.turn(offsets))
         if (UnitPtr t = f.opponentAt(o); t && t->living()) out.push_back(t);
     return out;
+}
+
+// At ms, the record's status on the living opponents of the cells (turned for the side).
+void recordStatusOn(const SpecialFiring& f, std::span<const Offset> offsets, double ms) {
+    f.dealAt(ms, [f, offsets] {
+        for (const UnitPtr& o : opponentsOn(f, offsets)) f.recordStatus(o);
+    });
 }
 
 UnitList userAlone(const SpecialFiring& f) {
@@ -296,9 +304,7 @@ bool shockRing(BattleScreen& g, BattleUnit& u, ActionDone done) {
     f.to(veil, {{"alpha", 1}}, 100);
     f.to(veil, {{"alpha", 0}}, 500, 100);
     f.removeAt(1000, veil);
-    f.dealAt(600, [f] {
-        for (const UnitPtr& o : opponentsOn(f, kRing)) f.recordStatus(o);
-    });
+    recordStatusOn(f, kRing, 600);
     f.finishAfter(1000);
     return true;
 }
@@ -368,9 +374,7 @@ bool darts(BattleScreen& g, BattleUnit& u, ActionDone done) {
         f.to(dart, {{"alpha", 0}}, 500, 300);
         f.removeAt(800, dart);
     }
-    f.dealAt(300, [f] {
-        for (const UnitPtr& o : opponentsOn(f, kDiamond)) f.recordStatus(o);
-    });
+    recordStatusOn(f, kDiamond, 300);
     f.finishAfter(800);
     return true;
 }
