@@ -103,6 +103,9 @@ void ModeGame::placeParty() {
         const double sp = post["startGauge"].get<double>();
         for (const auto& [slot, unit] : playerData)
             if (unit) unit->sp = sp;
+        // The enemies of the first window too, so a test can see theirs fire at once.
+        for (const auto& [index, unit] : enemyData)
+            if (unit) unit->sp = sp;
     }
     if (post.contains("startField")) layStartField(*this, post["startField"]);
 }
