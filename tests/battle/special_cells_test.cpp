@@ -320,6 +320,7 @@ TEST(CellSpecials, TheRockPushesOnlyMovableSurvivorsAndSkipsOneSlidingAway) {
     {
         SmallField f;
         UnitPtr block = f.h.block(1, 2, 4);
+        block->hp = block->maxhp = 100;  // survives its blow
         UnitPtr boss = f.h.boss(4, 3);  // covers (4, 4)
         UnitPtr foe = f.h.enemy(2, 3, 5, 1e6);
         // Its only free neighbour is (3, 4), struck after it in the list.
