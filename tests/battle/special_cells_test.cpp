@@ -321,7 +321,7 @@ TEST(CellSpecials, TheRockPushesOnlyMovableSurvivorsAndSkipsOneSlidingAway) {
         SmallField f;
         UnitPtr block = f.h.block(1, 2, 4);
         block->hp = block->maxhp = 100;  // survives its blow
-        UnitPtr boss = f.h.boss(4, 3);  // covers (4, 4)
+        UnitPtr boss = f.h.boss(4, 3);   // covers (4, 4)
         UnitPtr foe = f.h.enemy(2, 3, 5, 1e6);
         // Its only free neighbour is (3, 4), struck after it in the list.
         for (auto [col, row] : {std::pair{2, 5}, {4, 5}, {2, 6}, {4, 6}, {2, 7}, {3, 7}, {4, 7}})
