@@ -78,7 +78,7 @@ void BM_FrameStepOfTheFieldAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameStepOfTheFieldAlone)->Unit(benchmark::kMicrosecond);
 
-// At 1500 ms: ten shots launched, most still in flight with their trails.
+// At 1500 ms: ten shots launched, the last five still in flight with their trails.
 void BM_FrameStepDuringFlameRing(benchmark::State& state) {
     stepDuring(state, 9, 1500);
 }
