@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/png_fixtures.h"
 #include "stage_battle_e2e.h"
 
 namespace e2e {
@@ -48,22 +47,6 @@ class BossStageE2E : public StageBattleE2E {
             if (c["type"] == "player") hp += c["hp"].get<double>();
         return hp;
     }
-    // A PNG of the screen's size with more than a blank on it.
-    static void expectPicture(const std::filesystem::path& file) {
-        const platform::testing::PngPixels px(file);
-        ASSERT_TRUE(px.ok()) << file;
-        EXPECT_EQ(px.width(), 320);
-        EXPECT_EQ(px.height(), 480);
-        const SDL_Color first = px.at(0, 0);
-        int differing = 0;
-        for (int y = 0; y < px.height(); y += 7)
-            for (int x = 0; x < px.width(); x += 7) {
-                const SDL_Color c = px.at(x, y);
-                if (c.r != first.r || c.g != first.g || c.b != first.b) ++differing;
-            }
-        EXPECT_GT(differing, 100) << file << " is blank";
-    }
-
     // The whole stage in a game of its own; fallen is the dump as the boss has fallen.
     void playStage(const std::string& seed, Json& fallen);
 };

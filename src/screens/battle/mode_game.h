@@ -74,7 +74,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void startStage();
     void story(int n);
     // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it, its
-    // "startField" lays gold and items.
+    // "startEnemyGauge" those of the enemies placed at the start, its "startField" lays gold and
+    // items.
     void placeParty();
 
     // --- party ---

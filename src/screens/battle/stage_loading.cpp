@@ -105,6 +105,12 @@ void ModeGame::placeParty() {
             if (unit) unit->sp = sp;
     }
     if (post.contains("startField")) layStartField(*this, post["startField"]);
+    // The test entry's "startEnemyGauge" fills the gauges of the enemies placed at the start.
+    if (post.contains("startEnemyGauge") && post["startEnemyGauge"].is_number()) {
+        const double sp = post["startEnemyGauge"].get<double>();
+        for (const auto& [index, unit] : enemyData)
+            if (unit) unit->sp = sp;
+    }
 }
 
 void ModeGame::startStage() {
