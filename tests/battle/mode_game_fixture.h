@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/game_fixture.h"
@@ -16,8 +17,11 @@ namespace game::testing {
 
 class ModeGameFixture {
   public:
-    ModeGameFixture() {
-        fixture.game().registerView<ModeGame>(views::mode_game);
+    ModeGameFixture() : ModeGameFixture(std::type_identity<ModeGame>{}) {}
+    // The same on a screen of the test's own type derived from ModeGame (a recording one).
+    template <class V>
+    explicit ModeGameFixture(std::type_identity<V>) {
+        fixture.game().registerView<V>(views::mode_game);
         view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
         // The field's tests down whole parties: the defeat screen only records its call here
         // (its own tests install it again).

@@ -263,6 +263,17 @@ class BattleScreen : public View {
     // Brings back the first or all killed enemies; false (and onDone never) when none can.
     virtual bool enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone);
 
+    // --- what special scripts call on their BattleScreen (special_operations.cpp) ---
+    // The skill engine's "heal", "AttackSupport" and "AllRecover"; the bare field does nothing.
+    virtual void skillPost(const std::string& kind, const UnitPtr& unit, double amount, int turns);
+    // addSP; the bare field keeps no gauges.
+    virtual void giveSP(const UnitPtr& unit, double n);
+    // The status operation "set" + name: true when it took; the bare field refuses.
+    virtual bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
+                           std::optional<double> plus);
+    // The cue "support" or "skill" on the unit, no change of state; none on the bare field.
+    virtual void showCue(const std::string& cue, const UnitPtr& unit);
+
   protected:
     DrawEnv env();
     // Runs fn after ms of virtual time; every step of the field that must happen waits here.

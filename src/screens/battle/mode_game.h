@@ -239,6 +239,13 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     int turnCount() const override { return turn; }
     void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
                    int skillNo) override;
+    // --- what special scripts call on their BattleScreen (special_operations.cpp) ---
+    void skillPost(const std::string& kind, const UnitPtr& unit, double amount,
+                   int turns) override;
+    void giveSP(const UnitPtr& unit, double n) override;
+    bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
+                   std::optional<double> plus) override;
+    void showCue(const std::string& cue, const UnitPtr& unit) override;
 
     // --- effect cues ---
     void healEffect(const UnitPtr& unit);

@@ -1,0 +1,250 @@
+#pragma once
+
+// Runs one special-move script on the real battle screen (headless, virtual clock) and records
+// every operation it reaches through its BattleScreen, with the time it came.
+//
+//   SpecialHarness h;                              // 10 open rows, six columns, seed 1
+//   UnitPtr user = h.party(1, 3, 8);               // index, column, row (hp 100, attack 50)
+//   UnitPtr foe = h.enemy(1, 3, 6);
+//   UnitPtr boss = h.boss(3, 2);                   // 2 x 2 body: columns 3-4, rows 1-2
+//   h.block(1, 5, 5);
+//   const SpecialRunRecord r = h.run(specialId, *user);   // the special id, not its file
+//   r.doneCalls, r.doneAtMs, r.ops (kind, target, amount, atb, turns, mode, applied, atMs),
+//   r.of("heal"), r.sprites (every object seen in the effect layers or the user's group)
+//
+// Op kinds: "damage" (amount = the power handed to damageFunc, mode "avoid"/...), "heal",
+// "AttackSupport" and "AllRecover" (skillPostFunc: amount, turns), "sp" (addSP: amount),
+// "Confine", "Poison", ... (a status operation: amount = plus, turns, applied = it took),
+// "cue support", "cue skill", "revive" (amount = rate), "enemyRevive" (mode "first"/"all",
+// amount = rate, applied = it started one). The screen's own reactions to them (a hit adding
+// SP, a fall) are recorded too when they pass the same operations.
+//
+// Special ids by file: specialWithFile(file). Draws come from the game's source seeded with
+// seed() (default 1); scriptDraws({...}) answers the script's draws from a list instead.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "battle/mode_game_fixture.h"
+#include "core/game.h"
+#include "data/action_scripts.h"
+#include "platform/random.h"
+#include "rules/script_catalogue.h"
+#include "rules/special_data.h"
+
+namespace game::testing {
+
+struct SpecialOp {
+    std::string kind;
+    UnitPtr target;
+    double amount = 0;
+    int atb = 0;
+    int turns = 0;
+    std::string mode;
+    bool applied = true;
+    double atMs = 0;  // from the call of func
+};
+
+// The battle screen with every operation a special reaches recorded before it runs.
+class RecordingBattle : public ModeGame {
+  public:
+    explicit RecordingBattle(Game& g) : ModeGame(g) {}
+
+    std::vector<SpecialOp> ops;
+    double startMs = 0;
+
+    void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+                    std::string_view strikeMode) override {
+        log("damage", target, power, atb, 0, std::string(strikeMode));
+        ModeGame::damageFunc(target, attacker, power, atb, strikeMode);
+    }
+    void skillPost(const std::string& kind, const UnitPtr& unit, double amount,
+                   int turns) override {
+        log(kind, unit, amount, 0, turns);
+        ModeGame::skillPost(kind, unit, amount, turns);
+    }
+    void giveSP(const UnitPtr& unit, double n) override {
+        log("sp", unit, n);
+        ModeGame::giveSP(unit, n);
+    }
+    bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
+                   std::optional<double> plus) override {
+        const std::size_t at = ops.size();
+        log(name, unit, plus.value_or(0), 0, turns);
+        const bool took = ModeGame::setStatus(name, unit, turns, plus);
+        ops[at].applied = took;
+        return took;
+    }
+    void showCue(const std::string& cue, const UnitPtr& unit) override {
+        log("cue " + cue, unit);
+        ModeGame::showCue(cue, unit);
+    }
+    void reviveFunc(const UnitPtr& unit, double hpRate, std::function<void()> onDone) override {
+        log("revive", unit, hpRate);
+        ModeGame::reviveFunc(unit, hpRate, std::move(onDone));
+    }
+    bool enemyRevive(const std::string& which, double hpRate,
+                     std::function<void()> onDone) override {
+        const std::size_t at = ops.size();
+        log("enemyRevive", nullptr, hpRate, 0, 0, which);
+        const bool started = ModeGame::enemyRevive(which, hpRate, std::move(onDone));
+        ops[at].applied = started;
+        return started;
+    }
+
+  private:
+    void log(std::string kind, UnitPtr target, double amount = 0, int atb = 0, int turns = 0,
+             std::string how = "") {
+        SpecialOp op;
+        op.kind = std::move(kind);
+        op.target = std::move(target);
+        op.amount = amount;
+        op.atb = atb;
+        op.turns = turns;
+        op.mode = std::move(how);
+        op.atMs = game.platform.clock().nowMs() - startMs;
+        ops.push_back(std::move(op));
+    }
+};
+
+struct SpecialRunRecord {
+    bool found = false;  // the module is registered and has a body
+    bool returned = false;
+    int doneCalls = 0;
+    std::optional<double> doneAtMs;  // from the call of func to the first call of done
+    std::vector<SpecialOp> ops;
+    // Every object that appeared in effectGroup, frontEffectGroup or the user's group during
+    // the run, in the order first seen (removed ones included).
+    std::vector<platform::ObjectPtr> sprites;
+
+    std::vector<SpecialOp> of(std::string_view kind) const {
+        std::vector<SpecialOp> out;
+        for (const SpecialOp& o : ops)
+            if (o.kind == kind) out.push_back(o);
+        return out;
+    }
+};
+
+// The first special id whose record runs the file (ids 0..999 searched; -1 when none does).
+inline int specialWithFile(const SpecialFile& file) {
+    for (int id = 0; id < 1000; ++id)
+        if (getSpecialData(id).file == file) return id;
+    return -1;
+}
+
+class SpecialHarness : public ModeGameFixture {
+  public:
+    explicit SpecialHarness(int rows = 10, std::uint64_t seedValue = 1)
+        : ModeGameFixture(std::type_identity<RecordingBattle>{}) {
+        installActionScripts(fixture.game().scripts);
+        openMap(rows);
+        seed(seedValue);
+    }
+
+    RecordingBattle& battle() { return static_cast<RecordingBattle&>(*view); }
+    void seed(std::uint64_t s) {
+        view->scriptDraw = nullptr;
+        view->rng().seed(s);
+    }
+    // The script's draws answered from the list (clamped to the asked range); then the seed.
+    void scriptDraws(std::vector<long long> draws) {
+        auto list = std::make_shared<std::deque<long long>>(draws.begin(), draws.end());
+        view->scriptDraw = [list, v = view](long long lo, long long hi) {
+            if (list->empty()) return v->rng().intIn(lo, hi);
+            const long long x = list->front();
+            list->pop_front();
+            return x < lo ? lo : (x > hi ? hi : x);
+        };
+    }
+
+    UnitPtr unit(const std::string& type, int index, int col, int row, double hp = 100,
+                 double attack = 50) {
+        UnitPtr u = put(type, index, col, row, hp);
+        u->attack = attack;
+        return u;
+    }
+    UnitPtr party(int index, int col, int row, double hp = 100, double attack = 50) {
+        return unit("player", index, col, row, hp, attack);
+    }
+    UnitPtr enemy(int index, int col, int row, double hp = 100, double attack = 50) {
+        return unit("enemy", index, col, row, hp, attack);
+    }
+    UnitPtr block(int index, int col, int row) { return unit("block", index, col, row, 1, 0); }
+    // A 2 x 2 boss whose top-left cell is (col, row).
+    UnitPtr boss(int col, int row, double hp = 1000, double attack = 50) {
+        auto b = std::make_shared<BattleUnit>(&fixture.p().stage());
+        view->charaGroup->insert(b);
+        b->type = "boss";
+        b->index = 1;
+        b->hp = b->maxhp = hp;
+        b->attack = attack;
+        b->img = b->newRect(0, 0, 80, 80);
+        const MapCell* c = view->cell(col, row + 1);
+        b->x = c->x + kGrid / 2.0;
+        b->y = c->y - kGrid / 2.0;
+        view->bossMapFunc("set", col, row + 1, b);
+        return b;
+    }
+
+    // Calls func of the special's module and steps frames until done has come and settleMs
+    // more have passed, or until limitMs. atFrame runs after every frame with the time since
+    // the call (a test may remove the user there).
+    SpecialRunRecord run(int special, BattleUnit& user, double limitMs = 8000,
+                         double settleMs = 1000,
+                         const std::function<void(double)>& atFrame = nullptr) {
+        SpecialRunRecord out;
+        user.special = special;
+        const ActionScript* module =
+            fixture.game().scripts.find(specialModuleName(getSpecialData(special).file));
+        if (!module || !module->func) return out;
+        out.found = true;
+        auto keep = std::static_pointer_cast<BattleUnit>(user.shared_from_this());
+
+        std::set<const platform::DisplayObject*> seen;
+        const auto scan = [&] {
+            const platform::Group* groups[] = {view->effectGroup.get(),
+                                               view->frontEffectGroup.get(), keep.get()};
+            for (const platform::Group* g : groups) {
+                if (!g) continue;
+                for (const platform::ObjectPtr& child : g->children())
+                    if (seen.insert(child.get()).second) out.sprites.push_back(child);
+            }
+        };
+        scan();
+        out.sprites.clear();
+        platform::Clock& clock = fixture.p().clock();
+        const double start = clock.nowMs();
+        RecordingBattle& b = battle();
+        b.ops.clear();
+        b.startMs = start;
+
+        struct DoneLog {
+            int calls = 0;
+            std::optional<double> atMs;
+        };
+        auto done = std::make_shared<DoneLog>();
+        out.returned = module->func(*view, user, [done, &clock, start] {
+            if (++done->calls == 1) done->atMs = clock.nowMs() - start;
+        });
+        scan();
+        while (clock.nowMs() - start < limitMs) {
+            if (done->atMs && clock.nowMs() - start >= *done->atMs + settleMs) break;
+            fixture.frames(1);
+            scan();
+            if (atFrame) atFrame(clock.nowMs() - start);
+        }
+        out.doneCalls = done->calls;
+        out.doneAtMs = done->atMs;
+        out.ops = b.ops;
+        return out;
+    }
+};
+
+}  // namespace game::testing
