@@ -22,7 +22,11 @@ void frameDuring(benchmark::State& state, int attackNo, int atMs) {
     BattleUnit& actor = *f.view->playerData[3];
     if (attackNo != 0) actor.range = makeRange(f.game->scripts, actor.type, attackNo).cells;
     f.timeFrameDuring(
-        state, [&] { if (attackNo != 0) script->func(*f.view, actor, [] {}); }, atMs);
+        state,
+        [&] {
+            if (attackNo != 0) script->func(*f.view, actor, [] {});
+        },
+        atMs);
 }
 
 void BM_FrameOfTheFieldAlone(benchmark::State& state) {

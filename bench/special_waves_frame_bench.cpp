@@ -22,7 +22,11 @@ void frameDuring(benchmark::State& state, int special, int atMs) {
     BattleUnit& actor = *f.view->playerData[3];
     actor.special = special;
     f.timeFrameDuring(
-        state, [&] { if (script) script->func(*f.view, actor, [] {}); }, atMs);
+        state,
+        [&] {
+            if (script) script->func(*f.view, actor, [] {});
+        },
+        atMs);
 }
 
 void BM_FrameOfTheFieldAlone(benchmark::State& state) {

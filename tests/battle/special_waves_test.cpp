@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/framereel.h"
 #include "data/action_scripts.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "rules/special_data.h"
 #include "support/script_harness.h"
 
@@ -40,14 +42,14 @@ struct Field {
         second = h.put(other, 3, 5, party ? 5 : 9, 1e6);
     }
     ScriptRun run(const std::function<void(double)>& atFrame = nullptr, double settle = 1000) {
-        return h.run(h.scripts, specialModuleName(getSpecialData(user->special).file), *user,
-                     8000, settle, atFrame);
+        return h.run(h.scripts, specialModuleName(getSpecialData(user->special).file), *user, 8000,
+                     settle, atFrame);
     }
     // Strikes recorded so far on the unit.
     int strikesOn(const UnitPtr& u) const {
-        return static_cast<int>(std::count_if(
-            h.view.recordedStrikes.begin(), h.view.recordedStrikes.end(),
-            [&](const StrikeCall& s) { return s.target == u; }));
+        return static_cast<int>(std::count_if(h.view.recordedStrikes.begin(),
+                                              h.view.recordedStrikes.end(),
+                                              [&](const StrikeCall& s) { return s.target == u; }));
     }
 
     ScriptHarness h;
@@ -62,8 +64,8 @@ double animMs(int frames, int fps, int loops = 1) {
 
 struct Member {
     const char* file;
-    int special;   // an id whose record runs the file
-    int waves;     // passes over the list (1 for a strike per opponent)
+    int special;                 // an id whose record runs the file
+    int waves;                   // passes over the list (1 for a strike per opponent)
     std::vector<double> waveMs;  // fixed wave times; empty: within [fromMs, toMs]
     double fromMs, toMs;
     double doneMs;  // < 0: with the last strike
@@ -97,8 +99,9 @@ const std::vector<Member>& members() {
 
 TEST(StrikeOnAllSpecials, EachMemberStrikesEveryOpponentInItsWavesAndCallsDoneOnce) {
     for (const Member& m : members()) {
-        ASSERT_EQ(getSpecialData(m.special).file,
-                  m.file[0] == '_' ? SpecialFile(std::string(m.file)) : SpecialFile(std::stoi(m.file)))
+        ASSERT_EQ(getSpecialData(m.special).file, m.file[0] == '_'
+                                                      ? SpecialFile(std::string(m.file))
+                                                      : SpecialFile(std::stoi(m.file)))
             << m.file;
         for (const char* side : {"player", "enemy"}) {
             const std::string what = std::string(m.file) + " " + side;
@@ -318,7 +321,7 @@ const std::vector<Row>& designRows() {
         {77, 1600, 0, 0, "slash2", 1, 2, 1, 1, 1, 80, false},
         {77, 1650, 0, 0, "slash2", 1, 2, 1, 1, 1, 160, true},
         {77, 1700, 0, 0, "slash2", 10, 2, 1, 1, 1, 240, false},
-        {77, 1750, 0, 0, "slash2", 10, 2, 1, 1, 1, 180, true},
+        {77, 1750, 0, 0, "slash2", 10, 2, 1, 2.5, 2.5, 180, true},
         {77, 2000, 0, 0, "slash2", 30, 7, 1, 1, 1, 0, true},
     };
     return rows;
@@ -352,6 +355,14 @@ TEST(TimedEventSpecials, EveryRowPlacesItsAnimationAtItsTimeAndItsEndDealsItsWav
         for (const char* side : {"player", "enemy"}) {
             const std::string what = std::to_string(t.member) + " " + side;
             Field f(side, t.special);
+            // The frame sets as the download leaves them, so that every frame loads.
+            const std::filesystem::path sets =
+                f.h.fixture.p().files().root(platform::BaseDir::Documents) /
+                "image/document/special";
+            std::filesystem::create_directories(sets);
+            std::filesystem::copy(
+                std::filesystem::path(TEST_BINARY_DIR) / "assets/image/document/special", sets,
+                std::filesystem::copy_options::recursive);
             std::vector<Seen> seen;
             std::set<const platform::DisplayObject*> known;
             const double mapY = f.h.view.mapBaseGroup->y;

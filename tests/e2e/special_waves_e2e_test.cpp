@@ -12,9 +12,10 @@ namespace e2e {
 namespace {
 
 constexpr double kStay = 200;
-constexpr int kArcher = 87;   // its special runs the arrow walls
+// Both sides of the light attribute, so no attribute doubles a blow; the levels keep every
+// unit standing through the other side's special.
+constexpr int kBell = 248;     // does not attack; its special runs the arrow walls
 constexpr int kSlasher = 107;  // its special runs the slash storm
-constexpr int kBard = 35;      // does not attack
 
 class SpecialWavesE2E : public StageBattleE2E {
   protected:
@@ -22,9 +23,9 @@ class SpecialWavesE2E : public StageBattleE2E {
     void SetUp() override {
         StageBattleE2E::SetUp();
         if (!live) return;
-        putStage({"000000", "000000", "000000", "000000", "001000", "000000", "000000", "000000",
+        putStage({"000000", "000000", "000000", "000000", "000001", "000000", "000000", "000000",
                   "000000", "000000", "000000", "000000"},
-                 {{"1", {{"lv", 30}, {"no", kSlasher}, {"par", 0}}}});
+                 {{"1", {{"lv", 22}, {"no", kSlasher}, {"par", 0}}}});
     }
     static Json unitOf(const Json& s, const char* type, int index) {
         for (const auto& c : s["cells"])
@@ -42,20 +43,22 @@ TEST_F(SpecialWavesE2E, APartyUnitAndAnEnemyFireTheirStrikesOnAllAndTheBattleGoe
     TempDir own;
     std::filesystem::copy(std::filesystem::path(TEST_BINARY_DIR) / "assets" / "image",
                           own.path() / "image", std::filesystem::copy_options::recursive);
-    Json battle = fixture({kArcher, kBard, kBard, kBard, kBard});
+    Json battle = fixture({kBell, kBell, kBell, kBell, kBell});
+    for (auto& u : battle["player"]["units"]) u["lv"] = 60;
+    battle["player"]["units"][0]["lv"] = 35;
     battle["player"]["gauge"] = 999;
     battle["player"]["enemyGauge"] = 999;
     auto g = play(battle, "3", own.path());
 
-    // The archer's special bar, held and let go on its cell, fires the arrow walls.
+    // The bell's special bar, held and let go on its cell, fires the arrow walls.
     Json s = state(*g);
     ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
-    const Json archer = unitOf(s, "player", 1);
+    const Json bell = unitOf(s, "player", 1);
     const Json target = enemy(s);
-    ASSERT_FALSE(archer.is_null()) << s.dump();
+    ASSERT_FALSE(bell.is_null()) << s.dump();
     ASSERT_FALSE(target.is_null()) << s.dump();
     const double enemyHp = target["hp"].get<double>();
-    const std::string at = cellPoint(s, archer["col"], archer["row"]);
+    const std::string at = cellPoint(s, bell["col"], bell["row"]);
     g->send("touch began " + at);
     g->send("step 2");
     g->send("touch ended " + at);
@@ -71,7 +74,7 @@ TEST_F(SpecialWavesE2E, APartyUnitAndAnEnemyFireTheirStrikesOnAllAndTheBattleGoe
     for (int i = 0; i < 600 && state(*g)["phase"] != "stay"; ++i) g->send("step 5");
     s = state(*g);
     ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
-    EXPECT_EQ(unitOf(s, "player", 1)["sp"], 0) << "the archer's gauge is emptied";
+    EXPECT_EQ(unitOf(s, "player", 1)["sp"], 0) << "the bell's gauge is emptied";
     const Json struck = enemy(s);
     ASSERT_FALSE(struck.is_null()) << "the enemy survives four waves: " << s.dump();
     EXPECT_LT(struck["hp"].get<double>(), enemyHp) << struck.dump();

@@ -174,8 +174,7 @@ bool homing(BattleScreen& g, BattleUnit& u, ActionDone done, Make make) {
             f.to(p, {{"x", target->x}}, 1000, 0, Easing::OutBack);
             f.to(p, {{"y", target->y}}, 1000, 0, Easing::InCirc);
         });
-        f.to(p, {{"xScale", 2}, {"yScale", 2}, {"alpha", 0}}, 300,
-             wait + 1000);
+        f.to(p, {{"xScale", 2}, {"yScale", 2}, {"alpha", 0}}, 300, wait + 1000);
         // The landing waits on the clock, never on the projectile's own tweens.
         f.at(wait + 1300, [wave, target, left, p] {
             if (p->exists()) wave.strike(target);
@@ -205,11 +204,10 @@ std::shared_ptr<platform::Group> spinningBlade(const SpecialFiring& f, platform:
 }
 
 bool spinningBlades(BattleScreen& g, BattleUnit& u, ActionDone done) {
-    return homing(g, u, std::move(done),
-                  [](const SpecialFiring& f, int place) -> platform::ObjectPtr {
-                      return spinningBlade(f, *f.screen.effectGroup, place % 2 == 0 ? -100 : 420,
-                                           f.user->y);
-                  });
+    return homing(
+        g, u, std::move(done), [](const SpecialFiring& f, int place) -> platform::ObjectPtr {
+            return spinningBlade(f, *f.screen.effectGroup, place % 2 == 0 ? -100 : 420, f.user->y);
+        });
 }
 
 // Twenty sparks close in on the centre, a white flash, fire bursts and one wave.
@@ -229,11 +227,7 @@ bool flashAndFire(BattleScreen& g, BattleUnit& u, ActionDone done) {
             f.to(s, {{"alpha", 1}}, 600);
             f.to(s, {{"alpha", 0}}, 800, 1200);
             const platform::Point centre = f.stageCentre();
-            f.to(s,
-                 {{"x", centre.x},
-                  {"y", centre.y},
-                  {"xScale", 0.3 * m},
-                  {"yScale", 0.06 * m}},
+            f.to(s, {{"x", centre.x}, {"y", centre.y}, {"xScale", 0.3 * m}, {"yScale", 0.06 * m}},
                  2000, 0, Easing::InQuad);
             f.removeAt(2000, s);
         });
@@ -279,17 +273,12 @@ bool waterRings(BattleScreen& g, BattleUnit& u, ActionDone done) {
             ring->alpha = 0;
             f.play(f.anim(*ring, framesOf("water1", {1, 2, 3, 2}), 2, 0, 0, 0, 1, 1));
             f.screen.setLocus(*f.screen.effectGroup, ring, specialFrames("water1", 1, 3), 100,
-                              {tween({{"xScale", 0.4},
-                                                               {"yScale", 0.4},
-                                                               {"alpha", 0}}, 250),
-                               tween({{"xScale", 0.25},
-                                                               {"yScale", 0.25},
-                                                               {"alpha", 0}}, 500)});
+                              {tween({{"xScale", 0.4}, {"yScale", 0.4}, {"alpha", 0}}, 250),
+                               tween({{"xScale", 0.25}, {"yScale", 0.25}, {"alpha", 0}}, 500)});
             f.to(ring, {{"alpha", 1}}, 300);
             f.to(ring, {{"alpha", 0}}, 400, 600);
             const platform::Point centre = f.stageCentre();
-            f.to(ring, {{"x", centre.x}, {"y", centre.y}, {"xScale", 0.1}, {"yScale", 0.1}},
-                 1000);
+            f.to(ring, {{"x", centre.x}, {"y", centre.y}, {"xScale", 0.1}, {"yScale", 0.1}}, 1000);
             f.removeAt(1000, ring);
         });
     }
@@ -315,8 +304,8 @@ bool waterRings(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 // One arrow of the walls on a grid line, rising or falling, with its trail.
 void wallArrow(const SpecialFiring& f, double x, bool rising) {
-    auto arrow = f.anim(*f.screen.effectGroup, weaponFrames("172", 1, 3), 4, 0, 0, 0,
-                        0.85 * f.d, 0.85 * f.d);
+    auto arrow = f.anim(*f.screen.effectGroup, weaponFrames("172", 1, 3), 4, 0, 0, 0, 0.85 * f.d,
+                        0.85 * f.d);
     const double fromY = rising ? 530 : -50;
     const double toY = rising ? -50 : 530;
     arrow->x = x;
@@ -324,10 +313,9 @@ void wallArrow(const SpecialFiring& f, double x, bool rising) {
     const GridVector aim = f.screen.getGridTarget(f.user.get(), 0, rising ? -11 : 11);
     arrow->rotation = aim.angle * 180 / std::numbers::pi + 90 * f.d + 180;
     f.play(arrow);
-    f.screen.setLocus(
-        *f.screen.effectGroup, arrow, weaponFrames("172", 1, 3), 100,
-        {tween({{"xScale", f.d}, {"yScale", f.d}, {"alpha", 0}}, 250),
-         tween({{"xScale", 0.75 * f.d}, {"yScale", 0.75 * f.d}, {"alpha", 0}}, 500)});
+    f.screen.setLocus(*f.screen.effectGroup, arrow, weaponFrames("172", 1, 3), 100,
+                      {tween({{"xScale", f.d}, {"yScale", f.d}, {"alpha", 0}}, 250),
+                       tween({{"xScale", 0.75 * f.d}, {"yScale", 0.75 * f.d}, {"alpha", 0}}, 500)});
     f.to(arrow, {{"y", stagePoint(f, x, toY).y}}, 3500);
     f.removeAt(3500, arrow);
 }

@@ -99,13 +99,20 @@ constexpr TimedEventTable kNone{};
 
 const TimedEventTable& timedEventTable(int member) {
     switch (member) {
-        case 67: return kWhirlTable;
-        case 69: return kStarsTable;
-        case 71: return kDarkGateTable;
-        case 73: return kKnivesTable;
-        case 75: return kThrustsTable;
-        case 77: return kSlashesTable;
-        default: return kNone;
+        case 67:
+            return kWhirlTable;
+        case 69:
+            return kStarsTable;
+        case 71:
+            return kDarkGateTable;
+        case 73:
+            return kKnivesTable;
+        case 75:
+            return kThrustsTable;
+        case 77:
+            return kSlashesTable;
+        default:
+            return kNone;
     }
 }
 

@@ -43,10 +43,11 @@ void playTable(const SpecialFiring& f, const OpponentWave& wave, const TimedEven
         f.at(table.startMs + rows[j].time, [f, wave, table, steps, row] {
             const PlacedEvent p = placeEvent(table, row, f.d);
             const EffectEvent& e = table.rows[static_cast<std::size_t>(row) - 1];
-            const platform::Point at = table.absolute ? stagePoint(f, p.x, p.y)
-                                                      : stagePoint(f, 160 + p.x, 240 + p.y);
-            auto anim = f.anim(*f.screen.effectGroup, specialFrames(p.set, e.name, e.name + p.frames - 1),
-                               table.fps, p.loop, at.x, at.y, p.xs, p.ys);
+            const platform::Point at =
+                table.absolute ? stagePoint(f, p.x, p.y) : stagePoint(f, 160 + p.x, 240 + p.y);
+            auto anim =
+                f.anim(*f.screen.effectGroup, specialFrames(p.set, e.name, e.name + p.frames - 1),
+                       table.fps, p.loop, at.x, at.y, p.xs, p.ys);
             anim->rotation = e.rotation;
             const bool last = row == static_cast<int>(table.rows.size());
             std::function<void()> end = [f, wave, dealsWave = e.wave, steps, row] {
@@ -60,8 +61,7 @@ void playTable(const SpecialFiring& f, const OpponentWave& wave, const TimedEven
     }
 }
 
-bool runTable(BattleScreen& g, BattleUnit& u, ActionDone done, int member,
-              MemberSteps steps = {}) {
+bool runTable(BattleScreen& g, BattleUnit& u, ActionDone done, int member, MemberSteps steps = {}) {
     SpecialFiring f(g, u, std::move(done));
     const TimedEventTable& table = timedEventTable(member);
     OpponentWave wave(f, table.ownAttribute);
@@ -74,23 +74,23 @@ bool runTable(BattleScreen& g, BattleUnit& u, ActionDone done, int member,
 
 void whirlAndLeaves(const SpecialFiring& f) {
     const platform::Point c = f.stageCentre();
-    auto whirl = f.image(*f.screen.effectGroup, "image/document/special/wind2/7.png", c.x, c.y, 1,
-                         1, 0, 0);
+    auto whirl =
+        f.image(*f.screen.effectGroup, "image/document/special/wind2/7.png", c.x, c.y, 1, 1, 0, 0);
     f.to(whirl, {{"alpha", 1}}, 180);
     f.to(whirl, {{"alpha", 0}}, 270, 630);
     f.to(whirl, {{"xScale", 0.1}, {"yScale", 0.1}, {"rotation", 180}}, 900);
     f.removeAt(900, whirl);
     f.at(900, [f] {
         const platform::Point centre = f.stageCentre();
-        auto leaves = f.image(*f.screen.effectGroup, "image/document/special/wind2/8.png",
-                              centre.x, centre.y, 0.1, 0.1, 0, 0);
+        auto leaves = f.image(*f.screen.effectGroup, "image/document/special/wind2/8.png", centre.x,
+                              centre.y, 0.1, 0.1, 0, 0);
         f.to(leaves, {{"alpha", 1}}, 60);
         f.to(leaves, {{"alpha", 0}}, 240, 60);
         f.to(leaves, {{"xScale", 3}, {"yScale", 3}}, 300);
         f.removeAt(300, leaves);
         f.screen.setParticle(*f.screen.effectGroup, leaves,
-                             {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")},
-                             10, 500, {200}, 360, 1);
+                             {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 10,
+                             500, {200}, 360, 1);
     });
 }
 
@@ -213,9 +213,9 @@ bool slashStorm(BattleScreen& g, BattleUnit& u, ActionDone done) {
 }
 
 constexpr std::array kInstalls{
-    ScriptInstall{"data.special.67", whirlwind},   ScriptInstall{"data.special.69", starryNight},
-    ScriptInstall{"data.special.71", darkGate},    ScriptInstall{"data.special.73", knifeFlurry},
-    ScriptInstall{"data.special.75", thrusts},     ScriptInstall{"data.special.77", slashStorm},
+    ScriptInstall{"data.special.67", whirlwind}, ScriptInstall{"data.special.69", starryNight},
+    ScriptInstall{"data.special.71", darkGate},  ScriptInstall{"data.special.73", knifeFlurry},
+    ScriptInstall{"data.special.75", thrusts},   ScriptInstall{"data.special.77", slashStorm},
 };
 
 }  // namespace
