@@ -80,12 +80,7 @@ void BossStageE2E::playStage(const std::string& seed, Json& fallen) {
     ASSERT_FALSE(reviver.is_null()) << s.dump();
     ASSERT_GT(reviver["sp"].get<double>(), 0) << reviver.dump();
     const std::string at = cellPoint(s, reviver["col"], reviver["row"]);
-    g->send("touch began " + at);
-    g->send("step 2");
-    g->send("touch ended " + at);
-    g->send("step 2");
-    g->send("tap 35 455");
-    g->send("step 40");
+    fireSpecial(*g, at);
     ASSERT_EQ(state(*g)["phase"], "event") << state(*g).dump() << g->log();
     const auto catin = own.path() / "special_cut_in.png";
     ASSERT_TRUE(g->send("png " + catin.string()).value_or(Json())["ok"] == true);

@@ -59,12 +59,7 @@ TEST_F(SpecialWavesE2E, APartyUnitAndAnEnemyFireTheirStrikesOnAllAndTheBattleGoe
     ASSERT_FALSE(target.is_null()) << s.dump();
     const double enemyHp = target["hp"].get<double>();
     const std::string at = cellPoint(s, bell["col"], bell["row"]);
-    g->send("touch began " + at);
-    g->send("step 2");
-    g->send("touch ended " + at);
-    g->send("step 2");
-    g->send("tap 35 455");
-    g->send("step 40");
+    fireSpecial(*g, at);
     ASSERT_EQ(state(*g)["phase"], "event") << state(*g).dump() << g->log();
     // Past the cut-in (about 1.8 s), 1.5 s into the arrows and the fire storm.
     g->send("step 200");

@@ -124,6 +124,15 @@ class StageBattleE2E : public PlayerE2E {
         EXPECT_GT(differing, 100) << file << " is blank";
     }
 
+    // The special bar of the unit on the cell at `at`, held and let go there, then tapped.
+    static void fireSpecial(GameProcess& g, const std::string& at) {
+        g.send("touch began " + at);
+        g.send("step 2");
+        g.send("touch ended " + at);
+        g.send("step 2");
+        g.send("tap 35 455");
+        g.send("step 40");
+    }
     // The skill entries of the call log.
     static std::vector<std::string> skills(const Json& s) {
         std::vector<std::string> out;
