@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,6 +250,24 @@ TEST(StrikeOnAllSpecials, TheSameSeedDrawsTheSameDelays) {
             EXPECT_NEAR(r.strikeAtMs[i], want, kFrame) << c.special;
         }
     }
+}
+
+TEST(StrikeOnAllSpecials, TheArrowRainBendsItsBowByTheCornersBeforeTheRain) {
+    Field f("player", 65);  // file 78
+    std::optional<platform::Distortion> bent;
+    f.run([&](double t) {
+        if (bent || t < 520) return;
+        // The bow is the one sprite before the rain.
+        for (const platform::ObjectPtr& c : f.h.view.effectGroup->children())
+            if (auto* img = dynamic_cast<const platform::Image*>(c.get())) bent = img->distortion;
+    });
+    ASSERT_TRUE(bent);
+    EXPECT_TRUE(bent->enabled);
+    // Top corners 30 px outward, bottom corners 5 px inward.
+    EXPECT_DOUBLE_EQ(bent->x1, -30);
+    EXPECT_DOUBLE_EQ(bent->x4, 30);
+    EXPECT_DOUBLE_EQ(bent->x2, 5);
+    EXPECT_DOUBLE_EQ(bent->x3, -5);
 }
 
 // --- the tables of timed animations ---
