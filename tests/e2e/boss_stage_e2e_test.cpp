@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "screen_picture.h"
 #include "stage_battle_e2e.h"
 
 namespace e2e {
@@ -47,6 +48,7 @@ class BossStageE2E : public StageBattleE2E {
             if (c["type"] == "player") hp += c["hp"].get<double>();
         return hp;
     }
+
     // The whole stage in a game of its own; fallen is the dump as the boss has fallen.
     void playStage(const std::string& seed, Json& fallen);
 };
@@ -80,7 +82,7 @@ void BossStageE2E::playStage(const std::string& seed, Json& fallen) {
     ASSERT_FALSE(reviver.is_null()) << s.dump();
     ASSERT_GT(reviver["sp"].get<double>(), 0) << reviver.dump();
     const std::string at = cellPoint(s, reviver["col"], reviver["row"]);
-    fireSpecial(*g, at);
+    fireFromSpecialBar(*g, at);
     ASSERT_EQ(state(*g)["phase"], "event") << state(*g).dump() << g->log();
     const auto catin = own.path() / "special_cut_in.png";
     ASSERT_TRUE(g->send("png " + catin.string()).value_or(Json())["ok"] == true);

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "screen_picture.h"
 #include "stage_battle_e2e.h"
 
 namespace e2e {
@@ -47,7 +48,6 @@ TEST_F(SpecialWavesE2E, APartyUnitAndAnEnemyFireTheirStrikesOnAllAndTheBattleGoe
     for (auto& u : battle["player"]["units"]) u["lv"] = 60;
     battle["player"]["units"][0]["lv"] = 35;
     battle["player"]["gauge"] = 999;
-    battle["player"]["enemyGauge"] = 999;
     auto g = play(battle, "3", own.path());
 
     // The bell's special bar, held and let go on its cell, fires the arrow walls.
@@ -59,7 +59,7 @@ TEST_F(SpecialWavesE2E, APartyUnitAndAnEnemyFireTheirStrikesOnAllAndTheBattleGoe
     ASSERT_FALSE(target.is_null()) << s.dump();
     const double enemyHp = target["hp"].get<double>();
     const std::string at = cellPoint(s, bell["col"], bell["row"]);
-    fireSpecial(*g, at);
+    fireFromSpecialBar(*g, at);
     ASSERT_EQ(state(*g)["phase"], "event") << state(*g).dump() << g->log();
     // Past the cut-in (about 1.8 s), 1.5 s into the arrows and the fire storm.
     g->send("step 200");

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "battle_cells.h"
-#include "platform/png_fixtures.h"
 #include "player_e2e.h"
 
 namespace e2e {
@@ -107,31 +106,6 @@ class StageBattleE2E : public PlayerE2E {
         }
         g.send("step 60");  // the move bar settles and takes touches again
         return state(g);
-    }
-    // A PNG of the screen's size with more than a blank on it.
-    static void expectPicture(const std::filesystem::path& file) {
-        const platform::testing::PngPixels px(file);
-        ASSERT_TRUE(px.ok()) << file;
-        EXPECT_EQ(px.width(), 320);
-        EXPECT_EQ(px.height(), 480);
-        const SDL_Color first = px.at(0, 0);
-        int differing = 0;
-        for (int y = 0; y < px.height(); y += 7)
-            for (int x = 0; x < px.width(); x += 7) {
-                const SDL_Color c = px.at(x, y);
-                if (c.r != first.r || c.g != first.g || c.b != first.b) ++differing;
-            }
-        EXPECT_GT(differing, 100) << file << " is blank";
-    }
-
-    // The special bar of the unit on the cell at `at`, held and let go there, then tapped.
-    static void fireSpecial(GameProcess& g, const std::string& at) {
-        g.send("touch began " + at);
-        g.send("step 2");
-        g.send("touch ended " + at);
-        g.send("step 2");
-        g.send("tap 35 455");
-        g.send("step 40");
     }
     // The skill entries of the call log.
     static std::vector<std::string> skills(const Json& s) {

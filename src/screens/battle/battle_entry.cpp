@@ -97,8 +97,6 @@ bool enterBattle(Game& game, const Json& fixture, std::string& why) {
     Json post = fixture.at("post");
     if (player.contains("gauge")) post["startGauge"] = player.at("gauge");
     if (player.contains("field")) post["startField"] = player.at("field");
-    // Full gauges for the enemies placed at the start too.
-    if (player.contains("enemyGauge")) post["startEnemyGauge"] = player.at("enemyGauge");
     if (!game.gm().requestView(views::mode_game, post)) {
         why = "mode_game is not registered";
         return false;

@@ -74,8 +74,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void startStage();
     void story(int n);
     // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it, its
-    // "startEnemyGauge" those of the enemies placed at the start, its "startField" lays gold and
-    // items.
+    // "startField" lays gold and items.
     void placeParty();
 
     // --- party ---
@@ -240,8 +239,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
                    int skillNo) override;
     // --- what special scripts call on their BattleScreen (special_operations.cpp) ---
-    void skillPost(const std::string& kind, const UnitPtr& unit, double amount,
-                   int turns) override;
+    void skillPost(const std::string& kind, const UnitPtr& unit, double amount, int turns) override;
     void giveSP(const UnitPtr& unit, double n) override;
     bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
                    std::optional<double> plus) override;

@@ -103,14 +103,11 @@ void ModeGame::placeParty() {
         const double sp = post["startGauge"].get<double>();
         for (const auto& [slot, unit] : playerData)
             if (unit) unit->sp = sp;
-    }
-    if (post.contains("startField")) layStartField(*this, post["startField"]);
-    // The test entry's "startEnemyGauge" fills the gauges of the enemies placed at the start.
-    if (post.contains("startEnemyGauge") && post["startEnemyGauge"].is_number()) {
-        const double sp = post["startEnemyGauge"].get<double>();
+        // The enemies of the first window too, so a test can see theirs fire at once.
         for (const auto& [index, unit] : enemyData)
             if (unit) unit->sp = sp;
     }
+    if (post.contains("startField")) layStartField(*this, post["startField"]);
 }
 
 void ModeGame::startStage() {
