@@ -1,0 +1,69 @@
+#pragma once
+
+// A full field for timing one frame of an action script: six party units, three full rows of
+// enemies ahead of them, the downloaded art in the documents folder, no fade over the field.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "battle_bench_field.h"
+#include "core/fade.h"
+#include "data/action_scripts.h"
+#include "platform/files.h"
+#include "platform/render.h"
+
+namespace bench {
+
+struct ScriptFrameField : BattleBenchField {
+    ScriptFrameField()
+        : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
+        // The art the title's download leaves in the documents folder.
+        std::error_code ec;
+        std::filesystem::copy(
+            std::filesystem::path(GAME_RES_DIR).parent_path() / "assets" / "image",
+            p.files().root(platform::BaseDir::Documents) / "image",
+            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
+            ec);
+        game->gm().fade().setFade(0, 0, 1);  // no scene change's white over the field
+        view->clearCheck = [] { return false; };
+        game::installActionScripts(game->scripts);
+        const int bottom = view->bottomLine;
+        for (int slot = 1; slot <= 6; ++slot) put("player", slot, slot, bottom - 2, 1e12);
+        // Three full rows of enemies, the nearest three rows ahead of the party.
+        int index = 1;
+        for (int row = bottom - 5; row >= bottom - 7; --row)
+            for (int col = 1; col <= game::kGridColumns; ++col)
+                put("enemy", index++, col, row, 1e12);
+        for (const Placed& pl : placed) pl.unit->attack = 1;
+    }
+
+    // Times one frame, stepped and drawn, atMs after `start` set the script going (nothing
+    // started: the field alone). The "sprites" counter tells what the effect layers held.
+    void timeFrameDuring(benchmark::State& state, const std::function<void()>& start, int atMs) {
+        platform::OffscreenRenderer out(p.fonts(), 320, 480);
+        if (!out.ok()) {
+            state.SkipWithError("no software renderer");
+            return;
+        }
+        out.draw(p.stage());  // warm the caches
+        std::size_t drawn = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            p.stepFrames(400);  // the last run's fades, arrows and particles run out
+            putBack();
+            if (start) start();
+            p.stepFrames(atMs * 60 / 1000);
+            drawn = view->effectGroup->numChildren() + view->frontEffectGroup->numChildren();
+            for (const Placed& pl : placed) drawn += pl.unit->numChildren();
+            state.ResumeTiming();
+            p.stepFrame();
+            out.draw(p.stage());
+            benchmark::DoNotOptimize(out.surface());
+        }
+        state.counters["sprites"] = static_cast<double>(drawn);
+    }
+};
+
+}  // namespace bench
