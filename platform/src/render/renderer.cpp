@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "blit_cache.h"
 #include "mask.h"
 #include "mesh.h"
 #include "platform/fonts.h"
@@ -93,13 +94,16 @@ Bounds grow(const Bounds& b, double by) {
 }  // namespace
 
 struct Renderer::Impl {
-    Impl(SDL_Renderer* r, Fonts& f) : sdl(r), fonts(f), cache(r, f) {
+    Impl(SDL_Renderer* r, Fonts& f) : sdl(r), fonts(f), blits(r), cache(r, f) {
         SDL_RendererInfo info{};
         software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+        cache.onDestroy = [this](SDL_Texture* t) { blits.forget(t); };
     }
 
     SDL_Renderer* sdl;
     Fonts& fonts;
+    render::BlitCache blits;  // before the textures it copies, so it outlives them
+    bool fastBlits = true;
     render::TextureCache cache;
     Letterbox box;
     Mesh mesh;
@@ -130,6 +134,7 @@ struct Renderer::Impl {
 
     void submit(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, std::size_t vn,
                 const int* idx, std::size_t in) {
+        if (software && fastBlits && blits.draw(tex, blend, v, vn, idx, in, clip)) return;
         if (tex) SDL_SetTextureBlendMode(tex, blend);
         SDL_SetRenderDrawBlendMode(sdl, blend);
         SDL_RenderGeometry(sdl, tex, v, static_cast<int>(vn), idx, static_cast<int>(in));
@@ -474,6 +479,7 @@ const Letterbox& Renderer::letterbox() const {
 
 void Renderer::clearCaches() {
     impl_->cache.clear();
+    impl_->blits.clear();
     impl_->masks.clear();
     impl_->releaseMaskTextures();
 }
@@ -482,9 +488,14 @@ void Renderer::setSkipHidden(bool on) {
     impl_->skipHidden = on;
 }
 
+void render::setFastBlits(Renderer& renderer, bool on) {
+    renderer.impl_->fastBlits = on;
+}
+
 void Renderer::draw(const Stage& stage) {
     Impl& d = *impl_;
     d.cache.beginFrame();
+    d.blits.beginFrame();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(d.sdl, &w, &h);
     d.box = Letterbox::fit(w, h);
