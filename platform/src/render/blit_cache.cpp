@@ -85,9 +85,10 @@ void BlitCache::trim(std::size_t keep) {
 }
 
 bool BlitCache::draw(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v,
-                     std::size_t vn, const int* idx, std::size_t in, const SDL_Rect& clip) {
+                     std::size_t vn, const int* idx, std::size_t in, bool opaque,
+                     const SDL_Rect& clip) {
     if (tex && vn == 4 && in == 6 && pattern(idx, {0, 1, 2, 0, 2, 3}) && idx[0] == 0)
-        return drawImage(tex, blend, v, clip);
+        return drawImage(tex, blend, v, opaque && blend == SDL_BLENDMODE_BLEND, clip);
     if (!tex && blend == SDL_BLENDMODE_BLEND && vn == 5 && in == 12 && idx[0] == 0 &&
         pattern(idx, {0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 1}))
         return drawBox(v);
@@ -97,7 +98,7 @@ bool BlitCache::draw(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v,
 // A quad as the image's draw makes it: corners top-left, bottom-left, bottom-right,
 // top-right, the whole texture, one colour, upright and not mirrored.
 bool BlitCache::drawImage(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v,
-                          const SDL_Rect& clip) {
+                          bool opaque, const SDL_Rect& clip) {
     const SDL_FPoint p0 = v[0].position, p1 = v[1].position, p2 = v[2].position,
                      p3 = v[3].position;
     if (!(p0.x == p1.x && p2.x == p3.x && p0.y == p3.y && p1.y == p2.y && p0.x < p2.x &&
@@ -118,11 +119,18 @@ bool BlitCache::drawImage(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Verte
     if (dst.w <= 0 || dst.h <= 0) return false;
     int tw = 0, th = 0;
     if (SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th) != 0) return false;
-    if (tw == dst.w && th == dst.h && white(c)) return false;  // fast already
+    // Blending an opaque pixel copies it; copying outright skips a test per pixel.
+    const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : blend;
+    if (tw == dst.w && th == dst.h && white(c)) {
+        if (!opaque) return false;  // fast already
+        SDL_SetTextureBlendMode(tex, mode);
+        SDL_RenderCopy(sdl_, tex, nullptr, &dst);
+        return true;
+    }
     if (c.a == 0) return true;
     SDL_Texture* copy = copyOf(tex, dst.w, dst.h, c, clip);
     if (!copy) return false;
-    SDL_SetTextureBlendMode(copy, blend);
+    SDL_SetTextureBlendMode(copy, mode);
     SDL_RenderCopy(sdl_, copy, nullptr, &dst);
     return true;
 }

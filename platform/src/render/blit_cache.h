@@ -21,9 +21,11 @@ class BlitCache {
     BlitCache& operator=(const BlitCache&) = delete;
 
     // Draws the mesh the fast way when it is one of those draws; false leaves it to
-    // SDL_RenderGeometry. `clip` is the current target's clip, restored after a copy is made.
+    // SDL_RenderGeometry. `opaque`: every pixel it paints ends up as its own colour, so
+    // an image is copied without blending. `clip` is the current target's clip, restored
+    // after a copy is made.
     bool draw(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, std::size_t vn,
-              const int* idx, std::size_t in, const SDL_Rect& clip);
+              const int* idx, std::size_t in, bool opaque, const SDL_Rect& clip);
     // Counts frames and lets go of copies that went unused.
     void beginFrame();
     // Drops the copies made from a texture about to be destroyed.
@@ -46,7 +48,7 @@ class BlitCache {
         int w = 0, h = 0;
         std::uint64_t lastUsed = 0;
     };
-    bool drawImage(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v,
+    bool drawImage(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, bool opaque,
                    const SDL_Rect& clip);
     bool drawBox(const SDL_Vertex* v);
     SDL_Texture* copyOf(SDL_Texture* tex, int w, int h, SDL_Color mod, const SDL_Rect& clip);

@@ -132,9 +132,10 @@ struct Renderer::Impl {
     std::vector<std::pair<int, int>> spans;
     std::vector<char> hidden;
 
+    // `cover`: as for flush.
     void submit(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, std::size_t vn,
-                const int* idx, std::size_t in) {
-        if (software && fastBlits && blits.draw(tex, blend, v, vn, idx, in, clip)) return;
+                const int* idx, std::size_t in, bool cover) {
+        if (software && fastBlits && blits.draw(tex, blend, v, vn, idx, in, cover, clip)) return;
         if (tex) SDL_SetTextureBlendMode(tex, blend);
         SDL_SetRenderDrawBlendMode(sdl, blend);
         SDL_RenderGeometry(sdl, tex, v, static_cast<int>(vn), idx, static_cast<int>(in));
@@ -146,7 +147,7 @@ struct Renderer::Impl {
         if (mesh.empty()) return;
         if (!gathering) {
             submit(tex, blend, mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data(),
-                   mesh.indices.size());
+                   mesh.indices.size(), cover);
             mesh.clear();
             return;
         }
@@ -202,7 +203,7 @@ struct Renderer::Impl {
                 continue;
             }
             submit(d.tex, d.blend, gathered.vertices.data() + d.v0, d.vn,
-                   gathered.indices.data() + d.i0, d.in);
+                   gathered.indices.data() + d.i0, d.in, d.cover);
         }
         draws.clear();
         gathered.clear();
