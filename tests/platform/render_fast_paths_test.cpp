@@ -95,8 +95,7 @@ class RenderFastPathsTest : public ::testing::Test {
     // Draws the stage with and without the fast blits at several output sizes (letterboxed
     // ones clip the stage) and expects the same pixels; `frames` draws it more than once.
     void expectSame(const std::string& what, int frames = 1,
-                    const std::function<void(int)>& between = nullptr,
-                    int tolerance = kTolerance) {
+                    const std::function<void(int)>& between = nullptr, int tolerance = kTolerance) {
         const int outputs[][2] = {{320, 480}, {333, 480}, {400, 600}, {250, 480}};
         for (const auto& size : outputs) {
             SCOPED_TRACE(what + " at " + std::to_string(size[0]) + "x" + std::to_string(size[1]));
@@ -108,8 +107,8 @@ class RenderFastPathsTest : public ::testing::Test {
                 fast.draw(p.stage());
                 plain.draw(p.stage());
                 const Difference d = compare(fast.surface, plain.surface);
-                EXPECT_LE(d.most, tolerance) << "frame " << f << ": pixel (" << d.x << ", "
-                                              << d.y << ") channel " << d.channel;
+                EXPECT_LE(d.most, tolerance) << "frame " << f << ": pixel (" << d.x << ", " << d.y
+                                             << ") channel " << d.channel;
             }
         }
     }
@@ -149,8 +148,9 @@ TEST_F(RenderFastPathsTest, ImagesAndBoxesDrawAsSdlDrawsThem) {
              t.image(g, "image/photo.png", -10.4, 470.2, 90, 70);
              t.image(g, "image/detail.png", 318.6, 5.5, 46, 34);
          }},
-        {"faded at its own size",
+        {"at its own size, faded and not",
          [](auto& t, auto& g) {
+             t.image(g, "image/photo.png", 250.5, 330.5, 64, 48);
              t.image(g, "image/detail.png", 150.5, 200, 23, 17)->alpha = 0.37;
              t.image(g, "image/photo.png", 40, 40, 64, 48)->alpha = 0.8;
          }},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace platform::render {
 
@@ -74,19 +75,17 @@ void BlitCache::forget(SDL_Texture* source) {
 void BlitCache::trim(std::size_t keep) {
     while (!copies_.empty() &&
            (copies_.size() >= kMaxCopies || copyPixels_ + keep > kMaxCopyPixels)) {
-        auto oldest = std::min_element(copies_.begin(), copies_.end(),
-                                       [](const Copy& a, const Copy& b) {
-                                           return a.lastUsed < b.lastUsed;
-                                       });
+        auto oldest =
+            std::min_element(copies_.begin(), copies_.end(),
+                             [](const Copy& a, const Copy& b) { return a.lastUsed < b.lastUsed; });
         copyPixels_ -= static_cast<std::size_t>(oldest->w) * static_cast<std::size_t>(oldest->h);
         SDL_DestroyTexture(oldest->texture);
         copies_.erase(oldest);
     }
 }
 
-bool BlitCache::draw(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v,
-                     std::size_t vn, const int* idx, std::size_t in, bool opaque,
-                     const SDL_Rect& clip) {
+bool BlitCache::draw(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, std::size_t vn,
+                     const int* idx, std::size_t in, bool opaque, const SDL_Rect& clip) {
     if (tex && vn == 4 && in == 6 && pattern(idx, {0, 1, 2, 0, 2, 3}) && idx[0] == 0)
         return drawImage(tex, blend, v, opaque && blend == SDL_BLENDMODE_BLEND, clip);
     if (!tex && blend == SDL_BLENDMODE_BLEND && vn == 5 && in == 12 && idx[0] == 0 &&
@@ -97,10 +96,9 @@ bool BlitCache::draw(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v,
 
 // A quad as the image's draw makes it: corners top-left, bottom-left, bottom-right,
 // top-right, the whole texture, one colour, upright and not mirrored.
-bool BlitCache::drawImage(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v,
-                          bool opaque, const SDL_Rect& clip) {
-    const SDL_FPoint p0 = v[0].position, p1 = v[1].position, p2 = v[2].position,
-                     p3 = v[3].position;
+bool BlitCache::drawImage(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, bool opaque,
+                          const SDL_Rect& clip) {
+    const SDL_FPoint p0 = v[0].position, p1 = v[1].position, p2 = v[2].position, p3 = v[3].position;
     if (!(p0.x == p1.x && p2.x == p3.x && p0.y == p3.y && p1.y == p2.y && p0.x < p2.x &&
           p0.y < p2.y))
         return false;
@@ -181,8 +179,7 @@ SDL_Texture* BlitCache::copyOf(SDL_Texture* tex, int w, int h, SDL_Color mod,
 // A box as the rectangle's draw makes it: a fan from its centre around the corners
 // top-left, top-right, bottom-right, bottom-left, one colour, upright.
 bool BlitCache::drawBox(const SDL_Vertex* v) {
-    const SDL_FPoint p1 = v[1].position, p2 = v[2].position, p3 = v[3].position,
-                     p4 = v[4].position;
+    const SDL_FPoint p1 = v[1].position, p2 = v[2].position, p3 = v[3].position, p4 = v[4].position;
     if (!(p1.y == p2.y && p2.x == p3.x && p3.y == p4.y && p4.x == p1.x && p1.x < p2.x &&
           p1.y < p4.y))
         return false;
@@ -224,9 +221,9 @@ SDL_Texture* BlitCache::fillOf(SDL_Color color, int w, int h) {
         SDL_DestroyTexture(it->texture);
         fills_.erase(it);
     } else if (fills_.size() >= kMaxFills) {
-        auto oldest = std::min_element(
-            fills_.begin(), fills_.end(),
-            [](const Fill& a, const Fill& b) { return a.lastUsed < b.lastUsed; });
+        auto oldest =
+            std::min_element(fills_.begin(), fills_.end(),
+                             [](const Fill& a, const Fill& b) { return a.lastUsed < b.lastUsed; });
         SDL_DestroyTexture(oldest->texture);
         fills_.erase(oldest);
     }
