@@ -122,6 +122,13 @@ class RenderFastPathsTest : public ::testing::Test {
         return img;
     }
 
+    static std::shared_ptr<Group> group(const std::shared_ptr<Group>& in, double x, double y) {
+        auto g = in->newGroup();
+        g->x = x;
+        g->y = y;
+        return g;
+    }
+
     TempDir res;
     Platform p{config()};
     std::shared_ptr<Group> root = p.stage().root();
@@ -174,16 +181,12 @@ TEST_F(RenderFastPathsTest, ImagesAndBoxesDrawAsSdlDrawsThem) {
          }},
         {"inside masked groups, apart and nested",
          [](auto& t, auto& g) {
-             auto m = g->newGroup();
-             m->x = 60;
-             m->y = 100;
+             auto m = t.group(g, 60, 100);
              t.image(m, "image/photo.png", 0, 0, 90, 70)->alpha = 0.5;
              t.image(m, "image/detail.png", 30, 40, 23, 17)->setFillColor(255, 0, 0);
              m->newRect(-30, -30, 40.5, 40.5)->setFillColor(0, 0, 255, 120);
              m->newRect(-30.5, 30.5, 20.5, 20.5)->setFillColor(255, 0, 255);
-             auto inner = m->newGroup();
-             inner->x = 30;
-             inner->y = -30;
+             auto inner = t.group(m, 30, -30);
              t.image(inner, "image/detail.png", 0, 0, 40, 30)->alpha = 0.7;
              ASSERT_TRUE(inner->setMask("image/mask.png"));
              ASSERT_TRUE(m->setMask("image/mask.png"));
@@ -191,9 +194,7 @@ TEST_F(RenderFastPathsTest, ImagesAndBoxesDrawAsSdlDrawsThem) {
          }},
         {"stacked inside a masked group",
          [](auto& t, auto& g) {
-             auto m = g->newGroup();
-             m->x = 150;
-             m->y = 200;
+             auto m = t.group(g, 150, 200);
              t.image(m, "image/photo.png", 3.5, 0, 130, 90)->alpha = 0.5;
              t.image(m, "image/detail.png", -20, 10, 23, 17)->setFillColor(255, 0, 0);
              m->newRect(0, 0, 50, 50)->setFillColor(0, 0, 255, 120);
