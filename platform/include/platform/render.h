@@ -12,6 +12,13 @@ namespace platform {
 
 class Stage;
 class Fonts;
+class Renderer;
+
+namespace render {
+// Off draws every image and box as SDL would unaided, for comparing the two in the
+// renderer's own tests; not meant for anything else.
+void setFastBlits(Renderer& renderer, bool on);
+}  // namespace render
 
 // Where the 320 x 480 stage sits in an output of some size: scaled evenly,
 // centred, with black bars on the sides it does not fill.
@@ -45,6 +52,7 @@ class Renderer {
     void setSkipHidden(bool on);
 
   private:
+    friend void render::setFastBlits(Renderer&, bool);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -70,21 +70,71 @@ void applyMask(std::vector<std::uint8_t>& pixels, int w, int h, int originX, int
     const Point ey = outputToMask.apply({0, 1});
     const double dxx = ex.x - o.x, dxy = ex.y - o.y;
     const double dyx = ey.x - o.x, dyy = ey.y - o.y;
+    auto finish = [&](std::uint8_t* p, float k) {
+        const std::uint8_t* row = straight + p[3] * 256;
+        for (int c = 0; c < 3; ++c) p[c] = row[p[c]];
+        p[3] = static_cast<std::uint8_t>(static_cast<float>(p[3]) * k + 0.5f);
+    };
+    if (dxy == 0 && dyx == 0) {
+        // Upright: the sampling columns are the same on every row, so they are worked out
+        // once (the same arithmetic as below, so the same values).
+        struct Column {
+            int x0;
+            float tx;
+            bool inside;
+        };
+        std::vector<Column> columns(static_cast<std::size_t>(w));
+        double mx = o.x + dxx * (originX + 0.5) + dyx * (originY + 0.5);
+        for (auto& col : columns) {
+            const double fx = mx - 0.5;
+            col.inside = fx > -1 && fx < mw;
+            col.x0 = col.inside ? static_cast<int>(std::floor(fx)) : 0;
+            col.tx = static_cast<float>(fx - col.x0);
+            mx += dxx;
+        }
+        for (int y = 0; y < h; ++y) {
+            std::uint8_t* p = pixels.data() + static_cast<std::ptrdiff_t>(y) * w * 4;
+            const double px = originX + 0.5, py = originY + y + 0.5;
+            const double fy = o.y + dxy * px + dyy * py - 0.5;
+            const bool rowInside = fy > -1 && fy < mh;
+            const int y0 = rowInside ? static_cast<int>(std::floor(fy)) : 0;
+            const float ty = static_cast<float>(fy - y0);
+            const float* upper = y0 >= 0 ? lum + static_cast<std::ptrdiff_t>(y0) * mw : nullptr;
+            const float* lower =
+                y0 + 1 < mh ? lum + static_cast<std::ptrdiff_t>(y0 + 1) * mw : nullptr;
+            for (int x = 0; x < w; ++x, p += 4) {
+                if (p[3] == 0) {
+                    p[0] = p[1] = p[2] = 0;
+                    continue;
+                }
+                const Column& col = columns[static_cast<std::size_t>(x)];
+                float k = 0.0f;
+                if (rowInside && col.inside) {
+                    const int x0 = col.x0;
+                    const float tx = col.tx;
+                    auto at = [&](const float* r, int xi) -> float {
+                        return r && xi >= 0 && xi < mw ? r[xi] : 0.0f;
+                    };
+                    const float top = at(upper, x0) * (1 - tx) + at(upper, x0 + 1) * tx;
+                    const float bottom = at(lower, x0) * (1 - tx) + at(lower, x0 + 1) * tx;
+                    k = top * (1 - ty) + bottom * ty;
+                }
+                finish(p, k);
+            }
+        }
+        return;
+    }
     for (int y = 0; y < h; ++y) {
         std::uint8_t* p = pixels.data() + static_cast<std::ptrdiff_t>(y) * w * 4;
         const double px = originX + 0.5, py = originY + y + 0.5;
         double mx = o.x + dxx * px + dyx * py;
         double my = o.y + dxy * px + dyy * py;
         for (int x = 0; x < w; ++x, p += 4, mx += dxx, my += dxy) {
-            const std::uint32_t a = p[3];
-            if (a == 0) {
+            if (p[3] == 0) {
                 p[0] = p[1] = p[2] = 0;
                 continue;
             }
-            const float k = sample(mx, my);
-            const std::uint8_t* row = straight + a * 256;
-            for (int c = 0; c < 3; ++c) p[c] = row[p[c]];
-            p[3] = static_cast<std::uint8_t>(static_cast<float>(a) * k + 0.5f);
+            finish(p, sample(mx, my));
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "blit_cache.h"
 #include "mask.h"
 #include "mesh.h"
 #include "platform/fonts.h"
@@ -93,13 +94,16 @@ Bounds grow(const Bounds& b, double by) {
 }  // namespace
 
 struct Renderer::Impl {
-    Impl(SDL_Renderer* r, Fonts& f) : sdl(r), fonts(f), cache(r, f) {
+    Impl(SDL_Renderer* r, Fonts& f) : sdl(r), fonts(f), blits(r), cache(r, f) {
         SDL_RendererInfo info{};
         software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+        cache.onDestroy = [this](SDL_Texture* t) { blits.forget(t); };
     }
 
     SDL_Renderer* sdl;
     Fonts& fonts;
+    render::BlitCache blits;  // before the textures it copies, so it outlives them
+    bool fastBlits = true;
     render::TextureCache cache;
     Letterbox box;
     Mesh mesh;
@@ -128,8 +132,10 @@ struct Renderer::Impl {
     std::vector<std::pair<int, int>> spans;
     std::vector<char> hidden;
 
+    // `cover`: as for flush.
     void submit(SDL_Texture* tex, SDL_BlendMode blend, const SDL_Vertex* v, std::size_t vn,
-                const int* idx, std::size_t in) {
+                const int* idx, std::size_t in, bool cover) {
+        if (software && fastBlits && blits.draw(tex, blend, v, vn, idx, in, cover, clip)) return;
         if (tex) SDL_SetTextureBlendMode(tex, blend);
         SDL_SetRenderDrawBlendMode(sdl, blend);
         SDL_RenderGeometry(sdl, tex, v, static_cast<int>(vn), idx, static_cast<int>(in));
@@ -141,7 +147,7 @@ struct Renderer::Impl {
         if (mesh.empty()) return;
         if (!gathering) {
             submit(tex, blend, mesh.vertices.data(), mesh.vertices.size(), mesh.indices.data(),
-                   mesh.indices.size());
+                   mesh.indices.size(), cover);
             mesh.clear();
             return;
         }
@@ -197,7 +203,7 @@ struct Renderer::Impl {
                 continue;
             }
             submit(d.tex, d.blend, gathered.vertices.data() + d.v0, d.vn,
-                   gathered.indices.data() + d.i0, d.in);
+                   gathered.indices.data() + d.i0, d.in, d.cover);
         }
         draws.clear();
         gathered.clear();
@@ -474,6 +480,7 @@ const Letterbox& Renderer::letterbox() const {
 
 void Renderer::clearCaches() {
     impl_->cache.clear();
+    impl_->blits.clear();
     impl_->masks.clear();
     impl_->releaseMaskTextures();
 }
@@ -482,9 +489,14 @@ void Renderer::setSkipHidden(bool on) {
     impl_->skipHidden = on;
 }
 
+void render::setFastBlits(Renderer& renderer, bool on) {
+    renderer.impl_->fastBlits = on;
+}
+
 void Renderer::draw(const Stage& stage) {
     Impl& d = *impl_;
     d.cache.beginFrame();
+    d.blits.beginFrame();
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(d.sdl, &w, &h);
     d.box = Letterbox::fit(w, h);

@@ -58,17 +58,22 @@ TextureCache::~TextureCache() {
     clear();
 }
 
+void TextureCache::destroy(SDL_Texture* t) {
+    if (onDestroy) onDestroy(t);
+    SDL_DestroyTexture(t);
+}
+
 void TextureCache::release() {
-    for (SDL_Texture* t : replaced_) SDL_DestroyTexture(t);
+    for (SDL_Texture* t : replaced_) destroy(t);
     replaced_.clear();
 }
 
 void TextureCache::clear() {
     release();
     for (auto& [k, e] : images_)
-        if (e.texture) SDL_DestroyTexture(e.texture);
+        if (e.texture) destroy(e.texture);
     for (auto& [k, e] : texts_)
-        if (e.line.texture) SDL_DestroyTexture(e.line.texture);
+        if (e.line.texture) destroy(e.line.texture);
     images_.clear();
     texts_.clear();
 }
@@ -83,13 +88,13 @@ void TextureCache::evict() {
     std::erase_if(images_, [&](auto& kv) {
         auto& e = kv.second;
         const bool stale = e.data.expired() || (e.filtered && frame_ - e.lastUsed > kKeepFrames);
-        if (stale && e.texture) SDL_DestroyTexture(e.texture);
+        if (stale && e.texture) destroy(e.texture);
         return stale;
     });
     std::erase_if(texts_, [&](auto& kv) {
         auto& e = kv.second;
         const bool stale = frame_ - e.lastUsed > kKeepFrames;
-        if (stale && e.line.texture) SDL_DestroyTexture(e.line.texture);
+        if (stale && e.line.texture) destroy(e.line.texture);
         return stale;
     });
 }

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -40,6 +41,8 @@ class TextureCache {
     // One line of text in white (tinted when drawn), at a pixel size.
     const Line* text(const std::string& line, int pixelSize);
     void clear();
+    // Called with each texture just before it is destroyed.
+    std::function<void(SDL_Texture*)> onDestroy;
 
   private:
     struct ImageEntry {
@@ -55,6 +58,7 @@ class TextureCache {
     };
     void evict();
     void release();
+    void destroy(SDL_Texture* t);
 
     SDL_Renderer* renderer_;
     Fonts& fonts_;
