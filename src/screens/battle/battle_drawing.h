@@ -37,6 +37,13 @@ inline platform::TweenParams tween(std::map<std::string, double> props, double t
     return tp;
 }
 
+// The same with an easing and no delay.
+inline platform::TweenParams tween(std::map<std::string, double> props, double time,
+                                   platform::Easing easing,
+                                   std::function<void()> onComplete = nullptr) {
+    return tween(std::move(props), time, 0, easing, std::move(onComplete));
+}
+
 inline std::function<void()> remover(const platform::ObjectPtr& obj) {
     return [w = platform::WeakObject(obj)] {
         if (auto o = w.lock()) o->removeSelf();

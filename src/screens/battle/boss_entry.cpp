@@ -1,4 +1,5 @@
 #include "screens/battle/boss_entry.h"
+#include "screens/battle/battle_drawing.h"
 
 #include <functional>
 #include <map>
@@ -28,16 +29,6 @@ constexpr int kStripCopies = 8;
 constexpr int kBars = 11;
 constexpr double kScreenW = 320;
 constexpr double kScreenH = 480;
-
-platform::TweenParams tween(std::map<std::string, double> props, double ms,
-                            Easing easing = Easing::Linear, std::function<void()> done = nullptr) {
-    platform::TweenParams tp;
-    tp.props = std::move(props);
-    tp.time = ms;
-    tp.easing = easing;
-    tp.onComplete = std::move(done);
-    return tp;
-}
 
 void removeObject(const std::weak_ptr<platform::DisplayObject>& w) {
     if (auto o = w.lock(); o && o->exists()) o->removeSelf();

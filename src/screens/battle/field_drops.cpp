@@ -1,4 +1,5 @@
 #include "screens/battle/field_drops.h"
+#include "screens/battle/battle_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,16 +25,6 @@ using ItemPtr = std::shared_ptr<FieldItem>;
 using PilePtr = std::shared_ptr<GoldPile>;
 
 constexpr double kDropSlide = 50;
-
-platform::TweenParams tween(std::map<std::string, double> props, double ms,
-                            Easing easing = Easing::Linear, std::function<void()> done = nullptr) {
-    platform::TweenParams tp;
-    tp.props = std::move(props);
-    tp.time = ms;
-    tp.easing = easing;
-    tp.onComplete = std::move(done);
-    return tp;
-}
 
 bool shown(const platform::ObjectPtr& obj) {
     return obj && obj->exists();

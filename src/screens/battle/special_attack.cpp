@@ -1,4 +1,5 @@
 #include "screens/battle/special_attack.h"
+#include "screens/battle/battle_drawing.h"
 
 #include <algorithm>
 #include <functional>
@@ -28,16 +29,6 @@ constexpr double kFade = 200;
 constexpr double kDimmed = 0.25;
 constexpr double kBannerWidth = 250;
 constexpr double kLineWidth = 300;
-
-platform::TweenParams tween(std::map<std::string, double> props, double ms,
-                            Easing easing = Easing::Linear, std::function<void()> done = nullptr) {
-    platform::TweenParams tp;
-    tp.props = std::move(props);
-    tp.time = ms;
-    tp.easing = easing;
-    tp.onComplete = std::move(done);
-    return tp;
-}
 
 bool shown(const ObjectPtr& o) {
     return o && o->exists();
