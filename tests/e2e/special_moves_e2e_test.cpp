@@ -1,7 +1,8 @@
 // Special moves played by touches through the driver against the reference server, every
 // gauge full from the start: a party unit heals the party from the special bar (file 1), then
 // in the attack phase an enemy casts its webs on the party (file 17, a picture mid-effect);
-// after each the battle is back at input and the user's gauge is empty.
+// another enemy fires its ring of shots (file 9); after each the battle is back at input and
+// the user's gauge is empty.
 #include <filesystem>
 #include <string>
 
@@ -12,19 +13,18 @@ namespace e2e {
 namespace {
 
 constexpr double kStay = 200;
-constexpr int kHealer = 117;  // special 1: file 1, heals every living ally
-constexpr int kWeaver = 36;   // special 17: file 17, confines every party unit
+constexpr int kHealer = 117;    // special 1: file 1, heals every living ally
+constexpr int kWeaver = 36;     // special 17: file 17, confines every party unit
+constexpr int kFireEater = 80;  // special 9: file 9, twelve shots all around
 
 class SpecialMovesE2E : public StageBattleE2E {
   protected:
     std::int64_t area() const override { return 100 + aid % 90; }
-    void SetUp() override {
-        StageBattleE2E::SetUp();
-        if (!live) return;
-        // One weaver in the first window, on the screen.
+    // One enemy in the first window, on the screen.
+    void putEnemy(int no) {
         putStage({"000000", "000000", "000000", "000000", "000000", "000000", "000000", "000100",
                   "000000", "000000", "000000", "000000", "000000", "000000"},
-                 {{"1", {{"lv", 20}, {"no", kWeaver}, {"par", 0}}}});
+                 {{"1", {{"lv", 20}, {"no", no}, {"par", 0}}}});
     }
     static int calls(const Json& s, const char* what) {
         int n = 0;
@@ -40,6 +40,7 @@ class SpecialMovesE2E : public StageBattleE2E {
 };
 
 TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmptyGauges) {
+    putEnemy(kWeaver);
     TempDir own;
     Json battle = fixture({kHealer, 12});
     battle["player"]["gauge"] = 999;
@@ -90,6 +91,35 @@ TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmpty
     for (const auto& c : s["cells"])
         if (c["type"] == "player" && c["states"]["Confine"][0].get<int>() > 0) ++confined;
     EXPECT_GT(confined, 0) << s.dump();
+}
+
+TEST_F(SpecialMovesE2E, AnEnemysRingOfShotsFliesAndTheBattleGoesOn) {
+    putEnemy(kFireEater);
+    TempDir own;
+    Json battle = fixture({kHealer, 12});
+    battle["player"]["gauge"] = 999;
+    auto g = play(battle, "5", own.path());
+    Json s = state(*g);
+    ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
+    const Json eater = unitOf(s, "enemy");
+    ASSERT_FALSE(eater.is_null()) << s.dump();
+    ASSERT_GT(eater["sp"].get<double>(), 0) << eater.dump();
+
+    const auto ring = own.path() / "special_ring.png";
+    bool pictured = false;
+    s = turn(*g, kStay, 1, [&] {
+        for (int i = 0; i < 2000 && calls(state(*g), "specialAttack") == 0; ++i) g->send("step 1");
+        g->send("step 130");  // past the cut-in, the shots on their way
+        pictured = g->send("png " + ring.string()).value_or(Json())["ok"] == true;
+    });
+    ASSERT_TRUE(pictured) << g->log();
+    EXPECT_EQ(calls(s, "specialAttack"), 1) << s.dump();
+    ASSERT_NO_FATAL_FAILURE(expectPicture(ring));
+    ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
+    EXPECT_EQ(s["turn"], 1);
+    const Json after = unitOf(s, "enemy");
+    ASSERT_FALSE(after.is_null()) << s.dump();
+    EXPECT_LT(after["sp"].get<double>(), 5) << "the gauge was emptied: " << after.dump();
 }
 
 }  // namespace
