@@ -58,25 +58,25 @@ platform::TweenParams fadeTo(double time, double xs, double ys) {
     return t;
 }
 
-platform::ObjectPtr makeShot(const AttackRun& r, const SingleShot& spec) {
+platform::ObjectPtr makeShot(const AttackRun& r, const SingleShot& look) {
     platform::ObjectPtr shot;
-    if (spec.frames.size() == 1) {
-        auto img = r.weapon(*r.unit, spec.frames.front(), spec.startX, 0, 1);
-        if (spec.hue != 0) {
+    if (look.frames.size() == 1) {
+        auto img = r.weapon(*r.unit, look.frames.front(), look.startX, 0, 1);
+        if (look.hue != 0) {
             img->setFilter(platform::FilterKind::Hue);
-            img->filter.angle = spec.hue;
-        } else if (spec.exposure != 0) {
+            img->filter.angle = look.hue;
+        } else if (look.exposure != 0) {
             img->setFilter(platform::FilterKind::Exposure);
-            img->filter.exposure = spec.exposure;
+            img->filter.exposure = look.exposure;
         }
         shot = img;
     } else {
-        auto a = r.anim(*r.unit, spec.frames, spec.fps, 0, 0, 0, 1);
+        auto a = r.anim(*r.unit, look.frames, look.fps, 0, 0, 0, 1);
         r.play(a);
         shot = a;
     }
-    shot->xScale = r.s(spec.xScale);
-    shot->yScale = r.s(spec.yScale);
+    shot->xScale = r.s(look.xScale);
+    shot->yScale = r.s(look.yScale);
     return shot;
 }
 
@@ -88,9 +88,9 @@ enum class Aiming { Nearest, NearestOrHidden, Drawn };
 
 // Makes the shot, aims it at the list taken now and flies it; then() at its end. With nobody
 // in range the shot makes one step from the unit's point and ends.
-void launchAimed(const AttackRun& r, const SingleShot& spec, Aiming aiming,
+void launchAimed(const AttackRun& r, const SingleShot& look, Aiming aiming,
                  std::function<void()> then) {
-    auto shot = makeShot(r, spec);
+    auto shot = makeShot(r, look);
     UnitList list = r.standing() ? r.screen.checkAttackRange(*r.unit) : UnitList{};
     if (aiming == Aiming::Drawn && !list.empty()) {
         const long long i = r.screen.rng().intIn(1, static_cast<long long>(list.size()));
@@ -99,28 +99,28 @@ void launchAimed(const AttackRun& r, const SingleShot& spec, Aiming aiming,
     const NearTarget near = r.screen.getNearTarget(*r.unit, list);
     if (aiming == Aiming::NearestOrHidden && !near.found()) shot->alpha = 0;
     const double a = near.angle * 180 / std::numbers::pi;
-    shot->rotation = a + 90 * r.sign + (spec.lead == Lead::Bottom ? 180 : 0);
-    if (!spec.trail.images.empty()) {
-        r.screen.setLocus(*r.unit, shot, weaponPaths(spec.trail.images), 100, spec.trail.tweens);
+    shot->rotation = a + 90 * r.sign + (look.lead == Lead::Bottom ? 180 : 0);
+    if (!look.trail.images.empty()) {
+        r.screen.setLocus(*r.unit, shot, weaponPaths(look.trail.images), 100, look.trail.tweens);
     }
-    r.screen.linearMovement(*r.unit, shot, spec.pierce, near.distance, near.angle, spec.step,
+    r.screen.linearMovement(*r.unit, shot, look.pierce, near.distance, near.angle, look.step,
                             "avoid",
                             [then = std::move(then)](const platform::ObjectPtr&) { then(); });
 }
 
-bool singleShot(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& spec) {
-    launchAimed(AttackRun(g, u), spec, Aiming::Nearest, std::move(done));
+bool singleShot(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& look) {
+    launchAimed(AttackRun(g, u), look, Aiming::Nearest, std::move(done));
     return true;
 }
 
 // Shots at the given times, each aimed afresh; done when every one has ended.
-bool volley(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& spec,
+bool volley(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& look,
             std::vector<double> times, Aiming aiming) {
     AttackRun r(g, u);
     const CountPtr count = countdown(static_cast<int>(times.size()), std::move(done));
     for (const double t : times) {
-        const auto fire = [r, spec, aiming, count] {
-            launchAimed(r, spec, aiming, [count] { (*count)(); });
+        const auto fire = [r, look, aiming, count] {
+            launchAimed(r, look, aiming, [count] { (*count)(); });
         };
         if (t > 0)
             r.at(t, fire);
@@ -201,9 +201,9 @@ bool arrowVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 }
 
 bool brightVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
-    SingleShot spec{{"4_1"}, 0, 0.5, 0.5, Lead::Top, 20, 2};
-    spec.exposure = 2;
-    return volley(g, u, std::move(done), spec, {0, 400, 800}, Aiming::NearestOrHidden);
+    SingleShot look{{"4_1"}, 0, 0.5, 0.5, Lead::Top, 20, 2};
+    look.exposure = 2;
+    return volley(g, u, std::move(done), look, {0, 400, 800}, Aiming::NearestOrHidden);
 }
 
 bool dartVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
