@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "attack_field.h"
 #include "data/action_scripts.h"
 #include "rules/script_catalogue.h"
 #include "screens/battle/script_contract.h"
@@ -41,13 +42,9 @@ std::vector<NumberedRange> members() {
     return out;
 }
 
-struct Field {
-    Field(const std::string& side, int attackNo) : sign(sideSign(side)), no(attackNo) {
-        installActionScripts(h.scripts);
-        attacker = h.put(side, 1, kCol, kRow);
-        attacker->attack = 30.4;
-        attacker->atb = 2;
-        attacker->range = makeRange(h.scripts, attacker->type, no).cells;
+struct Field : testing::AttackField {
+    Field(const std::string& side, int attackNo) : AttackField(side, kCol, kRow), no(attackNo) {
+        arm(no);
     }
 
     // The cells the pattern reaches, as a party unit sees them.
@@ -55,35 +52,33 @@ struct Field {
         const ActionScript* s = h.scripts.find(attackModuleOf("player", no));
         return s && s->range ? testing::readPattern(*s->range, false) : Cells{};
     }
-    UnitPtr place(Cell c) {
-        const int col = kCol + sign * c.x, row = kRow + sign * c.y;
-        if (!h.view.gridCheck(col, row) || h.view.cell(col, row)->obj) return nullptr;
-        return h.put(attacker->isParty() ? "enemy" : "player", next++, col, row, 1e6);
+    // An opponent on the cell unless another unit stands there.
+    UnitPtr placeFree(Cell c) {
+        const int x = col + sign * c.x, y = row + sign * c.y;
+        return h.view.gridCheck(x, y) && !h.view.cell(x, y)->obj ? place(c) : nullptr;
     }
     void fill() {
-        for (Cell c : reach()) place(c);
+        for (Cell c : reach()) placeFree(c);
     }
 
     // killMs < 0: the attacker stands throughout.
     ScriptRun run(double killMs = -1) {
         bool killed = false;
-        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 2500,
-                     [&](double t) {
-                         if (killMs < 0 || killed || t < killMs) return;
-                         killed = true;
-                         killedAtMs = t;
-                         if (attacker->isParty())
-                             attacker->hp = 0;
-                         else
-                             h.view.removeFromField(attacker, "killed");
-                     });
+        return AttackField::run(
+            no,
+            [&](double t) {
+                if (killMs < 0 || killed || t < killMs) return;
+                killed = true;
+                killedAtMs = t;
+                if (attacker->isParty())
+                    attacker->hp = 0;
+                else
+                    h.view.removeFromField(attacker, "killed");
+            },
+            2500);
     }
 
-    ScriptHarness h;
-    int sign;
     int no;
-    UnitPtr attacker;
-    int next = 10;
     double killedAtMs = -1;
 };
 
@@ -147,12 +142,10 @@ struct Struck {
 // The script run with opponents on the given cells (as a party unit sees them).
 Struck strikeOn(const std::string& side, int no, const std::vector<Cell>& placed) {
     Field f(side, no);
-    std::map<const BattleUnit*, Cell> at;
-    for (Cell c : placed)
-        if (const UnitPtr u = f.place(c)) at[u.get()] = c;
+    for (Cell c : placed) f.placeFree(c);
     const ScriptRun run = f.run();
     Struck s;
-    for (const StrikeCall& c : run.strikes) s.cells.push_back(at.at(c.target.get()));
+    for (const StrikeCall& c : run.strikes) s.cells.push_back(f.at.at(c.target.get()));
     s.atMs = run.strikeAtMs;
     if (run.doneAtMs) s.doneAtMs = *run.doneAtMs;
     return s;

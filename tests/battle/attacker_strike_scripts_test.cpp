@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "attack_field.h"
 #include "data/action_scripts.h"
 #include "screens/battle/script_contract.h"
 #include "support/range_notation.h"
@@ -60,45 +61,16 @@ const std::vector<Member>& members() {
     return table;
 }
 
-struct Field {
-    explicit Field(const std::string& side, int atCol = kCol) : sign(sideSign(side)), col(atCol) {
-        installActionScripts(h.scripts);
-        attacker = h.put(side, 1, col, kRow);
-        attacker->attack = 30.4;
-        attacker->atb = 2;
-    }
-
-    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
-
-    UnitPtr place(Cell c) {
-        const int x = col + sign * c.x, row = kRow + sign * c.y;
-        if (!h.view.gridCheck(x, row)) return nullptr;
-        UnitPtr u = h.put(attacker->isParty() ? "enemy" : "player", next++, x, row, 1e6);
-        at[u.get()] = c;
-        return u;
-    }
-
-    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
-        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
-                     atFrame);
-    }
+struct Field : testing::AttackField {
+    explicit Field(const std::string& side, int atCol = kCol) : AttackField(side, atCol, kRow) {}
 
     // What was struck, in order, as the attacker sees the cells; times kept as recorded.
     std::vector<std::pair<double, Cell>> struck(const ScriptRun& run) const {
         std::vector<std::pair<double, Cell>> out;
-        for (std::size_t i = 0; i < run.strikes.size(); ++i) {
-            const auto it = at.find(run.strikes[i].target.get());
-            out.push_back({run.strikeAtMs[i], it == at.end() ? Cell{99, 99} : it->second});
-        }
+        for (std::size_t i = 0; i < run.strikes.size(); ++i)
+            out.push_back({run.strikeAtMs[i], cellOf(run.strikes[i].target)});
         return out;
     }
-
-    ScriptHarness h;
-    int sign;
-    int col;
-    UnitPtr attacker;
-    int next = 10;
-    std::map<const BattleUnit*, Cell> at;
 };
 
 void expectHits(const Member& m, const Field& f, const ScriptRun& run, double untilMs = 1e9) {
@@ -116,13 +88,7 @@ void expectHits(const Member& m, const Field& f, const ScriptRun& run, double un
 }
 
 TEST(AttackerStrikeScripts, RangesAreTheCataloguesPatterns) {
-    ScriptHarness h;
-    installActionScripts(h.scripts);
-    for (const Member& m : members()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
-        ASSERT_TRUE(s && s->range && s->func) << m.no;
-        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
-    }
+    testing::expectCataloguePatterns(members());
 }
 
 TEST(AttackerStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {

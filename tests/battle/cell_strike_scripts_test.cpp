@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "attack_field.h"
 #include "data/action_scripts.h"
 #include "screens/battle/script_contract.h"
 #include "support/range_notation.h"
@@ -127,35 +128,8 @@ const std::vector<Member>& members() {
 
 // The field of one member: the attacker at (kCol, kRow), opponents with hit points to spare on
 // the given cells (as the attacker sees them; cells off the grid are left out).
-struct Field {
-    explicit Field(const std::string& side) : sign(sideSign(side)) {
-        installActionScripts(h.scripts);
-        attacker = h.put(side, 1, kCol, kRow);
-        attacker->attack = 30.4;
-        attacker->atb = 2;
-    }
-
-    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
-
-    UnitPtr place(Cell c, const std::string& type = "") {
-        const int col = kCol + sign * c.x, row = kRow + sign * c.y;
-        if (!h.view.gridCheck(col, row)) return nullptr;
-        const std::string t = !type.empty() ? type : attacker->isParty() ? "enemy" : "player";
-        UnitPtr u = h.put(t, next++, col, row, 1e6);
-        at[u.get()] = c;
-        return u;
-    }
-
-    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
-        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
-                     atFrame);
-    }
-
-    ScriptHarness h;
-    int sign;
-    UnitPtr attacker;
-    int next = 10;
-    std::map<const BattleUnit*, Cell> at;
+struct Field : testing::AttackField {
+    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
 };
 
 std::vector<Cell> placedCells(const Member& m) {
@@ -205,12 +179,7 @@ std::vector<Hit> recordedHits(const Member& m, const Field& f, const ScriptRun& 
 }
 
 TEST(CellStrikeScripts, RangesAreTheCataloguesPatterns) {
-    ScriptHarness h;
-    for (const Member& m : members()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
-        ASSERT_TRUE(s && s->range) << m.no;
-        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
-    }
+    testing::expectCataloguePatterns(members());
 }
 
 TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "attack_field.h"
 #include "data/action_scripts.h"
 #include "screens/battle/script_contract.h"
 #include "support/range_notation.h"
@@ -85,43 +86,17 @@ const std::vector<Member>& members() {
     return table;
 }
 
-struct Field {
-    explicit Field(const std::string& side) : sign(sideSign(side)) {
-        installActionScripts(h.scripts);
-        attacker = h.put(side, 1, kCol, kRow);
-        attacker->attack = 30.4;
-        attacker->atb = 2;
-    }
-
-    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
-
-    UnitPtr place(Cell c) {
-        const int col = kCol + sign * c.x, row = kRow + sign * c.y;
-        if (!h.view.gridCheck(col, row)) return nullptr;
-        UnitPtr u = h.put(attacker->isParty() ? "enemy" : "player", next++, col, row, 1e6);
-        at[u.get()] = c;
-        return u;
-    }
+struct Field : testing::AttackField {
+    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
 
     ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
-        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 2000,
-                     atFrame);
+        return AttackField::run(no, atFrame, 2000);
     }
-
     std::vector<Cell> struck(const ScriptRun& run) const {
         std::vector<Cell> out;
-        for (const StrikeCall& s : run.strikes) {
-            const auto it = at.find(s.target.get());
-            out.push_back(it == at.end() ? Cell{99, 99} : it->second);
-        }
+        for (const StrikeCall& s : run.strikes) out.push_back(cellOf(s.target));
         return out;
     }
-
-    ScriptHarness h;
-    int sign;
-    UnitPtr attacker;
-    int next = 10;
-    std::map<const BattleUnit*, Cell> at;
 };
 
 // The latest end of a shot on an empty field: its launch plus one step per 10 ms, a step taking
@@ -138,13 +113,7 @@ double lastEndMs(const Member& m, double msPerStep) {
 }
 
 TEST(FixedDirectionShotScripts, RangesAreTheCataloguesPatterns) {
-    ScriptHarness h;
-    installActionScripts(h.scripts);
-    for (const Member& m : members()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
-        ASSERT_TRUE(s && s->range && s->func) << m.no;
-        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
-    }
+    testing::expectCataloguePatterns(members());
 }
 
 // With nobody on any path every shot flies its full length; done follows the last (the

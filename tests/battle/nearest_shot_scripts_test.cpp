@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "attack_field.h"
 #include "data/action_scripts.h"
 #include "screens/battle/script_contract.h"
 #include "support/range_notation.h"
@@ -48,45 +49,12 @@ const std::vector<Member>& members() {
     return table;
 }
 
-struct Field {
-    explicit Field(const std::string& side) : sign(sideSign(side)) {
-        installActionScripts(h.scripts);
-        attacker = h.put(side, 1, kCol, kRow);
-        attacker->attack = 30.4;
-        attacker->atb = 2;
-    }
-
-    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
-
-    // An opponent on the first reached cell on the grid, and its distance in cells.
-    UnitPtr placeInReach(const char* reach, double& cells) {
-        for (Cell c : testing::parseNotation(reach)) {
-            const int col = kCol + sign * c.x, row = kRow + sign * c.y;
-            if (!h.view.gridCheck(col, row)) continue;
-            cells = std::hypot(c.x, c.y);
-            return h.put(attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
-        }
-        return nullptr;
-    }
-
-    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
-        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
-                     atFrame);
-    }
-
-    ScriptHarness h;
-    int sign;
-    UnitPtr attacker;
+struct Field : testing::AttackField {
+    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
 };
 
 TEST(NearestShotScripts, RangesAreTheCataloguesPatterns) {
-    ScriptHarness h;
-    installActionScripts(h.scripts);
-    for (const Member& m : members()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
-        ASSERT_TRUE(s && s->range && s->func) << m.no;
-        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
-    }
+    testing::expectCataloguePatterns(members());
 }
 
 // The single shot flies to the opponent, strikes it once and is done when it ends there.
@@ -97,7 +65,7 @@ TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
             Field f(side);
             f.arm(m.no);
             double cells = 0;
-            const UnitPtr target = f.placeInReach(m.reach, cells);
+            const UnitPtr target = f.placeInReach(m.reach, &cells);
             ASSERT_TRUE(target);
             const ScriptRun run = f.run(m.no);
             ASSERT_TRUE(run.found);
@@ -124,7 +92,7 @@ TEST(NearestShotScripts, AnAttackerGoneMidFlightDealsNothingAndIsDoneOnce) {
             Field f(side);
             f.arm(m.no);
             double cells = 0;
-            f.placeInReach(m.reach, cells);
+            f.placeInReach(m.reach, &cells);
             bool killed = false;
             const ScriptRun run = f.run(m.no, [&](double t) {
                 if (killed || t < 5) return;
@@ -185,7 +153,7 @@ TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
                 Field f(side);
                 f.arm(v.no);
                 double cells = 0;
-                const UnitPtr target = empty ? nullptr : f.placeInReach(v.reach, cells);
+                const UnitPtr target = empty ? nullptr : f.placeInReach(v.reach, &cells);
                 const ScriptRun run = f.run(v.no);
                 ASSERT_TRUE(run.found);
                 EXPECT_EQ(run.doneCalls, 1);
@@ -324,7 +292,7 @@ TEST(NearestShotScripts, ChargedShotsFlyAfterTheChargeToWhereTheTargetStood) {
                 Field f(side);
                 f.arm(c.no);
                 double cells = 0;
-                const UnitPtr aimed = f.placeInReach(c.reach, cells);
+                const UnitPtr aimed = f.placeInReach(c.reach, &cells);
                 ASSERT_TRUE(aimed);
                 UnitPtr stepIn;
                 const ScriptRun run = f.run(c.no, [&](double t) {

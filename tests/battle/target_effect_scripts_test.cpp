@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "attack_field.h"
 #include "data/action_scripts.h"
 #include "screens/battle/script_contract.h"
 #include "support/range_notation.h"
@@ -62,34 +63,8 @@ const std::vector<Member>& members() {
     return table;
 }
 
-struct Field {
-    explicit Field(const std::string& side) : sign(sideSign(side)) {
-        installActionScripts(h.scripts);
-        attacker = h.put(side, 1, kCol, kRow);
-        attacker->attack = 30.4;
-        attacker->atb = 2;
-    }
-
-    void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
-
-    // An opponent on the first reached cell that lies on the grid.
-    UnitPtr placeInReach(const char* reach) {
-        for (Cell c : testing::parseNotation(reach)) {
-            const int col = kCol + sign * c.x, row = kRow + sign * c.y;
-            if (h.view.gridCheck(col, row))
-                return h.put(attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
-        }
-        return nullptr;
-    }
-
-    ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
-        return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, 1000,
-                     atFrame);
-    }
-
-    ScriptHarness h;
-    int sign;
-    UnitPtr attacker;
+struct Field : testing::AttackField {
+    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
 };
 
 void expectRun(const Member& m, const Field& f, const UnitPtr& target, const ScriptRun& run,
@@ -114,13 +89,7 @@ void expectRun(const Member& m, const Field& f, const UnitPtr& target, const Scr
 }
 
 TEST(TargetEffectScripts, RangesAreTheCataloguesPatterns) {
-    ScriptHarness h;
-    installActionScripts(h.scripts);
-    for (const Member& m : members()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
-        ASSERT_TRUE(s && s->range && s->func) << m.no;
-        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(m.reach)) << m.no;
-    }
+    testing::expectCataloguePatterns(members());
 }
 
 TEST(TargetEffectScripts, EveryMemberStrikesItsTargetAtItsTimesForBothSides) {
