@@ -1,7 +1,7 @@
 #pragma once
 
-// A full field for timing one frame of an action script: six party units, three full rows of
-// enemies ahead of them, the downloaded art in the documents folder, no fade over the field.
+// Fields for timing frames of action scripts: one ready for scripts, and a full one with six
+// party units and three full rows of enemies ahead of them.
 
 #include <benchmark/benchmark.h>
 
@@ -16,19 +16,25 @@
 
 namespace bench {
 
-struct ScriptFrameField : BattleBenchField {
-    ScriptFrameField()
+// An arena field of 14 rows ready for scripts: the art the title's download leaves in the
+// documents folder, no scene change's white over the field, no clear, every script's body.
+struct ScriptField : BattleBenchField {
+    ScriptField()
         : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
-        // The art the title's download leaves in the documents folder.
         std::error_code ec;
         std::filesystem::copy(
             std::filesystem::path(GAME_RES_DIR).parent_path() / "assets" / "image",
             p.files().root(platform::BaseDir::Documents) / "image",
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
             ec);
-        game->gm().fade().setFade(0, 0, 1);  // no scene change's white over the field
+        game->gm().fade().setFade(0, 0, 1);
         view->clearCheck = [] { return false; };
         game::installActionScripts(game->scripts);
+    }
+};
+
+struct ScriptFrameField : ScriptField {
+    ScriptFrameField() {
         const int bottom = view->bottomLine;
         for (int slot = 1; slot <= 6; ++slot) put("player", slot, slot, bottom - 2, 1e12);
         // Three full rows of enemies, the nearest three rows ahead of the party.

@@ -3,32 +3,17 @@
 // every 100 ms and checks the cell under it every step.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "battle_bench_field.h"
-#include "core/fade.h"
-#include "data/action_scripts.h"
-#include "platform/files.h"
+#include "script_frame_field.h"
 #include "rules/special_data.h"
 
 namespace {
 
 using namespace game;
 
-struct Field : bench::BattleBenchField {
-    Field()
-        : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
-        // The art the title's download leaves in the documents folder.
-        std::error_code ec;
-        std::filesystem::copy(
-            std::filesystem::path(GAME_RES_DIR).parent_path() / "assets" / "image",
-            p.files().root(platform::BaseDir::Documents) / "image",
-            std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
-            ec);
-        game->gm().fade().setFade(0, 0, 1);
-        view->clearCheck = [] { return false; };
-        installActionScripts(game->scripts);
+struct Field : bench::ScriptField {
+    Field() {
         const int bottom = view->bottomLine;
         put("player", 1, 3, bottom - 4, 1e12);
         // Two full rows of enemies beyond the ring's reach: the shots fly their whole way.
