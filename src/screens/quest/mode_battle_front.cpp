@@ -450,6 +450,7 @@ void ModeBattleFront::drawPrizeList() {
         auto row = scrollGroup_->newGroup();
         row->name = "prize_" + n(offer.i);
         auto base = setImage(env, *row, "image/home/list_b.png");
+        base->xScale = base->yScale = 0.5;
         const double h = base->height() > 0 ? base->height() * base->yScale : kFallbackRowHeight;
         const double y = top + h / 2;
         base->x = kCx;
