@@ -33,7 +33,8 @@ class ArenaPayer {
   public:
     explicit ArenaPayer(LiveServer& live) : live_(live), id_(freshId()) {
         const Param me = Param::ofInteger(id_);
-        live_.db(kMain, "INSERT INTO `players` (`id`,`diamond`,`gold`,`unitindex`) VALUES (?,?,?,?)",
+        live_.db(kMain,
+                 "INSERT INTO `players` (`id`,`diamond`,`gold`,`unitindex`) VALUES (?,?,?,?)",
                  {me, Param::ofInteger(kDiamond), Param::ofInteger(kGold),
                   Param::ofInteger(kUnitIndex)});
         live_.db(kSub,
@@ -114,8 +115,8 @@ PaidChain insure(ArenaPayer& p) {
     paid.diamond -= 9;
     ArenaRecord insured = p.arena;
     insured.affirmation = 3;
-    return arena::diamondChain("insure", p.id(), p.player, paid, p.arena, insured,
-                               {"affirmation"}, DiamondLogRecord{});
+    return arena::diamondChain("insure", p.id(), p.player, paid, p.arena, insured, {"affirmation"},
+                               DiamondLogRecord{});
 }
 
 PaidChain tradeGold(ArenaPayer& p) {

@@ -31,11 +31,8 @@ TEST(ArenaRules, TheIntervalHoldsUpToItsLastSecond) {
         const char* countdown;
     };
     const Case cases[] = {
-        {1, true, "02:59:59"},
-        {7201, true, "59:59"},
-        {10800, true, "00:00"},
-        {10801, false, "00:00"},
-        {kNow, false, "00:00"},  // interval 0: skipped
+        {1, true, "02:59:59"},   {7201, true, "59:59"},  {10800, true, "00:00"},
+        {10801, false, "00:00"}, {kNow, false, "00:00"},  // interval 0: skipped
     };
     for (const auto& c : cases) {
         ArenaRecord b;
@@ -47,11 +44,14 @@ TEST(ArenaRules, TheIntervalHoldsUpToItsLastSecond) {
 }
 
 TEST(ArenaRules, QuestionsCarryTheirAmounts) {
-    EXPECT_EQ(arena::skipQuestion(), "今すぐインターバルを終了して、\n闘技場に挑戦できます\n必要ダイヤ 50 個");
-    EXPECT_EQ(arena::insuranceQuestion(4, 3),
-              "万が一、次のバトルに負けた場合でも\n現在の暫定勝利Pt45を獲得できます\n必要ダイヤ 12 個");
-    const std::string retreat = "バトルを終了して、\n現在の暫定勝利Pt45を獲得しますか？\n"
-                                "[!]帰還した場合もインターバルは発生します";
+    EXPECT_EQ(arena::skipQuestion(),
+              "今すぐインターバルを終了して、\n闘技場に挑戦できます\n必要ダイヤ 50 個");
+    EXPECT_EQ(
+        arena::insuranceQuestion(4, 3),
+        "万が一、次のバトルに負けた場合でも\n現在の暫定勝利Pt45を獲得できます\n必要ダイヤ 12 個");
+    const std::string retreat =
+        "バトルを終了して、\n現在の暫定勝利Pt45を獲得しますか？\n"
+        "[!]帰還した場合もインターバルは発生します";
     EXPECT_EQ(arena::retreatQuestion(4, 3, false), retreat);
     EXPECT_EQ(arena::retreatQuestion(4, 3, true),
               retreat + "\n[!]現在確約中ですがよろしいですか？");
@@ -59,7 +59,8 @@ TEST(ArenaRules, QuestionsCarryTheirAmounts) {
     EXPECT_EQ(arena::tradeQuestion(gold, "", 300),
               "5000Goldを獲得します\n勝利Pt300 → 0\nよろしいですか？");
     TradeOffer unit{2, "units", 13, std::nullopt, 1000, std::nullopt};
-    EXPECT_EQ(arena::tradeQuestion(unit, "X", 1500), "Xを獲得します\n勝利Pt1500 → 500\nよろしいですか？");
+    EXPECT_EQ(arena::tradeQuestion(unit, "X", 1500),
+              "Xを獲得します\n勝利Pt1500 → 500\nよろしいですか？");
 }
 
 TEST(ArenaRules, PrizeListIsReadByPlaceAndLeavesOutWhatItCannotShow) {
@@ -170,8 +171,8 @@ TEST(ArenaRules, PaidChainsTakeWhatThePlayerGivesFirst) {
     ArenaRecord aBefore, aAfter;
     aBefore.interval = 100;
     aAfter.interval = 0;
-    const auto skip = arena::diamondChain("skip", 9, pBefore, pAfter, aBefore, aAfter,
-                                          {"interval"}, DiamondLogRecord{});
+    const auto skip = arena::diamondChain("skip", 9, pBefore, pAfter, aBefore, aAfter, {"interval"},
+                                          DiamondLogRecord{});
     ASSERT_EQ(skip.steps.size(), 2u);
     EXPECT_EQ(skip.steps[0].table, "players");
     EXPECT_EQ(skip.steps[1].table, "battles");

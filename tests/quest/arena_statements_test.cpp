@@ -130,9 +130,10 @@ TEST_F(ArenaSearch, ReadsTheOpponentsPartyAndItsUnits) {
     live->db(kMain, "INSERT INTO `parties` (`id`,`data1`,`data2`) VALUES (?,'0,0,0,0,0',?)",
              {Param::ofInteger(foe), Param::ofText("0,2,5,0,0")});
     for (int index : {2, 5, 6})
-        live->db(kMain,
-                 "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL,?,?,13,?,0)",
-                 {Param::ofInteger(foe), Param::ofInteger(index), Param::ofInteger(index)});
+        live->db(
+            kMain,
+            "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL,?,?,13,?,0)",
+            {Param::ofInteger(foe), Param::ofInteger(index), Param::ofInteger(index)});
     const auto party = rows(arena::partyStatement(foe));
     ASSERT_EQ(party.size(), 1u);
     const PartySlots slots = PartySlots::fromText(party[0]["data2"].get<std::string>());

@@ -143,7 +143,8 @@ TEST_F(BattleFront, PanelsFollowTheStreakAndTheInterval) {
 TEST_F(BattleFront, TheIntervalEndsOnItsLastSecondAndTheBattleButtonThenReenters) {
     w().state().BATTLES->interval = kNow - arena::kIntervalSeconds;
     auto& v = enter();
-    EXPECT_NE(textOf("intervalText").find("あと00:00"), std::string::npos) << textOf("intervalText");
+    EXPECT_NE(textOf("intervalText").find("あと00:00"), std::string::npos)
+        << textOf("intervalText");
     EXPECT_FALSE(v.intervalFnc);
     markVisit();
     tapNamed("battleButton");
@@ -213,7 +214,8 @@ TEST_F(BattleFront, SkipAndInsurancePayDiamondsThenSaveTheRecordThenLog) {
         EXPECT_NE(bodies[1].find(c.column), std::string::npos) << bodies[1];
         EXPECT_NE(bodies[2].find("table@logs"), std::string::npos) << bodies[2];
         EXPECT_NE(bodies[2].find(c.log), std::string::npos) << bodies[2];
-        EXPECT_NE(bodies[2].find("qty=%2D" + std::to_string(c.diamonds)), std::string::npos) << bodies[2];
+        EXPECT_NE(bodies[2].find("qty=%2D" + std::to_string(c.diamonds)), std::string::npos)
+            << bodies[2];
         EXPECT_TRUE(reentered());
     }
 }
@@ -356,8 +358,9 @@ TEST_F(BattleFront, AFoundOpponentIsWrittenIntoTheStreakAndTheBattleAsked) {
     EXPECT_NE(message().find("Foe との\nバトルを開始します!"), std::string::npos) << message();
     const auto bodies = sent(from);
     ASSERT_EQ(bodies.size(), 5u);
-    EXPECT_NE(bodies[1].find("(`id`<5 OR (`id`>5 AND `id`<12) OR (`id`>12 AND `id`<40) OR `id`>40)"),
-              std::string::npos)
+    EXPECT_NE(
+        bodies[1].find("(`id`<5 OR (`id`>5 AND `id`<12) OR (`id`>12 AND `id`<40) OR `id`>40)"),
+        std::string::npos)
         << bodies[1];
     EXPECT_NE(bodies[1].find("`class`=3 AND `lv`>=5 AND `lv`<=12"), std::string::npos);
     EXPECT_NE(bodies[4].find("`mid`=77 AND `index` IN (3,4)"), std::string::npos) << bodies[4];

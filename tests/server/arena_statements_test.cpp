@@ -16,8 +16,9 @@ TEST(ArenaStatementShapes, TakeTheGamesFormsAndRefuseNearVariants) {
     const std::string top = "SELECT `id` FROM `masters` WHERE `class`=2 AND `lv`>=5 AND `lv`<=11";
     const std::string pick =
         "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=7 AND `lv`>=5";
-    const std::string many = " AND (`id`<3 OR (`id`>3 AND `id`<7) OR (`id`>7 AND `id`<12) OR "
-                             "(`id`>12 AND `id`<40) OR `id`>40)";
+    const std::string many =
+        " AND (`id`<3 OR (`id`>3 AND `id`<7) OR (`id`>7 AND `id`<12) OR "
+        "(`id`>12 AND `id`<40) OR `id`>40)";
     struct Case {
         std::string sql;
         bool taken;

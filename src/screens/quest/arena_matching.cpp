@@ -103,23 +103,23 @@ void ModeBattleFront::searchOpponents() {
 
 void ModeBattleFront::pickOpponent(std::int64_t largest) {
     const std::int64_t pivot = arena::pivotOf(game.platform.random().fraction(), largest);
-    game.remote.getDBsql(
-        "masters", arena::opponentStatement(queryOf(game.state), pivot),
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::TransportError) {
-                NetworkErrorMessage(*this);
-                return;
-            }
-            const auto rows = rowsOf(reply);
-            if (!rows) {
-                errorFunc();
-                return;
-            }
-            const auto pick = game.platform.random().intIn(0, static_cast<int>(rows->size()) - 1);
-            enemy = (*rows)[static_cast<std::size_t>(pick)];
-            mode = 3;
-        }));
+    game.remote.getDBsql("masters", arena::opponentStatement(queryOf(game.state), pivot),
+                         visit().guard([this](const HttpResult& r) {
+                             const Reply reply = classifyReply(r);
+                             if (reply.kind == ReplyKind::TransportError) {
+                                 NetworkErrorMessage(*this);
+                                 return;
+                             }
+                             const auto rows = rowsOf(reply);
+                             if (!rows) {
+                                 errorFunc();
+                                 return;
+                             }
+                             const auto pick = game.platform.random().intIn(
+                                 0, static_cast<int>(rows->size()) - 1);
+                             enemy = (*rows)[static_cast<std::size_t>(pick)];
+                             mode = 3;
+                         }));
 }
 
 void ModeBattleFront::loadEnemyParty() {
@@ -155,27 +155,26 @@ void ModeBattleFront::loadEnemyUnits() {
         errorFunc();
         return;
     }
-    game.remote.getDBsql(
-        "units", *statement, visit().guard([this, slots](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind == ReplyKind::TransportError) {
-                NetworkErrorMessage(*this);
-                return;
-            }
-            const auto rows = rowsOf(reply);
-            if (!rows) {
-                errorFunc();
-                return;
-            }
-            arena::EnemyParty party = arena::enemyPartyOf(*rows, slots);
-            gm.nowLoadingGroup().stopFunc();
-            if (!arena::enemyCostAccepted(party.cost, keyWhole(enemy, "lv").value_or(0))) {
-                errorFunc();
-                return;
-            }
-            enemyUnits = std::move(party.units);
-            announce();
-        }));
+    game.remote.getDBsql("units", *statement, visit().guard([this, slots](const HttpResult& r) {
+        const Reply reply = classifyReply(r);
+        if (reply.kind == ReplyKind::TransportError) {
+            NetworkErrorMessage(*this);
+            return;
+        }
+        const auto rows = rowsOf(reply);
+        if (!rows) {
+            errorFunc();
+            return;
+        }
+        arena::EnemyParty party = arena::enemyPartyOf(*rows, slots);
+        gm.nowLoadingGroup().stopFunc();
+        if (!arena::enemyCostAccepted(party.cost, keyWhole(enemy, "lv").value_or(0))) {
+            errorFunc();
+            return;
+        }
+        enemyUnits = std::move(party.units);
+        announce();
+    }));
 }
 
 void ModeBattleFront::announce() {

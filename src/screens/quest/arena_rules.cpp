@@ -71,8 +71,9 @@ std::string skipQuestion() {
 }
 
 std::string insuranceQuestion(std::int64_t win, std::int64_t arenaClass) {
-    return "万が一、次のバトルに負けた場合でも\n現在の暫定勝利Pt" + n(getTmpWinpt(win, arenaClass)) +
-           "を獲得できます\n必要ダイヤ " + n(insurancePrice(win, arenaClass)) + " 個";
+    return "万が一、次のバトルに負けた場合でも\n現在の暫定勝利Pt" +
+           n(getTmpWinpt(win, arenaClass)) + "を獲得できます\n必要ダイヤ " +
+           n(insurancePrice(win, arenaClass)) + " 個";
 }
 
 std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insured) {
@@ -83,8 +84,8 @@ std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insu
 }
 
 std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t winpt) {
-    const std::string what =
-        offer.type == "gold" ? n(offer.qty.value_or(0)) + "Goldを獲得します" : name + "を獲得します";
+    const std::string what = offer.type == "gold" ? n(offer.qty.value_or(0)) + "Goldを獲得します"
+                                                  : name + "を獲得します";
     return what + "\n勝利Pt" + n(winpt) + " → " + n(winpt - offer.pt) + "\nよろしいですか？";
 }
 
@@ -176,8 +177,7 @@ std::string appendBattleId(const std::string& list, std::int64_t id) {
 }
 
 std::string candidateTopStatement(const OpponentQuery& query) {
-    return "SELECT `id` FROM `masters` WHERE " + candidates(query) +
-           " ORDER BY `id` DESC LIMIT 1";
+    return "SELECT `id` FROM `masters` WHERE " + candidates(query) + " ORDER BY `id` DESC LIMIT 1";
 }
 
 std::string opponentStatement(const OpponentQuery& query, std::int64_t pivot) {

@@ -44,8 +44,8 @@ constexpr double kTickerMove = 800, kTickerMs = 12000, kTickerEvery = 7000;
 const platform::Color kNextWin{255, 255, 50, 255};
 
 std::shared_ptr<platform::Group> putText(platform::Group& parent,
-                                         std::shared_ptr<platform::Group> text, double x,
-                                         double y, const std::string& name = "") {
+                                         std::shared_ptr<platform::Group> text, double x, double y,
+                                         const std::string& name = "") {
     text->x = x;
     text->y = y;
     if (!name.empty()) text->name = name;
@@ -122,8 +122,9 @@ void ModeBattleFront::init(const Post&) {
     classFont.scale = 0.5;
     auto classNo = topViewGroup_->newGroup();
     classNo->name = "arenaClass";
-    drawNumOld(env, *classNo, static_cast<double>(game.state.MASTERS ? game.state.MASTERS->class_ : 1),
-               280, kTitleY, NumAlign::Center, classFont);
+    drawNumOld(env, *classNo,
+               static_cast<double>(game.state.MASTERS ? game.state.MASTERS->class_ : 1), 280,
+               kTitleY, NumAlign::Center, classFont);
     auto ruleButton = placeImage(env, *topViewGroup_, "image/battle_area/rule.png", 45, kTitleY);
     ruleButton->name = "ruleButton";
     Push(game, ruleButton, [this](const platform::TapEvent&) { rule(); });
@@ -204,12 +205,11 @@ void ModeBattleFront::intervalFnction() {
     if (intervalText_) intervalText_ = del(intervalText_);
     if (!game.state.BATTLES) return;
     const std::int64_t rest = arena::intervalRest(*game.state.BATTLES, game.state.TimeMaster);
-    intervalText_ = putText(*buttonGroup_,
-                            drawText(game.drawEnv(),
-                                     "現在インターバル中...あと" +
-                                         makeCountDown(static_cast<double>(rest)),
-                                     0, 0, 14),
-                            kCx, kPanelY - 50, "intervalText");
+    intervalText_ = putText(
+        *buttonGroup_,
+        drawText(game.drawEnv(),
+                 "現在インターバル中...あと" + makeCountDown(static_cast<double>(rest)), 0, 0, 14),
+        kCx, kPanelY - 50, "intervalText");
     if (rest <= 0 && intervalFnc) {
         game.platform.timers().cancel(*intervalFnc);
         intervalFnc.reset();
@@ -228,7 +228,8 @@ void ModeBattleFront::drawIntervalPanel() {
     Push(game, battle, [this](const platform::TapEvent&) {
         if (!intervalCheck()) reenter();
     });
-    auto skip = placeImage(env, *buttonGroup_, "image/battle_area/button_now.png", 230, kPanelY + 10);
+    auto skip =
+        placeImage(env, *buttonGroup_, "image/battle_area/button_now.png", 230, kPanelY + 10);
     skip->name = "skipButton";
     flashing(game.platform.tweens(), skip);
     Push(game, skip, [this](const platform::TapEvent&) { askSkip(); });
@@ -266,7 +267,8 @@ void ModeBattleFront::drawStreakPanel() {
     font.spacing = 10;
     font.scale = 0.5;
     font.rgba = kNextWin;
-    drawNumOld(env, *next, "+" + n(getWinpt(b.win, cls)), kCx, kPanelY + 48, NumAlign::Center, font);
+    drawNumOld(env, *next, "+" + n(getWinpt(b.win, cls)), kCx, kPanelY + 48, NumAlign::Center,
+               font);
     auto insure = placeImage(env, *buttonGroup_, "image/battle_area/button_affirmation.png", kCx,
                              kPanelY + 75);
     insure->name = "insuranceButton";
@@ -287,8 +289,8 @@ void ModeBattleFront::drawBottomRow() {
     placeImage(env, *buttonGroup_, "image/battle_area/frame_winpt.png", 95, kBottomY);
     putText(*buttonGroup_, drawText(env, static_cast<double>(game.state.BATTLES->winpt), 0, 0, 10),
             110, kBottomY, "winpt");
-    auto corner = placeImage(env, *buttonGroup_, "image/battle_area/button_trade_corner.png", 240,
-                             kBottomY);
+    auto corner =
+        placeImage(env, *buttonGroup_, "image/battle_area/button_trade_corner.png", 240, kBottomY);
     corner->name = "tradeCorner";
     Push(game, corner, [this](const platform::TapEvent&) { openPrizeCorner(); });
 }
@@ -333,9 +335,9 @@ void ModeBattleFront::payDiamonds(std::int64_t price, DiamondLogCase logCase,
     const ArenaRecord arenaBefore = *s.BATTLES;
     s.PLAYERS->diamond = addedDiamond(s.PLAYERS->diamond, -price).value;
     change(*s.BATTLES);
-    PaidChain chain = arena::diamondChain(
-        "arena diamonds", s.AID, playerBefore, *s.PLAYERS, arenaBefore, *s.BATTLES, columns,
-        diamondLogRecord(game, logCase, -price));
+    PaidChain chain =
+        arena::diamondChain("arena diamonds", s.AID, playerBefore, *s.PLAYERS, arenaBefore,
+                            *s.BATTLES, columns, diamondLogRecord(game, logCase, -price));
     chain.effects.push_back([this, &g = game] {
         if (g.gm().nowView() != this) return;
         redrawHeader(*this, HeaderNumber::Diamond);
@@ -378,28 +380,27 @@ void ModeBattleFront::retreat() {
 
 void ModeBattleFront::openPrizeCorner() {
     gm.nowLoadingGroup().playFunc();
-    game.remote.loadDB("battleMasters", "first", LoadParams{{{"id", 1}}},
-                       visit().guard([this](const HttpResult& r) {
-                           const Reply reply = classifyReply(r);
-                           if (reply.kind != ReplyKind::Json || !reply.json.is_object()) {
-                               NetworkErrorMessage(*this);
-                               return;
-                           }
-                           gm.nowLoadingGroup().stopFunc();
-                           battleMasters = reply.json;
-                           offers_ = arena::readTradeOffers(keyText(reply.json, "trade"));
-                           if (keyWhole(reply.json, "tradeopen").value_or(0) == 0) {
-                               MessageContent content;
-                               content.souce = {
-                                   "現在景品交換所は\nメンテナンス中のようですね\n少し待ちましょう"};
-                               content.navi = {"1"};
-                               content.souceImage = {
-                                   {messageButton("image/ui/ok.png", 160, [] {})}};
-                               makeMessage(*this, std::move(content));
-                               return;
-                           }
-                           drawPrizeCorner();
-                       }));
+    game.remote.loadDB(
+        "battleMasters", "first", LoadParams{{{"id", 1}}},
+        visit().guard([this](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            if (reply.kind != ReplyKind::Json || !reply.json.is_object()) {
+                NetworkErrorMessage(*this);
+                return;
+            }
+            gm.nowLoadingGroup().stopFunc();
+            battleMasters = reply.json;
+            offers_ = arena::readTradeOffers(keyText(reply.json, "trade"));
+            if (keyWhole(reply.json, "tradeopen").value_or(0) == 0) {
+                MessageContent content;
+                content.souce = {"現在景品交換所は\nメンテナンス中のようですね\n少し待ちましょう"};
+                content.navi = {"1"};
+                content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
+                makeMessage(*this, std::move(content));
+                return;
+            }
+            drawPrizeCorner();
+        }));
 }
 
 void ModeBattleFront::drawPrizeCorner() {
@@ -434,8 +435,7 @@ void ModeBattleFront::drawPrizeCorner() {
 void ModeBattleFront::drawNowWinpt() {
     if (!nowWinpt_ || !game.state.BATTLES) return;
     allDelete(*nowWinpt_);
-    auto text =
-        drawText(game.drawEnv(), static_cast<double>(game.state.BATTLES->winpt), 0, 0, 10);
+    auto text = drawText(game.drawEnv(), static_cast<double>(game.state.BATTLES->winpt), 0, 0, 10);
     text->x = 262;
     text->y = 100;
     nowWinpt_->insert(text);
