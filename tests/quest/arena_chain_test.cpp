@@ -101,22 +101,23 @@ struct Change {
     const char* after;  // players | battles | units, once done
 };
 
-PaidChain skip(ArenaPayer& p) {
+// The diamonds, then one column of the record.
+PaidChain diamondChange(ArenaPayer& p, std::int64_t price, const char* column,
+                        std::int64_t ArenaRecord::*field, std::int64_t value) {
     PlayerRecord paid = p.player;
-    paid.diamond -= 50;
-    ArenaRecord ended = p.arena;
-    ended.interval = 0;
-    return arena::diamondChain("skip", p.id(), p.player, paid, p.arena, ended, {"interval"},
+    paid.diamond -= price;
+    ArenaRecord changed = p.arena;
+    changed.*field = value;
+    return arena::diamondChain(column, p.id(), p.player, paid, p.arena, changed, {column},
                                DiamondLogRecord{});
 }
 
+PaidChain skip(ArenaPayer& p) {
+    return diamondChange(p, 50, "interval", &ArenaRecord::interval, 0);
+}
+
 PaidChain insure(ArenaPayer& p) {
-    PlayerRecord paid = p.player;
-    paid.diamond -= 9;
-    ArenaRecord insured = p.arena;
-    insured.affirmation = 3;
-    return arena::diamondChain("insure", p.id(), p.player, paid, p.arena, insured, {"affirmation"},
-                               DiamondLogRecord{});
+    return diamondChange(p, 9, "affirmation", &ArenaRecord::affirmation, 3);
 }
 
 PaidChain tradeGold(ArenaPayer& p) {

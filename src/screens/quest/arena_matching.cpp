@@ -21,53 +21,58 @@ namespace {
 
 using platform::Json;
 
-// The rows of an SQL reply, or nothing for "MISS", "null" and anything else that holds none.
-std::optional<Json> rowsOf(const Reply& reply) {
-    if (reply.kind != ReplyKind::Json || !reply.json.is_array() || reply.json.empty())
-        return std::nullopt;
-    return reply.json;
+}  // namespace
+
+void ModeBattleFront::okWindow(std::string text, const char* navi, std::function<void()> onClose) {
+    MessageContent content;
+    content.souce = {std::move(text)};
+    if (navi) content.navi = {navi};
+    content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
+    std::function<void()> close;
+    if (onClose) close = visit().guard(std::move(onClose));
+    makeMessage(*this, std::move(content), std::nullopt, std::move(close));
 }
 
-}  // namespace
+void ModeBattleFront::searchStep(const std::string& table, const std::string& statement,
+                                 std::function<void(const Json&)> next) {
+    game.remote.getDBsql(
+        table, statement, visit().guard([this, next = std::move(next)](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            if (reply.kind == ReplyKind::TransportError) {
+                NetworkErrorMessage(*this);
+                return;
+            }
+            // "MISS", "null" and anything else without rows: no opponent.
+            if (reply.kind != ReplyKind::Json || !reply.json.is_array() || reply.json.empty()) {
+                errorFunc();
+                return;
+            }
+            next(reply.json);
+        }));
+}
 
 void ModeBattleFront::errorFunc() {
     gm.nowLoadingGroup().playFunc();
     enemy = enemyParty = enemyUnits = Json();
     visit().delay(kErrorWaitMs, [this] {
         gm.nowLoadingGroup().stopFunc();
-        MessageContent content;
-        content.souce = {kNotFound};
-        content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
-        makeMessage(*this, std::move(content), std::nullopt, visit().guard([this] {
+        okWindow(kNotFound, nullptr, [this] {
             matching = false;
             mode = 1;
-        }));
+        });
     });
 }
 
 void ModeBattleFront::openCheck() {
-    gm.nowLoadingGroup().playFunc();
-    game.remote.loadDB(
-        "battleMasters", "first", LoadParams{{{"id", 1}}},
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind != ReplyKind::Json || !reply.json.is_object()) {
-                NetworkErrorMessage(*this);
-                return;
-            }
-            battleMasters = reply.json;
-            if (keyWhole(reply.json, "battleopen").value_or(0) == 0) {
-                gm.nowLoadingGroup().stopFunc();
-                matching = false;
-                MessageContent content;
-                content.souce = {"現在闘技場は\nメンテナンス中のようですね\n少し待ちましょう"};
-                content.navi = {"1"};
-                content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
-                makeMessage(*this, std::move(content));
-                return;
-            }
-            searchOpponents();
-        }));
+    loadArenaRow([this](const Json& row) {
+        if (keyWhole(row, "battleopen").value_or(0) == 0) {
+            gm.nowLoadingGroup().stopFunc();
+            matching = false;
+            okWindow("現在闘技場は\nメンテナンス中のようですね\n少し待ちましょう", "1");
+            return;
+        }
+        searchOpponents();
+    });
 }
 
 namespace {
@@ -84,42 +89,24 @@ void ModeBattleFront::searchOpponents() {
         NetworkErrorMessage(*this);
         return;
     }
-    game.remote.getDBsql("masters", arena::candidateTopStatement(queryOf(s)),
-                         visit().guard([this](const HttpResult& r) {
-                             const Reply reply = classifyReply(r);
-                             if (reply.kind == ReplyKind::TransportError) {
-                                 NetworkErrorMessage(*this);
-                                 return;
-                             }
-                             const auto rows = rowsOf(reply);
-                             const auto largest = rows ? keyWhole((*rows)[0], "id") : std::nullopt;
-                             if (!largest) {
-                                 errorFunc();
-                                 return;
-                             }
-                             pickOpponent(*largest);
-                         }));
+    searchStep("masters", arena::candidateTopStatement(queryOf(s)), [this](const Json& rows) {
+        const auto largest = keyWhole(rows[0], "id");
+        if (!largest) {
+            errorFunc();
+            return;
+        }
+        pickOpponent(*largest);
+    });
 }
 
 void ModeBattleFront::pickOpponent(std::int64_t largest) {
     const std::int64_t pivot = arena::pivotOf(game.platform.random().fraction(), largest);
-    game.remote.getDBsql("masters", arena::opponentStatement(queryOf(game.state), pivot),
-                         visit().guard([this](const HttpResult& r) {
-                             const Reply reply = classifyReply(r);
-                             if (reply.kind == ReplyKind::TransportError) {
-                                 NetworkErrorMessage(*this);
-                                 return;
-                             }
-                             const auto rows = rowsOf(reply);
-                             if (!rows) {
-                                 errorFunc();
-                                 return;
-                             }
-                             const auto pick = game.platform.random().intIn(
-                                 0, static_cast<int>(rows->size()) - 1);
-                             enemy = (*rows)[static_cast<std::size_t>(pick)];
-                             mode = 3;
-                         }));
+    searchStep(
+        "masters", arena::opponentStatement(queryOf(game.state), pivot), [this](const Json& rows) {
+            const auto pick = game.platform.random().intIn(0, static_cast<int>(rows.size()) - 1);
+            enemy = rows[static_cast<std::size_t>(pick)];
+            mode = 3;
+        });
 }
 
 void ModeBattleFront::loadEnemyParty() {
@@ -128,21 +115,10 @@ void ModeBattleFront::loadEnemyParty() {
         errorFunc();
         return;
     }
-    game.remote.getDBsql("parties", arena::partyStatement(*id),
-                         visit().guard([this](const HttpResult& r) {
-                             const Reply reply = classifyReply(r);
-                             if (reply.kind == ReplyKind::TransportError) {
-                                 NetworkErrorMessage(*this);
-                                 return;
-                             }
-                             const auto rows = rowsOf(reply);
-                             if (!rows) {
-                                 errorFunc();
-                                 return;
-                             }
-                             enemyParty = (*rows)[0];
-                             mode = 4;
-                         }));
+    searchStep("parties", arena::partyStatement(*id), [this](const Json& rows) {
+        enemyParty = rows[0];
+        mode = 4;
+    });
 }
 
 void ModeBattleFront::loadEnemyUnits() {
@@ -155,18 +131,8 @@ void ModeBattleFront::loadEnemyUnits() {
         errorFunc();
         return;
     }
-    game.remote.getDBsql("units", *statement, visit().guard([this, slots](const HttpResult& r) {
-        const Reply reply = classifyReply(r);
-        if (reply.kind == ReplyKind::TransportError) {
-            NetworkErrorMessage(*this);
-            return;
-        }
-        const auto rows = rowsOf(reply);
-        if (!rows) {
-            errorFunc();
-            return;
-        }
-        arena::EnemyParty party = arena::enemyPartyOf(*rows, slots);
+    searchStep("units", *statement, [this, slots](const Json& rows) {
+        arena::EnemyParty party = arena::enemyPartyOf(rows, slots);
         gm.nowLoadingGroup().stopFunc();
         if (!arena::enemyCostAccepted(party.cost, keyWhole(enemy, "lv").value_or(0))) {
             errorFunc();
@@ -174,16 +140,13 @@ void ModeBattleFront::loadEnemyUnits() {
         }
         enemyUnits = std::move(party.units);
         announce();
-    }));
+    });
 }
 
 void ModeBattleFront::announce() {
-    MessageContent content;
-    content.souce = {"対戦相手が見つかりました\n" + keyText(enemy, "name") +
-                     " との\nバトルを開始します!"};
-    content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
     // No way back: any close starts the match.
-    makeMessage(*this, std::move(content), std::nullopt, visit().guard([this] { startMatch(); }));
+    okWindow("対戦相手が見つかりました\n" + keyText(enemy, "name") + " との\nバトルを開始します!",
+             nullptr, [this] { startMatch(); });
 }
 
 void ModeBattleFront::startMatch() {

@@ -25,6 +25,7 @@
 #include "rules/header_numbers.h"
 #include "rules/main_hud.h"
 #include "rules/player_resources.h"
+#include "rules/prize_row.h"
 #include "rules/rule_formulas.h"
 #include "rules/status_card.h"
 #include "rules/unit_collection.h"
@@ -378,29 +379,30 @@ void ModeBattleFront::retreat() {
 
 // --- prize corner -----------------------------------------------------------------------------
 
-void ModeBattleFront::openPrizeCorner() {
+void ModeBattleFront::loadArenaRow(std::function<void(const Json&)> next) {
     gm.nowLoadingGroup().playFunc();
-    game.remote.loadDB(
-        "battleMasters", "first", LoadParams{{{"id", 1}}},
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind != ReplyKind::Json || !reply.json.is_object()) {
-                NetworkErrorMessage(*this);
-                return;
-            }
-            gm.nowLoadingGroup().stopFunc();
-            battleMasters = reply.json;
-            offers_ = arena::readTradeOffers(keyText(reply.json, "trade"));
-            if (keyWhole(reply.json, "tradeopen").value_or(0) == 0) {
-                MessageContent content;
-                content.souce = {"現在景品交換所は\nメンテナンス中のようですね\n少し待ちましょう"};
-                content.navi = {"1"};
-                content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
-                makeMessage(*this, std::move(content));
-                return;
-            }
-            drawPrizeCorner();
-        }));
+    game.remote.loadDB("battleMasters", "first", LoadParams{{{"id", 1}}},
+                       visit().guard([this, next = std::move(next)](const HttpResult& r) {
+                           const Reply reply = classifyReply(r);
+                           if (reply.kind != ReplyKind::Json || !reply.json.is_object()) {
+                               NetworkErrorMessage(*this);
+                               return;
+                           }
+                           battleMasters = reply.json;
+                           next(reply.json);
+                       }));
+}
+
+void ModeBattleFront::openPrizeCorner() {
+    loadArenaRow([this](const Json& row) {
+        gm.nowLoadingGroup().stopFunc();
+        offers_ = arena::readTradeOffers(keyText(row, "trade"));
+        if (keyWhole(row, "tradeopen").value_or(0) == 0) {
+            okWindow("現在景品交換所は\nメンテナンス中のようですね\n少し待ちましょう", "1");
+            return;
+        }
+        drawPrizeCorner();
+    });
 }
 
 void ModeBattleFront::drawPrizeCorner() {
@@ -455,34 +457,7 @@ void ModeBattleFront::drawPrizeList() {
         const double y = top + h / 2;
         base->x = kCx;
         base->y = y;
-        if (offer.type == "units") {
-            const CharaRecord chara = lookupCharaData(*offer.no);
-            putText(*row, drawText(env, chara.name, 0, 0, 12), 140, y - 14);
-            for (int s = 0; s < std::min(chara.rare, 5); ++s) {
-                auto star = setImage(env, *row, "image/home/rare.png");
-                star->xScale = star->yScale = 0.5;
-                star->x = 92 + s * 14;
-                star->y = y + 2;
-            }
-            auto token = makeCharaPiece(env, "player", {*offer.no, chara.atb});
-            token->name = "token";
-            token->x = 45;
-            token->y = y;
-            row->insert(token);
-            const int no = *offer.no;
-            token->addTapListener([this, no](const platform::TapEvent&) {
-                const auto params = makeParams(game.platform.random(), "player",
-                                               std::vector<UnitEntry>{{no, 1, std::nullopt}}, 1);
-                if (!params) return true;
-                allDelete(*gm.status_view());
-                makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Result,
-                                 [this] { allDelete(*gm.status_view()); });
-                return true;
-            });
-        } else {
-            putText(*row, drawText(env, n(offer.qty.value_or(0)) + "Gold", 0, 0, 12), 140, y - 8);
-            placeImage(env, *row, "image/item/gold.png", 45, y);
-        }
+        drawPrizeGoods(*this, *row, offer, y);
         putText(*row, drawText(env, "勝利Pt " + n(offer.pt), 0, 0, 11), 140, y + 18);
         auto button = placeImage(env, *row, "image/battle_area/button_trade.png", 270, y);
         button->name = "trade_" + n(offer.i);
@@ -582,6 +557,8 @@ void ModeBattleFront::final() {
         commit();
     }
     allDelete(*gm.status_view());
+    // A first-visit scene still playing goes with the screen.
+    resetView(*this, {"front_adv"});
     tickerAnchor_.reset();
     intervalText_.reset();
     nowWinpt_.reset();

@@ -74,6 +74,15 @@ class ModeBattleFront : public View {
     void trade(const TradeOffer& offer);
     void startTicker();
     void tickerStep(std::shared_ptr<std::vector<std::string>> lines, std::size_t index);
+    // Loads the arena's row into battleMasters; a failure or no row ends in the network alert.
+    void loadArenaRow(std::function<void(const platform::Json&)> next);
+    // A one-page window with an OK button and, when given, the guide picture.
+    void okWindow(std::string text, const char* navi = nullptr,
+                  std::function<void()> onClose = nullptr);
+    // One SQL step of the search: a transport failure ends in the network alert, a reply
+    // without rows in errorFunc; the rows go to `next`.
+    void searchStep(const std::string& table, const std::string& statement,
+                    std::function<void(const platform::Json&)> next);
     // The opponent search (arena_matching.cpp).
     void openCheck();
     void searchOpponents();
