@@ -101,6 +101,42 @@ const std::vector<StatementExample>& clientStatements() {
          "INSERT INTO `battleBulletin` (`id`,`data`,`modified`) VALUES (1,'a',2) "
          "ON DUPLICATE KEY UPDATE `data`=VALUES(`data`),`modified`=VALUES(`modified`)",
          10},
+        // Arena opponents: the largest id of the class's candidates, then up to ten from a
+        // pivot below it; with and without the level bound of the low classes, the player
+        // alone or with the streak's opponents excluded (as the ranges between them).
+        {"arena candidates top",
+         "SELECT `id` FROM `masters` WHERE `class`=1 AND `lv`>=5 AND `lv`<=10 "
+         "AND (`id`<2 OR `id`>2) ORDER BY `id` DESC LIMIT 1"},
+        {"arena candidates top (met)",
+         "SELECT `id` FROM `masters` WHERE `class`=1 AND `lv`>=5 AND `lv`<=10 "
+         "AND (`id`<2 OR (`id`>2 AND `id`<3) OR `id`>3) ORDER BY `id` DESC LIMIT 1",
+         100},
+        {"arena candidates top (unbounded)",
+         "SELECT `id` FROM `masters` WHERE `class`=5 AND `lv`>=5 "
+         "AND (`id`<2 OR `id`>2) ORDER BY `id` DESC LIMIT 1"},
+        {"arena candidates top (unbounded, met)",
+         "SELECT `id` FROM `masters` WHERE `class`=5 AND `lv`>=5 "
+         "AND (`id`<2 OR (`id`>2 AND `id`<3) OR `id`>3) ORDER BY `id` DESC LIMIT 1",
+         100},
+        {"arena candidates",
+         "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=1 AND `lv`>=5 "
+         "AND `lv`<=10 AND (`id`<2 OR `id`>2) AND `id`>=1 ORDER BY `id` ASC LIMIT 10"},
+        {"arena candidates (met)",
+         "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=1 AND `lv`>=5 "
+         "AND `lv`<=10 AND (`id`<2 OR (`id`>2 AND `id`<3) OR `id`>3) AND `id`>=1 "
+         "ORDER BY `id` ASC LIMIT 10",
+         100},
+        {"arena candidates (unbounded)",
+         "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=5 AND `lv`>=5 "
+         "AND (`id`<2 OR `id`>2) AND `id`>=1 ORDER BY `id` ASC LIMIT 10"},
+        {"arena candidates (unbounded, met)",
+         "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=5 AND `lv`>=5 "
+         "AND (`id`<2 OR (`id`>2 AND `id`<3) OR `id`>3) AND `id`>=1 "
+         "ORDER BY `id` ASC LIMIT 10",
+         100},
+        // The opponent's party row and the units of its party in use.
+        {"arena party", "SELECT * FROM `parties` WHERE `id`=1 LIMIT 1"},
+        {"arena units", "SELECT * FROM `units` WHERE `mid`=1 AND `index` IN (1,2) LIMIT 5", 5},
     };
     return list;
 }

@@ -1,6 +1,7 @@
 #include "screens/quest/quest_screens.h"
 
 #include "core/game.h"
+#include "screens/quest/mode_battle_front.h"
 #include "screens/quest/mode_quest.h"
 #include "screens/quest/mode_result.h"
 
@@ -10,6 +11,7 @@ namespace game {
 void registerQuestScreens(Game& game) {
     game.registerView<ModeQuest>(views::mode_quest);
     game.registerView<ModeResult>(views::mode_result);
+    game.registerView<ModeBattleFront>(views::mode_battle_front);
 }
 
 }  // namespace game

@@ -19,6 +19,7 @@
 #include "rules/chara_data.h"
 #include "rules/header_numbers.h"
 #include "rules/player_resources.h"
+#include "rules/prize_row.h"
 #include "rules/rule_formulas.h"
 #include "rules/status_card.h"
 #include "rules/unit_collection.h"
@@ -174,40 +175,7 @@ void ModeEtcPiece::drawRow(const TradeOffer& offer, int k) {
     auto row = scrollGroup->newGroup();
     row->name = "offer_" + std::to_string(offer.i);
     placeImage(env, *row, "image/home/list_b.png", 160, y);
-    if (offer.type == "units") {
-        const CharaRecord chara = lookupCharaData(*offer.no);
-        auto name = drawText(env, chara.name, 0, 0, 12);
-        name->x = 140;
-        name->y = y - 14;
-        row->insert(name);
-        for (int s = 0; s < std::min(chara.rare, 5); ++s) {
-            auto star = setImage(env, *row, "image/home/rare.png");
-            star->xScale = star->yScale = 0.5;
-            star->x = 92 + s * 14;
-            star->y = y + 2;
-        }
-        auto token = makeCharaPiece(env, "player", {*offer.no, chara.atb});
-        token->name = "token";
-        token->x = 45;
-        token->y = y;
-        row->insert(token);
-        const int no = *offer.no;
-        token->addTapListener([this, no](const platform::TapEvent&) {
-            const auto params = makeParams(game.platform.random(), "player",
-                                           std::vector<UnitEntry>{{no, 1, std::nullopt}}, 1);
-            if (!params) return true;
-            allDelete(*gm.status_view());
-            makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Result,
-                             [this] { allDelete(*gm.status_view()); });
-            return true;
-        });
-    } else {
-        auto gold = drawText(env, std::to_string(offer.qty.value_or(0)) + "Gold", 0, 0, 12);
-        gold->x = 140;
-        gold->y = y - 8;
-        row->insert(gold);
-        placeImage(env, *row, "image/item/gold.png", 45, y);
-    }
+    drawPrizeGoods(*this, *row, offer, y);
     auto price = drawText(env, "欠片 " + std::to_string(offer.pt), 0, 0, 11);
     price->x = 140;
     price->y = y + 18;

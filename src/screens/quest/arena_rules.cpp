@@ -1,0 +1,278 @@
+#include "screens/quest/arena_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "core/rows/row_descriptor.h"
+#include "platform/log.h"
+#include "rules/chara_data.h"
+#include "rules/party_rules.h"
+#include "rules/rule_formulas.h"
+#include "rules/unit_collection.h"
+
+namespace game::arena {
+
+namespace {
+
+using platform::Json;
+
+std::string n(std::int64_t v) {
+    return std::to_string(v);
+}
+
+void warnOnce(const std::string& key, const std::string& text) {
+    platform::Log::get().once(platform::LogLevel::Warn, "arena:" + key, "arena: " + text);
+}
+
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
+    std::int64_t v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return v;
+}
+
+// The candidates' condition: the class, the level bounds, and no excluded account. The
+// exclusions are written as the ranges between them, so that the statement keeps one shape
+// however many opponents the streak has met.
+std::string candidates(const OpponentQuery& q) {
+    std::string where = "`class`=" + n(q.arenaClass) + " AND `lv`>=" + n(kMinOpponentLevel);
+    if (q.arenaClass < kBoundedBelowClass) where += " AND `lv`<=" + n(9 + q.arenaClass);
+    std::set<std::int64_t> out(q.excluded.begin(), q.excluded.end());
+    out.insert(q.aid);
+    std::string ranges;
+    std::optional<std::int64_t> last;
+    for (const std::int64_t id : out) {
+        ranges += last ? " OR (`id`>" + n(*last) + " AND `id`<" + n(id) + ")" : "`id`<" + n(id);
+        last = id;
+    }
+    ranges += " OR `id`>" + n(*last);
+    return where + " AND (" + ranges + ")";
+}
+
+}  // namespace
+
+bool intervalCheck(const ArenaRecord& record, std::int64_t now) {
+    return record.interval + kIntervalSeconds >= now;
+}
+
+std::int64_t intervalRest(const ArenaRecord& record, std::int64_t now) {
+    return record.interval + kIntervalSeconds - now;
+}
+
+std::int64_t insurancePrice(std::int64_t win, std::int64_t arenaClass) {
+    return win * arenaClass;
+}
+
+std::string skipQuestion() {
+    return "今すぐインターバルを終了して、\n闘技場に挑戦できます\n必要ダイヤ " + n(kSkipPrice) +
+           " 個";
+}
+
+std::string insuranceQuestion(std::int64_t win, std::int64_t arenaClass) {
+    return "万が一、次のバトルに負けた場合でも\n現在の暫定勝利Pt" +
+           n(getTmpWinpt(win, arenaClass)) + "を獲得できます\n必要ダイヤ " +
+           n(insurancePrice(win, arenaClass)) + " 個";
+}
+
+std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insured) {
+    std::string text = "バトルを終了して、\n現在の暫定勝利Pt" + n(getTmpWinpt(win, arenaClass)) +
+                       "を獲得しますか？\n[!]帰還した場合もインターバルは発生します";
+    if (insured) text += "\n[!]現在確約中ですがよろしいですか？";
+    return text;
+}
+
+std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t winpt) {
+    const std::string what = offer.type == "gold" ? n(offer.qty.value_or(0)) + "Goldを獲得します"
+                                                  : name + "を獲得します";
+    return what + "\n勝利Pt" + n(winpt) + " → " + n(winpt - offer.pt) + "\nよろしいですか？";
+}
+
+std::vector<TradeOffer> readTradeOffers(std::string_view trade) {
+    std::vector<TradeOffer> out;
+    if (trade.empty()) return out;
+    const Json list = Json::parse(trade, nullptr, false);
+    if (!list.is_array()) {
+        warnOnce("trade", "the prize list is no JSON list: no prizes shown");
+        return out;
+    }
+    for (const auto& entry : list) {
+        TradeOffer offer;
+        const auto i = entry.is_object() ? keyWhole(entry, "i") : std::nullopt;
+        const auto pt = entry.is_object() ? keyWhole(entry, "pt") : std::nullopt;
+        if (!i || !pt || *pt < 0) {
+            warnOnce("offer", "a prize without its place or price is left out");
+            continue;
+        }
+        offer.i = static_cast<int>(*i);
+        offer.pt = static_cast<int>(*pt);
+        offer.type = keyText(entry, "type");
+        if (offer.type == "units") {
+            const auto no = keyWhole(entry, "no");
+            if (!no || lookupCharaData(static_cast<int>(*no)).name.empty()) {
+                warnOnce("unit", "a unit prize without a character record is left out");
+                continue;
+            }
+            offer.no = static_cast<int>(*no);
+        } else if (offer.type == "gold") {
+            const auto qty = keyWhole(entry, "qty");
+            if (!qty || *qty < 1) {
+                warnOnce("gold", "a gold prize below 1 is left out");
+                continue;
+            }
+            offer.qty = static_cast<int>(*qty);
+        } else {
+            warnOnce("type", "a prize of an unknown type is left out");
+            continue;
+        }
+        out.push_back(std::move(offer));
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TradeOffer& a, const TradeOffer& b) { return a.i < b.i; });
+    return out;
+}
+
+std::vector<std::string> tickerLines(const Json& rows, const platform::Calendar& local) {
+    struct Line {
+        std::int64_t modified;
+        std::string data;
+    };
+    std::vector<Line> lines;
+    if (rows.is_array()) {
+        for (const auto& r : rows) {
+            if (!r.is_object()) continue;
+            lines.push_back({keyWhole(r, "modified").value_or(0), keyText(r, "data")});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Line& a, const Line& b) { return a.modified > b.modified; });
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+        out.push_back(local.format("%Y/%m/%d %H:%M:%S", l.modified) + " " + l.data +
+                      "\u3000\u3000");
+    return out;
+}
+
+std::vector<std::int64_t> battleIds(std::string_view list) {
+    std::vector<std::int64_t> out;
+    std::size_t pos = 0;
+    while (!list.empty() && pos <= list.size()) {
+        std::size_t end = list.find(',', pos);
+        if (end == std::string_view::npos) end = list.size();
+        const std::string_view entry = list.substr(pos, end - pos);
+        if (const auto id = wholeNumber(entry)) {
+            out.push_back(*id);
+        } else {
+            platform::logWarn("arena: an opponent entry that is no whole number is left out: \"" +
+                              std::string(entry) + "\"");
+        }
+        pos = end + 1;
+    }
+    return out;
+}
+
+std::string appendBattleId(const std::string& list, std::int64_t id) {
+    return list.empty() ? n(id) : list + "," + n(id);
+}
+
+std::string candidateTopStatement(const OpponentQuery& query) {
+    return "SELECT `id` FROM `masters` WHERE " + candidates(query) + " ORDER BY `id` DESC LIMIT 1";
+}
+
+std::string opponentStatement(const OpponentQuery& query, std::int64_t pivot) {
+    return "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE " + candidates(query) +
+           " AND `id`>=" + n(pivot) + " ORDER BY `id` ASC LIMIT " + n(kCandidateRows);
+}
+
+std::int64_t pivotOf(double fraction, std::int64_t largest) {
+    return static_cast<std::int64_t>(std::ceil(fraction * static_cast<double>(largest)));
+}
+
+std::string partyStatement(std::int64_t id) {
+    return "SELECT * FROM `parties` WHERE `id`=" + n(id) + " LIMIT 1";
+}
+
+std::optional<std::string> unitsStatement(std::int64_t mid, const PartySlots& slots) {
+    std::string in;
+    for (int s = 1; s <= PartySlots::kSlotCount; ++s) {
+        const auto index = wholeNumber(slots.slot(s));
+        if (!index || *index <= 0) continue;
+        in += (in.empty() ? "" : ",") + n(*index);
+    }
+    if (in.empty()) return std::nullopt;
+    return "SELECT * FROM `units` WHERE `mid`=" + n(mid) + " AND `index` IN (" + in + ") LIMIT " +
+           n(PartySlots::kSlotCount);
+}
+
+EnemyParty enemyPartyOf(const Json& rows, const PartySlots& slots) {
+    EnemyParty party;
+    if (!rows.is_array()) return party;
+    for (const auto& row : rows) {
+        if (!row.is_object()) continue;
+        const std::string index = keyText(row, "index");
+        Json unit = row;
+        for (int s = 1; s <= PartySlots::kSlotCount; ++s) {
+            if (slots.slot(s) != index) continue;
+            unit["key"] = s;
+            party.cost += charaCost(static_cast<int>(keyWhole(row, "no").value_or(0)));
+        }
+        party.units[index] = std::move(unit);
+    }
+    return party;
+}
+
+bool enemyCostAccepted(int cost, std::int64_t lv) {
+    return cost > 0 && cost <= getCost(lv);
+}
+
+namespace {
+
+template <class Record>
+FieldList columnsOf(const Record& r, const std::vector<std::string>& columns) {
+    FieldList out;
+    for (const auto& c : columns) {
+        FieldList one = rowValues(r, {std::string_view(c)});
+        out.insert(out.end(), one.begin(), one.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+PaidChain diamondChain(const char* name, std::int64_t aid, const PlayerRecord& playerBefore,
+                       const PlayerRecord& playerAfter, const ArenaRecord& arenaBefore,
+                       const ArenaRecord& arenaAfter, const std::vector<std::string>& columns,
+                       const DiamondLogRecord& log) {
+    PaidChain chain{name};
+    const FieldList key = {{"id", aid}};
+    chain.steps.push_back(ChainStep::save("players", key, rowValues(playerAfter, {"diamond"}),
+                                          rowValues(playerBefore, {"diamond"})));
+    chain.steps.push_back(ChainStep::save("battles", key, columnsOf(arenaAfter, columns),
+                                          columnsOf(arenaBefore, columns)));
+    // The log is never read back: a row of it cannot be checked by a resume.
+    chain.bestEffort.push_back(ChainStep::bestEffortSave(
+        "logs", {{"id", ""}}, rowValues(log, {"mid", "qty", "after", "case", "created"})));
+    return chain;
+}
+
+PaidChain tradeChain(std::int64_t aid, const ArenaRecord& arenaBefore,
+                     const ArenaRecord& arenaAfter, const PlayerRecord& playerBefore,
+                     const PlayerRecord& playerAfter, const TradeOffer& offer,
+                     const std::vector<UnitRecord>& unit) {
+    PaidChain chain{"arena trade"};
+    const FieldList key = {{"id", aid}};
+    chain.steps.push_back(ChainStep::save("battles", key, rowValues(arenaAfter, {"winpt"}),
+                                          rowValues(arenaBefore, {"winpt"})));
+    if (offer.type == "gold") {
+        chain.steps.push_back(ChainStep::save("players", key, rowValues(playerAfter, {"gold"}),
+                                              rowValues(playerBefore, {"gold"})));
+        return chain;
+    }
+    chain.steps.push_back(unitsInsertStep(aid, unit));
+    chain.steps.push_back(ChainStep::save("players", key, rowValues(playerAfter, {"unitindex"}),
+                                          rowValues(playerBefore, {"unitindex"})));
+    return chain;
+}
+
+}  // namespace game::arena
