@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "screens/quest/mode_quest.h"
+#include "screens/quest/mode_quest_raid.h"
 #include "screens/quest/mode_result.h"
 
 namespace game {
@@ -10,6 +11,7 @@ namespace game {
 void registerQuestScreens(Game& game) {
     game.registerView<ModeQuest>(views::mode_quest);
     game.registerView<ModeResult>(views::mode_result);
+    game.registerView<ModeQuestRaid>(views::mode_quest_raid);
 }
 
 }  // namespace game
