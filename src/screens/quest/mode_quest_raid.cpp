@@ -30,6 +30,7 @@
 #include "screens/battle/victory_rules.h"
 #include "screens/quest/quest_kit.h"
 #include "screens/quest/quest_start.h"
+#include "screens/quest/raid_refresh.h"
 
 namespace game {
 
@@ -261,37 +262,16 @@ void ModeQuestRaid::refresh() {
     PlayState& s = game.state;
     busy_ = true;
     gm.nowLoadingGroup().playFunc();
-    RaidScoreRecord& r = *s.RAIDS;
-    const RowCheck rowBefore =
-        r.id != 0
-            ? RowCheck{tableName_,
-                       {{"id", std::to_string(s.AID)}},
-                       {{"next", std::to_string(r.next)}, {"nextLv", std::to_string(r.nextLv)}}}
-            : RowCheck{tableName_, {{"id", std::to_string(s.AID)}}, {}, false};
+    const RaidScoreRecord& r = *s.RAIDS;
     const RaidPair pair = refreshPair(
         [this](long long lo, long long hi) { return game.platform.random().intIn(lo, hi); },
         static_cast<std::int64_t>(bosses_.size()), r.win, {r.next, r.nextLv});
-    r.next = pair.next;
-    r.nextLv = pair.nextLv;
-    PlayerRecord& player = *s.PLAYERS;
-    const FieldList found = rowValues(player, {"diamond"});
-    player.diamond = addedDiamond(player.diamond, -kRefreshPrice).value;
+    PaidChain chain = raidRefreshChain(s, tableName_, pair);
     if (game.ui.TimeFnc) redrawHeader(*this, HeaderNumber::Diamond);
-    // The diamonds first: a failure after them is finished by the next start, never a free
-    // refresh.
-    PaidChain chain{"raidRefresh"};
-    chain.steps.push_back(
-        ChainStep::save("players", {{"id", s.AID}}, rowValues(player, {"diamond"}), found));
-    ChainStep write =
-        ChainStep::bestEffortSql(tableName_, scoreRefreshStatement(tableName_, s.AID, pair));
-    write.found = {rowBefore};
-    write.leaves = {
-        {tableName_,
-         {{"id", std::to_string(s.AID)}},
-         {{"next", std::to_string(pair.next)}, {"nextLv", std::to_string(pair.nextLv)}}}};
-    chain.steps.push_back(std::move(write));
+    Game& g = game;
+    chain.effects.push_back(
+        [&g] { diamondLog(g, DiamondLogCase::OpponentChange, -kRefreshPrice); });
     chain.effects.push_back(visit().guard([this] {
-        diamondLog(game, DiamondLogCase::OpponentChange, -kRefreshPrice);
         gm.nowLoadingGroup().stopFunc();
         MessageContent c;
         c.souce = {"遭遇中の敵を更新しました"};

@@ -22,7 +22,6 @@ class ModeQuestRaid : public View {
   public:
     static constexpr const char* kName = views::mode_quest_raid;
     static constexpr const char* kRuleKey = "bossev_rule";
-    static constexpr std::int64_t kRefreshPrice = 10;
 
     explicit ModeQuestRaid(Game& g);
     ~ModeQuestRaid() override;
