@@ -277,13 +277,16 @@ TEST_F(RaidScreen, AStartChecksThePeriodAndTheStaminaThenPaysAndAsksForTheBattle
         {"before the start", kNow - 101, 29, false, "挑戦可能期間外なので\n挑戦出来ないのですよ"},
         {"after the end", kNow + 101, 29, false, "挑戦可能期間外なので"},
         {"short of stamina", kNow, 4, false, "体力回復 ダイヤ50個"},
+        // A full gauge below the cost: the refill says it is full, and nothing starts.
+        {"a cost above the full gauge", kNow, 29, false, "体力は満タンですよ!"},
     };
     for (const auto& c : cases) {
         w.enter(views::mode_home);
         w.state().PLAYERS->power = c.power;
         w.state().PLAYERS->timebase = kNow - 50;
         w.game().files.dataSaveSys("paidchains", "");
-        enterWith(scoreRow(1, 50, 0, 1, 2));
+        const bool dear = std::string(c.name) == "a cost above the full gauge";
+        enterWith(scoreRow(1, 50, 0, 1, 2), dear ? Json{{"power", "30"}} : Json::object());
         const std::size_t before = w.fake().sent().size();
         // The running clock agrees with the server's (one far ahead is refused).
         w.state().TimeMaster = c.clock;
