@@ -467,8 +467,8 @@ struct RankItem {
 };
 
 // SELECT part of a query. Its FROM names a table of the schema or a derived table: one
-// parenthesised select (no union, order or limit of its own) with an alias, whose columns are
-// the ones it selects.
+// parenthesised select (no union, its own order and limit allowed) with an alias, whose
+// columns are the ones it selects.
 struct SelectPart {
     std::string columnsSql;
     std::string columnsShape;
@@ -513,6 +513,9 @@ std::optional<RankItem> rankItem(Parser& p) {
     return item;
 }
 
+bool parseOrderAndLimit(Parser& p, const TableInfo& table, std::vector<OrderItem>& order,
+                        std::optional<Limit>& limit);
+
 bool parseSelectCore(Parser& p, SelectPart& part, bool allowDerived = true) {
     if (!p.expectWord("SELECT")) return false;
     // A selected column by name, or (index into ranks) a rank.
@@ -545,8 +548,10 @@ bool parseSelectCore(Parser& p, SelectPart& part, bool allowDerived = true) {
     if (p.acceptSymbol("(")) {
         if (!allowDerived) return p.fail("a derived table inside a derived table");
         part.derived = std::make_unique<SelectPart>();
-        if (!parseSelectCore(p, *part.derived, false) || !p.expectSymbol(")") ||
-            !p.expectWord("AS")) {
+        SelectPart& inner = *part.derived;
+        if (!parseSelectCore(p, inner, false) ||
+            !parseOrderAndLimit(p, *inner.table, inner.order, inner.limit) ||
+            !p.expectSymbol(")") || !p.expectWord("AS")) {
             return false;
         }
         auto alias = p.name();

@@ -48,10 +48,10 @@ TEST(RaidRankingLive, RanksPagesAndTheRowsAroundAPlayer) {
     // Equal scores share a rank; the next takes the rank after all of them; 0 is never listed.
     fill(*s, {{1, 900}, {2, 800}, {3, 800}, {4, 700}, {5, 0}, {6, 0}});
     EXPECT_EQ(ranked(sql(rankingTopStatement(kTable, 0))),
-              (std::vector<Ranked>{{1, 900, 1}, {2, 800, 2}, {3, 800, 2}, {4, 700, 4}}));
+              (std::vector<Ranked>{{1, 900, 1}, {3, 800, 2}, {2, 800, 2}, {4, 700, 4}}));
     EXPECT_EQ(sql(rankingTopStatement(kTable, 20)), "null");
     EXPECT_EQ(ranked(sql(rankingAroundStatement(kTable, 800))),
-              (std::vector<Ranked>{{1, 900, 1}, {2, 800, 2}, {3, 800, 2}, {4, 700, 4}}));
+              (std::vector<Ranked>{{1, 900, 1}, {3, 800, 2}, {2, 800, 2}, {4, 700, 4}}));
 
     // 100 distinct scores: pages of 20 by offset, and 21 rows around rank 50.
     std::vector<std::pair<std::int64_t, std::int64_t>> hundred;

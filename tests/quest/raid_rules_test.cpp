@@ -187,8 +187,9 @@ TEST(RaidStatements, TheScreensStatementsAreListed) {
         {"INSERT INTO `scoreTable` (`id`,`next`,`nextLv`) VALUES (1,2,3) ON DUPLICATE KEY "
          "UPDATE `next`=VALUES(`next`),`score`=VALUES(`score`)",
          false},
-        {"SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM `scoreTable` "
-         "WHERE `score`>=0 ORDER BY `score` DESC,`id` ASC LIMIT 0,20",
+        {"SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM (SELECT "
+         "`id`,`score` FROM `scoreTable` WHERE `score`>=0 ORDER BY `score` DESC,`id` DESC "
+         "LIMIT 0,40) AS `leading` ORDER BY `score` DESC,`id` DESC LIMIT 20,20",
          false},
     };
     for (const auto& c : cases) EXPECT_EQ(accepted(c.sql), c.ok) << c.sql;

@@ -2,6 +2,7 @@
 // enemy refresh, the start of a battle, the gift lists and the ranking's pages.
 #include <gtest/gtest.h>
 
+#include "../core/form_decode.h"
 #include "../core/kit_test_support.h"
 #include "../hud/hud_world.h"
 #include "core/loading_overlay.h"
@@ -56,21 +57,6 @@ std::string scoreRow(std::int64_t win, std::int64_t score, std::int64_t gift, st
                                    {"nextLv", std::to_string(nextLv)}});
 }
 
-std::string formDecoded(const std::string& in) {
-    std::string out;
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '+') {
-            out += ' ';
-        } else if (in[i] == '%' && i + 2 < in.size()) {
-            out += static_cast<char>(std::stoi(in.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += in[i];
-        }
-    }
-    return out;
-}
-
 class RaidScreen : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -123,14 +109,14 @@ class RaidScreen : public ::testing::Test {
         const auto& sent = w.fake().sent();
         for (std::size_t i = from; i < sent.size(); ++i)
             if (sent[i].body.rfind("sql=", 0) == 0)
-                out.push_back(formDecoded(sent[i].body.substr(4)));
+                out.push_back(testing::formDecode(sent[i].body.substr(4)));
         return out;
     }
     std::size_t sentWith(const std::string& part, std::size_t from = 0) {
         std::size_t n = 0;
         const auto& sent = w.fake().sent();
         for (std::size_t i = from; i < sent.size(); ++i)
-            n += formDecoded(sent[i].body).find(part) != std::string::npos;
+            n += testing::formDecode(sent[i].body).find(part) != std::string::npos;
         return n;
     }
     ModeQuestRaid& screen() {

@@ -152,9 +152,9 @@ std::shared_ptr<platform::Group> ModeQuestRaid::rankingRow(const Json& row) {
     }
     const auto cached = mastersData.find(id);
     if (cached == mastersData.end())
-        platform::Log::get().once(platform::LogLevel::Warn, "score:profile:" + id,
-                                  "score battle: ranked player " + id +
-                                      " has no profile; shown empty");
+        platform::Log::get().once(
+            platform::LogLevel::Warn, "score:profile:" + id,
+            "score battle: ranked player " + id + " has no profile; shown empty");
     const Json profile = cached == mastersData.end() ? Json::object() : cached->second;
     auto frame = setOtherPlayerList(
         game, *g, otherPlayerOf(profile), nullptr,

@@ -121,17 +121,23 @@ std::string scoreRefreshStatement(const std::string& table, std::int64_t aid, Ra
 }
 
 std::string rankingTopStatement(const std::string& table, std::int64_t offset) {
-    // The id breaks ties, so that pages of equal scores neither repeat nor skip a row.
-    return rankedRows(table) + " ORDER BY `score` DESC,`id` ASC LIMIT " + n(offset) + "," +
-           n(kRankingPage);
+    // Ranked among the rows down to the page's last: every row scoring higher than one of them
+    // is one of them, so the ranks are those of the whole table, and the score index serves
+    // only that many rows. The id breaks ties (in the index's order), so that pages neither repeat
+    // nor skip a row.
+    const std::string order = " ORDER BY `score` DESC,`id` DESC LIMIT ";
+    return "SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM (SELECT "
+           "`id`,`score` FROM " +
+           quotedIdentifier(table) + " WHERE `score`>0" + order + "0," + n(offset + kRankingPage) +
+           ") AS `leading`" + order + n(offset) + "," + n(kRankingPage);
 }
 
 std::string rankingAroundStatement(const std::string& table, std::int64_t score) {
     const std::string ranked = "SELECT * FROM (" + rankedRows(table) + ") AS `ranked` WHERE ";
     const std::string half = n(kRankingHalf);
-    return "(" + ranked + "`score`>=" + n(score) + " ORDER BY `score` ASC,`id` DESC LIMIT " + half +
+    return "(" + ranked + "`score`>=" + n(score) + " ORDER BY `score` ASC,`id` ASC LIMIT " + half +
            ") UNION (" + ranked + "`score`<=" + n(score) +
-           " ORDER BY `score` DESC,`id` ASC LIMIT " + half + ") ORDER BY `score` DESC,`id` ASC";
+           " ORDER BY `score` DESC,`id` DESC LIMIT " + half + ") ORDER BY `score` DESC,`id` DESC";
 }
 
 std::string profilesStatement(const std::vector<std::int64_t>& ids) {
