@@ -154,6 +154,16 @@ TEST_F(RaidScreen, EntryOutcomesFollowTheEventRow) {
     }
 }
 
+TEST_F(RaidScreen, AnEntryWithoutANumberAsksForEventZero) {
+    const std::size_t before = w.fake().sent().size();
+    w.fake().queueReply("NoData");
+    w.gm().setView(views::mode_quest_raid);
+    w.frames(60);
+    EXPECT_EQ(sentWith("table@raidMasters&key@`id`=0&", before), 1u)
+        << testing::formDecode(w.fake().sent().back().body);
+    EXPECT_NE(messageText().find("今はスコアバトルは"), std::string::npos);
+}
+
 TEST_F(RaidScreen, APlayerWithoutARowMeetsTheFirstBossAndReadsTheRulesOnce) {
     w.game().files.dataSaveSys(ModeQuestRaid::kRuleKey, "");
     enterWith("NoData");
