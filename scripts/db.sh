@@ -384,6 +384,10 @@ init() {
   raid_tables
   # The tests' twins get theirs too, before any server reads their tables.
   DB_MAIN=${DB_MAIN}_test DB_SUB=${DB_SUB}_test DB_SUBEX=${DB_SUBEX}_test raid_tables
+  # Score tables no event names, for the ranking's tests and benchmark alone.
+  for name in raidScoreRanking raidScoreBench; do
+    admin "${DB_MAIN}_test" <<<"$(sed "s/@TABLE@/$name/g" "$ROOT/server/schema/raid_score.sql")"
+  done
   write_config
   say "databases $DB_MAIN, $DB_SUB, $DB_SUBEX ready (data in $DATA)"
   if [ "$was_running" = 0 ] && [ "${1:-}" != keep ]; then stop_pid "$DB_PID" MariaDB mariadbd mysqld; fi

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -168,11 +169,11 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
-constexpr std::array<std::string_view, 30> kKeywords = {
+constexpr std::array<std::string_view, 32> kKeywords = {
     "SELECT", "FROM",   "WHERE",  "AND",      "OR",     "NOT",       "LIKE", "IN",
     "ORDER",  "BY",     "LIMIT",  "OFFSET",   "UNION",  "ALL",       "ASC",  "DESC",
     "INTO",   "SET",    "ON",     "KEY",      "INSERT", "DUPLICATE", "NULL", "VALUES",
-    "IS",     "UPDATE", "DELETE", "DISTINCT", "HAVING", "GROUP"};
+    "IS",     "UPDATE", "DELETE", "DISTINCT", "HAVING", "GROUP",     "AS",   "OVER"};
 
 bool isKeyword(std::string_view word) {
     for (auto k : kKeywords) {
@@ -408,7 +409,14 @@ class Parser {
 
     void skip(size_t n) { pos_ += n; }
 
+    // The columns a derived table offers to the query around it; kept as long as the parser.
+    const TableInfo* derivedTable(TableInfo table) {
+        derived_.push_back(std::make_unique<TableInfo>(std::move(table)));
+        return derived_.back().get();
+    }
+
   private:
+    std::vector<std::unique_ptr<TableInfo>> derived_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
     const NameResolver& names_;
@@ -451,20 +459,68 @@ void emitWhere(const Expr& e, Compiled& out) {
     out.repeats = std::max(out.repeats, largestList(e));
 }
 
-// SELECT part of a query.
+// A rank over the rows a query part selects: RANK() OVER (ORDER BY column [ASC|DESC]) AS name.
+struct RankItem {
+    std::string orderColumn;
+    bool descending = false;
+    std::string alias;
+};
+
+// SELECT part of a query. Its FROM names a table of the schema or a derived table: one
+// parenthesised select (no union, its own order and limit allowed) with an alias, whose
+// columns are the ones it selects.
 struct SelectPart {
     std::string columnsSql;
     std::string columnsShape;
     const TableInfo* table = nullptr;
+    std::unique_ptr<SelectPart> derived;
+    std::string alias;
     std::optional<Expr> where;
     std::vector<OrderItem> order;
     std::optional<Limit> limit;
     bool parenthesised = false;
+    // What it selects, as the columns of a derived table made of it.
+    std::vector<ColumnInfo> offeredColumns;
+
+    TableInfo offered(const std::string& name) const {
+        TableInfo t;
+        t.name = name;
+        t.columns = offeredColumns;
+        return t;
+    }
 };
 
-bool parseSelectCore(Parser& p, SelectPart& part) {
+bool isRankItem(Parser& p) {
+    return p.isWord("RANK") && p.isSymbol("(", 1) && p.isSymbol(")", 2) && p.isWord("OVER", 3);
+}
+
+std::optional<RankItem> rankItem(Parser& p) {
+    p.skip(4);
+    RankItem item;
+    if (!p.expectSymbol("(") || !p.expectWord("ORDER") || !p.expectWord("BY")) return std::nullopt;
+    auto column = p.name();
+    if (!column) return std::nullopt;
+    item.orderColumn = *column;
+    if (p.acceptWord("DESC")) {
+        item.descending = true;
+    } else {
+        p.acceptWord("ASC");
+    }
+    if (!p.expectSymbol(")") || !p.expectWord("AS")) return std::nullopt;
+    auto alias = p.name();
+    if (!alias) return std::nullopt;
+    item.alias = *alias;
+    return item;
+}
+
+bool parseOrderAndLimit(Parser& p, const TableInfo& table, std::vector<OrderItem>& order,
+                        std::optional<Limit>& limit);
+
+bool parseSelectCore(Parser& p, SelectPart& part, bool allowDerived = true) {
     if (!p.expectWord("SELECT")) return false;
-    std::vector<std::string> columnNames;
+    // A selected column by name, or (index into ranks) a rank.
+    std::vector<std::pair<std::string, std::optional<size_t>>> items;
+    std::vector<RankItem> ranks;
     if (p.acceptSymbol("*")) {
         part.columnsSql = "*";
         part.columnsShape = "*";
@@ -476,23 +532,58 @@ bool parseSelectCore(Parser& p, SelectPart& part) {
         p.skip(4);
     } else {
         do {
+            if (isRankItem(p)) {
+                auto rank = rankItem(p);
+                if (!rank) return false;
+                items.emplace_back(rank->alias, ranks.size());
+                ranks.push_back(std::move(*rank));
+                continue;
+            }
             auto n = p.name();
             if (!n) return false;
-            columnNames.push_back(*n);
+            items.emplace_back(*n, std::nullopt);
         } while (p.acceptSymbol(","));
     }
     if (!p.expectWord("FROM")) return false;
-    part.table = p.table();
+    if (p.acceptSymbol("(")) {
+        if (!allowDerived) return p.fail("a derived table inside a derived table");
+        part.derived = std::make_unique<SelectPart>();
+        SelectPart& inner = *part.derived;
+        if (!parseSelectCore(p, inner, false) ||
+            !parseOrderAndLimit(p, *inner.table, inner.order, inner.limit) ||
+            !p.expectSymbol(")") || !p.expectWord("AS")) {
+            return false;
+        }
+        auto alias = p.name();
+        if (!alias) return false;
+        part.alias = *alias;
+        part.table = p.derivedTable(part.derived->offered(*alias));
+    } else {
+        part.table = p.table();
+    }
     if (!part.table) return false;
-    for (size_t i = 0; i < columnNames.size(); ++i) {
-        const ColumnInfo* c = p.checkColumn(*part.table, columnNames[i]);
-        if (!c) return false;
+    if (part.columnsSql == "*") part.offeredColumns = part.table->columns;
+    for (size_t i = 0; i < items.size(); ++i) {
         if (i) {
             part.columnsSql += ",";
             part.columnsShape += ",";
         }
-        part.columnsSql += quoted(c->name);
-        part.columnsShape += quoted(c->name);
+        std::string one;
+        if (items[i].second) {
+            const RankItem& r = ranks[*items[i].second];
+            const ColumnInfo* c = p.checkColumn(*part.table, r.orderColumn);
+            if (!c) return false;
+            one = "RANK() OVER (ORDER BY " + quoted(c->name) + (r.descending ? " DESC" : " ASC") +
+                  ") AS " + quoted(r.alias);
+            part.offeredColumns.push_back({r.alias, ColumnKind::Integer});
+        } else {
+            const ColumnInfo* c = p.checkColumn(*part.table, items[i].first);
+            if (!c) return false;
+            one = quoted(c->name);
+            part.offeredColumns.push_back(*c);
+        }
+        part.columnsSql += one;
+        part.columnsShape += one;
     }
     if (p.acceptWord("WHERE")) {
         part.where = p.orExpr(*part.table, 0);
@@ -521,8 +612,18 @@ void emitSelectPart(const SelectPart& part, Compiled& out) {
         out.sql += "(";
         out.shape += "(";
     }
-    out.sql += "SELECT " + part.columnsSql + " FROM " + quoted(part.table->name);
-    out.shape += "SELECT " + part.columnsShape + " FROM " + quoted(part.table->name);
+    out.sql += "SELECT " + part.columnsSql + " FROM ";
+    out.shape += "SELECT " + part.columnsShape + " FROM ";
+    if (part.derived) {
+        out.sql += "(";
+        out.shape += "(";
+        emitSelectPart(*part.derived, out);
+        out.sql += ") AS " + quoted(part.alias);
+        out.shape += ") AS " + quoted(part.alias);
+    } else {
+        out.sql += quoted(part.table->name);
+        out.shape += quoted(part.table->name);
+    }
     if (part.where) emitWhere(*part.where, out);
     emitOrderAndLimit(part.order, part.limit, out);
     if (part.parenthesised) {

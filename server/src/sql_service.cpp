@@ -1,5 +1,7 @@
 #include "sql_service.h"
 
+#include <string_view>
+
 #include "form_codec.h"
 #include "json_writer.h"
 #include "sql_parser.h"
@@ -18,14 +20,34 @@ std::string SqlService::miss(const std::string& reason, const std::string& logLi
 
 const ShapeList::Accepted* SqlService::findScoreShape(const Catalog& catalog,
                                                       const std::string& shape) const {
-    // Only a write into a score table: the event's table stands in for the examples' name.
-    const std::string head = "INSERT INTO `";
-    if (shape.rfind(head, 0) != 0) return nullptr;
-    const size_t end = shape.find('`', head.size());
-    if (end == std::string::npos) return nullptr;
-    const TableInfo* table = catalog.find(shape.substr(head.size(), end - head.size()));
-    if (!table || !isScoreTable(*table)) return nullptr;
-    return shapes_.find(head + kScoreTableName + shape.substr(end));
+    // Statements on a score table: the event's table stands in for the examples' name wherever
+    // the shape names a table. Only when every table named is a score table.
+    std::string general;
+    size_t from = 0;
+    bool named = false;
+    while (from < shape.size()) {
+        size_t at = std::string::npos, headSize = 0;
+        for (const std::string_view head :
+             {std::string_view("FROM `"), std::string_view("INTO `")}) {
+            const size_t found = shape.find(head, from);
+            if (found < at) {
+                at = found;
+                headSize = head.size();
+            }
+        }
+        if (at == std::string::npos) break;
+        const size_t begin = at + headSize;
+        const size_t end = shape.find('`', begin);
+        if (end == std::string::npos) return nullptr;
+        const TableInfo* table = catalog.find(shape.substr(begin, end - begin));
+        if (!table || !isScoreTable(*table)) return nullptr;
+        general += shape.substr(from, begin - from) + kScoreTableName;
+        from = end;
+        named = true;
+    }
+    if (!named) return nullptr;
+    general += shape.substr(from);
+    return shapes_.find(general);
 }
 
 std::string SqlService::handle(std::string_view body) {

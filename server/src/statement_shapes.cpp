@@ -95,6 +95,25 @@ const std::vector<StatementExample>& clientStatements() {
          "VALUES (1,1,100,0,1,1) ON DUPLICATE KEY UPDATE `win`=VALUES(`win`),"
          "`score`=VALUES(`score`),`gift`=VALUES(`gift`),`next`=VALUES(`next`),"
          "`nextLv`=VALUES(`nextLv`)"},
+        // The score battle's enemy refresh: the boss met next, in the player's row.
+        {"score table refresh",
+         "INSERT INTO `scoreTable` (`id`,`next`,`nextLv`) VALUES (1,2,3) "
+         "ON DUPLICATE KEY UPDATE `next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)"},
+        // The score ranking: a page from the top, and the rows around the player's score, each
+        // row with its rank among the positive scores.
+        {"score ranking top",
+         "SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM (SELECT "
+         "`id`,`score` FROM `scoreTable` WHERE `score`>0 ORDER BY `score` DESC,`id` DESC "
+         "LIMIT 0,40) AS `leading` ORDER BY `score` DESC,`id` DESC LIMIT 20,20"},
+        {"score ranking around",
+         "(SELECT * FROM (SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` "
+         "FROM `scoreTable` WHERE `score`>0) AS `ranked` WHERE `score`>=5 "
+         "ORDER BY `score` ASC,`id` ASC LIMIT 11) UNION "
+         "(SELECT * FROM (SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` "
+         "FROM `scoreTable` WHERE `score`>0) AS `ranked` WHERE `score`<=5 "
+         "ORDER BY `score` DESC,`id` DESC LIMIT 11) ORDER BY `score` DESC,`id` DESC"},
+        // The ranked players' profiles (at most the rows of one page around the player).
+        {"masters profiles", "SELECT * FROM `masters` WHERE `id` IN (1,2) LIMIT 2", 22},
         // The arena's news board: read, then its ten newest lines written back.
         {"battleBulletin read", "SELECT * FROM `battleBulletin` LIMIT 0,99"},
         {"battleBulletin upsert",

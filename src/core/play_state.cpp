@@ -81,6 +81,7 @@ Json playStateToJson(const PlayState& s) {
                       [](const std::map<std::string, MailOpenRecord>& m) { return rowMap(m); })},
         {"FRIEND_APP_QTY", optionalJson(s.FRIEND_APP_QTY)},
         {"TITLE_LOGIN", s.TITLE_LOGIN},
+        {"RAIDS", rowOrNull(s.RAIDS)},
     };
 }
 

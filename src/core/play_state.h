@@ -61,6 +61,9 @@ struct TitleEntryState : TitleReadyState {
     std::optional<std::map<std::string, MailOpenRecord>> NEWS_OPEN;  // by mail id as text
     std::optional<std::int64_t> FRIEND_APP_QTY;
     std::int64_t TITLE_LOGIN = 0;
+    // The player's row of the score battle shown or fought: the score battle screen resets it
+    // at each entry and loads it, the battle changes it.
+    std::optional<RaidScoreRecord> RAIDS;
 };
 
 // The shared state of a running game: the player's rows and the caches the

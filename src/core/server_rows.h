@@ -16,4 +16,5 @@
 #include "core/rows/party_row.h"
 #include "core/rows/player_row.h"
 #include "core/rows/quest_row.h"
+#include "core/rows/raid_score_row.h"
 #include "core/rows/unit_row.h"

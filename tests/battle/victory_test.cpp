@@ -309,7 +309,10 @@ struct RaidWon : Won {
                  {"boss", "[{},{},{}]"},
                  {"bossData", R"([{"score":100}])"},
                  {"scoregift", R"([{"i":1,"score":100,"gift":{"type":"gold","qty":5}}])"}};
-        view->post["RAIDS"] = Json{{"win", 2}, {"score", 50}, {"gift", 0}};
+        RaidScoreRecord raids;
+        raids.win = 2;
+        raids.score = 50;
+        fixture.game().state.RAIDS = raids;
         scriptDraws({2, 1});
     }
     void closeMessages(int n) {

@@ -232,7 +232,7 @@ class RowDescriptors : public ::testing::Test {};
 using AllRows =
     ::testing::Types<AccountRecord, AppMasterRecord, MasterRecord, PlayerRecord, ArenaRecord,
                      PartyRecord, QuestRecord, UnitRecord, BookRecord, AreaRecord, MailRecord,
-                     MailOpenRecord, DiamondLogRecord, FriendRecord, AlertRecord>;
+                     MailOpenRecord, DiamondLogRecord, FriendRecord, AlertRecord, RaidScoreRecord>;
 TYPED_TEST_SUITE(RowDescriptors, AllRows);
 
 TYPED_TEST(RowDescriptors, DefaultsAgreeWithTheRecordAndColumnsAreUnique) {

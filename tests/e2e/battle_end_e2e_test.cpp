@@ -248,8 +248,7 @@ Json raidPost(int turnLimit) {
               {"block", "1"},
               {"boss", Json::array({boss, boss}).dump()},
               {"scoregift", tiers.dump()}}},
-            {"boss", boss},
-            {"RAIDS", {{"win", 2}, {"score", 50}, {"gift", 0}, {"next", 1}, {"nextLv", 1}}}};
+            {"boss", boss}};
 }
 
 TEST_F(BattleEndE2E, AScoreBattleWonWritesItsScoreGiftsAndPieces) {
@@ -272,16 +271,17 @@ TEST_F(BattleEndE2E, AScoreBattleWonWritesItsScoreGiftsAndPieces) {
     ASSERT_EQ(asked()["view"], "mode_quest_raid") << asked().dump() << game->log();
     EXPECT_EQ(asked()["post"], (Json{{"no", 1}}));
 
-    // Turn 1 of 10 doubles the boss's 100; 50 before makes 250, past the tiers at 100 and 200.
+    // Turn 1 of 10 doubles the boss's 100: the first win (no row loaded by the event's screen)
+    // reaches the tiers at 100 and 200.
     EXPECT_EQ(cell(kMain,
                    "SELECT CONCAT_WS(' ',`win`,`score`,`gift`) FROM `raidScore1` "
                    "WHERE `id`=?"),
-              "3 250 2");
+              "1 200 2");
     const std::string next = cell(kMain, "SELECT `next` FROM `raidScore1` WHERE `id`=?");
     const std::string nextLv = cell(kMain, "SELECT `nextLv` FROM `raidScore1` WHERE `id`=?");
     EXPECT_TRUE(next == "1" || next == "2") << next;
     EXPECT_GE(std::stoi(nextLv), 1);
-    EXPECT_LE(std::stoi(nextLv), 4);
+    EXPECT_LE(std::stoi(nextLv), 2);
     EXPECT_EQ(cell(kMain,
                    "SELECT CONCAT_WS(' ',`gold`,`diamond`,`pt`) FROM `players` "
                    "WHERE `id`=?"),

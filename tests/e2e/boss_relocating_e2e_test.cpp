@@ -43,8 +43,7 @@ class BossRelocatingE2E : public PlayerE2E {
               {"block", "1"},
               {"boss", Json::array({boss}).dump()},
               {"scoregift", "[]"}}},
-            {"boss", boss},
-            {"RAIDS", {{"win", 0}, {"score", 0}, {"gift", 0}, {"next", 1}, {"nextLv", 1}}}};
+            {"boss", boss}};
         return {{"post", post},
                 {"player",
                  {{"aid", aid},

@@ -254,6 +254,61 @@ TEST(Statement, RefusesWhatIsNoSingleStatementOfTheGrammar) {
     }
 }
 
+// The ranking's two forms: a rank over the rows selected, and a derived table of one select
+// with an alias, whose selected columns (the rank's alias included) the query around it names.
+TEST(Statement, RanksAndDerivedTablesAreRebuiltFromCheckedNames) {
+    Catalog catalog = testCatalog();
+    TableInfo score;
+    score.name = "scores";
+    score.columns = {{"id", ColumnKind::Integer}, {"score", ColumnKind::Integer}};
+    catalog.add(score);
+    CatalogResolver names(catalog);
+    std::string error;
+    auto top = compileStatement(
+        "SELECT `id`,`score`,RANK() OVER (ORDER BY `SCORE` DESC) AS `rank` FROM `scores` WHERE "
+        "`score`>0 ORDER BY `score` DESC,`id` ASC LIMIT 20,20",
+        names, error);
+    ASSERT_TRUE(top) << error;
+    EXPECT_EQ(top->sql,
+              "SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM `scores` "
+              "WHERE `score` > ? ORDER BY `score` DESC, `id` ASC LIMIT ?, ?");
+    EXPECT_EQ(describe(top->params), "i:0|i:20|i:20");
+    auto around = compileStatement(
+        "(SELECT * FROM (SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM "
+        "`scores` WHERE `score`>0) AS `ranked` WHERE `score`>=7 AND `rank`<9 ORDER BY `score` "
+        "ASC LIMIT 11) UNION (SELECT `rank` FROM (SELECT `id`,`score`,RANK() OVER (ORDER BY "
+        "`score` DESC) AS `rank` FROM `scores` WHERE `score`>0) AS `ranked` WHERE `score`<=7 "
+        "LIMIT 11) ORDER BY `score` DESC",
+        names, error);
+    ASSERT_TRUE(around) << error;
+    EXPECT_EQ(around->sql.substr(0, 132),
+              "(SELECT * FROM (SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` "
+              "FROM `scores` WHERE `score` > ?) AS `ranked` WHERE");
+    // The inner select's values come before the outer ones, as in the text.
+    EXPECT_EQ(describe(around->params), "i:0|i:7|i:9|i:0|i:11|i:0|i:7|i:0|i:11");
+
+    const Refusal refused[] = {
+        // What a derived table does not select is not there.
+        {"SELECT `name` FROM (SELECT `id` FROM `masters` WHERE `id`>0) AS `d` LIMIT 1",
+         "unknown column name of d"},
+        {"SELECT * FROM (SELECT * FROM (SELECT `id` FROM `masters` WHERE `id`>0) AS `a`) AS `b`",
+         "a derived table inside a derived table"},
+        {"SELECT * FROM (SELECT `id` FROM `masters` WHERE `id`>0) LIMIT 1", "expected AS"},
+        {"SELECT * FROM (SELECT `id` FROM `masters` UNION SELECT `id` FROM `masters`) AS `d`",
+         "expected \")\""},
+        {"SELECT RANK() OVER (ORDER BY `lv` DESC) FROM `masters`", "expected AS"},
+        {"SELECT RANK() OVER (PARTITION BY `lv`) AS `r` FROM `masters`", "expected ORDER"},
+        {"SELECT RANK() OVER (ORDER BY `pass` DESC) AS `r` FROM `masters`", "unknown column pass"},
+        {"SELECT RANK() OVER (ORDER BY `lv` DESC) AS `a-b` FROM `masters`", "malformed quoted"},
+        {"SELECT DENSE_RANK() OVER (ORDER BY `lv` DESC) AS `r` FROM `masters`", "expected FROM"},
+    };
+    for (const auto& c : refused) {
+        error.clear();
+        EXPECT_FALSE(compileStatement(c.text, names, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.text << " -> " << error;
+    }
+}
+
 TEST(Statement, ChecksNamesAgainstTheCatalogue) {
     Catalog catalog = testCatalog();
     CatalogResolver names(catalog);

@@ -94,6 +94,8 @@ bool enterBattle(Game& game, const Json& fixture, std::string& why) {
                           {"data", player.at("area").dump()}};
         st.STAGE_MASTERS = stageMastersFromRows(Json::array({row}));
     }
+    // The score battle's own row, as its screen would have loaded it.
+    if (player.contains("raids")) st.RAIDS = parseRow<RaidScoreRecord>(player.at("raids"));
     Json post = fixture.at("post");
     if (player.contains("gauge")) post["startGauge"] = player.at("gauge");
     if (player.contains("field")) post["startField"] = player.at("field");

@@ -17,7 +17,8 @@ class ModeGame;
 
 // {"post": BattlePost, "player": {"aid", "lv", "class", "name", "gold", "diamond",
 //  "units": [{"no", "lv"}, ...] (the party, slots 1 to 5), "gauge" (optional start gauge),
-//  "area" (optional area record: "view", "img", "block", "stage")}}.
+//  "area" (optional area record: "view", "img", "block", "stage"), "raids" (optional: the
+//  score battle's row, {"win", "score", "gift", "next", "nextLv"})}}.
 // Resets the play state, fills it from the player and asks for mode_game with the post.
 // False with the reason when the fixture is not usable.
 bool enterBattle(Game& game, const platform::Json& fixture, std::string& why);

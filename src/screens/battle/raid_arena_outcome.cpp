@@ -31,17 +31,12 @@ Json raidNo(const ModeGame& v) {
     return Json{{"no", fieldInt(v.raidData, "id")}};
 }
 
-// The player's record of the event, as the post brought it.
-struct RaidRecord {
-    std::int64_t win = 0, score = 0, gift = 0, next = 1, nextLv = 1;
-};
-
-RaidRecord raidRecord(const ModeGame& v) {
-    const Json& r = v.post.contains("RAIDS") ? v.post["RAIDS"] : Json::object();
-    const auto n = [&](const char* k, std::int64_t d) {
-        return r.contains(k) ? static_cast<std::int64_t>(numberField(r, k)) : d;
-    };
-    return {n("win", 0), n("score", 0), n("gift", 0), n("next", 1), n("nextLv", 1)};
+// The player's record of the event, as the score battle screen loaded it (the defaults when it
+// did not: a battle opened without that screen).
+RaidScoreRecord raidRecord(const ModeGame& v) {
+    RaidScoreRecord r = v.game.state.RAIDS.value_or(RaidScoreRecord{});
+    r.id = v.game.state.AID;
+    return r;
 }
 
 Json jsonText(const Json& holder, const char* key) {
@@ -52,7 +47,7 @@ Json jsonText(const Json& holder, const char* key) {
     return parsed.is_discarded() ? Json::array() : parsed;
 }
 
-std::string scoreUpsert(const std::string& table, std::int64_t aid, const RaidRecord& r) {
+std::string scoreUpsert(const std::string& table, std::int64_t aid, const RaidScoreRecord& r) {
     const auto n = [](std::int64_t x) { return std::to_string(x); };
     return "INSERT INTO " + quotedIdentifier(table) +
            " (`id`,`win`,`score`,`gift`,`next`,`nextLv`) VALUES (" + n(aid) + "," + n(r.win) + "," +
@@ -69,7 +64,7 @@ void toRaidScreen(ModeGame& v) {
 void raidWon(ModeGame& v) {
     Game& g = v.game;
     PlayState& st = g.state;
-    RaidRecord rec = raidRecord(v);
+    RaidScoreRecord rec = raidRecord(v);
     const Json bosses = jsonText(v.raidData, "boss");
     const Json fought = jsonText(v.raidData, "bossData");
     const double base = fought.is_array() && !fought.empty() ? numberField(fought[0], "score") : 0;
@@ -82,6 +77,7 @@ void raidWon(ModeGame& v) {
     rec.nextLv = v.draw(1, rec.win + 1);
     const TiersReached tiers = scoreTiers(jsonText(v.raidData, "scoregift"), rec.score, rec.gift);
     rec.gift = tiers.position;
+    st.RAIDS = rec;
     v.resultPost["RAIDS"] = {{"win", rec.win},
                              {"score", rec.score},
                              {"gift", rec.gift},

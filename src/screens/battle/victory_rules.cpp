@@ -79,15 +79,20 @@ std::string significant14(double v) {
     return buf;
 }
 
-TiersReached scoreTiers(const platform::Json& tiers, std::int64_t total, std::int64_t position) {
-    TiersReached out{{}, position};
-    if (!tiers.is_array()) return out;
+std::vector<platform::Json> sortedByI(const platform::Json& list) {
     std::vector<platform::Json> sorted;
-    for (const auto& t : tiers)
+    if (!list.is_array()) return sorted;
+    for (const auto& t : list)
         if (t.is_object()) sorted.push_back(t);
     std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
         return numberField(a, "i") < numberField(b, "i");
     });
+    return sorted;
+}
+
+TiersReached scoreTiers(const platform::Json& tiers, std::int64_t total, std::int64_t position) {
+    TiersReached out{{}, position};
+    const std::vector<platform::Json> sorted = sortedByI(tiers);
     for (size_t k = 1; k <= sorted.size(); ++k) {
         const platform::Json& t = sorted[k - 1];
         if (numberField(t, "score") <= static_cast<double>(total) &&

@@ -46,6 +46,10 @@ RaidScore raidScore(double base, double limit, int turn, int deadCount);
 // At most 14 significant digits, no trailing zeros.
 std::string significant14(double v);
 
+// The objects of a list ordered by ascending `i` (equal keys keep their order); the position of
+// an entry is its place in that order from 1. Anything but a list gives none.
+std::vector<platform::Json> sortedByI(const platform::Json& list);
+
 // The tiers newly reached, in position order, and the new position.
 struct TiersReached {
     std::vector<platform::Json> gifts;

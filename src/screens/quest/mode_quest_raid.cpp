@@ -1,0 +1,413 @@
+#include "screens/quest/mode_quest_raid.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/draw_kit.h"
+#include "core/game.h"
+#include "core/image_load.h"
+#include "core/loading_overlay.h"
+#include "core/message_window.h"
+#include "core/motions.h"
+#include "core/network_error.h"
+#include "core/paid_chain.h"
+#include "core/push_button.h"
+#include "core/remote_table.h"
+#include "core/rows/row_descriptor.h"
+#include "core/scene_manager.h"
+#include "core/story_player.h"
+#include "core/widgets.h"
+#include "platform/log.h"
+#include "rules/chara_data.h"
+#include "rules/diamond_log.h"
+#include "rules/diamond_shop.h"
+#include "rules/fight_checks.h"
+#include "rules/main_hud.h"
+#include "rules/player_resources.h"
+#include "rules/rule_formulas.h"
+#include "rules/score_battle_rules.h"
+#include "rules/stamina_refill.h"
+#include "screens/battle/victory_rules.h"
+#include "screens/quest/quest_kit.h"
+#include "screens/quest/quest_start.h"
+#include "screens/quest/raid_refresh.h"
+
+namespace game {
+
+namespace {
+
+using platform::Json;
+using quest::numberIn;
+using quest::shrinkTo;
+
+constexpr double kCx = platform::kStageWidth / 2;
+const platform::Color kRed{220, 30, 30, 255};
+
+std::string text(const Json& row, const char* key) {
+    if (!row.is_object() || !row.contains(key)) return {};
+    const Json& v = row[key];
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number()) return v.dump();
+    return {};
+}
+
+void put(platform::Group& parent, const std::shared_ptr<platform::Group>& t, double x, double y,
+         const char* name = nullptr) {
+    t->x = x;
+    t->y = y;
+    if (name) t->name = name;
+    parent.insert(t);
+}
+
+// Logged once per event and column.
+void logOnce(std::int64_t event, const std::string& what) {
+    platform::Log::get().once(platform::LogLevel::Warn,
+                              "score:" + std::to_string(event) + ":" + what,
+                              "score battle " + std::to_string(event) + ": " + what);
+}
+
+}  // namespace
+
+ModeQuestRaid::ModeQuestRaid(Game& g) : View(g) {}
+ModeQuestRaid::~ModeQuestRaid() = default;
+
+void ModeQuestRaid::init(const Post& post) {
+    gameGroup_ = gm.camera()->newGroup();
+    gameGroup_->name = "questRaid";
+    mainGroup_ = gameGroup_->newGroup();
+    overlayGroup_ = gameGroup_->newGroup();
+    overlay_ = std::make_unique<ScoreOverlay>(*this);
+    game.bgm.loadPlay("sound/bgm_home.wav");
+    gm.nowLoadingGroup().playFunc();
+    makeMenu(*this, "set");
+    eventNo = numberIn(post, "no", 0);
+    game.state.RAIDS = RaidScoreRecord{};
+    mastersData.clear();
+    raidData = Json::object();
+    boss.reset();
+    bosses_.clear();
+    tableName_.clear();
+    loaddata = loaduser = false;
+    busy_ = false;
+    rankKind.clear();
+    rankOffset = 0;
+    mode = 1;
+    loadEvent();
+}
+
+void ModeQuestRaid::loadEvent() {
+    LoadParams params;
+    params.condition = {{"id", ConditionValue(eventNo)}};
+    game.remote.loadDB("raidMasters", "first", params,
+                       visit().guard([this](const HttpResult& result) {
+                           const Reply reply = classifyReply(result);
+                           if (reply.kind == ReplyKind::NoData) return closedMessage("title");
+                           if (reply.kind != ReplyKind::Json || !reply.json.is_object())
+                               return NetworkErrorMessage(*this);
+                           raidData = reply.json;
+                           if (text(raidData, "open") != "1") return closedMessage("home");
+                           tableName_ = text(raidData, "tablename");
+                           loaddata = true;
+                           loadUser();
+                       }));
+}
+
+void ModeQuestRaid::loadUser() {
+    LoadParams params;
+    params.condition = {{"id", ConditionValue(game.state.AID)}};
+    game.remote.loadDB(tableName_, "first", params, visit().guard([this](const HttpResult& result) {
+        const Reply reply = classifyReply(result);
+        if (reply.kind == ReplyKind::Json && reply.json.is_object()) {
+            if (auto row = parseRow<RaidScoreRecord>(reply.json)) game.state.RAIDS = *row;
+        } else if (reply.kind != ReplyKind::NoData) {
+            return NetworkErrorMessage(*this);
+        }
+        loaduser = true;
+    }));
+}
+
+void ModeQuestRaid::closedMessage(const char* then) {
+    gm.nowLoadingGroup().stopFunc();
+    MessageContent c;
+    c.souce = {"今はスコアバトルは\n開催されていないようです",
+               "次回開催された時に挑戦しましょう！"};
+    c.navi = {"4", "2"};
+    const std::string to = then;
+    makeMessage(*this, std::move(c), std::nullopt, visit().guard([this, to] {
+        gm.setView(to == "title" ? views::mode_title : views::mode_home);
+    }));
+}
+
+void ModeQuestRaid::play(const platform::FrameEvent&) {
+    if (mode == 1 && loaddata && loaduser) mode = 2;
+    if (mode == 2) {
+        mode = 0;
+        drawScreen();
+    }
+}
+
+void ModeQuestRaid::drawScreen() {
+    const JsonList list = jsonListOf(raidData, "boss");
+    if (!list.ok) logOnce(eventNo, "the boss list is not a JSON list");
+    bosses_ = sortedByI(list.list);
+    const RaidScoreRecord& r = *game.state.RAIDS;
+    boss = bossOfTheMoment(bosses_, r.next, r.nextLv);
+    if (!boss) {
+        logOnce(eventNo, "no boss to show");
+        return closedMessage("home");
+    }
+    if (boss->indexReset) logOnce(eventNo, "a stored next beyond the boss list counts as 1");
+    const int no = static_cast<int>(numberIn(boss->entry, "no", 0));
+    const CharaRecord chara = lookupCharaData(no);
+    boss->entry["name"] = chara.name;
+
+    const DrawEnv env = game.drawEnv();
+    platform::Group& g = *mainGroup_;
+    placeImage(env, g, "image/quest/back_quest.png", kCx, platform::kStageHeight / 2);
+    auto veil = g.newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth + 40,
+                          platform::kStageHeight + 40);
+    veil->setFillColor(0, 0, 0, 200);
+    // Header.
+    auto back = placeImage(env, g, "image/ui/button_back.png", 30, 70);
+    back->name = "raidBack";
+    Push(game, back, [this](const platform::TapEvent&) { gm.setView(views::mode_home); });
+    placeImage(env, g, "image/home/title.png", kCx, 70);
+    auto title = drawText(env, text(raidData, "name"), 0, 0, 14, std::nullopt, TextStyle::Full);
+    shrinkTo(*title, 170);
+    put(g, title, kCx, 70, "raidTitle");
+    auto rule = placeImage(env, g, "image/battle_area/rule.png", 285, 70);
+    rule->name = "raidRule";
+    Push(game, rule, [this](const platform::TapEvent&) { showRules(); });
+    // The challenge period in the device's zone.
+    const auto& cal = game.platform.calendar();
+    const auto when = [&](const char* key) {
+        return cal.format("%Y/%m/%d %H:%M", numberIn(raidData, key, 0));
+    };
+    put(g, drawText(env, "挑戦可能期間\n" + when("starttime") + " ～ " + when("endtime"), 0, 0, 11),
+        kCx, 108, "raidPeriod");
+    // The boss.
+    auto piece = makeCharaPiece(env, "enemy", {no, chara.atb});
+    piece->x = 60;
+    piece->y = 170;
+    piece->name = "bossPiece";
+    g.insert(piece);
+    put(g,
+        drawText(env, chara.name + " Lv" + std::to_string(boss->level), 0, 0, 14, std::nullopt,
+                 TextStyle::Full),
+        190, 148, "bossName");
+    for (int s = 1; s < chara.rare; ++s)
+        placeImage(env, g, "image/home/rare.png", 120 + 14 * s, 166)->name = "bossStar";
+    put(g,
+        drawText(env, "獲得スコア " + std::to_string(numberIn(boss->entry, "score", 0)), 0, 0, 12),
+        190, 184, "bossScore");
+    put(g, drawText(env, "HP " + std::to_string(numberIn(boss->entry, "hp", 0)), 0, 0, 12), 190,
+        200, "bossHp");
+    // Cost, turns and the refresh.
+    put(g, drawText(env, "体力 -" + text(raidData, "power"), 0, 0, 12), 130, 235, "raidCost");
+    put(g, drawText(env, "制限ターン " + text(raidData, "turn"), 0, 0, 12), 230, 235, "raidTurn");
+    if (r.win > 1) {
+        auto reload = placeImage(env, g, "image/score/button_reload.png", 40, 235);
+        reload->name = "raidRefresh";
+        Push(game, reload, [this](const platform::TapEvent&) { askRefresh(); });
+    }
+    auto battle = placeImage(env, g, "image/battle_area/button_battle.png", kCx, 280);
+    battle->name = "raidBattle";
+    Push(game, battle, [this](const platform::TapEvent&) { start(); });
+    placeImage(env, g, "image/score/frame_score.png", kCx, 330);
+    put(g, drawText(env, std::to_string(r.score), 0, 0, 14, std::nullopt, TextStyle::Full), kCx,
+        330, "raidScore");
+    auto gifts = placeImage(env, g, "image/score/button_gift.png", kCx, 368);
+    gifts->name = "raidGifts";
+    Push(game, gifts, [this](const platform::TapEvent&) { openScoreGifts(false); });
+    auto rankGifts = placeImage(env, g, "image/score/button_ranking_gift.png", 85, 406);
+    rankGifts->name = "raidRankGifts";
+    Push(game, rankGifts, [this](const platform::TapEvent&) { openRankGifts(); });
+    auto ranking = placeImage(env, g, "image/score/button_ranking.png", 235, 406);
+    ranking->name = "raidRanking";
+    Push(game, ranking, [this](const platform::TapEvent&) { openRanking(); });
+
+    const auto seen = game.files.dataLoadSys(kRuleKey);
+    if (!seen || seen->empty()) {
+        game.files.dataSaveSys(kRuleKey, "true");
+        showRules();
+    }
+    gm.nowLoadingGroup().stopFunc();
+}
+
+void ModeQuestRaid::showRules() {
+    MessageContent c;
+    for (const RulesPage& p : scoreBattleRules()) {
+        c.souce.push_back(p.text);
+        c.navi.push_back(p.navi);
+    }
+    if (c.souce.empty()) return;
+    makeMessage(*this, std::move(c), std::nullopt, nullptr, 230);
+}
+
+void ModeQuestRaid::askRefresh() {
+    MessageContent c;
+    c.souce = {"敵更新 ダイヤ10個\n現在遭遇している敵を更新しますか？"};
+    c.souceImage = {{messageButton("image/ui/ok.png", 220, visit().guard([this] {
+                         const PlayState& s = game.state;
+                         if (!s.PLAYERS || busy_) return;
+                         if (s.PLAYERS->diamond < kRefreshPrice)
+                             return inappMenu(*this, nullptr, nullptr);
+                         refresh();
+                     })),
+                     messageButton("image/ui/button_no.png", 100, [] {})}};
+    makeMessage(*this, std::move(c));
+}
+
+void ModeQuestRaid::refresh() {
+    PlayState& s = game.state;
+    busy_ = true;
+    gm.nowLoadingGroup().playFunc();
+    const RaidScoreRecord& r = *s.RAIDS;
+    const RaidPair pair = refreshPair(
+        [this](long long lo, long long hi) { return game.platform.random().intIn(lo, hi); },
+        static_cast<std::int64_t>(bosses_.size()), r.win, {r.next, r.nextLv});
+    PaidChain chain = raidRefreshChain(s, tableName_, pair);
+    if (game.ui.TimeFnc) redrawHeader(*this, HeaderNumber::Diamond);
+    Game& g = game;
+    chain.effects.push_back(
+        [&g] { diamondLog(g, DiamondLogCase::OpponentChange, -kRefreshPrice); });
+    chain.effects.push_back(visit().guard([this] {
+        gm.nowLoadingGroup().stopFunc();
+        MessageContent c;
+        c.souce = {"遭遇中の敵を更新しました"};
+        makeMessage(*this, std::move(c), std::nullopt, visit().guard([this] {
+            gm.setView(views::mode_quest_raid, Json{{"no", numberIn(raidData, "id", eventNo)}});
+        }));
+    }));
+    game.paidChains.run(std::move(chain));
+}
+
+void ModeQuestRaid::start() {
+    if (busy_) return;
+    partyCheckFunc(*this, visit().guard([this] {
+        if (busy_) return;
+        gm.nowLoadingGroup().playFunc();
+        checkRaidTime(*this, text(raidData, "starttime"), text(raidData, "endtime"),
+                      visit().guard([this](bool inside) {
+                          PlayState& s = game.state;
+                          if (!inside) {
+                              gm.nowLoadingGroup().stopFunc();
+                              MessageContent c;
+                              c.souce = {"挑戦可能期間外なので\n挑戦出来ないのですよ"};
+                              c.navi = {"4"};
+                              c.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
+                              makeMessage(*this, std::move(c));
+                              return;
+                          }
+                          if (!s.PLAYERS || !s.MASTERS) return;
+                          if (s.PLAYERS->power < numberIn(raidData, "power", 0)) {
+                              gm.nowLoadingGroup().stopFunc();
+                              healPowerMenu(*this, visit().guard([this] { reenter(); }));
+                              return;
+                          }
+                          pay();
+                      }));
+    }));
+}
+
+void ModeQuestRaid::reenter() {
+    gm.setView(views::mode_quest_raid, Json{{"no", eventNo}});
+}
+
+void ModeQuestRaid::pay() {
+    busy_ = true;
+    PaidChain chain = questStartChain(game.state, numberIn(raidData, "power", 0));
+    chain.name = "raidStart";
+    chain.effects.push_back(visit().guard([this] {
+        const JsonList adv = jsonListOf(raidData, "adv");
+        if (!adv.ok) logOnce(eventNo, "the opening story is not a JSON list");
+        if (game.state.RAIDS->win == 0 && !adv.list.empty()) {
+            makeADV(*this, adv.list, nullptr, visit().guard([this] {
+                gm.nowLoadingGroup().playFunc();
+                toBattle();
+            }));
+            return;
+        }
+        toBattle();
+    }));
+    game.paidChains.run(std::move(chain));
+}
+
+void ModeQuestRaid::toBattle() {
+    makeMenu(*this, "del");
+    PlayState& s = game.state;
+    s.HELPER.reset();
+    s.FRIEND_APP_QTY.reset();
+    s.MESSAGE_LOAD = 0;
+    Json post = {{"questtype", "raid"},
+                 {"areaName", "スコアバトル"},
+                 {"stageName",
+                  boss->entry.value("name", std::string()) + " Lv" + std::to_string(boss->level)},
+                 {"raidData", raidData},
+                 {"boss", boss->entry}};
+    gm.requestView(views::mode_game, post);
+}
+
+void ModeQuestRaid::final() {
+    ++pageSerial_;
+    if (overlay_) overlay_->close();
+    if (gameGroup_) allDelete(*gameGroup_);
+    gameGroup_ = del(gameGroup_);
+    mainGroup_.reset();
+    overlayGroup_.reset();
+    top20_.reset();
+    around_.reset();
+}
+
+void ModeQuestRaid::openScoreGifts(bool filter) {
+    const DrawEnv env = game.drawEnv();
+    overlay_->open(*overlayGroup_, "スコア景品一覧", nullptr);
+    platform::Group& h = overlay_->header();
+    auto note = drawText(env, "戦闘後累積スコアに応じて景品ゲット！", 0, 0, 10);
+    shrinkTo(*note, 170);
+    put(h, note, 110, ScoreOverlay::kHeaderY + 6, "scoreGiftNote");
+    placeImage(env, h, "image/score/frame_score.png", 110, ScoreOverlay::kHeaderY + 24)->xScale =
+        0.3;
+    put(h, drawText(env, std::to_string(game.state.RAIDS->score), 0, 0, 11), 110,
+        ScoreOverlay::kHeaderY + 24, "scoreGiftTotal");
+    auto toggle = makeFreeButton(env, "表示切替");
+    toggle->x = 270;
+    toggle->y = ScoreOverlay::kHeaderY + 12;
+    toggle->name = "scoreGiftToggle";
+    h.insert(toggle);
+    Push(game, toggle, [this, filter](const platform::TapEvent&) { openScoreGifts(!filter); });
+
+    const JsonList list = jsonListOf(raidData, "scoregift");
+    if (!list.ok) logOnce(eventNo, "the score gifts are not a JSON list");
+    const RaidScoreRecord& r = *game.state.RAIDS;
+    const auto rows = scoreGiftRows(sortedByI(list.list), filter, r.score, r.gift);
+    for (const ScoreGiftRow& row : rows) {
+        auto g = giftRow(*this, row.gift, false);
+        g->name = "scoreGift_" + std::to_string(row.position);
+        put(*g, drawText(env, "スコア " + std::to_string(row.score), 0, 0, 11), 105, -8,
+            "scoreGiftScore");
+        if (row.received)
+            put(*g, drawText(env, "獲得済み ", 0, 0, 11, kRed), 105, 10, "scoreGiftReceived");
+        overlay_->append(g);
+    }
+    if (rows.empty()) overlay_->showEmpty("表示できるデータがありません");
+}
+
+void ModeQuestRaid::openRankGifts() {
+    const DrawEnv env = game.drawEnv();
+    overlay_->open(*overlayGroup_, "ランキング景品一覧", nullptr);
+    auto note = drawText(env, "ランキング景品の配布時期はお知らせをご確認ください", 0, 0, 10);
+    shrinkTo(*note, 300);
+    put(overlay_->header(), note, kCx, ScoreOverlay::kHeaderY + 12, "rankGiftNote");
+    const JsonList list = jsonListOf(raidData, "rankgift");
+    if (!list.ok) logOnce(eventNo, "the rank gifts are not a JSON list");
+    if (list.list.empty()) return overlay_->showEmpty("ランキング景品はありません");
+    for (const RankGiftRange& range : rankGiftRanges(sortedByI(list.list))) {
+        auto heading = drawText(env, range.heading, 0, 0, 13, std::nullopt, TextStyle::Full);
+        heading->name = "rankGiftHeading";
+        overlay_->append(heading);
+        for (const Json& gift : range.gifts) overlay_->append(giftRow(*this, gift, true));
+    }
+}
+
+}  // namespace game
