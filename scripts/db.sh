@@ -382,12 +382,16 @@ init() {
   # The asset list of the served files, when the folder has one.
   if [ -f "$ASSETS/loadfiles.sql" ]; then admin "$DB_SUBEX" <"$ASSETS/loadfiles.sql" >/dev/null; fi
   raid_tables
-  # The tests' twins get theirs too, before any server reads their tables.
+  # The tests' twins get theirs too, before any server reads their tables; two
+  # closed events of their own name the tables of the ranking's tests and
+  # benchmark.
+  admin "${DB_SUB}_test" -e "INSERT INTO raidMasters (id, name, open, tablename)
+    VALUES (9001, 'ranking tests', 0, 'raidScoreRanking'),
+      (9002, 'ranking benchmark', 0, 'raidScoreBench')
+    ON DUPLICATE KEY UPDATE open = 0, tablename = VALUES(tablename)"
   DB_MAIN=${DB_MAIN}_test DB_SUB=${DB_SUB}_test DB_SUBEX=${DB_SUBEX}_test raid_tables
-  # Score tables no event names, for the ranking's tests and benchmark alone.
-  for name in raidScoreRanking raidScoreBench; do
-    admin "${DB_MAIN}_test" <<<"$(sed "s/@TABLE@/$name/g" "$ROOT/server/schema/raid_score.sql")"
-  done
+  # A table with a score table's columns that no event names: the server refuses it.
+  admin "${DB_MAIN}_test" <<<"$(sed "s/@TABLE@/raidScoreStray/g" "$ROOT/server/schema/raid_score.sql")"
   write_config
   say "databases $DB_MAIN, $DB_SUB, $DB_SUBEX ready (data in $DATA)"
   if [ "$was_running" = 0 ] && [ "${1:-}" != keep ]; then stop_pid "$DB_PID" MariaDB mariadbd mysqld; fi

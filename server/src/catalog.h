@@ -22,6 +22,8 @@ struct TableInfo {
     // The column sets of the primary key and every unique key.
     std::vector<std::vector<std::string>> uniqueKeys;
     bool autoIncrementId = false;
+    // A score battle event's row (`raidMasters.tablename`) names it.
+    bool namedByEvent = false;
 
     // Column names compare without regard to case, as the database does.
     const ColumnInfo* find(std::string_view column) const;

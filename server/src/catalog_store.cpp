@@ -20,8 +20,13 @@ ColumnKind kindOf(const std::string& dataType) {
 }
 }  // namespace
 
-CatalogStore::CatalogStore(ConnectionPool& pool, Logger& log, std::chrono::milliseconds minInterval)
-    : pool_(pool), log_(log), minInterval_(minInterval), catalog_(std::make_shared<Catalog>()) {}
+CatalogStore::CatalogStore(ConnectionPool& pool, Logger& log, std::chrono::milliseconds minInterval,
+                           ConnectionPool* events)
+    : pool_(pool),
+      events_(events),
+      log_(log),
+      minInterval_(minInterval),
+      catalog_(std::make_shared<Catalog>()) {}
 
 std::shared_ptr<const Catalog> CatalogStore::current() {
     std::lock_guard lock(mutex_);
@@ -78,9 +83,27 @@ bool CatalogStore::load(std::string& error) {
     for (const auto& row : autos.rows.values) {
         if (!row.empty() && row[0]) autoIds.insert(*row[0]);
     }
+    std::set<std::string> eventTables;
+    {
+        std::lock_guard lock(mutex_);
+        eventTables = eventTables_;
+    }
+    if (events_) {
+        DbResult named = events_->execute("SELECT `tablename` FROM `raidMasters`", {});
+        if (named.ok) {
+            eventTables.clear();
+            for (const auto& row : named.rows.values) {
+                if (!row.empty() && row[0]) eventTables.insert(*row[0]);
+            }
+        } else {
+            log_.warn("score battle events of " + pool_.settings().database +
+                      " not read, the last list kept: " + named.error);
+        }
+    }
     auto finish = [&](TableInfo& t) {
         t.uniqueKeys = unique[t.name];
         t.autoIncrementId = autoIds.count(t.name) > 0;
+        t.namedByEvent = eventTables.count(t.name) > 0;
     };
     auto catalog = std::make_shared<Catalog>();
     TableInfo table;
@@ -102,6 +125,7 @@ bool CatalogStore::load(std::string& error) {
     }
     std::lock_guard lock(mutex_);
     catalog_ = std::move(catalog);
+    eventTables_ = std::move(eventTables);
     return true;
 }
 

@@ -19,7 +19,8 @@ std::string SqlService::miss(const std::string& reason, const std::string& logLi
 }
 
 const ShapeList::Accepted* SqlService::findScoreShape(const Catalog& catalog,
-                                                      const std::string& shape) const {
+                                                      const std::string& shape,
+                                                      bool& unnamed) const {
     // Statements on a score table: the event's table stands in for the examples' name wherever
     // the shape names a table. Only when every table named is a score table.
     std::string general;
@@ -40,7 +41,10 @@ const ShapeList::Accepted* SqlService::findScoreShape(const Catalog& catalog,
         const size_t end = shape.find('`', begin);
         if (end == std::string::npos) return nullptr;
         const TableInfo* table = catalog.find(shape.substr(begin, end - begin));
-        if (!table || !isScoreTable(*table)) return nullptr;
+        if (!table || !isScoreTable(*table)) {
+            unnamed = table && hasScoreColumns(*table);
+            return nullptr;
+        }
         general += shape.substr(from, begin - from) + kScoreTableName;
         from = end;
         named = true;
@@ -72,7 +76,15 @@ std::string SqlService::handle(std::string_view body) {
     // The reply holds no client text; the log line says what failed.
     if (!compiled) return miss("statement not accepted", error);
     const ShapeList::Accepted* accepted = shapes_.find(compiled->shape);
-    if (!accepted) accepted = findScoreShape(*catalog, compiled->shape);
+    if (!accepted) {
+        bool unnamed = false;
+        accepted = findScoreShape(*catalog, compiled->shape, unnamed);
+        // An event may name the table since the catalogue was read.
+        if (!accepted && unnamed) {
+            catalog = catalog_.refresh();
+            accepted = findScoreShape(*catalog, compiled->shape, unnamed);
+        }
+    }
     if (!accepted) return miss("statement not accepted", "shape not listed: " + compiled->shape);
     const std::string* name = &accepted->name;
     if (compiled->repeats > accepted->maxRepeats) {

@@ -26,8 +26,9 @@ class SqlService {
 
   private:
     std::string miss(const std::string& reason, const std::string& logLine);
-    const ShapeList::Accepted* findScoreShape(const Catalog& catalog,
-                                              const std::string& shape) const;
+    // `unnamed`: set when a table had a score table's columns but no event named it.
+    const ShapeList::Accepted* findScoreShape(const Catalog& catalog, const std::string& shape,
+                                              bool& unnamed) const;
 
     ConnectionPool& pool_;
     CatalogStore& catalog_;

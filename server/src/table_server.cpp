@@ -153,15 +153,25 @@ bool TableServer::start(std::string& error) {
         return false;
     }
     auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    // Every pool first: each catalogue reads the score battle events from sub's database.
+    std::vector<std::unique_ptr<ConnectionPool>> pools;
+    ConnectionPool* events = nullptr;
     for (const auto& sc : config_.servers) {
-        auto l = std::make_unique<Logical>();
-        l->config = sc;
         DbSettings db = sc.db;
         db.replySpinMicros = config_.replySpinMicros;
-        l->pool = std::make_unique<ConnectionPool>(db, static_cast<size_t>(config_.threads));
-        l->catalog = std::make_unique<CatalogStore>(*l->pool, log_);
+        pools.push_back(std::make_unique<ConnectionPool>(db, static_cast<size_t>(config_.threads)));
+        if (sc.name == "sub") events = pools.back().get();
+    }
+    for (size_t i = 0; i < config_.servers.size(); ++i) {
+        const auto& sc = config_.servers[i];
+        auto l = std::make_unique<Logical>();
+        l->config = sc;
+        l->pool = std::move(pools[i]);
+        l->catalog =
+            std::make_unique<CatalogStore>(*l->pool, log_, std::chrono::milliseconds(2000), events);
         if (!l->catalog->load(error)) {
             error = sc.name + " database " + sc.db.database + ": " + error;
+            stop();  // the servers started so far read the pools about to go
             return false;
         }
         // Accounts (`ids`) live in main's database.
@@ -186,6 +196,7 @@ bool TableServer::start(std::string& error) {
             log_);
         if (!l->http->start(error)) {
             error = sc.name + " on " + config_.bind + ":" + std::to_string(sc.port) + ": " + error;
+            stop();
             return false;
         }
         log_.info(sc.name + " server on " + config_.bind + ":" + std::to_string(l->http->port()) +

@@ -207,6 +207,13 @@ std::string TableService::handle(std::string_view body) {
     }
     if (!table) return refuse(request->table, "unknown table");
     const TableRule* rule = policy_.find(*table);
+    if (!rule && hasScoreColumns(*table)) {
+        // An event may name the table since the catalogue was read.
+        catalog = catalog_.refresh();
+        table = catalog->find(request->table);
+        if (!table) return refuse(request->table, "unknown table");
+        rule = policy_.find(*table);
+    }
     if (request->kind == TableRequest::Kind::Load) {
         if (!rule || rule->reads.empty()) return refuse(table->name, "the table is not read");
         return load(*request, *table, *catalog, *rule);

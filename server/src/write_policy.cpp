@@ -29,11 +29,15 @@ std::vector<std::string_view> split(std::string_view list, char by) {
 
 }  // namespace
 
-bool isScoreTable(const TableInfo& table) {
+bool hasScoreColumns(const TableInfo& table) {
     auto wanted = split(kScoreColumns, ',');
     if (table.columns.size() != wanted.size()) return false;
     return std::all_of(wanted.begin(), wanted.end(),
                        [&](std::string_view c) { return table.find(c) != nullptr; });
+}
+
+bool isScoreTable(const TableInfo& table) {
+    return table.namedByEvent && hasScoreColumns(table);
 }
 
 std::string_view replayKey(std::string_view table) {

@@ -40,9 +40,12 @@ const std::vector<TableRule>& clientTables();
 // again after a lost reply (the owner is column `mid`); "" for other tables.
 std::string_view replayKey(std::string_view table);
 
-// A score battle's own table: the tables the raid set-up makes for the events' rows, known by
-// their exact column set.
+// A score battle's own table: one that an event's row names, with the exact column set the
+// raid set-up gives such tables.
 bool isScoreTable(const TableInfo& table);
+// The column set alone: a table that may have been named by an event since the catalogue was
+// read.
+bool hasScoreColumns(const TableInfo& table);
 
 class WritePolicy {
   public:

@@ -89,8 +89,9 @@ TEST(BattleEndStatements, ScoreUpsertGoesOnlyToAScoreTable) {
     EXPECT_EQ(
         s->value(kMain, "SELECT `score` FROM `raidScore1` WHERE `id`=?", {Param::ofInteger(aid)}),
         "250");
-    // A table of other columns, and a master table, refuse the same statement.
-    for (const char* other : {"players", "raidMasters"})
+    // A table of other columns, a master table, and a table of the same columns that no event
+    // names refuse the same statement.
+    for (const char* other : {"players", "raidMasters", "raidScoreStray"})
         EXPECT_NE(s->sql(kMain, scoreUpsert(other, aid, 100)), "null") << other;
     s->db(kMain, "DELETE FROM `raidScore1` WHERE `id`=?", {Param::ofInteger(aid)});
 }

@@ -80,7 +80,8 @@ LiveServer::Direct& LiveServer::direct(Server s) {
     if (!d) {
         d = std::make_unique<Direct>();
         d->pool = std::make_unique<ConnectionPool>(testEnvironment().db[s], 8);
-        d->catalog = std::make_unique<CatalogStore>(*d->pool, log_);
+        d->catalog = std::make_unique<CatalogStore>(*d->pool, log_, std::chrono::milliseconds(2000),
+                                                    pools_[kSub].get());
         std::string error;
         d->catalog->load(error);
         auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
