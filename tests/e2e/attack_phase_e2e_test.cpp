@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "screen_picture.h"
 #include "stage_battle_e2e.h"
 
 namespace e2e {
@@ -118,7 +119,7 @@ TEST_F(AttackPhaseE2E, EnemiesFallTheirGoldIsTakenAndADownedUnitIsRevived) {
     EXPECT_EQ(a.struck, b.struck);
     EXPECT_EQ(a.walked, b.walked);
     EXPECT_EQ(a.revived, b.revived);
-    EXPECT_TRUE(a.png == b.png) << "the pictures differ";
+    expectSamePicture(a.png, b.png);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "screen_picture.h"
 #include "stage_battle_e2e.h"
 
 namespace e2e {
@@ -165,7 +166,7 @@ TEST_F(AttackScriptsE2E, EveryFamilyPlaysAndTheEnemiesShootBack) {
     ASSERT_EQ(a.turns.size(), b.turns.size());
     for (std::size_t i = 0; i < a.turns.size(); ++i) EXPECT_EQ(a.turns[i], b.turns[i]) << i;
     EXPECT_EQ(a.drawn, b.drawn);
-    EXPECT_TRUE(a.png == b.png) << "the pictures differ";
+    expectSamePicture(a.png, b.png);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -26,6 +27,24 @@ inline void expectPicture(const std::filesystem::path& file) {
             if (c.r != first.r || c.g != first.g || c.b != first.b) ++differing;
         }
     EXPECT_GT(differing, 100) << file << " is blank";
+}
+
+// Two plays alike draw the same picture. The software renderer's kept copies of scaled and
+// faded images may put a blended channel one step apart from a fresh draw, depending on
+// which frames were drawn before; anything more is a difference in what was drawn.
+inline void expectSamePicture(const std::string& a, const std::string& b) {
+    const platform::testing::PngPixels pa(a.data(), a.size()), pb(b.data(), b.size());
+    ASSERT_TRUE(pa.ok() && pb.ok()) << "not a PNG";
+    ASSERT_EQ(pa.width(), pb.width());
+    ASSERT_EQ(pa.height(), pb.height());
+    int apart = 0;
+    for (int y = 0; y < pa.height(); ++y)
+        for (int x = 0; x < pa.width(); ++x) {
+            const SDL_Color p = pa.at(x, y), q = pb.at(x, y);
+            const auto far = [](Uint8 u, Uint8 v) { return std::abs(int(u) - int(v)) > 1; };
+            if (far(p.r, q.r) || far(p.g, q.g) || far(p.b, q.b) || far(p.a, q.a)) ++apart;
+        }
+    EXPECT_EQ(apart, 0) << "the pictures differ";
 }
 
 // The unit at the screen point held and let go (its special bar opens), then the bar tapped.

@@ -56,6 +56,15 @@ class PngPixels {
             SDL_FreeSurface(raw);
         }
     }
+    // A PNG held in memory.
+    PngPixels(const void* data, std::size_t size) {
+        SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+        if (!rw) return;
+        if (SDL_Surface* raw = IMG_Load_RW(rw, 1)) {
+            s_ = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(raw);
+        }
+    }
     ~PngPixels() {
         if (s_) SDL_FreeSurface(s_);
     }
