@@ -14,12 +14,23 @@ DiamondLogRecord diamondLogRecord(const Game& game, DiamondLogCase logCase, std:
             .created = s.TimeMaster};
 }
 
+namespace {
+// An empty id makes a new row.
+const FieldList kNewRow = {{"id", ""}};
+
+FieldList logValues(const DiamondLogRecord& row) {
+    return rowValues(row, {"mid", "qty", "after", "case", "created"});
+}
+}  // namespace
+
+ChainStep diamondLogStep(const DiamondLogRecord& row) {
+    return ChainStep::bestEffortSave("logs", kNewRow, logValues(row));
+}
+
 void diamondLog(Game& game, DiamondLogCase logCase, std::int64_t qty) {
     if (!game.state.PLAYERS) platform::logWarn("diamond log written with no player loaded");
     const DiamondLogRecord row = diamondLogRecord(game, logCase, qty);
-    // An empty id makes a new row.
-    game.remote.saveDB("logs", {{"id", ""}},
-                       rowValues(row, {"mid", "qty", "after", "case", "created"}), nullptr, false);
+    game.remote.saveDB("logs", kNewRow, logValues(row), nullptr, false);
 }
 
 }  // namespace game

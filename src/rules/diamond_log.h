@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/paid_chain.h"
 #include "core/rows/log_row.h"
 
 namespace game {
@@ -32,6 +33,9 @@ enum class DiamondLogCase : int {
 // The row of a change: `after` is the balance in memory, which every writer
 // has already changed.
 DiamondLogRecord diamondLogRecord(const Game& game, DiamondLogCase logCase, std::int64_t qty);
+
+// The row as a best-effort step of a paid chain, written once the chain is done.
+ChainStep diamondLogStep(const DiamondLogRecord& row);
 
 // Inserts the row of the change. Nothing waits for it and its failure is
 // ignored: the game never reads the log.

@@ -8,6 +8,7 @@
 #include "core/view.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
+#include "rules/diamond_log.h"
 #include "rules/player_resources.h"
 #include "rules/rule_formulas.h"
 #include "rules/unit_collection.h"
@@ -84,9 +85,7 @@ void addGiftFunc(View& view, const std::string& giftJson, DiamondLogCase logCase
         if (item.type == "diamond") {
             summary += "\nダイヤ " + qtyText(item.qty) + "個";
             p.diamond = addedDiamond(p.diamond, item.qty).value;
-            const DiamondLogRecord row = diamondLogRecord(g, logCase, item.qty);
-            logs.push_back(ChainStep::bestEffortSave(
-                "logs", {{"id", ""}}, rowValues(row, {"mid", "qty", "after", "case", "created"})));
+            logs.push_back(diamondLogStep(diamondLogRecord(g, logCase, item.qty)));
             paid = diamond = true;
         } else if (item.type == "pt") {
             summary += "\n友情Pt " + qtyText(item.qty);

@@ -26,6 +26,13 @@ class SpecialMovesE2E : public StageBattleE2E {
                   "000000", "000000", "000000", "000000", "000000", "000000"},
                  {{"1", {{"lv", 20}, {"no", no}, {"par", 0}}}});
     }
+    // The healer and a unit of 12 against one enemy, every gauge full from the start.
+    std::unique_ptr<GameProcess> playFull(int enemy, const std::filesystem::path& dir) {
+        putEnemy(enemy);
+        Json battle = fixture({kHealer, 12});
+        battle["player"]["gauge"] = 999;
+        return play(battle, "5", dir);
+    }
     static int calls(const Json& s, const char* what) {
         int n = 0;
         for (const auto& c : s["calls"])
@@ -40,11 +47,8 @@ class SpecialMovesE2E : public StageBattleE2E {
 };
 
 TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmptyGauges) {
-    putEnemy(kWeaver);
     TempDir own;
-    Json battle = fixture({kHealer, 12});
-    battle["player"]["gauge"] = 999;
-    auto g = play(battle, "5", own.path());
+    auto g = playFull(kWeaver, own.path());
     Json s = state(*g);
     ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
     const Json healer = unitOf(s, "player");
@@ -94,11 +98,8 @@ TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmpty
 }
 
 TEST_F(SpecialMovesE2E, AnEnemysRingOfShotsFliesAndTheBattleGoesOn) {
-    putEnemy(kFireEater);
     TempDir own;
-    Json battle = fixture({kHealer, 12});
-    battle["player"]["gauge"] = 999;
-    auto g = play(battle, "5", own.path());
+    auto g = playFull(kFireEater, own.path());
     Json s = state(*g);
     ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
     const Json eater = unitOf(s, "enemy");

@@ -165,10 +165,8 @@ void questChain(ModeGame& v, const Json& before, std::vector<UnitRecord> units, 
     if (plan.threeStars) {
         v.resultPost["getDia"] = kFirstThreeStars;
         st.PLAYERS->diamond = addedDiamond(st.PLAYERS->diamond, kFirstThreeStars).value;
-        const DiamondLogRecord row =
-            diamondLogRecord(g, DiamondLogCase::ThreeStars, kFirstThreeStars);
-        chain.bestEffort.push_back(ChainStep::bestEffortSave(
-            "logs", {{"id", ""}}, rowValues(row, {"mid", "qty", "after", "case", "created"})));
+        chain.bestEffort.push_back(
+            diamondLogStep(diamondLogRecord(g, DiamondLogCase::ThreeStars, kFirstThreeStars)));
         if (const Json* entry = stageEntry(v);
             entry && entry->contains("gift") && (*entry)["gift"].is_object()) {
             const Json& gift = (*entry)["gift"];

@@ -8,6 +8,7 @@
 #include "core/rows/row_descriptor.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
+#include "rules/diamond_log.h"
 #include "rules/party_rules.h"
 #include "rules/rule_formulas.h"
 #include "rules/unit_collection.h"
@@ -251,8 +252,7 @@ PaidChain diamondChain(const char* name, std::int64_t aid, const PlayerRecord& p
     chain.steps.push_back(ChainStep::save("battles", key, columnsOf(arenaAfter, columns),
                                           columnsOf(arenaBefore, columns)));
     // The log is never read back: a row of it cannot be checked by a resume.
-    chain.bestEffort.push_back(ChainStep::bestEffortSave(
-        "logs", {{"id", ""}}, rowValues(log, {"mid", "qty", "after", "case", "created"})));
+    chain.bestEffort.push_back(diamondLogStep(log));
     return chain;
 }
 
