@@ -34,7 +34,7 @@ struct LiveGame {
 inline LiveGame startLiveGame(tableserver::testing::LiveServer& live, const std::string& documents,
                               std::unique_ptr<platform::HttpTransport> transport) {
     platform::PlatformConfig config;
-    config.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
+    config.resourceDir = std::string(TEST_BINARY_DIR "/res");
     config.documentsDir = documents;
     config.audioBackend = platform::AudioBackendChoice::Recording;
     LiveGame out;

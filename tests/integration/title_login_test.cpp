@@ -42,7 +42,7 @@ class Device {
     Device(LiveServer& live, const std::filesystem::path& docs, const char* device = "ios",
            bool debug = false) {
         platform::PlatformConfig c;
-        c.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
+        c.resourceDir = std::string(TEST_BINARY_DIR "/res");
         c.documentsDir = docs;
         c.audioBackend = platform::AudioBackendChoice::Recording;
         c.devicePlatform = device;

@@ -98,7 +98,7 @@ TEST(Summon, APullPaysFirstAndAddsItsUnitsLast) {
 }
 
 TEST(Summon, TheSeedHoldsTheSampleLineups) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/server/seed/sub.sql");
+    std::ifstream in(std::string(TEST_SOURCE_DIR "/server/seed/sub.sql"));
     std::stringstream seed;
     seed << in.rdbuf();
     for (int n = 1; n <= 3; ++n) {

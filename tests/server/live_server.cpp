@@ -20,7 +20,7 @@ const TestEnvironment& testEnvironment() {
     static const TestEnvironment env = [] {
         TestEnvironment e;
         const char* named = std::getenv("TABLESERVER_ENV");
-        std::string path = named ? named : std::string(TEST_SOURCE_DIR) + "/var/tableserver.env";
+        std::string path = named ? named : std::string(TEST_SOURCE_DIR "/var/tableserver.env");
         std::ifstream in(path);
         if (!in) {
             e.reason = "no " + path;
