@@ -17,6 +17,8 @@ PACKAGES=(
   mariadb-server mariadb-client libmariadb-dev
   xvfb xauth
   tzdata
+  wesnoth-1.16-data wesnoth-1.16-music
+  sox
 )
 
 missing=()
