@@ -12,13 +12,13 @@
 // "pic", "chara" and "snd" take pictures and sounds from the packaged free
 // fantasy game data (the folder given by --source). Without it they fall back
 // to what the first words describe: a box with the colour and label, or a tone.
-// A LAYER is a source (a packaged picture, #RRGGBB[AA], grad:#TOP:#BOTTOM or
-// frame:#RRGGBB:THICKNESS) and options: crop=X,Y,W,H, trim (to the opaque
+// A LAYER is a source (a packaged picture, #RRGGBB[AA], grad:#TOP:#BOTTOM,
+// glow:#RRGGBB[AA] (a soft round light) or frame:#RRGGBB:THICKNESS) and options: crop=X,Y,W,H, trim (to the opaque
 // part), flip, at=X,Y,W,H (default: the whole picture), fit (default), cover,
-// stretch, native or tile=SIZE, top or bottom (the side a fit or cover keeps),
+// stretch, native or tile=SIZE (mirrored copies), top or bottom (the side a fit or cover keeps),
 // tc=#RRGGBB (team colour), tint=#RRGGBBAA (towards the colour by AA),
-// alpha=F and outline=#RRGGBB. "| TEXT" writes a light, outlined text in the
-// middle. A character's look comes from characters.txt beside the manifest
+// alpha=F and outline=#RRGGBB. "| [size=N] [color=#RRGGBB] TEXT" writes an
+// outlined text (white unless told) in the middle. A character's look comes from characters.txt beside the manifest
 // (number -> sprite and portrait) and its attribute and rarity from the master
 // data: the team colour and backdrop by attribute, the frame by rarity.
 //
@@ -62,7 +62,7 @@ using namespace artgen;
 namespace {
 
 // Bump when the drawing changes, so cached files are made again.
-constexpr const char* kDrawVersion = "art-3";
+constexpr const char* kDrawVersion = "art-5";
 
 Rgba darker(Rgba c) {
     return {static_cast<Uint8>(c.r / 2), static_cast<Uint8>(c.g / 2), static_cast<Uint8>(c.b / 2),
@@ -266,11 +266,12 @@ public:
         return p;
     }
 
-    void text(Picture& p, const std::string& t, Rect r, int size) {
-        label(p, font(size), font(size, std::max(1, size / 10)), t, r, kWhite, kInk);
+    void text(Picture& p, const std::string& t, Rect r, int size, Rgba ink = kWhite) {
+        label(p, font(size), font(size, std::max(1, size / 10)), t, r, ink, kInk);
     }
 
     std::string error;
+    std::optional<Rgba> standIn;  // set when the package is missing
 
     // Draws one layer's words into the canvas.
     bool layer(Picture& canvas, const std::vector<std::string>& w) {
@@ -314,6 +315,10 @@ public:
                 return fail("bad gradient " + src);
             pic = gradient(at.w, at.h, top, bottom);
             mode = "native";
+        } else if (src.rfind("glow:", 0) == 0) {
+            if (!parseColor(src.substr(5), c)) return fail("bad glow " + src);
+            pic = glow(at.w, at.h, c);
+            mode = "native";
         } else if (src.rfind("frame:", 0) == 0) {
             const auto colon = src.find(':', 6);
             if (colon == std::string::npos || !parseColor(src.substr(6, colon - 6), c))
@@ -321,6 +326,11 @@ public:
             frame(canvas, at, c, std::max(1, std::atoi(src.c_str() + colon + 1)));
             return true;
         } else {
+            if (standIn) {
+                // Without the package a picture's place shows as a box of the line's colour.
+                over(canvas, box(at.w, at.h, *standIn, ""), at.x, at.y);
+                return true;
+            }
             auto file = packaged(src);
             if (!file) return fail("the package has no " + src);
             const Picture* loaded = load(*file);
@@ -343,10 +353,14 @@ public:
         Picture out;
         int x = at.x, y = at.y;
         if (mode == "tile") {
+            // Mirrored copies side by side meet edge to like edge: no seams.
             const Picture cell = resized(pic, tile, std::max(1, tile * pic.h / pic.w));
+            const Picture cells[4] = {cell, flipped(cell), flippedVertically(cell),
+                                      flipped(flippedVertically(cell))};
             out = Picture(at.w, at.h);
-            for (int ty = 0; ty < at.h; ty += cell.h)
-                for (int tx = 0; tx < at.w; tx += cell.w) over(out, cell, tx, ty);
+            for (int ty = 0, j = 0; ty < at.h; ty += cell.h, ++j)
+                for (int tx = 0, i = 0; tx < at.w; tx += cell.w, ++i)
+                    over(out, cells[(i % 2) + 2 * (j % 2)], tx, ty);
         } else if (mode == "stretch") {
             out = resized(pic, at.w, at.h);
         } else if (mode == "native") {
@@ -813,18 +827,33 @@ int main(int argc, char** argv) {
                 const std::string rest = joined(w, restFrom, restTo);
                 if (kind == "fill") {
                     ok = savePicture(flat(pw, ph, color), out);
-                } else if (kind == "box" || (kind == "pic" && !maker.havePackage())) {
+                } else if (kind == "box") {
                     ok = savePicture(maker.box(pw, ph, color, rest), out);
                 } else if (kind == "pic") {
                     Picture p(pw, ph);
                     ok = true;
+                    maker.standIn = maker.havePackage() ? std::nullopt : std::optional<Rgba>(color);
                     for (const auto& l : layers) ok = ok && maker.layer(p, l);
-                    int size = ph / 3;
-                    if (text.rfind("size=", 0) == 0) {
-                        size = std::atoi(text.c_str() + 5);
-                        text = text.find(' ') == std::string::npos ? "" : text.substr(text.find(' ') + 1);
+                    if (maker.standIn && text.empty()) {
+                        const Rgba ink = contrastText(color);
+                        label(p, maker.font(ph / 3), nullptr, rest, {0, 0, pw, ph}, ink, ink);
                     }
-                    if (ok && !text.empty()) maker.text(p, text, {0, 0, pw, ph}, size);
+                    int size = ph / 3;
+                    Rgba ink = kWhite;
+                    // Leading size=N and color=#RRGGBB words set the text's size and colour.
+                    for (bool more = true; more;) {
+                        const auto space = text.find(' ');
+                        const std::string first = text.substr(0, space);
+                        more = false;
+                        if (first.rfind("size=", 0) == 0) {
+                            size = std::atoi(first.c_str() + 5);
+                            more = true;
+                        } else if (first.rfind("color=", 0) == 0 && parseColor(first.substr(6), ink)) {
+                            more = true;
+                        }
+                        if (more) text = space == std::string::npos ? "" : text.substr(space + 1);
+                    }
+                    if (ok && !text.empty()) maker.text(p, text, {0, 0, pw, ph}, size, ink);
                     ok = ok && savePicture(p, out);
                     if (!ok && !maker.error.empty()) std::cerr << at << maker.error << "\n";
                 } else if (kind == "border") {

@@ -135,6 +135,20 @@ Picture gradient(int w, int h, Rgba top, Rgba bottom) {
     return p;
 }
 
+Picture glow(int w, int h, Rgba c) {
+    Picture p(w, h);
+    const auto v = premultiplied(c);
+    const float cx = (w - 1) / 2.f, cy = (h - 1) / 2.f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float dx = (x - cx) / (w / 2.f), dy = (y - cy) / (h / 2.f);
+            const float t = std::clamp(1 - std::sqrt(dx * dx + dy * dy), 0.f, 1.f);
+            const float k = t * t * (3 - 2 * t);
+            for (int i = 0; i < 4; ++i) p.at(x, y)[i] = v[i] * k;
+        }
+    return p;
+}
+
 Picture crop(const Picture& p, Rect r) {
     r.x = std::clamp(r.x, 0, p.w);
     r.y = std::clamp(r.y, 0, p.h);
@@ -162,6 +176,13 @@ Picture flipped(const Picture& p) {
     Picture out(p.w, p.h);
     for (int y = 0; y < p.h; ++y)
         for (int x = 0; x < p.w; ++x) out.at(p.w - 1 - x, y) = p.at(x, y);
+    return out;
+}
+
+Picture flippedVertically(const Picture& p) {
+    Picture out(p.w, p.h);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) out.at(x, p.h - 1 - y) = p.at(x, y);
     return out;
 }
 

@@ -41,10 +41,13 @@ Picture fromSurface(SDL_Surface* s);
 
 Picture flat(int w, int h, Rgba c);
 Picture gradient(int w, int h, Rgba top, Rgba bottom);
+// A round light, brightest in the middle, fading to clear at the edges.
+Picture glow(int w, int h, Rgba c);
 Picture crop(const Picture& p, Rect r);
 // The smallest rectangle holding every pixel that is not (nearly) clear.
 Rect opaqueBounds(const Picture& p);
 Picture flipped(const Picture& p);
+Picture flippedVertically(const Picture& p);
 // Sharp for pixel art: whole-number steps by nearest neighbour, the rest filtered.
 Picture resized(const Picture& p, int w, int h);
 // Packaged sprites mark their team colour in a fixed magenta ramp; this paints it in `c`.
