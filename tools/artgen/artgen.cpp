@@ -13,13 +13,13 @@
 // fantasy game data (the folder given by --source). Without it they fall back
 // to what the first words describe: a box with the colour and label, or a tone.
 // A LAYER is a source (a packaged picture, #RRGGBB[AA], grad:#TOP:#BOTTOM,
-// glow:#RRGGBB[AA] (a soft round light) or frame:#RRGGBB:THICKNESS) and options: crop=X,Y,W,H, trim (to the opaque
-// part), flip, at=X,Y,W,H (default: the whole picture), fit (default), cover,
+// glow:#RRGGBB[AA] (a soft round light) or frame:#RRGGBB:THICKNESS) and options: crop=X,Y,W,H, trim
+// (to the opaque part), flip, at=X,Y,W,H (default: the whole picture), fit (default), cover,
 // stretch, native or tile=SIZE (mirrored copies), top or bottom (the side a fit or cover keeps),
 // tc=#RRGGBB (team colour), tint=#RRGGBBAA (towards the colour by AA),
 // alpha=F and outline=#RRGGBB. "| [size=N] [color=#RRGGBB] TEXT" writes an
-// outlined text (white unless told) in the middle. A character's look comes from characters.txt beside the manifest
-// (number -> sprite and portrait) and its attribute and rarity from the master
+// outlined text (white unless told) in the middle. A character's look comes from characters.txt
+// beside the manifest (number -> sprite and portrait) and its attribute and rarity from the master
 // data: the team colour and backdrop by attribute, the frame by rarity.
 //
 // Blank lines and lines starting with '#' are skipped. Paths are relative to
@@ -189,8 +189,11 @@ Rgba attributeColour(int atb) {
 
 // Frames by rarity: bronze, silver, gold, platinum, rainbow-pink.
 Rgba rarityColour(int rare) {
-    static const Rgba c[] = {{166, 112, 72, 255},  {192, 200, 212, 255}, {242, 193, 78, 255},
-                             {127, 219, 255, 255}, {255, 110, 200, 255}};
+    static const Rgba c[] = {{166, 112, 72, 255},
+                             {192, 200, 212, 255},
+                             {242, 193, 78, 255},
+                             {127, 219, 255, 255},
+                             {255, 110, 200, 255}};
     return c[std::clamp(rare, 1, 5) - 1];
 }
 
@@ -203,7 +206,7 @@ struct CharaArt {
 };
 
 class Maker {
-public:
+  public:
     Maker(fs::path source, fs::path res, fs::path assets)
         : source_(std::move(source)), res_(std::move(res)), assets_(std::move(assets)) {
         havePackage_ = !source_.empty() && fs::is_directory(source_ / "data/core/images");
@@ -220,8 +223,8 @@ public:
     // sound and music folders.
     std::optional<fs::path> packaged(const std::string& rel) const {
         if (!havePackage_ || !plainPath(rel)) return std::nullopt;
-        for (const char* base : {"data/core/images/", "images/", "data/core/sounds/", "sounds/",
-                                 "data/core/music/"}) {
+        for (const char* base :
+             {"data/core/images/", "images/", "data/core/sounds/", "sounds/", "data/core/music/"}) {
             fs::path p = source_ / base / rel;
             if (fs::is_regular_file(p)) return p;
         }
@@ -287,21 +290,34 @@ public:
         for (std::size_t i = 1; i < w.size(); ++i) {
             const std::string& o = w[i];
             const auto eq = o.find('=');
-            const std::string key = o.substr(0, eq), value = eq == std::string::npos ? "" : o.substr(eq + 1);
+            const std::string key = o.substr(0, eq),
+                              value = eq == std::string::npos ? "" : o.substr(eq + 1);
             Rgba c;
             Rect r;
-            if (key == "crop" && parseRect(value, r)) cut = r;
-            else if (key == "at" && parseRect(value, r)) at = r;
-            else if (o == "trim") trim = true;
-            else if (o == "flip") flip = true;
-            else if (o == "fit" || o == "cover" || o == "stretch" || o == "native") mode = o;
-            else if (o == "top" || o == "bottom") side = o;
-            else if (key == "tile" && (tile = std::atoi(value.c_str())) > 0) mode = "tile";
-            else if (key == "tc" && parseColor(value, c)) tc = c;
-            else if (key == "tint" && parseColor(value, c)) tint = c;
-            else if (key == "outline" && parseColor(value, c)) ring = c;
-            else if (key == "alpha") alpha = std::strtof(value.c_str(), nullptr);
-            else return fail("unknown option " + o);
+            if (key == "crop" && parseRect(value, r))
+                cut = r;
+            else if (key == "at" && parseRect(value, r))
+                at = r;
+            else if (o == "trim")
+                trim = true;
+            else if (o == "flip")
+                flip = true;
+            else if (o == "fit" || o == "cover" || o == "stretch" || o == "native")
+                mode = o;
+            else if (o == "top" || o == "bottom")
+                side = o;
+            else if (key == "tile" && (tile = std::atoi(value.c_str())) > 0)
+                mode = "tile";
+            else if (key == "tc" && parseColor(value, c))
+                tc = c;
+            else if (key == "tint" && parseColor(value, c))
+                tint = c;
+            else if (key == "outline" && parseColor(value, c))
+                ring = c;
+            else if (key == "alpha")
+                alpha = std::strtof(value.c_str(), nullptr);
+            else
+                return fail("unknown option " + o);
         }
         Picture pic;
         Rgba c;
@@ -368,7 +384,8 @@ public:
             x += (at.w - pic.w) / 2;
             y += (at.h - pic.h) / 2;
         } else {
-            const float kx = static_cast<float>(at.w) / pic.w, ky = static_cast<float>(at.h) / pic.h;
+            const float kx = static_cast<float>(at.w) / pic.w,
+                        ky = static_cast<float>(at.h) / pic.h;
             const float k = mode == "cover" ? std::max(kx, ky) : std::min(kx, ky);
             const int w = std::max(1, static_cast<int>(std::lround(pic.w * k)));
             const int h = std::max(1, static_cast<int>(std::lround(pic.h * k)));
@@ -392,7 +409,7 @@ public:
         return false;
     }
 
-private:
+  private:
     fs::path source_, res_, assets_;
     bool havePackage_ = false;
     std::string font_;
@@ -427,7 +444,8 @@ std::map<int, CharaArt> readCharaTable(const fs::path& file, std::vector<std::st
         if (line.empty() || line[0] == '#') continue;
         const auto w = words(line);
         if (w.size() < 3 || std::atoi(w[0].c_str()) <= 0) {
-            problems.push_back(file.string() + ":" + std::to_string(n) + ": want NO SPRITE PORTRAIT");
+            problems.push_back(file.string() + ":" + std::to_string(n) +
+                               ": want NO SPRITE PORTRAIT");
             continue;
         }
         CharaArt a{w[1], w[2] == "-" ? "" : w[2], false, false, std::nullopt, ""};
@@ -441,7 +459,8 @@ std::map<int, CharaArt> readCharaTable(const fs::path& file, std::vector<std::st
                 a.tint = true;
                 a.tintColour = c;
             } else {
-                problems.push_back(file.string() + ":" + std::to_string(n) + ": unknown option " + w[i]);
+                problems.push_back(file.string() + ":" + std::to_string(n) + ": unknown option " +
+                                   w[i]);
             }
             a.options += " " + w[i];
         }
@@ -596,10 +615,14 @@ int main(int argc, char** argv) {
     int jobs = 4;
     std::vector<std::string> plain;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--source" && i + 1 < args.size()) source = args[++i];
-        else if (args[i] == "--cache" && i + 1 < args.size()) cacheFile = args[++i];
-        else if (args[i] == "--jobs" && i + 1 < args.size()) jobs = std::max(1, std::atoi(args[++i].c_str()));
-        else plain.push_back(args[i]);
+        if (args[i] == "--source" && i + 1 < args.size())
+            source = args[++i];
+        else if (args[i] == "--cache" && i + 1 < args.size())
+            cacheFile = args[++i];
+        else if (args[i] == "--jobs" && i + 1 < args.size())
+            jobs = std::max(1, std::atoi(args[++i].c_str()));
+        else
+            plain.push_back(args[i]);
     }
     if (plain.size() != 3) {
         std::cerr << "usage: artgen MANIFEST RESOURCE_DIR ASSET_DIR [--source PACKAGE_DIR] "
@@ -661,8 +684,10 @@ int main(int argc, char** argv) {
                 children.clear();
                 break;
             }
-            if (pid > 0) children.push_back({pid, k});
-            else mine.insert(k);
+            if (pid > 0)
+                children.push_back({pid, k});
+            else
+                mine.insert(k);
         }
         int share = 0;
 
@@ -686,7 +711,8 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 const auto slash = path.rfind('/');
-                assetRows.push_back({path.substr(0, slash + 1), path.substr(slash + 1), tagText[4] - '0'});
+                assetRows.push_back(
+                    {path.substr(0, slash + 1), path.substr(slash + 1), tagText[4] - '0'});
                 next = 3;
             }
             const bool sound = kind == "snd" || kind == "tone";
@@ -714,8 +740,8 @@ int main(int argc, char** argv) {
             }
             const std::string keyText = std::to_string(key);
             cacheOut[path] = keyText;
-            const bool fresh = kind != "digits" && cache.count(path) && cache[path] == keyText &&
-                               fs::exists(out);
+            const bool fresh =
+                kind != "digits" && cache.count(path) && cache[path] == keyText && fs::exists(out);
             if (fresh) {
                 ++kept;
                 continue;
@@ -748,18 +774,25 @@ int main(int argc, char** argv) {
                 if (!src || !sox) {
                     ok = makeTone(out, ms, hz);
                 } else {
-                    SoundJob job{out, {"sox", "-q", src->string(), "-r", "22050", "-c", "1", "-b", "16",
-                                       out.string()},
-                                 ms, hz};
+                    SoundJob job{out,
+                                 {"sox", "-q", src->string(), "-r", "22050", "-c", "1", "-b", "16",
+                                  out.string()},
+                                 ms,
+                                 hz};
                     double from = 0, len = 0, fade = 0, gain = 0;
                     for (std::size_t i = next + 4; i < w.size(); ++i) {
                         const auto eq = w[i].find('=');
                         const std::string k = w[i].substr(0, eq);
-                        const double v = eq == std::string::npos ? 0 : std::atof(w[i].c_str() + eq + 1);
-                        if (k == "from") from = v;
-                        else if (k == "len") len = v;
-                        else if (k == "fade") fade = v;
-                        else if (k == "gain") gain = v;
+                        const double v =
+                            eq == std::string::npos ? 0 : std::atof(w[i].c_str() + eq + 1);
+                        if (k == "from")
+                            from = v;
+                        else if (k == "len")
+                            len = v;
+                        else if (k == "fade")
+                            fade = v;
+                        else if (k == "gain")
+                            gain = v;
                     }
                     if (from > 0 || len > 0) {
                         job.args.insert(job.args.end(), {"trim", std::to_string(from)});
@@ -778,9 +811,11 @@ int main(int argc, char** argv) {
             } else if (kind == "chara") {
                 int cw = 0, ch = 0;
                 const std::string style = w.size() > next + 2 ? w[next + 2] : "";
-                if (w.size() > next + 1) cw = std::atoi(w[next].c_str()), ch = std::atoi(w[next + 1].c_str());
+                if (w.size() > next + 1)
+                    cw = std::atoi(w[next].c_str()), ch = std::atoi(w[next + 1].c_str());
                 const auto* row = charaRow(charaNo);
-                if (cw <= 0 || ch <= 0 || !row || (style != "piece" && style != "large" && style != "cutin")) {
+                if (cw <= 0 || ch <= 0 || !row ||
+                    (style != "piece" && style != "large" && style != "cutin")) {
                     std::cerr << at << "want chara PATH W H piece|large|cutin for a character\n";
                     ++failed;
                     continue;
@@ -848,7 +883,8 @@ int main(int argc, char** argv) {
                         if (first.rfind("size=", 0) == 0) {
                             size = std::atoi(first.c_str() + 5);
                             more = true;
-                        } else if (first.rfind("color=", 0) == 0 && parseColor(first.substr(6), ink)) {
+                        } else if (first.rfind("color=", 0) == 0 &&
+                                   parseColor(first.substr(6), ink)) {
                             more = true;
                         }
                         if (more) text = space == std::string::npos ? "" : text.substr(space + 1);
@@ -865,7 +901,8 @@ int main(int argc, char** argv) {
                     std::optional<Rgba> ring;
                     Rgba rc;
                     for (std::size_t i = restFrom + 1; i < w.size(); ++i)
-                        if (w[i].rfind("outline=", 0) == 0 && parseColor(w[i].substr(8), rc)) ring = rc;
+                        if (w[i].rfind("outline=", 0) == 0 && parseColor(w[i].substr(8), rc))
+                            ring = rc;
                     ok = !chars.empty();
                     for (char c : chars) {
                         Picture p(pw, ph);

@@ -45,7 +45,8 @@ Picture resizeAxis(const Picture& p, int n, bool horizontal) {
             const float w = std::max(0.f, 1.f - std::abs(j - centre) / support);
             if (w > 0) taps.push_back({j, w}), sum += w;
         }
-        if (taps.empty()) taps.push_back({std::clamp(static_cast<int>(centre), 0, from - 1), 1.f}), sum = 1;
+        if (taps.empty())
+            taps.push_back({std::clamp(static_cast<int>(centre), 0, from - 1), 1.f}), sum = 1;
         const int lines = horizontal ? p.h : p.w;
         for (int k = 0; k < lines; ++k) {
             std::array<float, 4> acc{0, 0, 0, 0};
@@ -199,10 +200,10 @@ Picture resized(const Picture& p, int w, int h) {
 }
 
 void recolourTeam(Picture& p, Rgba c) {
-    static const Uint32 ramp[] = {0x3F0016, 0x55002A, 0x69003D, 0x7B0045, 0x8C0051, 0x9E005D,
-                                  0xB10069, 0xC30074, 0xD6007F, 0xEC008C, 0xEE3D96, 0xEF5BA1,
-                                  0xF172AC, 0xF287B6, 0xF49AC1, 0xF6ADCD, 0xF8C1D9, 0xFAD5E5,
-                                  0xFDE9F1};
+    static const Uint32 ramp[] = {0x3F0016, 0x55002A, 0x69003D, 0x7B0045, 0x8C0051,
+                                  0x9E005D, 0xB10069, 0xC30074, 0xD6007F, 0xEC008C,
+                                  0xEE3D96, 0xEF5BA1, 0xF172AC, 0xF287B6, 0xF49AC1,
+                                  0xF6ADCD, 0xF8C1D9, 0xFAD5E5, 0xFDE9F1};
     const float ref = (0xEC + 0x00 + 0x8C) / 3.f;
     for (auto& v : p.px) {
         if (v[3] <= 0) continue;
@@ -251,7 +252,8 @@ void frame(Picture& p, Rect r, Rgba c, int t) {
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x) {
             if (x < 0 || y < 0 || x >= p.w || y >= p.h) continue;
-            const bool edge = x < r.x + t || y < r.y + t || x >= r.x + r.w - t || y >= r.y + r.h - t;
+            const bool edge =
+                x < r.x + t || y < r.y + t || x >= r.x + r.w - t || y >= r.y + r.h - t;
             if (!edge) continue;
             auto& d = p.at(x, y);
             for (int i = 0; i < 4; ++i) d[i] = v[i] + d[i] * (1 - v[3]);
@@ -268,7 +270,8 @@ Picture outlined(const Picture& p, Rgba c, int radius) {
                 for (int dx = -radius; dx <= radius; ++dx) {
                     if (dx * dx + dy * dy > radius * radius) continue;
                     const int sx = x + dx, sy = y + dy;
-                    if (sx >= 0 && sy >= 0 && sx < p.w && sy < p.h) a = std::max(a, p.at(sx, sy)[3]);
+                    if (sx >= 0 && sy >= 0 && sx < p.w && sy < p.h)
+                        a = std::max(a, p.at(sx, sy)[3]);
                 }
             for (int i = 0; i < 4; ++i) halo.at(x, y)[i] = v[i] * a;
         }
