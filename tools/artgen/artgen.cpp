@@ -29,7 +29,8 @@
 // folder gets loadfiles.sql, the rows of the server's asset list for them
 // (stamped with the manifest's time, so an edit makes every file new).
 // With --cache FILE a file whose line and sources are unchanged is not made again;
-// --jobs N (4) shares the lines out to that many processes.
+// --jobs N (4) shares the lines out to that many processes; with --own DIR a file
+// that DIR holds at a line's path (the product's own art) is copied instead.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -611,7 +612,7 @@ std::string fileStamp(const fs::path& p) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    fs::path source, cacheFile;
+    fs::path source, cacheFile, own;
     int jobs = 4;
     std::vector<std::string> plain;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -619,6 +620,8 @@ int main(int argc, char** argv) {
             source = args[++i];
         else if (args[i] == "--cache" && i + 1 < args.size())
             cacheFile = args[++i];
+        else if (args[i] == "--own" && i + 1 < args.size())
+            own = args[++i];
         else if (args[i] == "--jobs" && i + 1 < args.size())
             jobs = std::max(1, std::atoi(args[++i].c_str()));
         else
@@ -626,7 +629,7 @@ int main(int argc, char** argv) {
     }
     if (plain.size() != 3) {
         std::cerr << "usage: artgen MANIFEST RESOURCE_DIR ASSET_DIR [--source PACKAGE_DIR] "
-                     "[--cache FILE] [--jobs N]\n";
+                     "[--cache FILE] [--own DIR] [--jobs N]\n";
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -737,6 +740,18 @@ int main(int argc, char** argv) {
                     for (const auto& s : {art->second.sprite, art->second.portrait})
                         if (auto f = maker.packaged(s)) key = fnv(key, fileStamp(*f));
                 }
+            }
+            // The product's own file at the same path replaces the stand-in.
+            if (!own.empty() && kind != "digits" && fs::is_regular_file(own / path)) {
+                std::error_code copyError;
+                fs::create_directories(out.parent_path(), copyError);
+                fs::copy_file(own / path, out, fs::copy_options::overwrite_existing, copyError);
+                if (copyError) {
+                    std::cerr << at << "cannot copy " << (own / path).string() << "\n";
+                    ++failed;
+                }
+                ++kept;
+                continue;
             }
             const std::string keyText = std::to_string(key);
             cacheOut[path] = keyText;
