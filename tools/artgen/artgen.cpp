@@ -63,7 +63,7 @@ using namespace artgen;
 namespace {
 
 // Bump when the drawing changes, so cached files are made again.
-constexpr const char* kDrawVersion = "art-5";
+constexpr const char* kDrawVersion = "art-6";
 
 Rgba darker(Rgba c) {
     return {static_cast<Uint8>(c.r / 2), static_cast<Uint8>(c.g / 2), static_cast<Uint8>(c.b / 2),
@@ -478,7 +478,7 @@ const game::chara_table::Row* charaRow(int no) {
 }
 
 // The backdrop of a character's large picture: its attribute's colour, darker below.
-Picture charaBackdrop(Maker& m, int w, int h, int atb) {
+Picture charaBackdrop(int w, int h, int atb) {
     const Rgba c = attributeColour(atb);
     Picture p = gradient(w, h, lighter(c, 0.45f), darker(c));
     // A soft ring of light behind the figure.
@@ -491,7 +491,6 @@ Picture charaBackdrop(Maker& m, int w, int h, int atb) {
             glow.at(x, y) = {a, a, a, a};
         }
     over(p, glow, 0, 0);
-    (void)m;
     return p;
 }
 
@@ -521,7 +520,7 @@ bool makeChara(Maker& m, const std::string& style, int no, const CharaArt& art, 
         m.place(out, sprite, {pad, pad, w - 2 * pad, h - 2 * pad}, "fit", "bottom", 0, kInk);
         return true;
     }
-    out = charaBackdrop(m, w, h, row->atb);
+    out = charaBackdrop(w, h, row->atb);
     if (portrait) {
         Picture face = crop(*portrait, opaqueBounds(*portrait));
         if (art.flip) face = flipped(face);
@@ -551,23 +550,22 @@ struct SoundJob {
     double hz = 0;
 };
 
-// Runs sox on each job, four at a time; a job that fails falls back to its tone.
+// Runs sox on each job, four at a time; a job that fails falls back to its tone. Only
+// its own children are waited for: the other workers are the caller's to reap.
 int runSoundJobs(const std::vector<SoundJob>& jobs, bool& soxMissing) {
     int failed = 0;
     std::map<pid_t, const SoundJob*> running;
-    auto reap = [&](pid_t pid, int status) {
+    auto reapOne = [&](pid_t pid) {
+        int status = 0;
+        const bool waited = ::waitpid(pid, &status, 0) == pid;
         const SoundJob* j = running[pid];
         running.erase(pid);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 127) soxMissing = true;
+        if (waited && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+        if (waited && WIFEXITED(status) && WEXITSTATUS(status) == 127) soxMissing = true;
         if (!makeTone(j->out, j->ms, j->hz)) ++failed;
     };
     for (const SoundJob& j : jobs) {
-        while (running.size() >= 4) {
-            int status = 0;
-            const pid_t pid = ::wait(&status);
-            if (pid > 0) reap(pid, status);
-        }
+        if (running.size() >= 4) reapOne(running.begin()->first);
         std::error_code ec;
         fs::create_directories(j.out.parent_path(), ec);
         std::vector<char*> argv;
@@ -584,12 +582,7 @@ int runSoundJobs(const std::vector<SoundJob>& jobs, bool& soxMissing) {
         }
         running[pid] = &j;
     }
-    while (!running.empty()) {
-        int status = 0;
-        const pid_t pid = ::wait(&status);
-        if (pid <= 0) break;
-        reap(pid, status);
-    }
+    while (!running.empty()) reapOne(running.begin()->first);
     return failed;
 }
 
@@ -790,8 +783,8 @@ int main(int argc, char** argv) {
                     ok = makeTone(out, ms, hz);
                 } else {
                     SoundJob job{out,
-                                 {"sox", "-q", src->string(), "-r", "22050", "-c", "1", "-b", "16",
-                                  out.string()},
+                                 {"sox", "-q", "-D", "-R", src->string(), "-r", "22050", "-c", "1",
+                                  "-b", "16", out.string()},
                                  ms,
                                  hz};
                     double from = 0, len = 0, fade = 0, gain = 0;
