@@ -17,6 +17,9 @@ PACKAGES=(
   mariadb-server mariadb-client libmariadb-dev
   xvfb xauth
   tzdata
+  # the stand-in art, sounds and music (GPL-2+), and sox to turn them into WAV
+  wesnoth-1.16-data wesnoth-1.16-music
+  sox
 )
 
 missing=()

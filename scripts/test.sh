@@ -28,7 +28,7 @@ if command -v ccache >/dev/null; then
 fi
 if [ -n "${CI:-}" ]; then CONFIG+=(-DWARNINGS_AS_ERRORS=ON); fi
 UNIT_PROGRAMS=(quest_tests platform_tests core_tests rules_tests data_tests story_tests title_tests screens_tests hud_tests
-  services_tests units_tests
+  services_tests units_tests art_tests tools_tests
   battle_tests server_tests)
 
 failed=()
