@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/native_ui.h"
+#include "xml_elements.h"
 
 namespace platform {
 
@@ -17,44 +18,6 @@ std::string lower(std::string_view s) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
-}
-
-void appendEntity(std::string& out, std::string_view name) {
-    static const std::pair<std::string_view, std::string_view> kNamed[] = {
-        {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"quot", "\""}, {"apos", "'"}, {"nbsp", " "}};
-    for (const auto& [n, text] : kNamed) {
-        if (name == n) {
-            out += text;
-            return;
-        }
-    }
-    if (name.size() > 1 && name[0] == '#') {
-        unsigned long code = 0;
-        try {
-            code = name[1] == 'x' || name[1] == 'X'
-                       ? std::stoul(std::string(name.substr(2)), nullptr, 16)
-                       : std::stoul(std::string(name.substr(1)));
-        } catch (...) {
-            return;
-        }
-        // UTF-8 of the code point; control characters and surrogates are dropped.
-        if (code < 0x20 || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return;
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
-    }
 }
 
 // The value of an attribute in a tag's inside ("a href='x' class=y"), or empty.
@@ -90,20 +53,17 @@ class Reader {
     WebPageReading out;
 
     void text(std::string_view raw) {
-        for (std::size_t i = 0; i < raw.size(); ++i) {
-            const char c = raw[i];
-            if (c == '&') {
-                const std::size_t semi = raw.find(';', i + 1);
-                if (semi != std::string_view::npos && semi - i <= 10) {
-                    std::string decoded;
-                    appendEntity(decoded, raw.substr(i + 1, semi - i - 1));
-                    for (char d : decoded) put(d);
-                    i = semi;
-                    continue;
-                }
-            }
-            put(c);
+        // A no-break space is a space here; the other entities are XML's.
+        constexpr std::string_view kNbsp = "&nbsp;";
+        std::string spaced;
+        while (!raw.empty()) {
+            const std::size_t at = raw.find(kNbsp);
+            spaced += raw.substr(0, at);
+            if (at == std::string_view::npos) break;
+            spaced += ' ';
+            raw.remove_prefix(at + kNbsp.size());
         }
+        for (char c : decodeEntities(spaced)) put(c);
     }
     void lineBreak() {
         trimEnd();
