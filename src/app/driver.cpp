@@ -148,6 +148,7 @@ Json dumpState(Game& game) {
         {"textFields", fields},
         {"TOUCH_EFF", game.ui.TOUCH_EFF},
         {"ALERT", game.ui.ALERT.any()},
+        {"Message", game.ui.Message},
     };
     // The play state beside the frame's, each member under its own name.
     out.update(playStateToJson(game.state));

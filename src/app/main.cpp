@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     config.uiLanguage = options->language;
     config.localeCountry = options->country;
     config.browserMayOpen = !options->headless;
+    config.webViewsShowPages = true;
     platform::Platform platform(config, std::move(backend));
     // A driven game counts what it sends, for the driver's state answer.
     std::shared_ptr<game::app::SentRequests> sent;

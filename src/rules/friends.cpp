@@ -98,17 +98,6 @@ void sendRow(const Request& r) {
                     confirmed(ReplyKind::Update), false);
 }
 
-void countPending(const Request& r) {
-    LoadParams params;
-    params.condition = {{"case", "0"}, {"freeFields", pendingRequestsFragment(r->target)}};
-    r->game().remote.loadDB("friends", "count", params, [r](const HttpResult& result) {
-        const auto count = readCount(classifyReply(result));
-        if (!count) return r->fail();
-        if (*count >= kFriendRequestsMax) return r->outcome(FriendSendOutcome::TargetFull);
-        sendRow(r);
-    });
-}
-
 void loadPair(const Request& r) {
     LoadParams params;
     params.condition = {{"ida", r->pair.ida}, {"idb", r->pair.idb}};
@@ -120,9 +109,26 @@ void loadPair(const Request& r) {
         } else if (reply.kind != ReplyKind::NoData) {
             return r->fail();
         }
-        // Friends already: no need to ask how full the target's inbox is.
         if (r->row && r->row->case_ == 1) return r->outcome(FriendSendOutcome::AlreadyFriends);
-        countPending(r);
+        sendRow(r);
+    });
+}
+
+// A full inbox is told before the pair is judged, the player's own number included.
+void countPending(const Request& r) {
+    LoadParams params;
+    params.condition = {{"case", "0"}, {"freeFields", pendingRequestsFragment(r->target)}};
+    r->game().remote.loadDB("friends", "count", params, [r](const HttpResult& result) {
+        const auto count = readCount(classifyReply(result));
+        if (!count) return r->fail();
+        if (*count >= kFriendRequestsMax) return r->outcome(FriendSendOutcome::TargetFull);
+        const std::int64_t aid = r->game().state.AID;
+        if (aid == r->target || aid == 0 || r->target == 0) {
+            return r->outcome(FriendSendOutcome::NotAllowed);
+        }
+        r->pair.ida = std::min(aid, r->target);
+        r->pair.idb = std::max(aid, r->target);
+        loadPair(r);
     });
 }
 
@@ -133,15 +139,8 @@ void loadProfile(const Request& r) {
         const Reply reply = classifyReply(result);
         if (reply.kind == ReplyKind::NoData) return r->outcome(FriendSendOutcome::NotFound);
         if (reply.kind != ReplyKind::Json) return r->fail();
-        const std::int64_t aid = r->game().state.AID;
-        const std::int64_t found = rowNumberOf(reply.json, "id").value_or(r->target);
-        if (aid == found || aid == 0 || found == 0) {
-            return r->outcome(FriendSendOutcome::NotAllowed);
-        }
-        r->target = found;
-        r->pair.ida = std::min(aid, found);
-        r->pair.idb = std::max(aid, found);
-        loadPair(r);
+        r->target = rowNumberOf(reply.json, "id").value_or(r->target);
+        countPending(r);
     });
 }
 

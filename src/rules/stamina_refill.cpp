@@ -63,7 +63,8 @@ void refill(View& view, std::function<void()> onDone) {
 
 }  // namespace
 
-void healPowerMenu(View& view, std::function<void()> onDone) {
+void healPowerMenu(View& view, std::shared_ptr<platform::Group> shopParent,
+                   std::function<void()> onDone) {
     const PlayState& s = view.game.state;
     if (!s.PLAYERS || !s.MASTERS) {
         platform::logError("stamina refill with no player loaded");
@@ -75,7 +76,9 @@ void healPowerMenu(View& view, std::function<void()> onDone) {
     }
     if (s.PLAYERS->diamond < kRefillPrice) {
         question(view, "体力回復 ダイヤ50個\nダイヤが足りません\n購入しますか？",
-                 [&view, onDone = std::move(onDone)] { inappMenu(view, nullptr, onDone); });
+                 [&view, shopParent = std::move(shopParent), onDone = std::move(onDone)] {
+                     inappMenu(view, shopParent, onDone);
+                 });
         return;
     }
     question(view, "体力回復 ダイヤ50個\n今すぐ体力を全回復しますか？",

@@ -181,6 +181,33 @@ TEST_F(HomeTest, TheScoreButtonSendsTheEventNumberOnlyWhenThereIsOne) {
     }
 }
 
+// The news page lies over the HUD: its close button takes the tap, and the HUD's buttons, under
+// the page's backdrop, take none.
+TEST_F(HomeTest, TheNewsPageClosesByItsButtonAboveTheHud) {
+    f.game().state.APPMASTERS->infourl = "http://127.0.0.1:8100/news/";
+    enter();
+    const auto b = named("homeNews");
+    ASSERT_TRUE(b);
+    f.p().injectTap(b->x, b->y);
+    f.frames(30);
+    ASSERT_EQ(f.p().webViews().open().size(), 1u);
+    const auto close = named("news_close");
+    ASSERT_TRUE(close);
+    f.p().injectTap(close->x, close->y);
+    f.frames(30);
+    EXPECT_TRUE(f.p().webViews().open().empty());
+    EXPECT_FALSE(named("news_close"));
+    EXPECT_EQ(f.gm().nowView(), &home());
+    // Opened again and left: the page goes with the home.
+    f.p().injectTap(b->x, b->y);
+    f.frames(30);
+    ASSERT_EQ(f.p().webViews().open().size(), 1u);
+    leave();
+    f.frames(60);
+    EXPECT_TRUE(f.p().webViews().open().empty());
+    EXPECT_FALSE(named("news_close"));
+}
+
 TEST_F(HomeTest, TheGuideOfALowLevelRunsTheFullDownloadAfterItsFourPages) {
     f.game().state.MASTERS->lv = 2;
     f.game().files.dataSaveSys("msg_home_1", "");

@@ -312,6 +312,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void cleanBottomRow();
     void openInput();
     void onStageRow(const HttpResult& r);
+    // Why a quest or score-battle stage just built cannot be fought (its lists are not JSON,
+    // or it holds nothing to defeat); empty when it can.
+    std::string unreadableStage() const;
     void resetFields();
     void dragTo(double x, double y);
     void drop();

@@ -110,6 +110,23 @@ void ModeGame::placeParty() {
     if (post.contains("startField")) layStartField(*this, post["startField"]);
 }
 
+std::string ModeGame::unreadableStage() const {
+    // The arena's map is the game's own and its kinds are the opponent's units.
+    if (questtype == "battle") return {};
+    if (!stageParams.enemy.empty()) {
+        const platform::Json list = platform::Json::parse(stageParams.enemy, nullptr, false);
+        if (!list.is_object()) return "the enemy list is not a JSON object";
+    }
+    if (!stageParams.boss.empty()) {
+        const platform::Json list = platform::Json::parse(stageParams.boss, nullptr, false);
+        if (!list.is_array()) return "the boss list is not a JSON list";
+    }
+    if (enemyMax <= 0)
+        return questtype == "raid" ? "the score battle's map holds no boss"
+                                   : "the stage holds nothing to defeat";
+    return {};
+}
+
 void ModeGame::startStage() {
     enemyChara.clear();
     dropPar.clear();
@@ -139,6 +156,14 @@ void ModeGame::startStage() {
     }
     if (!breaksData) {
         stageSetting();
+        // A stage that cannot be read is a broken stage row, never a clear without a fight.
+        if (const std::string why = unreadableStage(); !why.empty()) {
+            platform::logWarn("battle: area " + std::to_string(area) + " stage " +
+                              std::to_string(stage) + " (" + questtype +
+                              ") cannot be fought: " + why);
+            NetworkErrorMessage(*this);
+            return;
+        }
         const bool scene = !stageExtras.adv.empty();
         if (scene) {
             platform::Json steps = platform::Json::parse(stageExtras.adv, nullptr, false);

@@ -454,7 +454,7 @@ void ModeQuest::drawStageList() {
             if (maxPower >= point)
                 row->addTapListener([this](const platform::TapEvent&) {
                     game.sound.play("sound/click.wav");
-                    healPowerMenu(*this, visit().guard([this] { mode = 2; }));
+                    healPowerMenu(*this, gameGroup_, visit().guard([this] { mode = 2; }));
                     return true;
                 });
         }

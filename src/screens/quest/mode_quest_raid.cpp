@@ -251,7 +251,7 @@ void ModeQuestRaid::askRefresh() {
                          const PlayState& s = game.state;
                          if (!s.PLAYERS || busy_) return;
                          if (s.PLAYERS->diamond < kRefreshPrice)
-                             return inappMenu(*this, nullptr, nullptr);
+                             return inappMenu(*this, gameGroup_, nullptr);
                          refresh();
                      })),
                      messageButton("image/ui/button_no.png", 100, [] {})}};
@@ -302,7 +302,8 @@ void ModeQuestRaid::start() {
                           if (!s.PLAYERS || !s.MASTERS) return;
                           if (s.PLAYERS->power < numberIn(raidData, "power", 0)) {
                               gm.nowLoadingGroup().stopFunc();
-                              healPowerMenu(*this, visit().guard([this] { reenter(); }));
+                              healPowerMenu(*this, gameGroup_,
+                                            visit().guard([this] { reenter(); }));
                               return;
                           }
                           pay();

@@ -215,11 +215,16 @@ std::string assetListSql(const std::vector<AssetFile>& assets,
 
 std::string raidEventJson() {
     const RaidData raid = getRaidData();
+    std::string map;
+    for (const std::string& row : raid.map) map += (map.empty() ? "" : "\n") + row;
     return platform::dumpJson(Json{{"name", raid.name},
                                    {"starttime", raid.starttime},
                                    {"endtime", raid.endtime},
                                    {"power", raid.power},
-                                   {"turn", raid.turn}});
+                                   {"turn", raid.turn},
+                                   {"map", map},
+                                   {"img", raid.img},
+                                   {"block", raid.block}});
 }
 
 ExportReport runDeveloperExport(Game& game) {

@@ -137,7 +137,9 @@ void ModeHome::final() {
     message_aleart.reset();
     friend_button.reset();
     friend_alert.reset();
-    newsGroup_.reset();
+    // A page still open goes with the visit.
+    if (newsGroup_ && newsGroup_->exists()) closeWebPage();
+    newsGroup_ = del(newsGroup_);
 }
 
 void ModeHome::buildLayers() {
@@ -247,7 +249,9 @@ void ModeHome::onButton(int slot) {
             break;
         }
         case 2:
-            newsGroup_ = gameGroup_->newGroup();
+            // Above the HUD's top bar, which would take the touches meant for its close button.
+            newsGroup_ = del(newsGroup_);
+            newsGroup_ = gm.front_ui()->newGroup();
             newsGroup_->name = "newsPage";
             newsFunc(*this, newsGroup_);
             break;
