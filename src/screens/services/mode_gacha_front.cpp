@@ -33,6 +33,10 @@ namespace {
 
 constexpr const char* kAppVersion = "1.04";
 constexpr std::int64_t kServicePrice = 50;
+// The tabs stand just under the header band (to y 90), off its title plate and shop button.
+constexpr double kTabY = 104;
+// The service buttons' row ends above the HUD's bottom bar (from y 430).
+constexpr double kServiceY = 395;
 constexpr std::int64_t kGoldQty = 10000;
 
 }  // namespace
@@ -53,12 +57,12 @@ void ModeGachaFront::init(const Post& post) {
     auto shop = placeImage(env, *group_, "image/shop/button_iap_menu.png", 280, kEtcFrameY);
     shop->name = "iapMenuButton";
     Push(game, shop, [this](const platform::TapEvent&) { openShop(); });
-    auto power = placeImage(env, *group_, "image/shop/shop_power.png", 55, 420);
+    auto power = placeImage(env, *group_, "image/shop/shop_power.png", 55, kServiceY);
     Push(game, power,
          [this](const platform::TapEvent&) { healPowerMenu(*this, [this] { mode = 1; }); });
-    auto slots = placeImage(env, *group_, "image/shop/shop_unit.png", 160, 420);
+    auto slots = placeImage(env, *group_, "image/shop/shop_unit.png", 160, kServiceY);
     Push(game, slots, [this](const platform::TapEvent&) { addUnitMaxFunc(); });
-    auto gold = placeImage(env, *group_, "image/shop/shop_gold.png", 265, 420);
+    auto gold = placeImage(env, *group_, "image/shop/shop_gold.png", 265, kServiceY);
     Push(game, gold, [this](const platform::TapEvent&) { buyGold(); });
     panel_ = group_->newGroup();
     LoadParams params;
@@ -122,12 +126,12 @@ void ModeGachaFront::drawPanel() {
                 ? 320.0 / 3 * static_cast<double>(i + 1)
                 : 160 + (static_cast<double>(i) - (static_cast<double>(cases.size()) - 1) / 2) *
                             tabWidth;
-        auto tab = placeImage(env, *panel_, "image/shop/shop_button_base.png", x, 60);
+        auto tab = placeImage(env, *panel_, "image/shop/shop_button_base.png", x, kTabY);
         tab->name = "tab" + std::to_string(c);
         if (c != gachaCase) tab->setFillColor(150, 150, 150);
         auto label = drawText(env, keyText(gacha[std::to_string(c)], "name"), 0, 0, 11);
         label->x = x;
-        label->y = 60;
+        label->y = kTabY;
         panel_->insert(label);
         Push(game, tab, [this, c](const platform::TapEvent&) {
             gachaCase = c;
