@@ -100,8 +100,10 @@ std::optional<platform::Bounds> inkBounds(const platform::Text& t) {
     if (!ink) return std::nullopt;
     const platform::Affine m = t.stageTransform();
     std::optional<platform::Bounds> out;
-    for (const platform::Point c : {platform::Point{ink->xMin, ink->yMin}, {ink->xMax, ink->yMin},
-                                    {ink->xMin, ink->yMax}, {ink->xMax, ink->yMax}}) {
+    for (const platform::Point c : {platform::Point{ink->xMin, ink->yMin},
+                                    {ink->xMax, ink->yMin},
+                                    {ink->xMin, ink->yMax},
+                                    {ink->xMax, ink->yMax}}) {
         const platform::Point p = m.apply(c);
         if (!out) out = platform::Bounds{p.x, p.y, p.x, p.y};
         out->xMin = std::min(out->xMin, p.x);
@@ -140,8 +142,8 @@ Json dumpScene(const platform::DisplayObject& o) {
     if (o.kind() == platform::DisplayKind::Text) {
         const auto& t = static_cast<const platform::Text&>(o);
         j["text"] = t.text();
-        if (const auto ink = inkBounds(t)) j["ink"] = {tenth(ink->xMin), tenth(ink->yMin),
-                                                       tenth(ink->xMax), tenth(ink->yMax)};
+        if (const auto ink = inkBounds(t))
+            j["ink"] = {tenth(ink->xMin), tenth(ink->yMin), tenth(ink->xMax), tenth(ink->yMax)};
     }
     if (o.kind() == platform::DisplayKind::Group) {
         Json children = Json::array();

@@ -82,8 +82,8 @@ TEST_F(ResultScreen, GoldFollowsTheRowsOrTheDiamondWindow) {
     const auto frame =
         testing::imagesWithPath(w.gm().front_message(), "image/ui/window_s.png").at(0);
     const platform::Bounds inside = frame->stageBounds();
-    for (const char* part : {"image/result/bonus_b.png", "image/ui/icon_diamond.png",
-                             "image/result/star.png"})
+    for (const char* part :
+         {"image/result/bonus_b.png", "image/ui/icon_diamond.png", "image/result/star.png"})
         for (const auto& img : testing::imagesWithPath(w.gm().front_message(), part)) {
             const platform::Bounds b = img->stageBounds();
             EXPECT_TRUE(inside.contains(b.xMin, b.yMin) && inside.contains(b.xMax, b.yMax))

@@ -226,8 +226,7 @@ TEST_F(HomeTest, TheGuideAfterALostFirstBattleHasNoPraise) {
     EXPECT_NE(textsIn(*f.gm().front_message()).find("この調子で"), std::string::npos);
     touchVeil();
     // The next page points at the quest button.
-    EXPECT_EQ(testing::imagesWithPath(f.gm().front_message(), "image/effect/arrow.png").size(),
-              1u);
+    EXPECT_EQ(testing::imagesWithPath(f.gm().front_message(), "image/effect/arrow.png").size(), 1u);
     touchVeil();
     touchVeil();
     f.frames(30);

@@ -154,8 +154,8 @@ std::shared_ptr<platform::Group> giftRow(View& view, const Json& gift, bool rank
         // One star per rarity step, as the prize corner and the card show it, centred above
         // the name.
         for (int s = 1; s <= chara.rare; ++s)
-            placeImage(env, *row, "image/home/rare.png",
-                       kTextX + 12 * (s - (chara.rare + 1) / 2.0), -14)
+            placeImage(env, *row, "image/home/rare.png", kTextX + 12 * (s - (chara.rare + 1) / 2.0),
+                       -14)
                 ->name = "giftStar";
     } else {
         auto picture = setImage(env, *row, look.picture);

@@ -87,8 +87,8 @@ void ModeEtcCode::addCode() {
     // White on the screen's ground, one note under the other: some wrap to two lines.
     double top = noticeTop_;
     for (const char* line : notice()) {
-        auto t = drawText(env, line, 300, 0, 12, platform::Color{255, 255, 255, 255},
-                          TextStyle::Plain);
+        auto t =
+            drawText(env, line, 300, 0, 12, platform::Color{255, 255, 255, 255}, TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
         t->y = top + t->contentHeight() / 2;
         top += t->contentHeight() + kNoticeGap;

@@ -115,16 +115,18 @@ void ModeStr::drawHeader() {
     }
     putText(env, *headerTexts_, "素材にしたいユニットを選択", 12, std::nullopt, 160, 95, "guide");
     drawTargetPiece();
-    const std::string lv = "Lv" + std::to_string(t->lv);
+    // At the piece's bottom: the level's right edge 5 points left of its centre, the level
+    // reached with the materials (orange) from 5 points right of it, the small arrow between.
     const NumStyle font{.prefix = "lv_", .spacing = 6, .scale = 0.4, .rgba = {}};
-    drawNumOld(env, *headerTexts_, lv, 40 - 5 - (static_cast<double>(lv.size()) - 0.5) * 6,
-               122.5 + 24, NumAlign::Right, font);
+    auto level = headerTexts_->newGroup();
+    drawNumOld(env, *level, "Lv" + std::to_string(t->lv), 0, 122.5 + 24, NumAlign::Right, font);
+    if (level->numChildren() > 0) level->x = 40 - 5 - level->childBounds().xMax;
     NumStyle orange = font;
     orange.rgba = kOrange;
     auto preview = headerTexts_->newGroup();
     preview->name = "afterLv";
-    drawNumOld(env, *preview, std::to_string(afterLv), 40 + 5 + 3, 122.5 + 24, NumAlign::Right,
-               orange);
+    drawNumOld(env, *preview, std::to_string(afterLv), 0, 122.5 + 24, NumAlign::Right, orange);
+    if (preview->numChildren() > 0) preview->x = 40 + 5 - preview->childBounds().xMin;
     auto arrow = setImage(env, *headerTexts_, "image/home/arrow_s.png");
     arrow->xScale = arrow->yScale = 0.25;
     arrow->x = 40;
