@@ -379,9 +379,9 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
     }
     const std::array<std::tuple<const char*, std::string, double, double, const char*>, 4> plates{{
         {"image/home/status_hp.png", std::to_string(params.hp), 82, 320, "statusHp"},
-        {"image/home/status_attack.png", attackText, 82, 342, "statusAttack"},
+        {"image/home/status_attack.png", attackText, 82, 338, "statusAttack"},
         {"image/home/status_cost.png", std::to_string(params.cost), 240, 320, "statusCost"},
-        {"image/home/status_speed.png", std::to_string(params.speed), 240, 342, "statusSpeed"},
+        {"image/home/status_speed.png", std::to_string(params.speed), 240, 338, "statusSpeed"},
     }};
     for (const auto& [label, value, x, y, name] : plates) {
         placeImage(c.env, g, "image/home/status_params_base.png", x, y);
@@ -390,10 +390,11 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
             name;
     }
 
-    // 13: skills and special.
-    drawSkillRow(c, g, 1, 368);
-    drawSkillRow(c, g, 2, 394);
-    drawSkillRow(c, g, 3, 420);
+    // 13: skills and special, the last row ending above the card's lower edge (430), which
+    // the HUD's bottom bar meets.
+    drawSkillRow(c, g, 1, 360);
+    drawSkillRow(c, g, 2, 384);
+    drawSkillRow(c, g, 3, 408);
 
     // 14: lock key.
     if (c.player && c.traits.lockKey != LockKeyShown::None) {

@@ -188,6 +188,18 @@ TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     EXPECT_EQ(std::count(w.view->hookLog.begin(), w.view->hookLog.end(), "rewards"), 1);
 }
 
+TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
+    Won w;
+    w.view->goldTmp = 0;  // the gold still counting up when the clear comes
+    ASSERT_TRUE(w.view->screenGroup && w.view->screenGroup->shownOnStage());
+    ASSERT_TRUE(w.view->clearCheck());
+    for (int frame = 0; frame < 300; ++frame) w.view->viewUpdate();
+    EXPECT_FALSE(w.view->screenGroup->shownOnStage());
+    for (const auto& [name, group] : w.view->counters)
+        EXPECT_FALSE(group && group->shownOnStage()) << name;
+    EXPECT_EQ(w.view->goldTmp, 1001) << "the count goes on in the hidden layer";
+}
+
 TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
     Won w;
     ASSERT_TRUE(w.view->clearCheck());

@@ -93,6 +93,7 @@ class HomeE2E : public ::testing::Test {
         live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
         live->db(kSubex, "DELETE FROM `alerts` WHERE `id`=?", me);
         live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+        live->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", me);
     }
 
     Json state() { return game->state(); }
@@ -168,6 +169,9 @@ TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu)
 
 TEST_F(HomeE2E, APlayerOfLevelTwoGetsTheGuideBeforeTheBonus) {
     live->db(kMain, "UPDATE `masters` SET `lv`=2 WHERE `id`=?", {Param::ofInteger(aid)});
+    // The first battle won: the guide praises it.
+    live->db(kSub, "INSERT INTO `quests` (`mid`,`area`,`data`) VALUES (?,1,'2')",
+             {Param::ofInteger(aid)});
     std::filesystem::remove(docs.path() / "msg_home_1");
     ASSERT_NO_FATAL_FAILURE(toHome());
     ASSERT_TRUE(until([&] { return sceneText().find("初めての戦い") != std::string::npos; }))

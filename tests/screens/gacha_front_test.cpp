@@ -227,6 +227,9 @@ TEST_F(GachaFront, ASlotPurchaseIsOneSaveOfPriceAndGoods) {
     EXPECT_NE(sent[0].find("unit=300"), std::string::npos) << sent[0];
     EXPECT_NE(sent[0].find("diamond=0"), std::string::npos) << sent[0];
     EXPECT_EQ(w.player().unit, 300);
+    // The header shows the new capacity at once, not after the screen is left.
+    EXPECT_NE(testing::textsIn(*w.f.gm().front_ui()).find("/300"), std::string::npos)
+        << testing::textsIn(*w.f.gm().front_ui());
 }
 
 TEST_F(GachaFront, GoldIsOneSaveOfPriceAndGoods) {
@@ -247,6 +250,8 @@ TEST_F(GachaFront, GoldIsOneSaveOfPriceAndGoods) {
     EXPECT_NE(sent[0].find("gold=10100"), std::string::npos) << sent[0];
     EXPECT_NE(sent[0].find("diamond=0"), std::string::npos) << sent[0];
     EXPECT_NE(sent[1].find("case=4"), std::string::npos) << sent[1];
+    EXPECT_NE(testing::textsIn(*w.f.gm().front_ui()).find("10100"), std::string::npos)
+        << testing::textsIn(*w.f.gm().front_ui());
 }
 
 TEST_F(GachaFront, TheResultsReturnToTheSameSummon) {

@@ -210,6 +210,7 @@ TEST_F(HomeTest, TheNewsPageClosesByItsButtonAboveTheHud) {
 
 TEST_F(HomeTest, TheGuideOfALowLevelRunsTheFullDownloadAfterItsFourPages) {
     f.game().state.MASTERS->lv = 2;
+    f.game().state.QUESTS["1"].data = "2";  // the first battle won
     f.game().files.dataSaveSys("msg_home_1", "");
     f.game().files.dataSaveSys("loadfilesTime", "1700000000");
     enter();
@@ -238,6 +239,26 @@ TEST_F(HomeTest, TheGuideOfALowLevelRunsTheFullDownloadAfterItsFourPages) {
     EXPECT_FALSE(home().firstVisit());
     f.frames(20);
     EXPECT_EQ(textsIn(*f.gm().front_message()).find("初めての戦い"), std::string::npos);
+}
+
+// After the first battle was lost (given up, or the party fell) the guide leaves out its praise;
+// the rest of it, and the download after it, come all the same.
+TEST_F(HomeTest, TheGuideAfterALostFirstBattleHasNoPraise) {
+    f.game().state.MASTERS->lv = 1;
+    f.game().state.QUESTS["1"].data = "";
+    f.game().files.dataSaveSys("msg_home_1", "");
+    enter();
+    f.frames(20);
+    EXPECT_EQ(textsIn(*f.gm().front_message()).find("初めての戦い"), std::string::npos);
+    EXPECT_NE(textsIn(*f.gm().front_message()).find("この調子で"), std::string::npos);
+    touchVeil();
+    // The next page points at the quest button.
+    EXPECT_EQ(testing::imagesWithPath(f.gm().front_message(), "image/effect/arrow.png").size(), 1u);
+    touchVeil();
+    touchVeil();
+    f.frames(30);
+    EXPECT_EQ(f.game().files.dataLoadSys("msg_home_1"), "true");
+    EXPECT_FALSE(sqlSent("loadfiles").empty());
 }
 
 TEST(HomeReview, IsDueOnlyUnansweredWithAStoreAddressAndProgressInArea2) {

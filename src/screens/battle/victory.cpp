@@ -426,8 +426,8 @@ void installVictory(ModeGame& v) {
         const std::optional<int> channel = v.game.sound.play("sound/sel_win.wav");
         v.phase = "clear";
         v.hookLog.push_back("clearFunc");
-        for (auto& [name, group] : v.counters)
-            if (group) group->isVisible = false;
+        // The whole top layer goes: the counters still count up the gold into it.
+        if (v.screenGroup) v.screenGroup->isVisible = false;
         victoryScreen(v, channel);
     };
 }

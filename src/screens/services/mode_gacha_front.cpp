@@ -18,6 +18,7 @@
 #include "platform/log.h"
 #include "rules/diamond_log.h"
 #include "rules/diamond_shop.h"
+#include "rules/header_numbers.h"
 #include "rules/main_hud.h"
 #include "rules/party_rules.h"
 #include "rules/player_resources.h"
@@ -355,7 +356,8 @@ void ModeGachaFront::buyWithDiamonds(const char* column, std::int64_t value, Dia
     chain.effects.push_back([this, &g = game, logCase, doneText = std::move(doneText)] {
         g.gm().nowLoadingGroup().stopFunc();
         diamondLog(g, logCase, -kServicePrice);
-        if (g.ui.TimeFnc) redrawHeader(*this, HeaderNumber::Diamond);
+        // The goods (capacity or gold) and the price change the header together.
+        if (g.ui.TimeFnc) refreshHeader(*this);
         if (g.gm().nowView() != this) return;
         mode = 1;
         say(*this, doneText(), {}, "2");

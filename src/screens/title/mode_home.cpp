@@ -36,6 +36,16 @@ constexpr double kBreathRise = 8;
 constexpr double kBreathScale = 1.01;
 constexpr double kGuideArrowFrom = 235, kGuideArrowTo = 250, kGuideArrowMs = 400;
 
+// The first stage of the first area holds its stars once it has been won; a loss leaves it
+// without (its battle gave up, or its party fell).
+bool firstStageWon(const PlayState& s) {
+    const auto q = s.QUESTS.find("1");
+    if (q == s.QUESTS.end()) return false;
+    const std::string& data = q->second.data;
+    const std::string first = data.substr(0, data.find(','));
+    return !first.empty() && first != "0";
+}
+
 MessageImage answerButton(const char* image, double x, std::function<void()> onTap) {
     MessageImage b;
     b.name = image;
@@ -299,6 +309,12 @@ void ModeHome::showGuide() {
         repeatMotion(game.platform.tweens(), image, kGuideArrowMs, {{"x", kGuideArrowTo}});
     };
     content.souceImage = {{}, {}, {arrow}};
+    // The praise of the first battle only after it was won; the rest of the guide either way.
+    if (!firstStageWon(game.state)) {
+        content.souce.erase(content.souce.begin());
+        content.navi.erase(content.navi.begin());
+        content.souceImage.erase(content.souceImage.begin());
+    }
     makeMessage(*this, std::move(content), std::string(kGuideKey), [this] { afterGuide(); });
 }
 
