@@ -49,6 +49,8 @@ struct Member {
     std::optional<std::vector<Cell>> placed = std::nullopt;
     // The cells are the same on the screen for both sides.
     bool screenCells = false;
+    // The strike falls on the unit chosen at the start, not on what stands on a cell then.
+    bool aimed = false;
 };
 
 const std::vector<Cell> kFront{{-1, -1}, {0, -1}, {1, -1}};
@@ -121,7 +123,9 @@ const std::vector<Member>& members() {
          "+2: -2..-1, 1..2 | +1: -3..-1, 1..3",
          {{1000, std::vector<Cell>{{1, -1}}}},
          1300,
-         std::vector<Cell>{{1, -1}, {2, -2}}},
+         std::vector<Cell>{{1, -1}, {2, -2}},
+         false,
+         true},
     };
     return table;
 }
@@ -217,10 +221,11 @@ TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
     }
 }
 
-// The attacker removed (an enemy) or downed (a party unit) mid-attack deals nothing more, yet
-// reports done once at its time and leaves no sprite; once before any strike, once between
-// its first two strike times.
-TEST(CellStrikeScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+// The attacker felled mid-attack, once before any strike and once between its first two strike
+// times, keeps its strikes: downed (a party unit on its cell) it strikes as if it stood; gone
+// from the field (an enemy) it finds no cell and nobody in range any more, though the unit it
+// chose at the start is still struck. Done comes once at its time and no sprite is left.
+TEST(CellStrikeScripts, AnAttackerFelledMidAttackKeepsItsStrikesAndIsDoneOnce) {
     for (const Member& m : members()) {
         if (m.strikes.empty()) continue;
         std::vector<double> kills{m.strikes.front().atMs / 2};
@@ -250,7 +255,8 @@ TEST(CellStrikeScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
                 ASSERT_TRUE(run.doneAtMs);
                 EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
                 EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
-                EXPECT_EQ(recordedHits(m, f, run), expectedHits(m, standing, f.sign, killMs));
+                const double until = f.attacker->isParty() || m.aimed ? 1e9 : killMs;
+                EXPECT_EQ(recordedHits(m, f, run), expectedHits(m, standing, f.sign, until));
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             }
         }

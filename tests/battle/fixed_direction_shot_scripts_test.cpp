@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,26 +215,43 @@ TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
     }
 }
 
-// Killed mid-attack, the attacker deals nothing more and is done once.
-TEST(FixedDirectionShotScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+// Felled mid-attack, the attacker keeps its steps: downed (a party unit on its cell) its shots
+// fly on and strike, and its blow follows, as if it stood; gone from the field (an enemy) its
+// shots go with it and its blow finds nobody. Done comes once either way.
+TEST(FixedDirectionShotScripts, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneOnce) {
     for (const Member& m : members()) {
         for (const std::string side : {"player", "enemy"}) {
             SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
-            for (Cell c : m.ends) f.place(c);
-            f.place({0, -1});
+            const auto field = [&] {
+                auto f = std::make_unique<Field>(side);
+                f->arm(m.no);
+                for (Cell c : m.ends) f->place(c);
+                f->place({0, -1});
+                return f;
+            };
+            const auto standing = field();
+            const ScriptRun whole = standing->run(m.no);
+            const auto f = field();
             bool killed = false;
-            const ScriptRun run = f.run(m.no, [&](double t) {
+            const ScriptRun run = f->run(m.no, [&](double t) {
                 if (killed || t < 30) return;
                 killed = true;
-                if (f.attacker->isParty())
-                    f.attacker->hp = 0;
+                if (f->attacker->isParty())
+                    f->attacker->hp = 0;
                 else
-                    f.h.view.removeFromField(f.attacker, "killed");
+                    f->h.view.removeFromField(f->attacker, "killed");
             });
             EXPECT_EQ(run.doneCalls, 1);
-            for (double t : run.strikeAtMs) EXPECT_LT(t, 30 + kFrame);
+            if (f->attacker->isParty()) {
+                ASSERT_EQ(run.strikes.size(), whole.strikes.size());
+                for (std::size_t i = 0; i < run.strikes.size(); ++i) {
+                    EXPECT_EQ(f->cellOf(run.strikes[i].target),
+                              standing->cellOf(whole.strikes[i].target));
+                    EXPECT_NEAR(run.strikeAtMs[i], whole.strikeAtMs[i], 1e-6);
+                }
+            } else {
+                for (double t : run.strikeAtMs) EXPECT_LT(t, 30 + kFrame);
+            }
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
         }
     }

@@ -85,14 +85,16 @@ TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
     }
 }
 
-TEST(NearestShotScripts, AnAttackerGoneMidFlightDealsNothingAndIsDoneOnce) {
+// Felled while its shot flies: downed (a party unit on its cell) the shot flies on and strikes
+// its target; gone from the field (an enemy) the shot goes with it. Done comes once either way.
+TEST(NearestShotScripts, AnAttackerFelledMidFlightKeepsItsShotOnlyOnItsCell) {
     for (const Member& m : members()) {
         for (const std::string side : {"player", "enemy"}) {
             SCOPED_TRACE(std::to_string(m.no) + " " + side);
             Field f(side);
             f.arm(m.no);
             double cells = 0;
-            f.placeInReach(m.reach, &cells);
+            const UnitPtr target = f.placeInReach(m.reach, &cells);
             bool killed = false;
             const ScriptRun run = f.run(m.no, [&](double t) {
                 if (killed || t < 5) return;
@@ -103,7 +105,12 @@ TEST(NearestShotScripts, AnAttackerGoneMidFlightDealsNothingAndIsDoneOnce) {
                     f.h.view.removeFromField(f.attacker, "killed");
             });
             EXPECT_EQ(run.doneCalls, 1);
-            EXPECT_TRUE(run.strikes.empty());
+            if (f.attacker->isParty()) {
+                ASSERT_EQ(run.strikes.size(), 1u);
+                EXPECT_EQ(run.strikes[0].target, target);
+            } else {
+                EXPECT_TRUE(run.strikes.empty());
+            }
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
         }
     }

@@ -26,6 +26,9 @@ struct Member {
     const char* reach;
     std::vector<double> hitsMs;  // every hit falls on the one opponent in range
     double doneMs;
+    // When each hit's target is taken, if not at the call.
+    std::vector<double> takenMs = {};
+    double takenAt(std::size_t hit) const { return hit < takenMs.size() ? takenMs[hit] : 0; }
 };
 
 const char* const kFour = "+1: 0 | 0: -1, 1 | -1: 0";
@@ -40,7 +43,11 @@ const std::vector<Member>& members() {
         {5, kWide, {1000}, 1000},
         {6, kWide, {1000, 1000, 1000}, 1000},
         {37, kStar, {1000}, 1000},
-        {38, "+2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2", {1150, 1300}, 1300},
+        {38,
+         "+2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2",
+         {1150, 1300},
+         1300,
+         {150, 300}},
         {39, "+2: -1, 1 | +1: -2, 2 | -1: -2, 2 | -2: -1, 1", {1000}, 1000},
         {40, "+2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1", {1000}, 1000},
         {86, "+1: 0", {200}, 500},
@@ -52,7 +59,7 @@ const std::vector<Member>& members() {
         {146, "+1: 0", {100}, 200},
         {147, "+1: 0 | 0: -1, 1", {100}, 200},
         // The second hit lands after done.
-        {148, kRing, {500, 900}, 800},
+        {148, kRing, {500, 900}, 800, {0, 400}},
         {178, kStar, {1000}, 1000},
         {179, kSnow, {1000}, 1000},
         {180, kSnow, {1100, 1200}, 1200},
@@ -67,15 +74,16 @@ struct Field : testing::AttackField {
     explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
 };
 
+// The hits whose target was taken before takenBeforeMs are expected.
 void expectRun(const Member& m, const Field& f, const UnitPtr& target, const ScriptRun& run,
-               double untilMs = 1e9) {
+               double takenBeforeMs = 1e9) {
     EXPECT_EQ(run.doneCalls, 1);
     ASSERT_TRUE(run.doneAtMs);
     EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
     EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
     std::vector<double> want;
-    for (double t : m.hitsMs)
-        if (t < untilMs) want.push_back(t);
+    for (std::size_t i = 0; i < m.hitsMs.size(); ++i)
+        if (m.takenAt(i) < takenBeforeMs) want.push_back(m.hitsMs[i]);
     ASSERT_EQ(run.strikes.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(run.strikes[i].target, target) << i;
@@ -113,7 +121,10 @@ TEST(TargetEffectScripts, EveryMemberStrikesItsTargetAtItsTimesForBothSides) {
     }
 }
 
-TEST(TargetEffectScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+// Felled before its first hit or between two, the attacker keeps its hits: downed (a party unit
+// on its cell) it deals every one as if it stood; gone from the field (an enemy) it still hits
+// the targets it took before, while a list taken later finds nobody. Done comes at its time.
+TEST(TargetEffectScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) {
     for (const Member& m : members()) {
         std::vector<double> kills{m.hitsMs.front() / 2};
         if (m.hitsMs.size() > 1 && m.hitsMs[1] > m.hitsMs[0])
@@ -133,7 +144,7 @@ TEST(TargetEffectScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
                     else
                         f.h.view.removeFromField(f.attacker, "killed");
                 });
-                expectRun(m, f, target, run, killMs);
+                expectRun(m, f, target, run, f.attacker->isParty() ? 1e9 : killMs);
             }
         }
     }

@@ -629,7 +629,7 @@ bool tornadoAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         r.to(a, {{"alpha", 0}}, 300, 1000);
         r.removeAt(1300, a);
         r.at(1000, [&g, u = r.unit, target = near.unit] {
-            if (u->living()) g.damageFunc(target, u, std::ceil(u->attack), u->atb, "avoid");
+            g.damageFunc(target, u, std::ceil(u->attack), u->atb, "avoid");
         });
     }
     r.finish(1300, std::move(done));

@@ -198,7 +198,7 @@ void bite(const AttackRun& r, ActionDone done) {
     r.play(a);
     r.at(300, [r, a, target, done = std::move(done)] {
         a->removeSelf();
-        if (r.standing()) r.screen.damageSendFunc(r.unit, target, "avoid");
+        r.screen.damageSendFunc(r.unit, target, "avoid");
         done();
     });
 }
@@ -239,8 +239,7 @@ void frontSweep(const AttackRun& r, ActionDone done) {
             r.to(flash, {{"alpha", 0}}, 300, 100);
             r.removeAt(400, flash);
         }
-        if (r.standing())
-            for (const UnitPtr& t : found) r.screen.damageSendFunc(r.unit, t, "avoid");
+        for (const UnitPtr& t : found) r.screen.damageSendFunc(r.unit, t, "avoid");
         done();
     });
 }

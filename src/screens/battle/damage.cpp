@@ -53,11 +53,6 @@ std::string attributeKind(int strike, int victim) {
     }
 }
 
-// A unit that fell or left the field during its own attack deals nothing more in its name.
-bool fallenStriker(const BattleUnit& attacker) {
-    return attacker.striker == BattleUnit::Striker::Unit && !attacker.living();
-}
-
 }  // namespace
 
 struct ModeGame::Strike {
@@ -80,7 +75,8 @@ void ModeGame::eachHook(const char* trigger, const UnitPtr& unit,
 
 void ModeGame::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
                               std::string_view strikeMode) {
-    if (!attacker || fallenStriker(*attacker)) return;
+    // Only the victim is guarded: an attacker felled during its own attack still strikes.
+    if (!attacker) return;
     // Kept for the driver's and the tests' view of what struck.
     recordedStrikes.push_back(
         {target, attacker, std::ceil(attacker->attack), attacker->atb, std::string(strikeMode)});
@@ -94,7 +90,6 @@ void ModeGame::damageFunc(const UnitPtr& victim, const UnitPtr& attacker, double
         platform::logWarn("battle: a strike without an attacker is ignored");
         return;
     }
-    if (fallenStriker(*attacker)) return;
     const bool block = victim->type == "block";
     const bool noavoid = strikeMode == "noavoid";
     double damage = std::ceil(power);
