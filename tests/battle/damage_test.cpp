@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle/strike_fixture.h"
+#include "screens/battle/battle_entry.h"
 
 namespace game::testing {
 namespace {
@@ -540,6 +541,31 @@ TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
         f.ms(200);
         EXPECT_EQ(f.numbers(), 0);
     }
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// The driver's strike hands the cells' own units to the damage: a victim that dodges off its
+// cell with Avoid is still the one the strike resolves, and nothing else is touched.
+TEST(DamageFunc, TheDriversStrikeOnAUnitThatDodgesOffItsCell) {
+    StrikeFixture f;
+    UnitPtr striker = f.unit("player", 1, 3, 10);
+    striker->attack = 40;
+    UnitPtr dodger = f.unit("enemy", 1, 3, 9, 500);
+    dodger->skill1 = StrikeFixture::skillOf("Avoid");
+    f.scriptDraws({1, 1});  // the chance comes, the dodge goes to the right
+    std::string why;
+    ASSERT_TRUE(battleStrike(*f.view, {3, 10}, {3, 9}, std::nullopt, why)) << why;
+    EXPECT_EQ(f.at(3, 9), nullptr);
+    EXPECT_EQ(f.at(4, 9), dodger);
+    EXPECT_EQ(dodger->hp, 500);
+    EXPECT_EQ(dodger->sp, 1);  // the evaded strike's point
+    f.ms(300);
+    EXPECT_FALSE(dodger->move);
 }
 
 }  // namespace

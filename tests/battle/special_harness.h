@@ -61,10 +61,10 @@ class RecordingBattle : public ModeGame {
     std::vector<SpecialOp> ops;
     double startMs = 0;
 
-    void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+    void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
                     std::string_view strikeMode) override {
         log("damage", target, power, atb, 0, std::string(strikeMode));
-        ModeGame::damageFunc(target, attacker, power, atb, strikeMode);
+        ModeGame::damageFunc(std::move(target), std::move(attacker), power, atb, strikeMode);
     }
     void skillPost(const std::string& kind, const UnitPtr& unit, double amount,
                    int turns) override {

@@ -73,8 +73,7 @@ void ModeGame::eachHook(const char* trigger, const UnitPtr& unit,
     });
 }
 
-void ModeGame::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
-                              std::string_view strikeMode) {
+void ModeGame::damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) {
     // Only the victim is guarded: an attacker felled during its own attack still strikes.
     if (!attacker) return;
     // Kept for the driver's and the tests' view of what struck.
@@ -83,7 +82,7 @@ void ModeGame::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
     damageFunc(target, attacker, std::ceil(attacker->attack), attacker->atb, strikeMode);
 }
 
-void ModeGame::damageFunc(const UnitPtr& victim, const UnitPtr& attacker, double power, int atb,
+void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int atb,
                           std::string_view strikeMode) {
     if (!victim || !victim->exists() || victim->hp <= 0 || victim->move) return;
     if (!attacker) {
