@@ -203,6 +203,20 @@ TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
     EXPECT_TRUE(f.view->popGroup->children().empty());
 }
 
+// Back from the background the battle hides the status bar the phone showed again.
+TEST(SystemEvents, AResumeHidesTheStatusBarAgainAndASuspendLeavesTheBattleAsItIs) {
+    ModeGameFixture f;
+    f.openMap(14);
+    platform::Device& device = f.fixture.p().device();
+    device.showStatusBar();
+    f.view->onSystem(platform::SystemEventType::Suspend);
+    EXPECT_FALSE(device.statusBarHidden());
+    EXPECT_EQ(f.view->phase, "stay");
+    f.view->onSystem(platform::SystemEventType::Resume);
+    EXPECT_TRUE(device.statusBarHidden());
+    EXPECT_EQ(f.view->phase, "stay");
+}
+
 TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
     ModeGameFixture f;
     f.openMap(14);
