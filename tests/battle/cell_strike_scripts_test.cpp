@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attack_field.h"
+#include "core/framereel.h"
 #include "data/action_scripts.h"
 #include "screens/battle/script_contract.h"
 #include "support/range_notation.h"
@@ -259,6 +260,38 @@ TEST(CellStrikeScripts, AnAttackerFelledMidAttackKeepsItsStrikesAndIsDoneOnce) {
                 EXPECT_EQ(recordedHits(m, f, run), expectedHits(m, standing, f.sign, until));
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             }
+        }
+    }
+}
+
+// The rising animations of 113 and 211 at their peak: 113 at 0.5 on both axes with the side
+// sign, 211 across at an unsigned 0.5 and grown to 0.5 with the side sign.
+TEST(CellStrikeScripts, TheRisingAnimationsCarryTheSideSignOnTheirHeight) {
+    struct Case {
+        int no;
+        Cell placed;
+        double xScale, yScale;  // for a party unit; the signed ones turn for an enemy
+        bool signedX;
+    };
+    for (const Case c : {Case{113, {0, -1}, 0.5, 0.5, true}, Case{211, {1, 0}, 0.5, 0.5, false}}) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            f.place(c.placed);
+            std::shared_ptr<FrameAnim> rise;
+            double xs = 0, ys = 0;
+            f.run(c.no, [&](double t) {
+                for (const auto& child : f.attacker->children())
+                    if (auto a = std::dynamic_pointer_cast<FrameAnim>(child)) rise = a;
+                if (rise && t >= 500 && xs == 0) {
+                    xs = rise->xScale;
+                    ys = rise->yScale;
+                }
+            });
+            ASSERT_TRUE(rise);
+            EXPECT_NEAR(xs, c.signedX ? f.sign * c.xScale : c.xScale, 0.03);
+            EXPECT_NEAR(ys, f.sign * c.yScale, 0.03);
         }
     }
 }

@@ -215,6 +215,30 @@ TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
     }
 }
 
+// Attack 100's pulse swells the unit's picture, not its group, so the shots flying inside the
+// group keep their size.
+TEST(FixedDirectionShotScripts, TheColumnVolleysPulseSwellsOnlyThePicture) {
+    for (const std::string side : {"player", "enemy"}) {
+        SCOPED_TRACE(side);
+        Field f(side);
+        f.arm(100);
+        f.attacker->img = f.attacker->newRect(0, 0, 40, 40);
+        f.attacker->img->xScale = f.attacker->img->yScale = 0.8;
+        double picture = 0, group = 0;
+        const ScriptRun run = f.run(100, [&](double t) {
+            if (t >= 300 && picture == 0) {
+                picture = f.attacker->img->yScale;
+                group = f.attacker->xScale;
+            }
+        });
+        EXPECT_EQ(run.doneCalls, 1);
+        EXPECT_NEAR(picture, 0.96, 0.02);
+        EXPECT_DOUBLE_EQ(group, 1);
+        EXPECT_DOUBLE_EQ(f.attacker->img->xScale, 0.8);
+        EXPECT_DOUBLE_EQ(f.attacker->img->yScale, 0.8);
+    }
+}
+
 // Felled mid-attack, the attacker keeps its steps: downed (a party unit on its cell) its shots
 // fly on and strike, and its blow follows, as if it stood; gone from the field (an enemy) its
 // shots go with it and its blow finds nobody. Done comes once either way.

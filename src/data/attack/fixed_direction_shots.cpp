@@ -313,16 +313,19 @@ bool tornadoVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     r.to(tornado, {{"alpha", 0}}, 500, 1200);
     r.removeAt(1700, tornado);
 
-    const double k = r.unit->xScale, ky = r.unit->yScale;
-    for (int i = 0; i < 5; ++i) {
-        const double t = 200 + 200.0 * i;
-        r.to(r.unit, {{"xScale", 1.2 * k}, {"yScale", 1.2 * k}}, 100, t);
-        r.to(r.unit, {{"xScale", k}, {"yScale", ky}}, 100, t + 100);
+    // The picture pulses, not the group: the shots fly inside the group.
+    if (const auto img = r.unit->img) {
+        const double k = img->xScale, ky = img->yScale;
+        for (int i = 0; i < 5; ++i) {
+            const double t = 200 + 200.0 * i;
+            r.to(img, {{"xScale", 1.2 * k}, {"yScale", 1.2 * k}}, 100, t);
+            r.to(img, {{"xScale", k}, {"yScale", ky}}, 100, t + 100);
+        }
+        r.at(1200, [img, k, ky] {
+            img->xScale = k;
+            img->yScale = ky;
+        });
     }
-    r.at(1200, [u = r.unit, k, ky] {
-        u->xScale = k;
-        u->yScale = ky;
-    });
     return true;
 }
 
