@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <set>
 #include <functional>
 #include <string>
 #include <vector>
@@ -81,6 +83,119 @@ TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
             EXPECT_GE(*run.doneAtMs, std::floor((cells - 1) * 51 / m.step) * 10 - 1e-6);
             EXPECT_LT(*run.doneAtMs, steps * kFrame + 3 * kFrame);
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+        }
+    }
+}
+
+// Among several opponents a shot flies to the nearest (by distance, not by the list's order),
+// to the first of equals in the list's order (the row farthest ahead, then from the unit's own
+// left, for both sides), and strikes what stands on its path up to its pierce count.
+TEST(NearestShotScripts, ShotsGoToTheNearestOfSeveralAndStrikeUpToTheirPierce) {
+    const Cell a{0, -1}, t{0, -3};
+    struct Case {
+        const char* what;
+        int no;
+        std::vector<Cell> placed;
+        std::vector<Cell> struck;
+    };
+    const Case cases[] = {
+        {"nearer, though listed later", 10, {{0, -3}, {2, -1}}, {{2, -1}}},
+        {"equal: the unit's own left", 10, {{2, -1}, {-2, -1}}, {{-2, -1}}},
+        {"equal: the row farther ahead", 116, {{1, 1}, {1, -1}}, {{1, -1}}},
+        {"pierce 1 stops in front", 10, {a, t}, {a}},
+        {"pierce 1 stops in front", 81, {a, t}, {a}},
+        {"pierce 2 goes on to its target", 11, {a, t}, {a, t}},
+        {"each shot of a volley pierces 2", 12, {a, t}, {a, t, a, t}},
+        {"each shot of a volley pierces 2", 70, {a, t}, {a, t, a, t, a, t}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+            const ScriptRun run = f.run(c.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            std::vector<Cell> struck;
+            for (const StrikeCall& s : run.strikes) struck.push_back(f.cellOf(s.target));
+            EXPECT_EQ(struck, c.struck);
+        }
+    }
+}
+
+// A volley aims each shot afresh: the nearest opponent gone from range after the first launch,
+// the next shot flies to the one left.
+TEST(NearestShotScripts, EachShotOfAVolleyAimsAtTheNearestStillInRange) {
+    for (const int no : {12, 260}) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(no) + " " + side);
+            Field f(side);
+            f.arm(no);
+            const Cell nearCell = no == 12 ? Cell{-1, -2} : Cell{-1, -1};
+            const Cell farCell = no == 12 ? Cell{0, -3} : Cell{2, -2};
+            const UnitPtr nearer = f.place(nearCell);
+            f.place(farCell);
+            const ScriptRun run = f.run(no, [&](double t) {
+                if (t < 150 || !nearer->exists()) return;
+                f.h.view.removeFromField(nearer, "gone in the test");
+            });
+            std::vector<Cell> struck;
+            for (const StrikeCall& s : run.strikes) struck.push_back(f.cellOf(s.target));
+            EXPECT_EQ(struck, (std::vector<Cell>{nearCell, farCell}));
+        }
+    }
+}
+
+// The random volleys draw each shot's target from the whole list: over several seeds every
+// opponent in range is struck, and nobody else.
+TEST(NearestShotScripts, RandomVolleysDrawFromEveryOpponentInRange) {
+    struct Case {
+        int no;
+        std::vector<Cell> placed;
+    };
+    const Case cases[] = {{23, {{0, -2}, {-1, -1}, {2, 0}}},
+                          {24, {{0, -2}, {-2, -1}, {2, 0}, {1, 1}}},
+                          {130, {{-1, -1}, {1, -1}, {1, 1}}},
+                          {131, {{-2, -2}, {1, -1}, {2, 2}}}};
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            std::set<Cell> struck;
+            for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+                Field f(side);
+                f.arm(c.no);
+                for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+                f.h.view.rng().seed(seed);
+                const ScriptRun run = f.run(c.no);
+                EXPECT_EQ(run.doneCalls, 1);
+                for (const StrikeCall& s : run.strikes) struck.insert(f.cellOf(s.target));
+            }
+            EXPECT_EQ(struck, std::set<Cell>(c.placed.begin(), c.placed.end()));
+        }
+    }
+}
+
+// With nobody left in range at a launch, a volley at the nearest hides that shot (12, 70),
+// while a random volley shows it (23, 24); a shot with a target is shown.
+TEST(NearestShotScripts, AVolleysShotWithNobodyInRangeIsHiddenOnlyWhenItAimsAtTheNearest) {
+    for (const int no : {12, 70, 23, 24}) {
+        for (const bool empty : {true, false}) {
+            for (const std::string side : {"player", "enemy"}) {
+                SCOPED_TRACE(std::to_string(no) + " " + side + (empty ? " empty" : ""));
+                Field f(side);
+                f.arm(no);
+                if (!empty) f.place(no == 12 || no == 70 ? Cell{0, -3} : Cell{0, -2});
+                const ScriptRun run = f.run(no);
+                int shots = 0;
+                for (const auto& sprite : run.sprites) {
+                    if (sprite->parent() && sprite->parent() != f.attacker.get()) continue;
+                    if (sprite->kind() != platform::DisplayKind::Image) continue;
+                    ++shots;
+                    const bool hidden = empty && (no == 12 || no == 70);
+                    EXPECT_EQ(sprite->alpha == 0, hidden);
+                }
+                EXPECT_GT(shots, 0);
+            }
         }
     }
 }
