@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <set>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -123,25 +123,35 @@ TEST(NearestShotScripts, ShotsGoToTheNearestOfSeveralAndStrikeUpToTheirPierce) {
     }
 }
 
-// A volley aims each shot afresh: the nearest opponent gone from range after the first launch,
-// the next shot flies to the one left.
+// A volley aims each shot afresh: the nearest opponent steps out of range after the first
+// launch, and the next shot flies to the one left in range.
 TEST(NearestShotScripts, EachShotOfAVolleyAimsAtTheNearestStillInRange) {
-    for (const int no : {12, 260}) {
+    struct Case {
+        int no;
+        Cell nearCell, farCell, outOfRange;
+    };
+    for (const Case c :
+         {Case{12, {-1, -2}, {0, -3}, {-2, -3}}, Case{260, {-1, -1}, {2, -2}, {-1, -2}}}) {
         for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(no) + " " + side);
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
             Field f(side);
-            f.arm(no);
-            const Cell nearCell = no == 12 ? Cell{-1, -2} : Cell{-1, -1};
-            const Cell farCell = no == 12 ? Cell{0, -3} : Cell{2, -2};
-            const UnitPtr nearer = f.place(nearCell);
-            f.place(farCell);
-            const ScriptRun run = f.run(no, [&](double t) {
-                if (t < 150 || !nearer->exists()) return;
-                f.h.view.removeFromField(nearer, "gone in the test");
+            f.arm(c.no);
+            const UnitPtr nearer = f.place(c.nearCell);
+            f.place(c.farCell);
+            bool stepped = false;
+            const ScriptRun run = f.run(c.no, [&](double t) {
+                if (t < 150 || stepped) return;
+                stepped = true;
+                MapCell* to =
+                    f.h.view.cell(kCol + f.sign * c.outOfRange.x, kRow + f.sign * c.outOfRange.y);
+                f.h.view.cell(f.h.view.cellOf(*nearer))->obj = nullptr;
+                to->obj = nearer;
+                nearer->x = to->x;
+                nearer->y = to->y;
             });
             std::vector<Cell> struck;
             for (const StrikeCall& s : run.strikes) struck.push_back(f.cellOf(s.target));
-            EXPECT_EQ(struck, (std::vector<Cell>{nearCell, farCell}));
+            EXPECT_EQ(struck, (std::vector<Cell>{c.nearCell, c.farCell}));
         }
     }
 }
