@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,6 +149,71 @@ TEST(TargetEffectScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) {
                 });
                 expectRun(m, f, target, run, f.attacker->isParty() ? 1e9 : killMs);
             }
+        }
+    }
+}
+
+// The cells a unit strikes, as the attacker saw them, in order.
+std::vector<Cell> struckCells(const Field& f, const ScriptRun& run) {
+    std::vector<Cell> out;
+    for (const StrikeCall& s : run.strikes) out.push_back(f.cellOf(s.target));
+    return out;
+}
+
+// Among several opponents the nearest-target scripts strike the nearest (by distance, not by
+// the list's order), the first of equals in the list's order: the cell ahead, then the unit's
+// own left, its right and behind, for both sides.
+TEST(TargetEffectScripts, TheNearestOfSeveralIsStruck) {
+    struct Case {
+        int no;
+        std::vector<Cell> placed;
+        Cell struck;
+    };
+    const Case cases[] = {
+        {87, {{0, 1}, {1, 0}, {-1, 0}, {0, -1}}, {0, -1}},
+        {87, {{0, 1}, {1, 0}, {-1, 0}}, {-1, 0}},
+        {104, {{0, 1}, {-1, 0}}, {-1, 0}},
+        {185, {{0, 1}, {1, 0}}, {1, 0}},
+        {125, {{1, 0}, {-1, 0}}, {-1, 0}},
+        {88, {{-1, -1}, {1, 0}}, {1, 0}},
+        {128, {{1, -1}, {0, -1}}, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side + " " + std::to_string(c.placed.size()));
+            Field f(side);
+            f.arm(c.no);
+            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+            const ScriptRun run = f.run(c.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_EQ(struckCells(f, run), std::vector<Cell>{c.struck});
+        }
+    }
+}
+
+// The random ones draw from the whole list: over several seeds every opponent placed in reach
+// is struck, and nobody else.
+TEST(TargetEffectScripts, RandomTargetsAreDrawnFromEveryOpponentInRange) {
+    for (const int no : {5, 6, 37, 38, 39, 40, 147, 148, 178, 179, 180, 265}) {
+        const Member& m = *std::find_if(members().begin(), members().end(),
+                                        [no](const Member& x) { return x.no == no; });
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(no) + " " + side);
+            std::set<Cell> placed, struck;
+            for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+                Field f(side);
+                f.arm(no);
+                for (Cell c : testing::parseNotation(m.reach))
+                    if (placed.size() < 3 || placed.count(c)) {
+                        if (f.place(c)) placed.insert(c);
+                    }
+                f.h.view.rng().seed(seed);
+                const ScriptRun run = f.run(no);
+                EXPECT_EQ(run.doneCalls, 1);
+                for (Cell c : struckCells(f, run)) struck.insert(c);
+            }
+            EXPECT_EQ(placed.size(), 3u);
+            EXPECT_EQ(struck, placed);
         }
     }
 }
