@@ -166,6 +166,58 @@ TEST(FixedDirectionShotScripts, EachShotStrikesTheUnitOnItsEndCell) {
     }
 }
 
+// One cell beyond a shot's end cell along its flight.
+Cell beyond(const Member& m, Cell end) {
+    if (m.columns) return {end.x, end.y + (end.y > 0 ? 1 : -1)};
+    const double n = std::hypot(end.x, end.y);
+    return {static_cast<int>(std::lround(end.x + end.x / n)),
+            static_cast<int>(std::lround(end.y + end.y / n))};
+}
+
+// Units only one cell beyond the end cells (112's two cells aside, in its range) stay untouched:
+// every shot stops on its end cell.
+TEST(FixedDirectionShotScripts, NoShotFliesBeyondItsEndCell) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            int placed = 0;
+            for (Cell c : m.ends) placed += f.place(beyond(m, c)) ? 1 : 0;
+            EXPECT_GT(placed, 0);
+            const ScriptRun run = f.run(m.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_EQ(f.struck(run), std::vector<Cell>{});
+        }
+    }
+}
+
+// A shot stops at the first unit on its way, short of its end cell: each of 164's three shots
+// crosses the cell in front on its way to the third row; 112's first diagonal stops a cell short.
+TEST(FixedDirectionShotScripts, AShotStopsAtTheFirstUnitOnItsWay) {
+    struct Case {
+        int no;
+        std::vector<Cell> placed;
+        std::vector<Cell> struck;
+    };
+    const Case cases[] = {
+        {164, {{0, -1}, {-1, -3}, {0, -3}, {1, -3}}, {{0, -1}, {0, -1}, {0, -1}}},
+        {112, {{-1, -1}, {-2, -2}}, {{-1, -1}}},
+        {60, {{0, -1}, {0, -2}}, {{0, -1}}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+            const ScriptRun run = f.run(c.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_EQ(f.struck(run), c.struck);
+        }
+    }
+}
+
 // The blow ahead takes its target once the shots have ended: 142's shot stops on the unit
 // ahead, the blast strikes it again 200 ms later and ends 500 ms after it began; 109's bite
 // and 71's sweep strike it after the shots and are done at once.
