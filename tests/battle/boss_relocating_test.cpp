@@ -595,11 +595,11 @@ TEST(BossRelocating, TheVolleysBeforeTheMoveStrikeTheCellsOfTheirPoints) {
          {},
          {{4, 7}, {4, 3}, {3, 7}, {3, 3}, {2, 6}, {5, 6}, {1, 6}},
          {{{4, 7}, 6}, {{4, 3}, 5}, {{2, 6}, 1}, {{5, 6}, 1}}},
-        {"13: down and up the left column",
+        {"13: down and up the left column, the side shots short of the edges",
          13,
          {3, 6},
          {{{0, 1}, std::vector<long long>(12, 1)}},
-         {{4, 7}, {4, 3}, {3, 7}, {3, 3}},
+         {{4, 7}, {4, 3}, {3, 7}, {3, 3}, {1, 6}, {6, 6}},
          {{{3, 7}, 6}, {{3, 3}, 5}}},
     };
     for (const Case& c : cases) {
