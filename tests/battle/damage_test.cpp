@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -548,6 +549,26 @@ TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
 
 namespace game::testing {
 namespace {
+
+// Left to the game's own random source, the spread of a strike runs from 90 to 110 %, both
+// ends included: power 100 on a neutral victim takes from 90 to 111 (100 x 1.1 rounds up in
+// double precision), a different loss for each of the 21 draws.
+TEST(DamageFunc, TheSpreadSpansNinetyToOneHundredTenPercent) {
+    StrikeFixture f;
+    f.view->rng().seed(3);
+    UnitPtr striker = f.unit("player", 1, 3, 10);
+    UnitPtr victim = f.unit("enemy", 1, 3, 9, 1e9);
+    std::set<double> taken;
+    for (int i = 0; i < 400; ++i) {
+        const double before = victim->hp;
+        f.view->damageFunc(victim, striker, 100, 0, "avoid");
+        taken.insert(before - victim->hp);
+    }
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(*taken.begin(), 90);
+    EXPECT_EQ(*taken.rbegin(), 111);
+    EXPECT_EQ(taken.size(), 21u);
+}
 
 // The driver's strike hands the cells' own units to the damage: a victim that dodges off its
 // cell with Avoid is still the one the strike resolves, and nothing else is touched.
