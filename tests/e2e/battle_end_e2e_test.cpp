@@ -297,8 +297,11 @@ TEST_F(BattleEndE2E, AScoreBattleWonWritesItsScoreGiftsAndPieces) {
               std::to_string(4 + pieces) + " " + std::to_string(9 + pieces))
         << pieces << " pieces picked up";
     EXPECT_EQ(cell(kSubex, "SELECT CONCAT_WS(' ',`qty`,`case`) FROM `logs` WHERE `mid`=?"), "5 13");
-    // A score battle keeps no suspend record.
-    EXPECT_EQ(cell(kSubex, "SELECT COUNT(*) FROM `breaks` WHERE `id`=?"), "0");
+    // A score battle keeps no suspend record: the victory touch empties it for every kind.
+    EXPECT_EQ(cell(kSubex,
+                   "SELECT COUNT(*) FROM `breaks` WHERE `id`=? AND "
+                   "CONCAT(`data`,`battleenemy`,`map`)<>''"),
+              "0");
 }
 
 TEST_F(BattleEndE2E, AScoreBattleOutOfTurnsWritesNothingAndReturnsToTheEvent) {

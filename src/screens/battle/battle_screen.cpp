@@ -250,15 +250,15 @@ void BattleScreen::bgmFunc() {
     game.bgm.loadPlay(file, 0);
 }
 
-void BattleScreen::damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+void BattleScreen::damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
                               std::string_view strikeMode) {
-    recordedStrikes.push_back({target, attacker, power, atb, std::string(strikeMode)});
+    recordedStrikes.push_back(
+        {std::move(target), std::move(attacker), power, atb, std::string(strikeMode)});
 }
 
-void BattleScreen::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
-                                  std::string_view strikeMode) {
-    recordedStrikes.push_back(
-        {target, attacker, std::nullopt, std::nullopt, std::string(strikeMode)});
+void BattleScreen::damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) {
+    recordedStrikes.push_back({std::move(target), std::move(attacker), std::nullopt, std::nullopt,
+                               std::string(strikeMode)});
 }
 
 // --- what boss scripts and specials call: the bare field's answers ---

@@ -193,6 +193,8 @@ void ModeGame::startStage() {
 
 void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
                             bool upper) {
+    // A guide asked for while another window is open is not shown, then or later.
+    if (game.ui.Message) return;
     MessageContent m;
     m.souce = std::move(pages);
     m.navi = std::move(navi);
@@ -248,7 +250,6 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
             break;
     }
     if (!images.empty()) m.souceImage.assign(m.souce.size(), images);
-    // With a window already open this one waits its turn; its key is set already.
     makeMessage(*this, std::move(m));
 }
 

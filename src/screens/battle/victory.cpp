@@ -203,7 +203,6 @@ void questChain(ModeGame& v, const Json& before, std::vector<UnitRecord> units, 
                                               rowValues(*st.PLAYERS, {"unitindex"}),
                                               {{"unitindex", std::to_string(indexBefore)}}));
     }
-    chain.steps.push_back(suspendResetStep(aid));
     std::optional<std::int64_t> helperId;
     if (v.helper) helperId = fieldInt(*v.helper, "id");
     chain.effects.push_back([&v, &g, books = taken.newBooks, helperId, channel] {
@@ -291,9 +290,14 @@ void rewards(ModeGame& v, std::optional<int> channel) {
     }
     rewardHelperPoints(v);
     if (v.helper) r["helper"] = *v.helper;
-    if (v.questtype == "battle") return v.arenaClear();
-    if (v.questtype == "raid") return v.raidClear();
-    questChain(v, before, std::move(units), levelRose, channel);
+    if (v.questtype == "battle")
+        v.arenaClear();
+    else if (v.questtype == "raid")
+        v.raidClear();
+    else
+        questChain(v, before, std::move(units), levelRose, channel);
+    // At once and for every kind, while the chain runs: its journal keeps the chain safe.
+    v.breaksReset();
 }
 
 void pulse(ModeGame& v, const std::shared_ptr<platform::DisplayObject>& obj,
@@ -370,14 +374,6 @@ void victoryScreen(ModeGame& v, std::optional<int> channel) {
 
 RowCheck accountCheck(const std::string& aid) {
     return {"players", {{"id", aid}}, {}, true};
-}
-
-ChainStep suspendResetStep(const std::string& aid) {
-    const FieldList empty{{"data", ""}, {"battleenemy", ""}, {"map", ""}};
-    ChainStep step = ChainStep::bestEffortSave("breaks", {{"id", aid}}, empty);
-    step.found = {accountCheck(aid)};
-    step.leaves = {{"breaks", {{"id", aid}}, empty, true}};
-    return step;
 }
 
 void battleMessage(ModeGame& v, std::vector<std::string> pages, std::vector<std::string> navi,
