@@ -2,6 +2,9 @@
 
 #include <functional>
 
+#include "core/paid_chain.h"
+#include "core/play_state.h"
+
 namespace game {
 
 class View;
@@ -15,5 +18,9 @@ class View;
 void healPowerMenu(View& view, std::function<void()> onDone = nullptr);
 
 inline constexpr int kRefillPrice = 50;
+
+// Fills PLAYERS' stamina to the maximum of the level and takes the price, then returns the
+// chain saving both in one write. Needs PLAYERS and MASTERS.
+PaidChain staminaRefillChain(PlayState& state);
 
 }  // namespace game
