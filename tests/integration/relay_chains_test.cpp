@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,10 @@ struct Chain {
     // Starts the chain in a game holding the player (`mail` is the gift's mail).
     std::function<void(Game&, View&, std::int64_t mail)> start;
 };
+
+void PrintTo(const Chain& chain, std::ostream* os) {
+    *os << chain.name;
+}
 
 std::function<void(Game&, View&, std::int64_t)> running(std::function<PaidChain(Game&)> make) {
     return [make](Game& g, View&, std::int64_t) { g.paidChains.run(make(g)); };
