@@ -139,7 +139,13 @@ std::vector<RowCheck> rowsChecks(const std::string& table, const std::vector<Fie
     return out;
 }
 
+bool isRecord(const ChainStep& step) {
+    return step.kind == ChainStep::Kind::Save && step.found.empty() && step.leaves.empty() &&
+           step.resendSafe && step.key.size() == 1 && step.key[0].second.text().empty();
+}
+
 bool validStep(const ChainStep& step) {
+    if (isRecord(step)) return !step.values.empty();
     if (step.found.empty() || step.leaves.empty()) return false;
     if (step.kind == ChainStep::Kind::Sql) return !step.statement.empty();
     if (step.key.empty() || step.values.empty()) return false;
@@ -168,6 +174,11 @@ ChainStep ChainStep::save(std::string table, FieldList key, FieldList values, Fi
     ChainStep step = bestEffortSave(std::move(table), key, values);
     step.found = {{step.table, key, std::move(found), true}};
     step.leaves = {{step.table, std::move(key), std::move(values), true}};
+    return step;
+}
+
+ChainStep ChainStep::record(std::string table, FieldList values) {
+    ChainStep step = bestEffortSave(std::move(table), {{"id", ""}}, std::move(values));
     return step;
 }
 
@@ -210,21 +221,42 @@ struct PaidChainRunner::Run {
     std::size_t index = 0;
 };
 
-void PaidChainRunner::run(PaidChain chain) {
+namespace {
+
+bool validChain(const PaidChain& chain) {
     for (std::size_t i = 0; i < chain.steps.size(); ++i) {
         if (!validStep(chain.steps[i])) {
             platform::logError(describe(chain.name, i) +
                                " names no row to check; the chain is not started");
-            failure_();
-            return;
+            return false;
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+int PaidChainRunner::newId() {
+    int id = 0;
+    Json journal = readJournal();
+    for (const auto& c : journal["chains"]) id = std::max(id, c.value("id", 0));
+    ++id;
+    while (live_.count(id)) ++id;
+    return id;
+}
+
+bool PaidChainRunner::adopt(const PaidChain& chain) {
+    return validChain(chain) && addToJournal(newId(), chain);
+}
+
+void PaidChainRunner::run(PaidChain chain) {
+    if (!validChain(chain)) {
+        failure_();
+        return;
     }
     auto run = std::make_shared<Run>();
     run->chain = std::move(chain);
-    Json journal = readJournal();
-    for (const auto& c : journal["chains"]) run->id = std::max(run->id, c.value("id", 0));
-    ++run->id;
-    while (live_.count(run->id)) ++run->id;
+    run->id = newId();
     if (!addToJournal(run->id, run->chain)) {
         // Without the journal a break could not be finished: nothing is paid yet.
         platform::logError("paid chain \"" + run->chain.name +
@@ -443,17 +475,23 @@ void PaidChainRunner::resumeStep(std::shared_ptr<Resume> r) {
         return;
     }
     const ChainStep& step = r->steps[r->step];
+    auto resend = [=, this] {
+        send(step, [=](Sent sent) {
+            if (sent == Sent::TransportError) return stop();
+            if (sent != Sent::Confirmed) return drop("failed again");
+            r->report.written.insert(step.table);
+            advance();
+        });
+    };
+    // A record is answered as the first when it stands already: it is sent again unchecked.
+    if (isRecord(step)) return resend();
     check(step.leaves, [=, this](std::optional<bool> done, bool transport) {
         if (!done) return transport ? stop() : drop("unreadable check");
         if (*done) return advance();
         check(step.found, [=, this](std::optional<bool> found, bool lost) {
             if (!found) return lost ? stop() : drop("unreadable check");
             if (!*found) return drop("its rows hold newer values");
-            send(step, [=](Sent sent) {
-                if (sent != Sent::Confirmed) return drop("failed again");
-                r->report.written.insert(step.table);
-                advance();
-            });
+            resend();
         });
     });
 }

@@ -86,12 +86,9 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
         }
         auto buy = placeImage(env, *panel, "image/ui/button_buy.png", 270, y);
         buy->name = "buy" + std::to_string(id);
-        iapFunc(view, *buy, id, [&view, onBought](const PurchaseCredit& credit) {
-            view.game.gm().nowLoadingGroup().stopFunc();
-            creditPurchase(view, credit, [&view, onBought] {
-                view.game.state.inappMenuFlag = false;
-                if (onBought) onBought();
-            });
+        iapFunc(view, *buy, id, [&view, onBought] {
+            view.game.state.inappMenuFlag = false;
+            if (onBought) onBought();
         });
     }
 
@@ -118,9 +115,7 @@ int offerRowCount(const IapOffers& offers) {
 void inappMenu(View& view, std::shared_ptr<platform::Group> parent,
                std::function<void()> onBought) {
     view.game.state.IAP_DATA.reset();
-    getIapData(view, [&view, parent, onBought] {
-        iapDataCheck(view, [&view, parent, onBought] { drawShop(view, parent, onBought); });
-    });
+    getIapData(view, [&view, parent, onBought] { drawShop(view, parent, onBought); });
 }
 
 }  // namespace game

@@ -38,17 +38,8 @@ void question(View& view, const char* text, std::function<void()> onOk) {
 
 void refill(View& view, std::function<void()> onDone) {
     Game& g = view.game;
-    PlayerRecord& player = *g.state.PLAYERS;
-    const FieldList found = rowValues(player, {"power", "diamond"});
-    player.power = getPower(g.state.MASTERS->lv);
-    player.diamond = addedDiamond(player.diamond, -kRefillPrice).value;
+    PaidChain chain = staminaRefillChain(g.state);
     g.gm().nowLoadingGroup().playFunc();
-
-    // Price and goods are columns of one row: one save, so no failure can
-    // leave the stamina given and the diamonds kept.
-    PaidChain chain{"healPowerMenu"};
-    chain.steps.push_back(ChainStep::save("players", {{"id", g.state.AID}},
-                                          rowValues(player, {"power", "diamond"}), found));
     chain.effects.push_back([&view, onDone = std::move(onDone)] {
         Game& game = view.game;
         if (game.ui.TimeFnc) redrawHeader(view, HeaderNumber::Diamond);
@@ -62,6 +53,19 @@ void refill(View& view, std::function<void()> onDone) {
 }
 
 }  // namespace
+
+PaidChain staminaRefillChain(PlayState& state) {
+    PlayerRecord& player = *state.PLAYERS;
+    const FieldList found = rowValues(player, {"power", "diamond"});
+    player.power = getPower(state.MASTERS->lv);
+    player.diamond = addedDiamond(player.diamond, -kRefillPrice).value;
+    // Price and goods are columns of one row: one save, so no failure can
+    // leave the stamina given and the diamonds kept.
+    PaidChain chain{"healPowerMenu"};
+    chain.steps.push_back(ChainStep::save("players", {{"id", state.AID}},
+                                          rowValues(player, {"power", "diamond"}), found));
+    return chain;
+}
 
 void healPowerMenu(View& view, std::shared_ptr<platform::Group> shopParent,
                    std::function<void()> onDone) {

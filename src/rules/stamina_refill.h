@@ -5,6 +5,9 @@
 
 #include "platform/display.h"
 
+#include "core/paid_chain.h"
+#include "core/play_state.h"
+
 namespace game {
 
 class View;
@@ -20,5 +23,9 @@ void healPowerMenu(View& view, std::shared_ptr<platform::Group> shopParent,
                    std::function<void()> onDone = nullptr);
 
 inline constexpr int kRefillPrice = 50;
+
+// Fills PLAYERS' stamina to the maximum of the level and takes the price, then returns the
+// chain saving both in one write. Needs PLAYERS and MASTERS.
+PaidChain staminaRefillChain(PlayState& state);
 
 }  // namespace game

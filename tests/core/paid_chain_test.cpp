@@ -470,6 +470,14 @@ TEST(PaidChain, ATransportFailureAtResumeKeepsTheJournal) {
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(runner.journaled(), 1u);
 
+    // The loads pass and the write itself fails in transport: kept for the start after too.
+    w.http.breakWrite(0, Fault::Transport);
+    resumed = false;
+    w.runner->resume([&](const ResumeReport&) { resumed = true; });
+    w.http.pump();
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(w.runner->journaled(), 1u);
+
     w.http.heal();
     EXPECT_EQ(w.resume().finished, 1);
     EXPECT_EQ(w.tables.snapshot(), succeededRows(chainCases()[1]));

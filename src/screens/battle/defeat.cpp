@@ -158,6 +158,16 @@ void redeploy(ModeGame& v) {
 
 }  // namespace
 
+PaidChain continueChain(PlayState& state) {
+    PlayerRecord& player = *state.PLAYERS;
+    const FieldList found = rowValues(player, {"diamond"});
+    player.diamond = addedDiamond(player.diamond, -kContinuePrice).value;
+    PaidChain chain{"continue"};
+    chain.steps.push_back(
+        ChainStep::save("players", {{"id", state.AID}}, rowValues(player, {"diamond"}), found));
+    return chain;
+}
+
 void continueTapped(ModeGame& v) {
     Game& g = v.game;
     if (!g.state.PLAYERS) return;
@@ -165,13 +175,8 @@ void continueTapped(ModeGame& v) {
         inappMenu(v, v.popBGroup, v.visit().guard([&v] { drawContinueText(v); }));
         return;
     }
-    PlayerRecord& player = *g.state.PLAYERS;
-    const FieldList found = rowValues(player, {"diamond"});
-    player.diamond = addedDiamond(player.diamond, -kContinuePrice).value;
+    PaidChain chain = continueChain(g.state);
     v.gm.nowLoadingGroup().playFunc();
-    PaidChain chain{"continue"};
-    chain.steps.push_back(
-        ChainStep::save("players", {{"id", g.state.AID}}, rowValues(player, {"diamond"}), found));
     chain.effects.push_back(v.visit().guard([&v] {
         v.gm.nowLoadingGroup().stopFunc();
         redeploy(v);

@@ -20,6 +20,7 @@
 #include "core/web_page.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "rules/store_purchase.h"
 
 namespace game {
 
@@ -333,13 +334,16 @@ void ModeTitle::loadStageMasters() {
 }
 
 void ModeTitle::resumeChains() {
-    runner().resume(visit().guard([this](const ResumeReport& report) {
-        // A finished chain changed rows the state was just loaded from.
-        if (!report.written.empty() && !resumedOnce_) {
-            resumedOnce_ = true;
-            return loadMasters();
-        }
-        showTitleReady();
+    // Purchases an earlier version kept in its own file join the chains first.
+    adoptStoredPurchases(*this, visit().guard([this] {
+        runner().resume(visit().guard([this](const ResumeReport& report) {
+            // A finished chain changed rows the state was just loaded from.
+            if (!report.written.empty() && !resumedOnce_) {
+                resumedOnce_ = true;
+                return loadMasters();
+            }
+            showTitleReady();
+        }));
     }));
 }
 
