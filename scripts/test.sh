@@ -36,12 +36,12 @@ UNIT_PROGRAMS=(quest_tests platform_tests core_tests rules_tests data_tests stor
 
 failed=()
 step() {
-  local name=$1 start=$SECONDS
+  local name=$1 began=$SECONDS
   shift
   if "$@"; then
-    echo "test: $name passed ($((SECONDS - start)) s)"
+    echo "test: $name passed ($((SECONDS - began)) s)"
   else
-    echo "test: $name FAILED ($((SECONDS - start)) s)"
+    echo "test: $name FAILED ($((SECONDS - began)) s)"
     failed+=("$name")
   fi
 }
@@ -49,9 +49,9 @@ show_log() {  # the end of a step's log, when it failed
   echo "---- $1" && tail -n 60 "$1" && return 1
 }
 
-# The two trees build side by side: the main tree (done first; its tests then
-# run beside the other build) with half the JOBS, the sanitizer tree with all
-# of them. The sanitizer tree builds only what it runs: the unit and
+# The two trees build side by side: the main tree with all the JOBS (done
+# first; its tests then run beside the other build), the sanitizer tree with
+# half of them. The sanitizer tree builds only what it runs: the unit and
 # integration tests and the fuzz targets. It is clang's when clang is
 # installed (its instrumented code compiles three times faster than GCC's,
 # and the same tree then holds the libFuzzer targets), else GCC's.
@@ -62,7 +62,7 @@ build_asan() {
     compiler=(env CC=clang CXX=clang++)
     fuzzing=(-DENABLE_FUZZING=ON)
   fi
-  BUILD_DIR=$ASAN_DIR TARGETS="${UNIT_PROGRAMS[*]} integration_tests fuzzers" \
+  BUILD_DIR=$ASAN_DIR JOBS=$HALF TARGETS="${UNIT_PROGRAMS[*]} integration_tests fuzzers" \
     "${compiler[@]}" bash scripts/build.sh -DENABLE_SANITIZERS=ON "${fuzzing[@]}" \
     -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}"
 }
@@ -76,7 +76,7 @@ cleanup() {
 trap cleanup EXIT
 start=$SECONDS
 set -m  # each build in its own process group, so that cleanup can end it whole
-BUILD_DIR=$BUILD_DIR JOBS=$HALF bash scripts/build.sh "${CONFIG[@]}" >"$LOGS/build.log" 2>&1 &
+BUILD_DIR=$BUILD_DIR bash scripts/build.sh "${CONFIG[@]}" >"$LOGS/build.log" 2>&1 &
 main_pid=$!
 build_asan >"$LOGS/build-asan.log" 2>&1 &
 asan_pid=$!
