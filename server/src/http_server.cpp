@@ -211,7 +211,9 @@ struct HttpCallbacks {
         }
     }
 
-    static void log(void* cls, const char* format, va_list args) {
+    // libmicrohttpd's own messages: the format is the library's.
+    __attribute__((format(printf, 2, 0))) static void log(void* cls, const char* format,
+                                                          va_list args) {
         char line[512];
         std::vsnprintf(line, sizeof line, format, args);
         std::string text(line);

@@ -28,7 +28,8 @@ double supportBase(const BattleUnit& source) {
 void stepSkill(ModeGame& v, const std::string& side) {
     const std::map<int, UnitPtr> units = side == "player" ? v.playerData : v.enemyData;
     const std::string type = side == "player" ? "player" : "enemy";
-    for (const auto& [i, unit] : units) {
+    for (const auto& entry : units) {
+        const UnitPtr& unit = entry.second;
         if (!unit || !unit->living() || stateActive(*unit, "Confine")) continue;
         const CellPos at = v.posXY(unit->x, unit->y);
         const std::array<std::optional<int>, 4> slots = skillSlotsOf(*unit).inOrder();
