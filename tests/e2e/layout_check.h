@@ -161,8 +161,10 @@ inline std::vector<std::string> faults(const Json& scene) {
     const Box stage{0, 0, 320, 480};
     for (const Node* t : texts) {
         const Box& ink = t->ink;
-        // A line wider than the stage runs across it (a ticker): its place changes by design.
-        if (ink.w() > stage.w()) continue;
+        // A ticker's line runs across the stage from its right edge: its place changes by
+        // design (and a line wider than the stage can only be one).
+        const bool ticker = t->parent.find("/ticker") != std::string::npos;
+        if (ticker || ink.w() > stage.w()) continue;
         if (!t->scroll && !ink.within(stage, 1)) out.push_back("off the stage: " + t->describe());
         // Its panel: the top-most one under it (a plate on a window hides the window's edge).
         const Node* onPanel = nullptr;
