@@ -265,7 +265,7 @@ bool newFriendMark(const std::optional<std::vector<std::int64_t>>& friends,
                    const std::string& seen) {
     if (!friends) return false;
     if (seen.empty()) return true;
-    const platform::Json list = platform::Json::parse(seen, nullptr, false);
+    const platform::Json list = platform::parseJsonValue(seen);
     if (!list.is_object()) {
         // A broken list counts as none seen: the mark shows, and the friend
         // list writes the file again.

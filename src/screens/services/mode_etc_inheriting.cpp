@@ -97,7 +97,7 @@ void ModeEtcInheriting::readAccount(std::function<void()> then) {
     game.remote.loadDB(
         "ids", "first", params, visit().guard([this, then = std::move(then)](const HttpResult& r) {
             if (r.isError || r.response == "NoData") return NetworkErrorMessage(*this);
-            auto row = parseRow<AccountRecord>(platform::Json::parse(r.response, nullptr, false));
+            auto row = parseRow<AccountRecord>(platform::parseJsonValue(r.response));
             if (!row) return NetworkErrorMessage(*this);
             account_ = std::move(*row);
             then();
