@@ -1,0 +1,54 @@
+#pragma once
+
+// The reference server's three logical servers, each behind a loopback relay, with one rule
+// over all three as one device sees them.
+
+#include <string>
+#include <vector>
+
+#include "core/settings.h"
+#include "live_server.h"
+#include "support/loopback_relay.h"
+
+namespace game::testing {
+
+class RelayServers {
+  public:
+    using Relay = testsupport::LoopbackRelay;
+
+    explicit RelayServers(tableserver::testing::LiveServer& live)
+        : main_(live.port(tableserver::testing::kMain)),
+          sub_(live.port(tableserver::testing::kSub)),
+          subex_(live.port(tableserver::testing::kSubex)) {}
+
+    // The game's setting with the relays as its servers.
+    Setting setting() const {
+        SettingOptions o;
+        o.hosts.main = main_.url();
+        o.hosts.sub = sub_.url();
+        o.hosts.subex = subex_.url();
+        return makeSetting(o);
+    }
+
+    // Decides every request of the three from now on; an empty rule passes everything.
+    void setRule(const Relay::Rule& rule) {
+        for (Relay* relay : {&main_, &sub_, &subex_}) relay->setRule(rule);
+    }
+
+    // What the three have seen, server by server.
+    std::vector<Relay::Seen> seen() const {
+        std::vector<Relay::Seen> out;
+        for (const Relay* relay : {&main_, &sub_, &subex_}) {
+            auto s = relay->seen();
+            out.insert(out.end(), s.begin(), s.end());
+        }
+        return out;
+    }
+
+    bool listening() const { return main_.listening() && sub_.listening() && subex_.listening(); }
+
+  private:
+    Relay main_, sub_, subex_;
+};
+
+}  // namespace game::testing
