@@ -44,6 +44,10 @@ PaidChainRunner& ModeTitle::runner() {
     return *runner_;
 }
 
+std::string ModeTitle::aidText() const {
+    return std::to_string(game.state.AID);
+}
+
 bool ModeTitle::debugFills() const {
     return game.isSimulator() && game.setting.debug;
 }
@@ -81,6 +85,8 @@ void ModeTitle::init(const Post&) {
     mode = 0;
     ready_ = false;
     resumedOnce_ = false;
+    namelessProfile_ = false;
+    rowsFoundAgain_ = 0;
     game.state.resetAtTitleEntry();
     makeMenu(*this, "del");
     okbutton_.reset();
@@ -159,12 +165,22 @@ void ModeTitle::alertThen(const std::string& title, const std::string& message,
 // ---------------------------------------------------------------- login chain
 
 void ModeTitle::createRow(const std::string& table, const FieldList& key, const FieldList& values,
-                          void (ModeTitle::*again)()) {
-    // A created row is read back from the server by the step's own load.
-    game.remote.saveDB(table, key, values, visit().guard([this, again](const HttpResult& r) {
-        if (classifyReply(r).kind == ReplyKind::Insert) return (this->*again)();
-        failed();
-    }),
+                          void (ModeTitle::*again)(), std::function<void()> made) {
+    // A created row is read back from the server by the step's own load. Every creation writes
+    // only a row that is missing: "UPDATE" means the row stood and the load's "NoData" was
+    // wrong, so the load runs again (a few times at most, so a server that keeps saying so
+    // ends in the network alert).
+    game.remote.saveDB(table, key, values,
+                       visit().guard([this, table, again, made = std::move(made)](const HttpResult& r) {
+                           const ReplyKind kind = classifyReply(r).kind;
+                           if (kind == ReplyKind::Insert) return made ? made() : (this->*again)();
+                           if (kind == ReplyKind::Update && ++rowsFoundAgain_ <= kFoundAgainMax) {
+                               platform::logWarn("title: a " + std::string(table) +
+                                                 " row reported missing stands; read again");
+                               return (this->*again)();
+                           }
+                           failed();
+                       }),
                        false);
 }
 
@@ -177,7 +193,9 @@ void ModeTitle::loadIds() {
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::Json) {
-                               auto row = parseRow<AccountRecord>(reply.json);
+                               // Only this device's account: a row of another device (or of
+                               // another request) is never played.
+                               auto row = parseWholeRow<AccountRecord>(reply.json, "oudid", uuid_);
                                if (!row || row->id <= 0) return failed();
                                game.state.AID = row->id;
                                if (debugFills() && game.setting.lookUID)
@@ -206,11 +224,17 @@ void ModeTitle::loadMasters() {
     game.remote.loadDB("masters", "first", LoadParams{{{"id", game.state.AID}}},
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
+                           namelessProfile_ = false;
                            if (reply.kind == ReplyKind::NoData) return showNameForm();
                            auto row = reply.kind == ReplyKind::Json
-                                          ? parseRow<MasterRecord>(reply.json)
+                                          ? parseWholeRow<MasterRecord>(reply.json, "id", aidText())
                                           : std::nullopt;
                            if (!row) return failed();
+                           if (row->name.empty()) {
+                               // Made by a registration whose name never landed.
+                               namelessProfile_ = true;
+                               return showNameForm();
+                           }
                            game.state.MASTERS = std::move(*row);
                            loadPlayers();
                            refreshProfile();
@@ -232,17 +256,30 @@ void ModeTitle::loadPlayers() {
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::Json) {
-                               auto row = parseRow<PlayerRecord>(reply.json);
+                               auto row = parseWholeRow<PlayerRecord>(reply.json, "id", aidText());
                                if (!row) return failed();
+                               // A serial of 0 is a row made here whose values never landed.
+                               if (row->unitindex == 0) return setUpPlayer();
                                game.state.PLAYERS = std::move(*row);
                                syncDevice();
                                return loadBattles();
                            }
                            if (reply.kind != ReplyKind::NoData) return failed();
-                           createRow("players", {{"id", game.state.AID}},
-                                     {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
-                                     &ModeTitle::loadPlayers);
+                           // Made with no values, so that a row standing keeps its own; the
+                           // new player's values go to the row once it is known to be new.
+                           createRow("players", {{"id", game.state.AID}}, {},
+                                     &ModeTitle::loadPlayers, [this] { setUpPlayer(); });
                        }));
+}
+
+void ModeTitle::setUpPlayer() {
+    game.remote.saveDB("players", {{"id", game.state.AID}},
+                       {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
+                       visit().guard([this](const HttpResult& r) {
+                           if (classifyReply(r).kind != ReplyKind::Update) return failed();
+                           loadPlayers();
+                       }),
+                       false);
 }
 
 void ModeTitle::syncDevice() {
@@ -272,7 +309,7 @@ void ModeTitle::loadBattles() {
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::Json) {
-                               auto row = parseRow<ArenaRecord>(reply.json);
+                               auto row = parseWholeRow<ArenaRecord>(reply.json, "id", aidText());
                                if (!row) return failed();
                                game.state.BATTLES = std::move(*row);
                                if (game.state.PLAYERS->unitindex == 1) return loadQuests();
@@ -540,10 +577,30 @@ void ModeTitle::checkNameFree(const std::string& name) {
 }
 
 void ModeTitle::createMaster(const std::string& name) {
+    if (namelessProfile_) return nameMaster(name);
+    // The profile is made with no values, so that one standing is never renamed; the name
+    // goes to it once it is known to be new.
+    game.remote.saveDB("masters", {{"id", game.state.AID}}, {},
+                       visit().guard([this, name](const HttpResult& r) {
+                           const ReplyKind kind = classifyReply(r).kind;
+                           if (kind == ReplyKind::Insert) {
+                               namelessProfile_ = true;
+                               return nameMaster(name);
+                           }
+                           if (kind != ReplyKind::Update) return failed();
+                           // The profile stood: the title reads it again.
+                           platform::logWarn("title: a profile reported missing stands");
+                           gm.nowLoadingGroup().stopFunc();
+                           reenter();
+                       }),
+                       true);
+}
+
+void ModeTitle::nameMaster(const std::string& name) {
     game.remote.saveDB("masters", {{"id", game.state.AID}}, {{"name", name}, {"leaderno", 13}},
                        visit().guard([this, name](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
-                           if (reply.kind == ReplyKind::Insert) return reloadNewMaster();
+                           if (reply.kind == ReplyKind::Update) return reloadNewMaster();
                            if (reply.kind == ReplyKind::TransportError) return failed();
                            // The name is a unique key on the server: another device may
                            // have taken it between the check and this save.

@@ -76,6 +76,7 @@ class ModeTitle : public View {
     void submitName();
     void checkNameFree(const std::string& name);
     void createMaster(const std::string& name);
+    void nameMaster(const std::string& name);
     void reloadNewMaster();
     void showFormAgain();
 
@@ -95,9 +96,12 @@ class ModeTitle : public View {
     void submitTakeover();
     void onTakeoverReply(const HttpResult& r, const std::string& newUuid);
 
-    // Saves a missing row; on "INSERT" the step runs again from its load.
+    // Saves a missing row with a save that never changes a row standing; on "INSERT" `made`
+    // runs (by default the step again from its load), on "UPDATE" (the row stood) the load.
     void createRow(const std::string& table, const FieldList& key, const FieldList& values,
-                   void (ModeTitle::*again)());
+                   void (ModeTitle::*again)(), std::function<void()> made = {});
+    // The new player's values, into a row made with none.
+    void setUpPlayer();
 
     // Forms.
     void addOkButton(double y, std::function<void()> onTap);
@@ -107,6 +111,8 @@ class ModeTitle : public View {
     void moveFormOff(bool off);
     void tintOk();
     bool debugFills() const;
+    // AID as the key of the player's rows holds it.
+    std::string aidText() const;
     void alertThen(const std::string& title, const std::string& message, const std::string& button,
                    std::function<void()> then);
     void reenter();
@@ -122,6 +128,11 @@ class ModeTitle : public View {
     std::vector<std::string*> required_;
     bool ready_ = false;
     bool resumedOnce_ = false;
+    // The player's profile stands without a name (its registration broke before the name).
+    bool namelessProfile_ = false;
+    // Rows a load reported missing that a creation found standing, this entry.
+    int rowsFoundAgain_ = 0;
+    static constexpr int kFoundAgainMax = 3;
     std::unique_ptr<PaidChainRunner> runner_;
 };
 
