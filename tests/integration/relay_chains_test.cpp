@@ -562,6 +562,44 @@ TEST(RelayedPurchase, ARecordAnsweredWithoutTheServersWordIsCreditedOnce) {
     }
 }
 
+bool isUnitInsertBody(const std::string& body) {
+    return isUnitInsert(body);
+}
+
+// A unit insert held on its way until after the client has given up on it: the check finds
+// nothing yet and the insert goes again; the first lands later all the same. One unit.
+TEST(RelayedSlowWrites, AnInsertLandingAfterTheTimeOutGivesItsUnitOnce) {
+    REQUIRE_LIVE_SERVER(live);
+    const Chain& drop = chainNamed("drop");
+    const Outcome clean = play(*live, drop, Plan{});
+    Trouble t;
+    t.timeoutSeconds = 1;
+    t.rule = onceFor(isUnitInsertBody, LoopbackRelay::Fate::held(std::chrono::milliseconds(2500)));
+    t.quietAfter = std::chrono::milliseconds(2500);
+    const Outcome o = play(*live, drop, t);
+    EXPECT_TRUE(o.resumed);
+    EXPECT_EQ(o.rows, clean.rows) << "before the chain:\n" << o.before;
+}
+
+// A gift's unit insert held on its way while the game restarts: the next start's resume finds
+// it missing and sends it, then the first lands too. One unit.
+TEST(RelayedSlowWrites, AnInsertHeldAcrossARestartGivesItsUnitOnce) {
+    REQUIRE_LIVE_SERVER(live);
+    const Chain& gift = chainNamed("gift");
+    const Outcome clean = play(*live, gift, Plan{});
+    Trouble t;
+    t.rule = onceFor(isUnitInsertBody, LoopbackRelay::Fate::held(std::chrono::milliseconds(2000)));
+    t.endFirstWhen = [](const Relays& relays) {
+        for (const auto& [body, times] : relays.writes())
+            if (isUnitInsert(body)) return true;
+        return false;
+    };
+    t.quietAfter = std::chrono::milliseconds(2500);
+    const Outcome o = play(*live, gift, t);
+    EXPECT_TRUE(o.resumed);
+    EXPECT_EQ(o.rows, clean.rows) << "before the chain:\n" << o.before;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPaidChain, RelayedChain, ::testing::ValuesIn(chains()),
                          [](const ::testing::TestParamInfo<Chain>& param) {
                              std::string name;

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "relay_servers.h"
+#include "rules/summon_rules.h"
 #include "screens/title/mode_title.h"
 #include "screens/title/player_rows_load.h"
 #include "screens/title/title_screens.h"
@@ -149,6 +150,7 @@ class TitleReplies : public ::testing::Test {
         live_->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
         live_->db(kSub, "DELETE FROM `battles` WHERE `id`=?", me);
         live_->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", me);
+        live_->db(kSub, "DELETE FROM `gachaLogs` WHERE `mid`=?", me);
     }
 
     // A device holding this player's identity.
@@ -202,15 +204,21 @@ class TitleReplies : public ::testing::Test {
     std::vector<std::unique_ptr<testsupport::TempDir>> dirs_;
 };
 
+// A rule that gives the first request matching its fate and passes every other.
+LoopbackRelay::Rule onceFor(std::function<bool(const std::string& body)> match,
+                            LoopbackRelay::Fate fate) {
+    auto used = std::make_shared<std::atomic<bool>>(false);
+    return [=](const LoopbackRelay::Request& r) {
+        if (match(r.body) && !used->exchange(true)) return fate;
+        return LoopbackRelay::Fate::pass();
+    };
+}
+
 // A rule that answers the first load of the table itself, passing the request on or not.
 LoopbackRelay::Rule answerFirstLoad(const std::string& table, const std::string& body,
                                     bool forward) {
-    auto used = std::make_shared<std::atomic<bool>>(false);
-    return [=](const LoopbackRelay::Request& r) {
-        if (isLoadOf(r.body, table) && !used->exchange(true))
-            return LoopbackRelay::Fate::answer(200, body, forward);
-        return LoopbackRelay::Fate::pass();
-    };
+    return onceFor([table](const std::string& b) { return isLoadOf(b, table); },
+                   LoopbackRelay::Fate::answer(200, body, forward));
 }
 
 std::string nestedObjects(int depth) {
@@ -325,6 +333,42 @@ TEST_F(TitleReplies, APlayerRowLeftWithoutItsValuesGetsThemAtTheNextTitle) {
     ASSERT_TRUE(d.g->state.PLAYERS);
     EXPECT_EQ(d.g->state.PLAYERS->unitindex, 1);
     EXPECT_EQ(d.g->state.PLAYERS->unit, 50);
+}
+
+// A summon whose payment is answered late while the player goes back to the title: the
+// title's resume leaves the chain this start still runs to itself, so its unit is given once
+// and nothing fails.
+TEST_F(TitleReplies, TheTitleLeavesAChainThisStartStillRunsToItself) {
+    auto device = this->device();
+    Device& d = *device;
+    d.enterTitle();
+    ASSERT_TRUE(d.until([&] { return d.title().ready(); })) << d.alertText();
+    const PlayState& s = d.g->state;
+    UnitRecord unit;
+    unit.mid = aid_;
+    unit.index = s.PLAYERS->unitindex;
+    unit.no = 13;
+    unit.lv = summonLevel(1);
+    relays_->setRule(onceFor(
+        [](const std::string& body) {
+            return decoded(body).find("findCase@save&table@players&") != std::string::npos;
+        },
+        LoopbackRelay::Fate::late(std::chrono::milliseconds(2000))));
+    d.g->paidChains.run(pullChain(aid_, s.TimeMaster, 1, *s.PLAYERS, {unit}));
+    d.frames(5);
+    d.enterTitle();
+    ASSERT_TRUE(d.until([&] { return d.title().ready() && d.g->paidChains.journaled() == 0; }))
+        << d.alertText();
+    d.until([] { return false; }, 2500);  // the late reply, and the chain's end after it
+    EXPECT_EQ(d.alertText(), "");
+    EXPECT_EQ(live_->value(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?",
+                           {Param::ofInteger(aid_)}),
+              std::to_string(kUnitIndex));
+    std::size_t inserts = 0;
+    for (const auto& seen : relays_->seen())
+        if (decoded(seen.request.body).rfind("sql=INSERT INTO `units`", 0) == 0) ++inserts;
+    EXPECT_EQ(inserts, 1u);
+    relays_->setRule({});
 }
 
 // The login's party row is made only where none stands: listed, and a row standing keeps its

@@ -37,13 +37,6 @@ const platform::Color kFieldText{120, 0, 0, 255};
 ModeTitle::ModeTitle(Game& g) : View(g) {}
 ModeTitle::~ModeTitle() = default;
 
-PaidChainRunner& ModeTitle::runner() {
-    if (!runner_)
-        runner_ = std::make_unique<PaidChainRunner>(game.remote, game.httpClient, game.files,
-                                                    [this] { NetworkErrorMessage(*this); });
-    return *runner_;
-}
-
 std::string ModeTitle::aidText() const {
     return std::to_string(game.state.AID);
 }
@@ -373,7 +366,9 @@ void ModeTitle::loadStageMasters() {
 void ModeTitle::resumeChains() {
     // Purchases an earlier version kept in its own file join the chains first.
     adoptStoredPurchases(*this, visit().guard([this] {
-        runner().resume(visit().guard([this](const ResumeReport& report) {
+        // The game's own runner, which knows the chains this start still runs: one whose
+        // reply is on its way is never sent again beside it.
+        game.paidChains.resume(visit().guard([this](const ResumeReport& report) {
             // A finished chain changed rows the state was just loaded from.
             if (!report.written.empty() && !resumedOnce_) {
                 resumedOnce_ = true;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/paid_chain.h"
 #include "core/remote_table.h"
 #include "core/view.h"
 #include "core/view_names.h"
@@ -116,7 +115,6 @@ class ModeTitle : public View {
     void alertThen(const std::string& title, const std::string& message, const std::string& button,
                    std::function<void()> then);
     void reenter();
-    PaidChainRunner& runner();
 
     std::string uuid_;
     std::shared_ptr<platform::Group> back_, buttons_, front_, takeover_;
@@ -133,7 +131,6 @@ class ModeTitle : public View {
     // Rows a load reported missing that a creation found standing, this entry.
     int rowsFoundAgain_ = 0;
     static constexpr int kFoundAgainMax = 3;
-    std::unique_ptr<PaidChainRunner> runner_;
 };
 
 }  // namespace game
