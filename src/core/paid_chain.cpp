@@ -561,7 +561,8 @@ Json PaidChainRunner::readJournal() {
 bool PaidChainRunner::writeJournal(const Json& journal) {
     // An empty journal is the empty file, as a key never saved reads.
     return files_.dataSaveSys(kJournalKey,
-                              journal["chains"].empty() ? "" : platform::dumpJson(journal));
+                              journal["chains"].empty() ? "" : platform::dumpJson(journal),
+                              platform::Durability::Synced);
 }
 
 bool PaidChainRunner::addToJournal(int id, const PaidChain& chain) {

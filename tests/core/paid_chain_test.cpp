@@ -215,6 +215,7 @@ class ChainWorld {
         return files->dataLoadSys(PaidChainRunner::kJournalKey).value_or("");
     }
     const fs::path& root() const { return root_; }
+    const platform::Files& disk() const { return *disk_; }
 
     MemoryTables tables;
     FaultyHttpClient http{tables};
@@ -286,6 +287,14 @@ TEST(PaidChain, TheJournalHoldsTheChainBeforeItsFirstStepIsSent) {
     EXPECT_NE(peek.seen.find("\"name\":\"buy\""), std::string::npos) << peek.seen;
     EXPECT_NE(peek.seen.find("INSERT INTO"), std::string::npos);
     EXPECT_EQ(w.journalText(), "");
+}
+
+// A power cut must not take the journal: each of its writes is flushed to storage.
+TEST(PaidChain, TheJournalIsFlushedToStorageAtEveryWrite) {
+    ChainWorld w;
+    EXPECT_TRUE(w.runChain(testing::sellChain(kIds)));
+    // Written, marked at each of the two steps, then emptied: the file and its folder each.
+    EXPECT_EQ(w.disk().syncs(), 2u * 4u);
 }
 
 // Every chain broken at every step in every way: the next start finishes it
