@@ -45,6 +45,10 @@ class RelayServers {
         return out;
     }
 
+    void clearSeen() {
+        for (Relay* relay : {&main_, &sub_, &subex_}) relay->clearSeen();
+    }
+
     bool listening() const { return main_.listening() && sub_.listening() && subex_.listening(); }
 
   private:

@@ -6,13 +6,17 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
+#include <fstream>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/device_identity.h"
 #include "core/game.h"
+#include "core/paid_chain.h"
 #include "core/network_error.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
@@ -153,12 +157,16 @@ class TitleReplies : public ::testing::Test {
         live_->db(kSub, "DELETE FROM `gachaLogs` WHERE `mid`=?", me);
     }
 
-    // A device holding this player's identity.
-    std::unique_ptr<Device> device() {
+    // A device holding this player's identity, or the given text in its place (none: no file).
+    std::unique_ptr<Device> device(std::optional<std::string> identityFile = std::nullopt,
+                                   bool useFile = false) {
         dirs_.push_back(std::make_unique<testsupport::TempDir>("title-replies"));
-        auto d = std::make_unique<Device>(relays_->setting(), dirs_.back()->path());
-        d->g->files.dataSaveSys("uuid", uuid_);
-        return d;
+        if (useFile && identityFile) {
+            std::ofstream(dirs_.back()->path() / "uuid", std::ios::binary) << *identityFile;
+        } else if (!useFile) {
+            std::ofstream(dirs_.back()->path() / "uuid", std::ios::binary) << uuid_;
+        }
+        return std::make_unique<Device>(relays_->setting(), dirs_.back()->path());
     }
 
     // Every row of the player the title reads, as one text.
@@ -369,6 +377,68 @@ TEST_F(TitleReplies, TheTitleLeavesAChainThisStartStillRunsToItself) {
         if (decoded(seen.request.body).rfind("sql=INSERT INTO `units`", 0) == 0) ++inserts;
     EXPECT_EQ(inserts, 1u);
     relays_->setRule({});
+}
+
+// The identity file decides whose account the device plays: only a well-formed identity is
+// sent. One missing on a device never used is made anew; one damaged, or gone where the
+// device holds an account's journals, is lost, and the player is told so before a new one is
+// made (the damaged text kept aside).
+TEST_F(TitleReplies, OnlyAWellFormedIdentityIsPlayedAndALostOneIsToldOf) {
+    const std::string journal = R"({"chains":[{"id":1,"name":"purchase","steps":[]}]})";
+    std::string binary = "\x01\xff\xfe\x00\x7f";
+    binary += binary;
+    enum class Outcome { Played, Fresh, Lost };
+    const struct {
+        const char* what;
+        std::optional<std::string> file;  // none: no file
+        bool journal;
+        Outcome outcome;
+    } cases[] = {
+        {"the identity", uuid_, false, Outcome::Played},
+        {"the identity with a line end", uuid_ + "\n", true, Outcome::Played},
+        {"no file on a new device", std::nullopt, false, Outcome::Fresh},
+        {"an empty file on a new device", "", false, Outcome::Fresh},
+        {"no file beside a journal", std::nullopt, true, Outcome::Lost},
+        {"an empty file beside a journal", "", true, Outcome::Lost},
+        {"a truncated identity", uuid_.substr(0, 13), false, Outcome::Lost},
+        {"binary garbage", binary, false, Outcome::Lost},
+        {"200 KB", std::string(200 * 1024, 'A'), false, Outcome::Lost},
+        {"not hexadecimal", "G" + uuid_.substr(1), false, Outcome::Lost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        relays_->clearSeen();
+        auto device = this->device(c.file, true);
+        Device& d = *device;
+        if (c.journal) d.g->files.dataSaveSys(PaidChainRunner::kJournalKey, journal);
+        const std::size_t syncs = d.p->files().syncs();
+        d.enterTitle();
+        ASSERT_TRUE(d.until([&] { return d.chainEnded(); }));
+        if (c.outcome == Outcome::Played) {
+            ASSERT_TRUE(d.until([&] { return d.title().ready(); })) << d.alertText();
+            EXPECT_EQ(d.g->state.AID, aid_);
+            continue;
+        }
+        if (c.outcome == Outcome::Lost) {
+            EXPECT_EQ(d.alertText(), kIdentityLostMessage);
+            for (const auto& seen : relays_->seen())
+                EXPECT_FALSE(isLoadOf(seen.request.body, "ids")) << "asked before the alert";
+            d.p->alerts().answer(1);
+        }
+        ASSERT_TRUE(d.until([&] { return d.formUp(); })) << d.alertText();
+        const std::string made = d.g->files.dataLoadSys("uuid").value_or("");
+        EXPECT_TRUE(isDeviceIdentity(made)) << made;
+        EXPECT_NE(d.g->state.AID, aid_);
+        EXPECT_EQ(live_->value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?",
+                               {Param::ofInteger(d.g->state.AID)}),
+                  made);
+        EXPECT_EQ(d.p->files().syncs(), syncs + 2) << "the identity flushed with its folder";
+        if (c.outcome == Outcome::Lost && c.file && !c.file->empty()) {
+            EXPECT_EQ(d.g->files.dataLoadSys(kLostIdentityFile).value_or("").substr(0, 13),
+                      c.file->substr(0, 13));
+        }
+        live_->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {Param::ofInteger(d.g->state.AID)});
+    }
 }
 
 // The login's party row is made only where none stands: listed, and a row standing keeps its

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/device_identity.h"
 #include "core/draw_kit.h"
 #include "core/file_download.h"
 #include "core/game.h"
@@ -109,20 +110,36 @@ void ModeTitle::init(const Post&) {
     version->y = 10;
     back_->insert(version);
 
-    uuid_ = game.files.dataLoadSys("uuid").value_or("");
-    uuid_ = std::string(trimmed(uuid_));
-    if (uuid_.empty()) {
-        uuid_ = platform::secure_random::uuidV4();
-        if (!game.files.dataSaveSys("uuid", uuid_)) {
-            // Without a kept identity every launch would make a new account.
-            platform::logError("title: the device identity could not be saved");
-            alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] { reenter(); });
-            return;
-        }
+    // Journals of an account show that this device had an identity, even with its file gone.
+    const bool usedBefore =
+        game.paidChains.journaled() > 0 || !purchaseJournal(*this).read().empty();
+    const StoredIdentity stored = readDeviceIdentity(game.files, usedBefore);
+    if (stored.state == StoredIdentity::State::Held) {
+        uuid_ = stored.identity;
+        loadIds();
+    } else if (stored.state == StoredIdentity::State::Missing) {
+        if (!takeNewIdentity({})) return;
+        loadIds();
+    } else {
+        // Never sent as it is, nor replaced without a word: the player learns that the
+        // account is out of reach here and how it may come back.
+        uuid_.clear();
+        alertThen(getTextData(17), kIdentityLostMessage, getTextData(25),
+                  [this, damaged = stored.damaged] {
+                      if (takeNewIdentity(damaged)) loadIds();
+                  });
     }
-    loadIds();
     mode = 1;
     titleDeveloperExport(game);
+}
+
+bool ModeTitle::takeNewIdentity(const std::string& damaged) {
+    uuid_ = platform::secure_random::uuidV4();
+    if (saveDeviceIdentity(game.files, uuid_, damaged)) return true;
+    // Without a kept identity every launch would make a new account.
+    platform::logError("title: the device identity could not be saved");
+    alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] { reenter(); });
+    return false;
 }
 
 void ModeTitle::final() {

@@ -69,6 +69,9 @@ class ModeTitle : public View {
     void syncDevice();
     void showTitleReady();
     void failed();
+    // A new identity for the device, saved (a damaged one's text kept aside); false, with the
+    // alert that says so, when it cannot be saved.
+    bool takeNewIdentity(const std::string& damaged);
 
     // Name registration.
     void showNameForm();
