@@ -238,7 +238,7 @@ void getFriend(View& view, std::function<void()> callback) {
                       });
 }
 
-void friendAppCount(View& view, std::function<void()> callback) {
+void friendAppCount(View& view, std::function<void()> callback, std::function<void()> failed) {
     Game& g = view.game;
     if (g.state.FRIEND_APP_QTY) {
         if (callback) callback();
@@ -246,9 +246,11 @@ void friendAppCount(View& view, std::function<void()> callback) {
     }
     g.remote.getDBsql(
         "friends", friendRequestCountStatement(g.state.AID),
-        [&view, callback = std::move(callback)](const HttpResult& result) {
+        [&view, callback = std::move(callback),
+         failed = std::move(failed)](const HttpResult& result) {
             const Reply reply = classifyReply(result);
             if (reply.kind == ReplyKind::TransportError) {
+                if (failed) return failed();
                 NetworkErrorMessage(view);
                 return;
             }
