@@ -377,11 +377,10 @@ void PaidChainRunner::sendOnce(ChainStep step, int resends, std::function<void(S
                    // The reply may be lost after the server applied it.
                    check(step.leaves, [this, step, resends, done](std::optional<bool> landed,
                                                                   bool transport) mutable {
-                             if (!landed)
-                                 return done(transport ? Sent::TransportError : Sent::Unclear);
-                             if (*landed) return done(Sent::Confirmed);
-                             sendOnce(std::move(step), resends + 1, std::move(done));
-                         });
+                       if (!landed) return done(transport ? Sent::TransportError : Sent::Unclear);
+                       if (*landed) return done(Sent::Confirmed);
+                       sendOnce(std::move(step), resends + 1, std::move(done));
+                   });
                });
 }
 

@@ -64,8 +64,8 @@ class FaultyHttpClient : public HttpClient {
                 return;
             case Fault::Refused:
                 // The server's words: "MISS" to a statement, "REFUSED" to a save.
-                later({false, body.rfind("sql=", 0) == 0 ? "MISS: refused" : "REFUSED", 200, {},
-                       {}});
+                later(
+                    {false, body.rfind("sql=", 0) == 0 ? "MISS: refused" : "REFUSED", 200, {}, {}});
                 return;
             case Fault::LostReply:
                 server_.post(url, headers, body, [later, lost](const HttpResult&) { later(lost); });

@@ -95,7 +95,8 @@ class MemoryTables : public HttpClient {
         return out;
     }
     static bool matches(const std::vector<Row>& rows, const Terms& where) {
-        return std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return matches(r, where); });
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const Row& r) { return matches(r, where); });
     }
     static bool matches(const Row& row, const Terms& where) {
         for (const auto& [column, value] : where) {
@@ -335,7 +336,8 @@ TEST(PaidChainBreaks, ResumeFinishesEveryBrokenChainOnce) {
 PaidChain purchaseChain(const ChainIds& ids) {
     PaidChain c{"purchase"};
     c.steps.push_back(ChainStep::record("products", {{"mid", ids.player}, {"pid", "t.1"}}));
-    c.steps.push_back(ChainStep::save("players", {{"id", ids.player}}, {{"diamond", testing::kDiamond + 60}},
+    c.steps.push_back(ChainStep::save("players", {{"id", ids.player}},
+                                      {{"diamond", testing::kDiamond + 60}},
                                       {{"diamond", testing::kDiamond}}));
     return c;
 }
@@ -348,8 +350,12 @@ TEST(PaidChainBreaks, AReplyThatSaysNothingForgetsNoChain) {
     const struct {
         const char* reply;
         bool refused;
-    } replies[] = {{"<html>500</html>", false}, {"", false},     {"MISS", false},
-                   {"NoData", false},           {"null", false}, {"[{\"id\":\"3\"}]", false},
+    } replies[] = {{"<html>500</html>", false},
+                   {"", false},
+                   {"MISS", false},
+                   {"NoData", false},
+                   {"null", false},
+                   {"[{\"id\":\"3\"}]", false},
                    {"ERROR: the database refused the request", false},
                    {"REFUSED", true}};
     struct Answering : HttpClient {

@@ -4,18 +4,18 @@
 // rows are those of one success, and no insert reached the server twice.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <string_view>
-#include <thread>
-#include <stdexcept>
-#include <chrono>
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/game.h"
@@ -458,8 +458,8 @@ Outcome play(LiveServer& live, const Chain& chain, const Trouble& trouble) {
         player.load(device.game->state);
         chain.start(*device.game, *device.view, player.mail);
         if (trouble.endFirstWhen)
-            EXPECT_TRUE(testing::stepUntil(*device.platform,
-                                           [&] { return trouble.endFirstWhen(relays); }));
+            EXPECT_TRUE(
+                testing::stepUntil(*device.platform, [&] { return trouble.endFirstWhen(relays); }));
         else
             settle(*device.platform);
     }

@@ -7,17 +7,17 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/device_identity.h"
 #include "core/game.h"
-#include "core/paid_chain.h"
 #include "core/network_error.h"
+#include "core/paid_chain.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
 #include "live_server.h"
@@ -132,9 +132,9 @@ class TitleReplies : public ::testing::Test {
         uuid_ = platform::secure_random::uuidV4();
         const Param me = Param::ofInteger(aid_);
         live_->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid_), me});
-        live_->db(kMain, "INSERT INTO `masters` (`id`,`name`,`modified`) VALUES (?,?,?)",
-                  {me, Param::ofText("返" + std::to_string(aid_)),
-                   Param::ofInteger(std::time(nullptr))});
+        live_->db(
+            kMain, "INSERT INTO `masters` (`id`,`name`,`modified`) VALUES (?,?,?)",
+            {me, Param::ofText("返" + std::to_string(aid_)), Param::ofInteger(std::time(nullptr))});
         live_->db(kMain,
                   "INSERT INTO `players` (`id`,`gold`,`diamond`,`unit`,`unitindex`,`device`,`ui`,"
                   "`country`,`ver`) VALUES (?,?,20,50,?,1,'ja','JP','1.04')",
@@ -180,8 +180,7 @@ class TitleReplies : public ::testing::Test {
         };
         add(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?");
         add(kMain, "SELECT `name`,`lv`,`leaderno` FROM `masters` WHERE `id`=?");
-        add(kMain,
-            "SELECT `gold`,`diamond`,`unit`,`unitindex`,`exp` FROM `players` WHERE `id`=?");
+        add(kMain, "SELECT `gold`,`diamond`,`unit`,`unitindex`,`exp` FROM `players` WHERE `id`=?");
         add(kSub, "SELECT `win`,`winpt` FROM `battles` WHERE `id`=?");
         add(kMain, "SELECT `data1`,`data2` FROM `parties` WHERE `id`=?");
         add(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?");
@@ -323,16 +322,15 @@ TEST_F(TitleReplies, AProfileLeftWithoutANameGetsTheNameAtTheNextTitle) {
     const std::string name = "名" + std::to_string(aid_ % 100000);
     d.typeName(name);
     ASSERT_TRUE(d.until([&] { return d.alertText() == getTextData(107); })) << d.alertText();
-    EXPECT_EQ(live_->value(kMain, "SELECT `name` FROM `masters` WHERE `id`=?",
-                           {Param::ofInteger(aid_)}),
-              name);
+    EXPECT_EQ(
+        live_->value(kMain, "SELECT `name` FROM `masters` WHERE `id`=?", {Param::ofInteger(aid_)}),
+        name);
 }
 
 // A players row made by a creation whose values never landed has the serial 0: the title
 // gives it the new player's values.
 TEST_F(TitleReplies, APlayerRowLeftWithoutItsValuesGetsThemAtTheNextTitle) {
-    live_->db(kMain,
-              "UPDATE `players` SET `gold`=0,`unit`=0,`unitindex`=0,`exp`=0 WHERE `id`=?",
+    live_->db(kMain, "UPDATE `players` SET `gold`=0,`unit`=0,`unitindex`=0,`exp`=0 WHERE `id`=?",
               {Param::ofInteger(aid_)});
     auto device = this->device();
     Device& d = *device;
@@ -369,9 +367,9 @@ TEST_F(TitleReplies, TheTitleLeavesAChainThisStartStillRunsToItself) {
         << d.alertText();
     d.until([] { return false; }, 2500);  // the late reply, and the chain's end after it
     EXPECT_EQ(d.alertText(), "");
-    EXPECT_EQ(live_->value(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?",
-                           {Param::ofInteger(aid_)}),
-              std::to_string(kUnitIndex));
+    EXPECT_EQ(
+        live_->value(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?", {Param::ofInteger(aid_)}),
+        std::to_string(kUnitIndex));
     std::size_t inserts = 0;
     for (const auto& seen : relays_->seen())
         if (decoded(seen.request.body).rfind("sql=INSERT INTO `units`", 0) == 0) ++inserts;
@@ -457,9 +455,9 @@ TEST_F(TitleReplies, TheNewPartyStatementMakesARowOnlyWhereNoneStands) {
     EXPECT_EQ(live_->value(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?",
                            {Param::ofInteger(fresh)}),
               kDefaultParty);
-    EXPECT_EQ(live_->value(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?",
-                           {Param::ofInteger(aid_)}),
-              "0,1,2,0,0");
+    EXPECT_EQ(
+        live_->value(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?", {Param::ofInteger(aid_)}),
+        "0,1,2,0,0");
     live_->db(kMain, "DELETE FROM `parties` WHERE `id`=?", {Param::ofInteger(fresh)});
 }
 

@@ -76,10 +76,9 @@ bool isWholeNumberValue(const Json& value) {
 }
 
 void logRowFault(std::string_view table, const std::string& why) {
-    platform::Log::get().once(platform::LogLevel::Warn,
-                              "row-fault:" + std::string(table) + ":" + why,
-                              "a reply was not the " + std::string(table) + " row asked for (" +
-                                  why + ")");
+    platform::Log::get().once(
+        platform::LogLevel::Warn, "row-fault:" + std::string(table) + ":" + why,
+        "a reply was not the " + std::string(table) + " row asked for (" + why + ")");
 }
 
 std::optional<Json> rowObject(const Json& value) {

@@ -160,8 +160,8 @@ std::optional<std::string> wholeRowFault(const platform::Json& row) {
         const auto it = row.find(f.column);
         const std::string column(f.column);
         if (it == row.end()) return "no " + column;
-        const bool fits =
-            f.load == ColumnLoad::Integer ? isWholeNumberValue(*it) : it->is_string() || it->is_null();
+        const bool fits = f.load == ColumnLoad::Integer ? isWholeNumberValue(*it)
+                                                        : it->is_string() || it->is_null();
         if (!fits) return "a " + column + " of the wrong kind";
     }
     return std::nullopt;

@@ -94,14 +94,15 @@ void ModeEtcInheriting::readAccount(std::function<void()> then) {
     LoadParams params;
     // The row answers only to its own device.
     params.condition = {{"id", game.state.AID}, {"oudid", identity()}};
-    game.remote.loadDB(
-        "ids", "first", params, visit().guard([this, then = std::move(then)](const HttpResult& r) {
-            if (r.isError || r.response == "NoData") return NetworkErrorMessage(*this);
-            auto row = parseRow<AccountRecord>(platform::parseJsonValue(r.response));
-            if (!row) return NetworkErrorMessage(*this);
-            account_ = std::move(*row);
-            then();
-        }));
+    game.remote.loadDB("ids", "first", params,
+                       visit().guard([this, then = std::move(then)](const HttpResult& r) {
+                           if (r.isError || r.response == "NoData")
+                               return NetworkErrorMessage(*this);
+                           auto row = parseRow<AccountRecord>(platform::parseJsonValue(r.response));
+                           if (!row) return NetworkErrorMessage(*this);
+                           account_ = std::move(*row);
+                           then();
+                       }));
 }
 
 void ModeEtcInheriting::showCurrent() {

@@ -119,12 +119,10 @@ void ModeHome::init(const Post&) {
     buildCarousel();
     buildButtons();
     partMissed_ = false;
-    friendAppCount(
-        *this,
-        visit().guard([this] {
-            if (game.state.FRIEND_APP_QTY.value_or(0) > 0) showFriendBadge();
-        }),
-        visit().guard([this] { partNotLoaded(); }));
+    friendAppCount(*this, visit().guard([this] {
+        if (game.state.FRIEND_APP_QTY.value_or(0) > 0) showFriendBadge();
+    }),
+                   visit().guard([this] { partNotLoaded(); }));
     if (!firstVisit_) loginBonus(*this);
     // Its layers on top of the home's own.
     mailbox_ = std::make_unique<Mailbox>(*this, *gameGroup_);

@@ -180,18 +180,19 @@ void ModeTitle::createRow(const std::string& table, const FieldList& key, const 
     // only a row that is missing: "UPDATE" means the row stood and the load's "NoData" was
     // wrong, so the load runs again (a few times at most, so a server that keeps saying so
     // ends in the network alert).
-    game.remote.saveDB(table, key, values,
-                       visit().guard([this, table, again, made = std::move(made)](const HttpResult& r) {
-                           const ReplyKind kind = classifyReply(r).kind;
-                           if (kind == ReplyKind::Insert) return made ? made() : (this->*again)();
-                           if (kind == ReplyKind::Update && ++rowsFoundAgain_ <= kFoundAgainMax) {
-                               platform::logWarn("title: a " + std::string(table) +
-                                                 " row reported missing stands; read again");
-                               return (this->*again)();
-                           }
-                           failed();
-                       }),
-                       false);
+    game.remote.saveDB(
+        table, key, values,
+        visit().guard([this, table, again, made = std::move(made)](const HttpResult& r) {
+            const ReplyKind kind = classifyReply(r).kind;
+            if (kind == ReplyKind::Insert) return made ? made() : (this->*again)();
+            if (kind == ReplyKind::Update && ++rowsFoundAgain_ <= kFoundAgainMax) {
+                platform::logWarn("title: a " + std::string(table) +
+                                  " row reported missing stands; read again");
+                return (this->*again)();
+            }
+            failed();
+        }),
+        false);
 }
 
 void ModeTitle::loadIds() {
