@@ -98,8 +98,10 @@ void ModeEtcInheriting::readAccount(std::function<void()> then) {
                        visit().guard([this, then = std::move(then)](const HttpResult& r) {
                            if (r.isError || r.response == "NoData")
                                return NetworkErrorMessage(*this);
-                           auto row = parseRow<AccountRecord>(platform::parseJsonValue(r.response));
-                           if (!row) return NetworkErrorMessage(*this);
+                           // Another account's row (another device's) is never shown.
+                           auto row = parseWholeRow<AccountRecord>(
+                               platform::parseJsonValue(r.response), "oudid", identity());
+                           if (!row || row->id != game.state.AID) return NetworkErrorMessage(*this);
                            account_ = std::move(*row);
                            then();
                        }));
