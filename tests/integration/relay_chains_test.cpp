@@ -490,16 +490,6 @@ const Chain& chainNamed(std::string_view name) {
     throw std::logic_error("no chain " + std::string(name));
 }
 
-// A rule that gives the first request matching its fate and passes everything else.
-LoopbackRelay::Rule onceFor(std::function<bool(const std::string& body)> match,
-                            LoopbackRelay::Fate fate) {
-    auto used = std::make_shared<std::atomic<bool>>(false);
-    return [=](const LoopbackRelay::Request& r) {
-        if (match(r.body) && !used->exchange(true)) return fate;
-        return LoopbackRelay::Fate::pass();
-    };
-}
-
 class RelayedChain : public ::testing::TestWithParam<Chain> {};
 
 TEST_P(RelayedChain, LostRepliesLeaveTheRowsOfOneSuccess) {
@@ -554,7 +544,8 @@ TEST(RelayedPurchase, ARecordAnsweredWithoutTheServersWordIsCreditedOnce) {
         for (bool landed : {false, true}) {
             SCOPED_TRACE(std::string(a.what) + (landed ? ", the record landed" : ", not sent on"));
             Trouble t;
-            t.rule = onceFor(isRecord, LoopbackRelay::Fate::answer(a.status, a.body, landed));
+            t.rule =
+                testing::onceFor(isRecord, LoopbackRelay::Fate::answer(a.status, a.body, landed));
             const Outcome o = play(*live, purchase, t);
             EXPECT_TRUE(o.resumed);
             EXPECT_EQ(o.rows, clean.rows) << "before the purchase:\n" << o.before;
@@ -574,7 +565,8 @@ TEST(RelayedSlowWrites, AnInsertLandingAfterTheTimeOutGivesItsUnitOnce) {
     const Outcome clean = play(*live, drop, Plan{});
     Trouble t;
     t.timeoutSeconds = 1;
-    t.rule = onceFor(isUnitInsertBody, LoopbackRelay::Fate::held(std::chrono::milliseconds(2500)));
+    t.rule = testing::onceFor(isUnitInsertBody,
+                              LoopbackRelay::Fate::held(std::chrono::milliseconds(2500)));
     t.quietAfter = std::chrono::milliseconds(2500);
     const Outcome o = play(*live, drop, t);
     EXPECT_TRUE(o.resumed);
@@ -588,7 +580,8 @@ TEST(RelayedSlowWrites, AnInsertHeldAcrossARestartGivesItsUnitOnce) {
     const Chain& gift = chainNamed("gift");
     const Outcome clean = play(*live, gift, Plan{});
     Trouble t;
-    t.rule = onceFor(isUnitInsertBody, LoopbackRelay::Fate::held(std::chrono::milliseconds(2000)));
+    t.rule = testing::onceFor(isUnitInsertBody,
+                              LoopbackRelay::Fate::held(std::chrono::milliseconds(2000)));
     t.endFirstWhen = [](const Relays& relays) {
         for (const auto& [body, times] : relays.writes())
             if (isUnitInsert(body)) return true;

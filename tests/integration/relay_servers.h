@@ -3,6 +3,9 @@
 // The reference server's three logical servers, each behind a loopback relay, with one rule
 // over all three as one device sees them.
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,5 +57,15 @@ class RelayServers {
   private:
     Relay main_, sub_, subex_;
 };
+
+// A rule that gives the first request whose body matches its fate and passes every other.
+inline testsupport::LoopbackRelay::Rule onceFor(std::function<bool(const std::string&)> match,
+                                                testsupport::LoopbackRelay::Fate fate) {
+    auto used = std::make_shared<std::atomic<bool>>(false);
+    return [=](const testsupport::LoopbackRelay::Request& r) {
+        if (match(r.body) && !used->exchange(true)) return fate;
+        return testsupport::LoopbackRelay::Fate::pass();
+    };
+}
 
 }  // namespace game::testing

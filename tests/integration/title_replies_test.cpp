@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "../core/form_decode.h"
 #include "core/device_identity.h"
 #include "core/game.h"
 #include "core/network_error.h"
@@ -43,22 +44,8 @@ using tableserver::testing::LiveServer;
 using testing::RelayServers;
 using testsupport::LoopbackRelay;
 
-// A request body as the server reads it.
-std::string decoded(const std::string& body) {
-    std::string out;
-    for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '%' && i + 2 < body.size()) {
-            out += static_cast<char>(std::stoi(body.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            out += body[i] == '+' ? ' ' : body[i];
-        }
-    }
-    return out;
-}
-
 bool isLoadOf(const std::string& body, const std::string& table) {
-    const std::string text = decoded(body);
+    const std::string text = testing::formDecode(body);
     return text.find("findCase@load&table@" + table + "&") != std::string::npos;
 }
 
@@ -211,21 +198,11 @@ class TitleReplies : public ::testing::Test {
     std::vector<std::unique_ptr<testsupport::TempDir>> dirs_;
 };
 
-// A rule that gives the first request matching its fate and passes every other.
-LoopbackRelay::Rule onceFor(std::function<bool(const std::string& body)> match,
-                            LoopbackRelay::Fate fate) {
-    auto used = std::make_shared<std::atomic<bool>>(false);
-    return [=](const LoopbackRelay::Request& r) {
-        if (match(r.body) && !used->exchange(true)) return fate;
-        return LoopbackRelay::Fate::pass();
-    };
-}
-
 // A rule that answers the first load of the table itself, passing the request on or not.
 LoopbackRelay::Rule answerFirstLoad(const std::string& table, const std::string& body,
                                     bool forward) {
-    return onceFor([table](const std::string& b) { return isLoadOf(b, table); },
-                   LoopbackRelay::Fate::answer(200, body, forward));
+    return testing::onceFor([table](const std::string& b) { return isLoadOf(b, table); },
+                            LoopbackRelay::Fate::answer(200, body, forward));
 }
 
 std::string nestedObjects(int depth) {
@@ -355,9 +332,10 @@ TEST_F(TitleReplies, TheTitleLeavesAChainThisStartStillRunsToItself) {
     unit.index = s.PLAYERS->unitindex;
     unit.no = 13;
     unit.lv = summonLevel(1);
-    relays_->setRule(onceFor(
+    relays_->setRule(testing::onceFor(
         [](const std::string& body) {
-            return decoded(body).find("findCase@save&table@players&") != std::string::npos;
+            return testing::formDecode(body).find("findCase@save&table@players&") !=
+                   std::string::npos;
         },
         LoopbackRelay::Fate::late(std::chrono::milliseconds(2000))));
     d.g->paidChains.run(pullChain(aid_, s.TimeMaster, 1, *s.PLAYERS, {unit}));
@@ -372,7 +350,8 @@ TEST_F(TitleReplies, TheTitleLeavesAChainThisStartStillRunsToItself) {
         std::to_string(kUnitIndex));
     std::size_t inserts = 0;
     for (const auto& seen : relays_->seen())
-        if (decoded(seen.request.body).rfind("sql=INSERT INTO `units`", 0) == 0) ++inserts;
+        if (testing::formDecode(seen.request.body).rfind("sql=INSERT INTO `units`", 0) == 0)
+            ++inserts;
     EXPECT_EQ(inserts, 1u);
     relays_->setRule({});
 }
