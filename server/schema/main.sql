@@ -92,6 +92,8 @@ CREATE TABLE IF NOT EXISTS `products` (
   UNIQUE KEY `pid` (`pid`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
+-- A player's units by their serial `index`: an insert sent again after a
+-- lost reply cannot give a unit twice.
 CREATE TABLE IF NOT EXISTS `units` (
   `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   `mid` BIGINT NOT NULL DEFAULT 0,
@@ -100,7 +102,7 @@ CREATE TABLE IF NOT EXISTS `units` (
   `lv` BIGINT NOT NULL DEFAULT 1,
   `exp` BIGINT NOT NULL DEFAULT 0,
   `limit` BIGINT NOT NULL DEFAULT 0,
-  KEY `mid_index` (`mid`, `index`)
+  UNIQUE KEY `mid_index_unique` (`mid`, `index`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 -- Wrong transfer passwords in a row per account, and until when (Unix
@@ -118,3 +120,8 @@ ALTER TABLE `players` MODIFY `id` BIGINT NOT NULL;
 -- A store transaction is recorded once (older copies of one removed first).
 DELETE a FROM `products` a JOIN `products` b ON a.`pid` = b.`pid` AND a.`id` > b.`id`;
 ALTER TABLE `products` ADD UNIQUE KEY IF NOT EXISTS `pid` (`pid`);
+-- One unit per serial; an older instance keeps the first row of each.
+DELETE a FROM `units` a JOIN `units` b
+  ON a.`mid` = b.`mid` AND a.`index` = b.`index` AND a.`id` > b.`id`;
+ALTER TABLE `units` ADD UNIQUE KEY IF NOT EXISTS `mid_index_unique` (`mid`, `index`);
+ALTER TABLE `units` DROP KEY IF EXISTS `mid_index`;

@@ -36,7 +36,8 @@ const std::vector<StatementExample>& clientStatements() {
         {"friends delete", "DELETE FROM `friends` WHERE `id`=1 AND (`ida`=2 OR `idb`=2)"},
         // A player's first serial code: the use row, made with its id alone.
         {"codeUses insert", "INSERT INTO `codeUses` (`id`) VALUES (1)"},
-        // Default party.
+        // Default party: made only where none stands (the login), or set (the opening).
+        {"parties new", "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0')"},
         {"parties default",
          "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0') "
          "ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'"},

@@ -370,7 +370,7 @@ std::string Driver::handle(const std::string& line) {
         const std::string postText = line.substr(name + w[1].size());
         Json post = postText.find_first_not_of(" \t\r\n") == std::string::npos
                         ? Json::object()
-                        : Json::parse(postText, nullptr, false);
+                        : platform::parseJsonValue(postText);
         if (post.is_discarded() || !post.is_object()) {
             return answer(error("a post is a JSON object, as {\"stage\": 3}"));
         }
@@ -389,7 +389,7 @@ std::string Driver::handle(const std::string& line) {
         return answer(ok());
     }
     if (c == "battle") {
-        const Json fixture = Json::parse(rest(line, "battle"), nullptr, false);
+        const Json fixture = platform::parseJsonValue(rest(line, "battle"));
         std::string why;
         if (fixture.is_discarded()) return answer(error("usage: battle FIXTURE-JSON"));
         if (!enterBattle(game_, fixture, why)) return answer(error(why));

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
         std::ifstream in(options->battle);
         std::stringstream text;
         text << in.rdbuf();
-        const auto fixture = platform::Json::parse(text.str(), nullptr, false);
+        const auto fixture = platform::parseJsonValue(text.str());
         if (fixture.is_discarded()) {
             std::cerr << "game: the battle fixture is not JSON: " << options->battle << "\n";
             return 2;

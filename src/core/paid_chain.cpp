@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/text_utils.h"
 #include "platform/log.h"
 
 namespace game {
@@ -162,6 +163,23 @@ const HttpHeaders& sqlHeaders() {
     return headers;
 }
 
+// What a reply says of a write: the confirmation, the server's refusal, or nothing (an error
+// page, an empty body, another request's answer), in which case it may have landed. A record's
+// refusal forgets a paid purchase, so only the explicit word refuses it.
+enum class Heard { Confirmed, Refused, Nothing };
+
+Heard hearReply(const ChainStep& step, const Reply& reply, const std::string& text) {
+    if (step.kind == ChainStep::Kind::Sql) {
+        if (reply.kind == ReplyKind::Null) return Heard::Confirmed;
+        return reply.kind == ReplyKind::Miss ? Heard::Refused : Heard::Nothing;
+    }
+    if (reply.kind == ReplyKind::Update || reply.kind == ReplyKind::Insert) return Heard::Confirmed;
+    const std::string_view word = trimmed(text);
+    if (word == "REFUSED") return Heard::Refused;
+    if (!isRecord(step) && word.rfind("ERROR:", 0) == 0) return Heard::Refused;
+    return Heard::Nothing;
+}
+
 std::string describe(const std::string& name, std::size_t index) {
     return "paid chain \"" + name + "\" step " + std::to_string(index + 1);
 }
@@ -289,7 +307,9 @@ void PaidChainRunner::next(std::shared_ptr<Run> run) {
             return;
         }
         platform::logWarn(describe(run->chain.name, run->index) +
-                          (sent == Sent::Refused ? " refused" : " failed in transport") +
+                          (sent == Sent::Refused          ? " refused"
+                           : sent == Sent::TransportError ? " failed in transport"
+                                                          : " got a reply that says nothing") +
                           "; left to the next start");
         live_.erase(run->id);
         if (!run->chain.quiet) failure_();
@@ -317,13 +337,17 @@ void PaidChainRunner::sendBestEffort(std::shared_ptr<std::vector<ChainStep>> ste
 }
 
 void PaidChainRunner::send(const ChainStep& step, std::function<void(Sent)> done) {
-    auto judge = [kind = step.kind, done](const HttpResult& result) {
+    auto judge = [step, done](const HttpResult& result) {
         const Reply reply = classifyReply(result);
         if (reply.kind == ReplyKind::TransportError) return done(Sent::TransportError);
-        const bool confirmed = kind == ChainStep::Kind::Save ? reply.kind == ReplyKind::Update ||
-                                                                   reply.kind == ReplyKind::Insert
-                                                             : reply.kind == ReplyKind::Null;
-        done(confirmed ? Sent::Confirmed : Sent::Refused);
+        switch (hearReply(step, reply, result.response)) {
+            case Heard::Confirmed:
+                return done(Sent::Confirmed);
+            case Heard::Refused:
+                return done(Sent::Refused);
+            case Heard::Nothing:
+                return done(Sent::Unclear);
+        }
     };
     if (step.kind == ChainStep::Kind::Save) {
         protocol_.saveDB(step.table, step.key, step.values, judge, step.autoTime);
@@ -340,17 +364,23 @@ void PaidChainRunner::sendOnce(ChainStep step, int resends, std::function<void(S
     http_.post(url, sqlHeaders(), body,
                [this, step = std::move(step), resends, done](const HttpResult& result) mutable {
                    const Reply reply = classifyReply(result);
-                   if (reply.kind != ReplyKind::TransportError)
-                       return done(reply.kind == ReplyKind::Null ? Sent::Confirmed : Sent::Refused);
+                   const Heard heard = reply.kind == ReplyKind::TransportError
+                                           ? Heard::Nothing
+                                           : hearReply(step, reply, result.response);
+                   if (heard == Heard::Confirmed) return done(Sent::Confirmed);
+                   if (heard == Heard::Refused) return done(Sent::Refused);
+                   const Sent failed = reply.kind == ReplyKind::TransportError
+                                           ? Sent::TransportError
+                                           : Sent::Unclear;
                    if (resends >= RemoteTableProtocol::kMaxResends || step.leaves.empty())
-                       return done(Sent::TransportError);
+                       return done(failed);
                    // The reply may be lost after the server applied it.
-                   check(step.leaves,
-                         [this, step, resends, done](std::optional<bool> landed, bool) mutable {
-                             if (!landed) return done(Sent::TransportError);
-                             if (*landed) return done(Sent::Confirmed);
-                             sendOnce(std::move(step), resends + 1, std::move(done));
-                         });
+                   check(step.leaves, [this, step, resends, done](std::optional<bool> landed,
+                                                                  bool transport) mutable {
+                       if (!landed) return done(transport ? Sent::TransportError : Sent::Unclear);
+                       if (*landed) return done(Sent::Confirmed);
+                       sendOnce(std::move(step), resends + 1, std::move(done));
+                   });
                });
 }
 
@@ -456,6 +486,12 @@ void PaidChainRunner::resumeStep(std::shared_ptr<Resume> r) {
         ++r->chain;
         resumeChain(r);
     };
+    auto keep = [this, r](const std::string& why) {
+        platform::logWarn(describe(r->name, r->step) + " kept for the next start (" + why + ")");
+        ++r->report.kept;
+        ++r->chain;
+        resumeChain(r);
+    };
     auto stop = [this, r] {
         // The network is down: the journal stays for the next start.
         platform::logWarn("paid chains: resume stopped by a transport failure");
@@ -478,6 +514,7 @@ void PaidChainRunner::resumeStep(std::shared_ptr<Resume> r) {
     auto resend = [=, this] {
         send(step, [=](Sent sent) {
             if (sent == Sent::TransportError) return stop();
+            if (sent == Sent::Unclear) return keep("a reply that says nothing");
             if (sent != Sent::Confirmed) return drop("failed again");
             r->report.written.insert(step.table);
             advance();
@@ -486,10 +523,10 @@ void PaidChainRunner::resumeStep(std::shared_ptr<Resume> r) {
     // A record is answered as the first when it stands already: it is sent again unchecked.
     if (isRecord(step)) return resend();
     check(step.leaves, [=, this](std::optional<bool> done, bool transport) {
-        if (!done) return transport ? stop() : drop("unreadable check");
+        if (!done) return transport ? stop() : keep("unreadable check");
         if (*done) return advance();
         check(step.found, [=, this](std::optional<bool> found, bool lost) {
-            if (!found) return lost ? stop() : drop("unreadable check");
+            if (!found) return lost ? stop() : keep("unreadable check");
             if (!*found) return drop("its rows hold newer values");
             resend();
         });
@@ -523,7 +560,8 @@ Json PaidChainRunner::readJournal() {
 bool PaidChainRunner::writeJournal(const Json& journal) {
     // An empty journal is the empty file, as a key never saved reads.
     return files_.dataSaveSys(kJournalKey,
-                              journal["chains"].empty() ? "" : platform::dumpJson(journal));
+                              journal["chains"].empty() ? "" : platform::dumpJson(journal),
+                              platform::Durability::Synced);
 }
 
 bool PaidChainRunner::addToJournal(int id, const PaidChain& chain) {

@@ -75,6 +75,7 @@ struct PaidChain {
 struct ResumeReport {
     int finished = 0;               // chains brought to their end
     int dropped = 0;                // chains given up at a step (refused again or overtaken)
+    int kept = 0;                   // chains left for the next start (a reply that said nothing)
     std::set<std::string> written;  // tables the resume wrote to: reload them
 };
 
@@ -98,6 +99,11 @@ class PaidChainRunner {
     // Journals the chain, then sends its steps one by one. A step answered
     // other than "UPDATE"/"INSERT" (a save) or "null" (SQL) stops the chain
     // in the failure callback; the journal keeps what is left for resume.
+    // Only the server's refusal ("REFUSED" or "ERROR: ..." to a save, "MISS"
+    // to SQL; a record is refused by "REFUSED" alone) counts as refused: any
+    // other reply (an error page, an empty body, another request's answer)
+    // says nothing of whether the write landed and counts as a transport
+    // failure.
     // Once every step is confirmed the journal entry goes, the best-effort
     // writes are sent in order and the effects run.
     void run(PaidChain chain);
@@ -108,7 +114,8 @@ class PaidChainRunner {
     // of its chain (something newer happened). A step refused again is
     // dropped likewise, so no start loops on it. A load or a write that
     // fails in transport keeps the journal and ends in the failure callback;
-    // `done` is not called then.
+    // `done` is not called then. A reply that says nothing (above) leaves
+    // its chain in the journal for the next start and goes on with the next.
     void resume(Resumed done);
 
     // Journals the chain without sending anything: the next resume finishes it like a
@@ -122,7 +129,8 @@ class PaidChainRunner {
   private:
     struct Run;
     struct Resume;
-    enum class Sent { Confirmed, Refused, TransportError };
+    // Unclear: a reply that is neither the confirmation nor the server's refusal.
+    enum class Sent { Confirmed, Refused, TransportError, Unclear };
 
     int newId();
     void next(std::shared_ptr<Run> run);

@@ -237,7 +237,7 @@ void getFriend(View& view, std::function<void()> callback) {
                       });
 }
 
-void friendAppCount(View& view, std::function<void()> callback) {
+void friendAppCount(View& view, std::function<void()> callback, std::function<void()> failed) {
     Game& g = view.game;
     if (g.state.FRIEND_APP_QTY) {
         if (callback) callback();
@@ -245,9 +245,11 @@ void friendAppCount(View& view, std::function<void()> callback) {
     }
     g.remote.getDBsql(
         "friends", friendRequestCountStatement(g.state.AID),
-        [&view, callback = std::move(callback)](const HttpResult& result) {
+        [&view, callback = std::move(callback),
+         failed = std::move(failed)](const HttpResult& result) {
             const Reply reply = classifyReply(result);
             if (reply.kind == ReplyKind::TransportError) {
+                if (failed) return failed();
                 NetworkErrorMessage(view);
                 return;
             }
@@ -264,7 +266,7 @@ bool newFriendMark(const std::optional<std::vector<std::int64_t>>& friends,
                    const std::string& seen) {
     if (!friends) return false;
     if (seen.empty()) return true;
-    const platform::Json list = platform::Json::parse(seen, nullptr, false);
+    const platform::Json list = platform::parseJsonValue(seen);
     if (!list.is_object()) {
         // A broken list counts as none seen: the mark shows, and the friend
         // list writes the file again.

@@ -38,7 +38,7 @@ const std::map<std::string, bool>& loadLock(Game& game) {
         game.files.dataSaveSys(kLockKey, "{}");
         return *lock;
     }
-    const platform::Json json = platform::Json::parse(*text, nullptr, false);
+    const platform::Json json = platform::parseJsonValue(*text);
     if (!json.is_object()) {
         platform::Log::get().once(platform::LogLevel::Warn, "lock-file",
                                   "the lock file is not a JSON object; no unit shows as locked");

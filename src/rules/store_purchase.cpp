@@ -146,7 +146,7 @@ void PurchaseJournal::remove(const std::string& identifier) {
     if (entries.erase(identifier) == 0) return;
     Json all = Json::object();
     for (const auto& [key, value] : entries) all[key] = value;
-    if (!files_.dataSaveSys(kFile, platform::dumpJson(all)))
+    if (!files_.dataSaveSys(kFile, platform::dumpJson(all), platform::Durability::Synced))
         platform::logError("the purchase journal could not be written");
 }
 

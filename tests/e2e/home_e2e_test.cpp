@@ -15,6 +15,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "platform/random.h"
 
 namespace e2e {
 namespace {
@@ -41,7 +42,7 @@ class HomeE2E : public ::testing::Test {
         if (!live) GTEST_SKIP() << reason;
         aid = freshAccount();
         const Param me = Param::ofInteger(aid);
-        const std::string uuid = "e2e-home-" + std::to_string(aid);
+        const std::string uuid = platform::secure_random::uuidV4();
         live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
         live->db(kMain,
                  "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "

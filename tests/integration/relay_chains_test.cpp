@@ -4,19 +4,25 @@
 // rows are those of one success, and no insert reached the server twice.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/game.h"
 #include "core/paid_chain.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "relay_servers.h"
 #include "rules/gifts.h"
 #include "rules/stamina_refill.h"
 #include "rules/store_purchase.h"
@@ -86,24 +92,17 @@ struct Plan {
     }
 };
 
-// The three servers' relays; one rule over all three, as one device sees them.
+// The three servers' relays following a plan.
 class Relays {
   public:
-    explicit Relays(LiveServer& live)
-        : main_(live.port(kMain)), sub_(live.port(kSub)), subex_(live.port(kSubex)) {}
+    explicit Relays(LiveServer& live) : servers_(live) {}
 
-    Setting setting() const {
-        SettingOptions o;
-        o.hosts.main = main_.url();
-        o.hosts.sub = sub_.url();
-        o.hosts.subex = subex_.url();
-        return makeSetting(o);
-    }
+    Setting setting() const { return servers_.setting(); }
 
     void follow(const Plan& plan) {
         auto state = std::make_shared<PlanState>();
         state->plan = plan;
-        const LoopbackRelay::Rule rule = [state](const LoopbackRelay::Request& r) {
+        servers_.setRule([state](const LoopbackRelay::Request& r) {
             std::lock_guard lock(state->mutex);
             if (state->plan.kind == Plan::Kind::LoseAll) return LoopbackRelay::Fate::lose();
             if (state->plan.kind == Plan::Kind::None || !isWrite(r.body))
@@ -116,26 +115,25 @@ class Relays {
                 return LoopbackRelay::Fate::lose();
             }
             return LoopbackRelay::Fate::pass();
-        };
-        for (LoopbackRelay* relay : {&main_, &sub_, &subex_}) relay->setRule(rule);
+        });
     }
+    // A rule of the test's own instead of a plan.
+    void setRule(const LoopbackRelay::Rule& rule) { servers_.setRule(rule); }
 
     // The distinct writes in the order first sent, and how often the servers got each.
     std::vector<std::pair<std::string, std::size_t>> writes() const {
         std::vector<std::pair<std::string, std::size_t>> out;
-        for (const LoopbackRelay* relay : {&main_, &sub_, &subex_}) {
-            for (const auto& s : relay->seen()) {
-                if (!isWrite(s.request.body)) continue;
-                auto it = std::find_if(out.begin(), out.end(),
-                                       [&](const auto& w) { return w.first == s.request.body; });
-                if (it == out.end()) it = out.insert(out.end(), {s.request.body, 0});
-                if (s.fate.forward) ++it->second;
-            }
+        for (const auto& s : servers_.seen()) {
+            if (!isWrite(s.request.body)) continue;
+            auto it = std::find_if(out.begin(), out.end(),
+                                   [&](const auto& w) { return w.first == s.request.body; });
+            if (it == out.end()) it = out.insert(out.end(), {s.request.body, 0});
+            if (s.fate.forward) ++it->second;
         }
         return out;
     }
 
-    bool listening() const { return main_.listening() && sub_.listening() && subex_.listening(); }
+    bool listening() const { return servers_.listening(); }
 
   private:
     struct PlanState {
@@ -144,7 +142,7 @@ class Relays {
         std::vector<std::string> writes;
         bool lost = false;
     };
-    LoopbackRelay main_, sub_, subex_;
+    testing::RelayServers servers_;
 };
 
 // One player's rows on the server, removed when it goes.
@@ -428,22 +426,42 @@ struct Outcome {
     bool resumed = false;
 };
 
-// The chain run on a fresh player under the plan, then the next start's resume with every
+// What befalls the first start's requests, when it ends, and what the second start waits for.
+struct Trouble {
+    Plan plan{};
+    LoopbackRelay::Rule rule{};  // instead of the plan
+    double timeoutSeconds = 0;   // the transport's time-out; 0 for the game's own
+    // The first start ends (as a kill would end it) once this holds, else once it settles.
+    std::function<bool(const Relays&)> endFirstWhen{};
+    // After the second start's resume, for requests still held on their way.
+    std::chrono::milliseconds quietAfter{0};
+};
+
+// The chain run on a fresh player under the trouble, then the next start's resume with every
 // reply passing.
-Outcome play(LiveServer& live, const Chain& chain, const Plan& plan) {
+Outcome play(LiveServer& live, const Chain& chain, const Trouble& trouble) {
     Player player(live);
     Relays relays(live);
     EXPECT_TRUE(relays.listening());
     testsupport::TempDir docs{"relay-chains"};
     Outcome out;
     out.before = player.rows();
-    relays.follow(plan);
+    if (trouble.rule)
+        relays.setRule(trouble.rule);
+    else
+        relays.follow(trouble.plan);
     {
         testing::LiveGame device =
             testing::startLiveGame(relays.setting(), docs.path(), platform::makeCurlTransport());
+        if (trouble.timeoutSeconds > 0)
+            device.platform->http().setTimeoutSeconds(trouble.timeoutSeconds);
         player.load(device.game->state);
         chain.start(*device.game, *device.view, player.mail);
-        settle(*device.platform);
+        if (trouble.endFirstWhen)
+            EXPECT_TRUE(
+                testing::stepUntil(*device.platform, [&] { return trouble.endFirstWhen(relays); }));
+        else
+            settle(*device.platform);
     }
     relays.follow({});
     {
@@ -455,10 +473,21 @@ Outcome play(LiveServer& live, const Chain& chain, const Plan& plan) {
         settle(*device.platform);
         EXPECT_EQ(device.game->paidChains.journaled(), 0u);
     }
+    std::this_thread::sleep_for(trouble.quietAfter);
     out.rows = player.rows();
     out.afterRows = player.afterRows();
     out.writes = relays.writes();
     return out;
+}
+
+Outcome play(LiveServer& live, const Chain& chain, const Plan& plan) {
+    return play(live, chain, Trouble{plan});
+}
+
+const Chain& chainNamed(std::string_view name) {
+    for (const Chain& c : chains())
+        if (c.name == name) return c;
+    throw std::logic_error("no chain " + std::string(name));
 }
 
 class RelayedChain : public ::testing::TestWithParam<Chain> {};
@@ -466,7 +495,7 @@ class RelayedChain : public ::testing::TestWithParam<Chain> {};
 TEST_P(RelayedChain, LostRepliesLeaveTheRowsOfOneSuccess) {
     REQUIRE_LIVE_SERVER(live);
     const Chain& chain = GetParam();
-    const Outcome clean = play(*live, chain, {});
+    const Outcome clean = play(*live, chain, Plan{});
     ASSERT_NE(clean.rows, clean.before) << "the chain changes nothing";
     for (const auto& [body, times] : clean.writes) EXPECT_EQ(times, 1u) << body;
 
@@ -486,6 +515,82 @@ TEST_P(RelayedChain, LostRepliesLeaveTheRowsOfOneSuccess) {
             EXPECT_EQ(times, 1u) << "sent " << times << " times: " << body;
         }
     }
+}
+
+// A store purchase whose record gets a reply that is neither the server's answer nor its
+// refusal, whether the server applied the record or never saw it, is credited once after the
+// next start: only the explicit refusal forgets a paid transaction.
+TEST(RelayedPurchase, ARecordAnsweredWithoutTheServersWordIsCreditedOnce) {
+    REQUIRE_LIVE_SERVER(live);
+    const Chain& purchase = chainNamed("store purchase");
+    const Outcome clean = play(*live, purchase, Plan{});
+    const struct {
+        const char* what;
+        int status;
+        const char* body;
+    } answers[] = {
+        {"an error page", 500, "<html><body>500 Internal Server Error</body></html>"},
+        {"an empty body", 200, ""},
+        {"MISS", 200, "MISS"},
+        {"NoData", 200, "NoData"},
+        {"another load's row", 200, R"({"id":"1","name":"x"})"},
+        {"another statement's answer", 200, "null"},
+        {"a failure of the database", 200, "ERROR: the database refused the request"},
+    };
+    auto isRecord = [](const std::string& body) {
+        return body.find("table%40products") != std::string::npos;
+    };
+    for (const auto& a : answers) {
+        for (bool landed : {false, true}) {
+            SCOPED_TRACE(std::string(a.what) + (landed ? ", the record landed" : ", not sent on"));
+            Trouble t;
+            t.rule =
+                testing::onceFor(isRecord, LoopbackRelay::Fate::answer(a.status, a.body, landed));
+            const Outcome o = play(*live, purchase, t);
+            EXPECT_TRUE(o.resumed);
+            EXPECT_EQ(o.rows, clean.rows) << "before the purchase:\n" << o.before;
+        }
+    }
+}
+
+bool isUnitInsertBody(const std::string& body) {
+    return isUnitInsert(body);
+}
+
+// A unit insert held on its way until after the client has given up on it: the check finds
+// nothing yet and the insert goes again; the first lands later all the same. One unit.
+TEST(RelayedSlowWrites, AnInsertLandingAfterTheTimeOutGivesItsUnitOnce) {
+    REQUIRE_LIVE_SERVER(live);
+    const Chain& drop = chainNamed("drop");
+    const Outcome clean = play(*live, drop, Plan{});
+    Trouble t;
+    t.timeoutSeconds = 1;
+    t.rule = testing::onceFor(isUnitInsertBody,
+                              LoopbackRelay::Fate::held(std::chrono::milliseconds(2500)));
+    t.quietAfter = std::chrono::milliseconds(2500);
+    const Outcome o = play(*live, drop, t);
+    EXPECT_TRUE(o.resumed);
+    EXPECT_EQ(o.rows, clean.rows) << "before the chain:\n" << o.before;
+}
+
+// A gift's unit insert held on its way while the game restarts: the next start's resume finds
+// it missing and sends it, then the first lands too. One unit.
+TEST(RelayedSlowWrites, AnInsertHeldAcrossARestartGivesItsUnitOnce) {
+    REQUIRE_LIVE_SERVER(live);
+    const Chain& gift = chainNamed("gift");
+    const Outcome clean = play(*live, gift, Plan{});
+    Trouble t;
+    t.rule = testing::onceFor(isUnitInsertBody,
+                              LoopbackRelay::Fate::held(std::chrono::milliseconds(2000)));
+    t.endFirstWhen = [](const Relays& relays) {
+        for (const auto& [body, times] : relays.writes())
+            if (isUnitInsert(body)) return true;
+        return false;
+    };
+    t.quietAfter = std::chrono::milliseconds(2500);
+    const Outcome o = play(*live, gift, t);
+    EXPECT_TRUE(o.resumed);
+    EXPECT_EQ(o.rows, clean.rows) << "before the chain:\n" << o.before;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPaidChain, RelayedChain, ::testing::ValuesIn(chains()),

@@ -291,7 +291,8 @@ void LoopbackRelay::serve(const std::shared_ptr<Connection>& c) {
         const Fate fate = decide(request);
 
         std::optional<Message> reply;
-        if (fate.forward) reply = exchange(upstreamPort_, message->raw, stopping_);
+        sleepUnlessStopping(fate.hold, stopping_);
+        if (fate.forward && !stopping_) reply = exchange(upstreamPort_, message->raw, stopping_);
         sleepUnlessStopping(fate.delay, stopping_);
         if (fate.ending == Ending::Close) break;
         if (fate.ending == Ending::Reset) {

@@ -40,6 +40,9 @@ class LoopbackRelay {
         Ending ending = Ending::Pass;
         std::chrono::milliseconds delay{0};  // before the reply or the close
         std::string response;                // Replace: the whole raw response
+        // Before the request goes on to the upstream, which then applies it however long
+        // the client has waited (or whether it still waits at all).
+        std::chrono::milliseconds hold{0};
 
         static Fate pass() { return {}; }
         // The upstream applies the request; the client never hears back.
@@ -49,6 +52,10 @@ class LoopbackRelay {
         static Fate refuse() { return {false, Ending::Reset, {}, {}}; }
         static Fate late(std::chrono::milliseconds delay) {
             return {true, Ending::Pass, delay, {}};
+        }
+        // The request reaches the upstream only after the wait.
+        static Fate held(std::chrono::milliseconds hold) {
+            return {true, Ending::Pass, {}, {}, hold};
         }
         // A reply of the test's own, the request forwarded or not.
         static Fate answer(int status, const std::string& body, bool forward = false);

@@ -10,6 +10,8 @@
 #include "core/loading_overlay.h"
 #include "core/local_files.h"
 #include "core/message_window.h"
+#include "core/remote_table.h"
+#include "core/text_data.h"
 #include "screens/title/mode_home.h"
 #include "screens/title/title_screens.h"
 
@@ -164,6 +166,66 @@ TEST_F(HomeTest, TheFriendBadgeShowsForWaitingRequestsOnlyWhileTheHomeStands) {
     f.frames(5);
     EXPECT_EQ(f.game().state.FRIEND_APP_QTY, 2);
     EXPECT_FALSE(badge->isVisible);
+}
+
+// A read of what the home only shows (the friend count, the mails and their marks) that keeps
+// failing leaves its part out with one alert, and the home stays: back at the title the same
+// read would fail again.
+TEST_F(HomeTest, AFailingReadOfWhatTheHomeShowsLeavesItOutWithOneAlert) {
+    const struct {
+        const char* what;
+        bool count, marks, mails;
+    } cases[] = {
+        {"the friend count", true, false, false},
+        {"the read marks", false, true, false},
+        {"the mails", false, false, true},
+        {"the friend count and the marks", true, true, false},
+    };
+    // Sent once and again as often as the protocol resends.
+    auto failing = [&](const char* url) {
+        for (int i = 0; i <= RemoteTableProtocol::kMaxResends; ++i)
+            f.http().queue({.urlContains = url, .status = 0, .body = "", .fail = true});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.game().state.FRIEND_APP_QTY.reset();
+        f.game().state.MESSAGE_LOAD = 0;
+        MailRecord kept{.id = 3, .mid = -1};
+        f.game().state.MAILS.admin = {kept};
+        // The friends live on "sub", the mails and their marks on "subex".
+        const char* count = ":8101/gameapi/dbiosql";
+        const char* marks = ":8102/gameapi/dbio.php";
+        const char* mails = ":8102/gameapi/dbiosql";
+        if (c.count)
+            failing(count);
+        else
+            f.http().queue({.urlContains = count, .body = R"J([{"count(*)":"2"}])J"});
+        if (c.marks)
+            failing(marks);
+        else
+            f.http().queue({.urlContains = marks, .body = "NoData"});
+        if (c.mails)
+            failing(mails);
+        else if (!c.marks)
+            f.http().queue({.urlContains = mails, .body = "null"});
+        enter();
+        f.frames(30);
+        EXPECT_EQ(f.gm().nowView(), &home());
+        const auto open = f.p().alerts().open();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_NE(open[0].message, getTextData(3));
+        f.p().alerts().answer(1);
+        f.frames(60);
+        ASSERT_EQ(f.gm().nowView(), &home()) << "no way back to the title";
+        EXPECT_TRUE(f.p().alerts().open().empty());
+        EXPECT_EQ(home().friend_alert->isVisible, !c.count);
+        EXPECT_FALSE(home().message_aleart->isVisible);
+        // Without its marks no mail is shown; a failed list keeps what it held.
+        EXPECT_EQ(f.game().state.MAILS.admin.size(), c.marks ? 0u : 1u);
+        EXPECT_EQ(f.game().state.MESSAGE_LOAD, c.marks || c.mails ? 0 : kNow);
+        EXPECT_EQ(f.http().queuedReplies(), 0u);
+        leave();
+    }
 }
 
 TEST_F(HomeTest, TheScoreButtonSendsTheEventNumberOnlyWhenThereIsOne) {

@@ -119,7 +119,7 @@ void BattleScreen::logMapFix(MapTextFix fix) {
 }
 
 void BattleScreen::decodeBossList() {
-    bossChara = platform::Json::parse(stageParams.boss, nullptr, false);
+    bossChara = platform::parseJsonValue(stageParams.boss);
     if (bossChara.is_discarded() || !bossChara.is_array()) {
         if (!stageParams.boss.empty())
             platform::logWarn("battle: the boss list is not a JSON list");
@@ -154,7 +154,7 @@ void BattleScreen::buildGrid(const std::vector<std::string>& mapRows) {
 void BattleScreen::stageSetting() {
     decodeBossList();
     if (stageParams.map.empty()) {
-        auto enemies = platform::Json::parse(stageParams.enemy, nullptr, false);
+        auto enemies = platform::parseJsonValue(stageParams.enemy);
         if (enemies.is_discarded()) {
             platform::logWarn("battle map: the enemy list is not JSON; no enemy is drawn");
             enemies = platform::Json::object();

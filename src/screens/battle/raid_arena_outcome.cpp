@@ -43,7 +43,7 @@ Json jsonText(const Json& holder, const char* key) {
     if (!holder.is_object() || !holder.contains(key)) return Json::array();
     const Json& v = holder[key];
     if (!v.is_string()) return v;
-    Json parsed = Json::parse(v.get<std::string>(), nullptr, false);
+    Json parsed = platform::parseJsonValue(v.get<std::string>());
     return parsed.is_discarded() ? Json::array() : parsed;
 }
 
@@ -239,7 +239,7 @@ void creditOpponent(Game& g, std::int64_t opponent, std::int64_t stopped) {
         if (r.isError) return;
         std::int64_t battle = stopped * 10;
         if (r.response != "NoData") {
-            const Json row = Json::parse(r.response, nullptr, false);
+            const Json row = platform::parseJsonValue(r.response);
             if (!row.is_object()) return;
             battle = std::max(battle, static_cast<std::int64_t>(numberField(row, "battle")));
         }

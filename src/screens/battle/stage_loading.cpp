@@ -62,7 +62,7 @@ void ModeGame::onStageRow(const HttpResult& r) {
         NetworkErrorMessage(*this);
         return;
     }
-    const platform::Json row = platform::Json::parse(r.response, nullptr, false);
+    const platform::Json row = platform::parseJsonValue(r.response);
     if (row.is_discarded() || !row.is_object()) {
         platform::logWarn("battle: the stage row is not a JSON object");
         NetworkErrorMessage(*this);
@@ -131,7 +131,7 @@ void ModeGame::startStage() {
     enemyChara.clear();
     dropPar.clear();
     if (!stageParams.enemy.empty()) {
-        const platform::Json list = platform::Json::parse(stageParams.enemy, nullptr, false);
+        const platform::Json list = platform::parseJsonValue(stageParams.enemy);
         if (list.is_object()) {
             for (const auto& [key, entry] : list.items()) {
                 if (!entry.is_object()) continue;
@@ -166,7 +166,7 @@ void ModeGame::startStage() {
         }
         const bool scene = !stageExtras.adv.empty();
         if (scene) {
-            platform::Json steps = platform::Json::parse(stageExtras.adv, nullptr, false);
+            platform::Json steps = platform::parseJsonValue(stageExtras.adv);
             makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
                 placeParty();
                 charaStartMove();

@@ -58,7 +58,7 @@ int stageCount(const ModeGame& v) {
 
 Json readHelperLog(Game& g) {
     const auto text = g.files.dataLoadSys("helplog");
-    Json log = text ? Json::parse(*text, nullptr, false) : Json();
+    Json log = text ? platform::parseJsonValue(*text) : Json();
     if (!log.is_object()) {
         log = Json::object();
         g.files.dataSaveSys("helplog", "{}");
@@ -89,7 +89,7 @@ void creditHelper(Game& g, std::int64_t id) {
         if (r.isError) return;
         std::int64_t points = 10;
         if (r.response != "NoData") {
-            const Json row = Json::parse(r.response, nullptr, false);
+            const Json row = platform::parseJsonValue(r.response);
             if (!row.is_object()) return;
             points = std::min<std::int64_t>(
                 static_cast<std::int64_t>(numberField(row, "helppoint")) + 10, kHelpPointCap);
@@ -149,7 +149,7 @@ void showResult(ModeGame& v, std::optional<int> channel) {
         if (channel) v.game.sound.fadeOut(*channel);
     };
     if (v.stageExtras.advend.empty()) return finish();
-    const Json steps = Json::parse(v.stageExtras.advend, nullptr, false);
+    const Json steps = platform::parseJsonValue(v.stageExtras.advend);
     v.gm.nowLoadingGroup().stopFunc();
     makeADV(v, steps, nullptr, finish);
 }

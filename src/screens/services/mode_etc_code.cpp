@@ -25,7 +25,7 @@ namespace {
 // The use list of a `data` text: "" (or anything but an object) is the empty list.
 platform::Json usesOf(const std::string& data) {
     if (data.empty()) return platform::Json::object();
-    platform::Json uses = platform::Json::parse(data, nullptr, false);
+    platform::Json uses = platform::parseJsonValue(data);
     if (!uses.is_object()) {
         platform::logWarn("codeUses data is not a JSON object: read as no use");
         return platform::Json::object();

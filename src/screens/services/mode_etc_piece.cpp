@@ -134,8 +134,8 @@ void ModeEtcPiece::load() {
 
 void ModeEtcPiece::loaded(const platform::Json& row) {
     const std::string data = keyText(row, "data");
-    pieceTradeData = data.empty() ? std::vector<TradeOffer>{}
-                                  : readShardOffers(platform::Json::parse(data, nullptr, false));
+    pieceTradeData =
+        data.empty() ? std::vector<TradeOffer>{} : readShardOffers(platform::parseJsonValue(data));
     if (keyWhole(row, "open").value_or(0) == 0) {
         gm.nowLoadingGroup().stopFunc();
         MessageContent content;

@@ -113,7 +113,7 @@ std::string sqlQuoted(std::string_view text) {
 
 std::string sceneReadingText(std::string_view heading, std::string_view stored) {
     return std::string(heading) + "\n\n" +
-           stepTexts(Json::parse(stored, nullptr, false), kStoredBreak, "  ");
+           stepTexts(platform::parseJsonValue(stored), kStoredBreak, "  ");
 }
 
 TableExport stageTableExport(const std::map<std::int64_t, AreaContent>& areas,

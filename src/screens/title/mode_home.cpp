@@ -13,6 +13,7 @@
 #include "core/push_button.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "core/web_page.h"
 #include "platform/log.h"
 #include "rules/diamond_log.h"
@@ -35,6 +36,7 @@ constexpr double kButtonScale = 0.5;
 constexpr double kBreathRise = 8;
 constexpr double kBreathScale = 1.01;
 constexpr double kGuideArrowFrom = 235, kGuideArrowTo = 250, kGuideArrowMs = 400;
+constexpr const char* kPartNotLoaded = "通信に失敗したため\n表示できない情報があります";
 
 // The first stage of the first area holds its stars once it has been won; a loss leaves it
 // without (its battle gave up, or its party fell).
@@ -126,13 +128,16 @@ void ModeHome::init(const Post&) {
 
     buildCarousel();
     buildButtons();
+    partMissed_ = false;
     friendAppCount(*this, visit().guard([this] {
         if (game.state.FRIEND_APP_QTY.value_or(0) > 0) showFriendBadge();
-    }));
+    }),
+                   visit().guard([this] { partNotLoaded(); }));
     if (!firstVisit_) loginBonus(*this);
     // Its layers on top of the home's own.
     mailbox_ = std::make_unique<Mailbox>(*this, *gameGroup_);
     mailbox_->message_aleart = message_aleart;
+    mailbox_->loadFailed = visit().guard([this] { partNotLoaded(); });
     messageLoadFunc();
     mode = 1;
 }
@@ -285,6 +290,16 @@ void ModeHome::messageLoadFunc() {
 
 void ModeHome::newsViewFunc() {
     if (mailbox_) mailbox_->newsViewFunc();
+}
+
+void ModeHome::partNotLoaded() {
+    // What the home only shows (the mails, their marks, the friend count) is left out rather
+    // than sending the player back to the title, which would load the same and fail again.
+    if (partMissed_ || game.ui.ALERT.any()) return;
+    partMissed_ = true;
+    AlertHold& hold = game.ui.ALERT;
+    hold.set(game.alertPresenter.showAlert(getTextData(2), kPartNotLoaded, {getTextData(25)},
+                                           [&hold](int) { hold.clear(); }));
 }
 
 void ModeHome::showFriendBadge() {

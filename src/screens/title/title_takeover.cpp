@@ -153,7 +153,7 @@ void ModeTitle::onTakeoverReply(const HttpResult& r, const std::string& newUuid)
     if (r.isError) return failed();
     const std::string reply(trimmed(r.response));
     if (reply == "UPDATE") {
-        if (!game.files.dataSaveSys("uuid", newUuid)) {
+        if (!game.files.dataSaveSys("uuid", newUuid, platform::Durability::Synced)) {
             platform::logError("takeover: the new device identity could not be saved");
             return alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] {
                 gm.nowLoadingGroup().stopFunc();
