@@ -525,7 +525,7 @@ void PaidChainRunner::resumeStep(std::shared_ptr<Resume> r) {
     check(step.leaves, [=, this](std::optional<bool> done, bool transport) {
         if (!done) return transport ? stop() : keep("unreadable check");
         if (*done) return advance();
-        check(step.found, [=, this](std::optional<bool> found, bool lost) {
+        check(step.found, [=](std::optional<bool> found, bool lost) {
             if (!found) return lost ? stop() : keep("unreadable check");
             if (!*found) return drop("its rows hold newer values");
             resend();
