@@ -135,7 +135,15 @@ TEST_F(ArtPicturesE2E, TheHomeCarouselShowsThePartyFaces) {
         return !a || (*a)["state"]["loading"]["shown"].get<bool>();
     };
     settle([&] { return !loading(); });
-    game->send("step 120");
+    // And the stamina check, which fills the header's gauge, in real time too.
+    const auto recovered = [&] {
+        const auto a = game->send("state");
+        return a && (*a)["state"]["PLAYERS"].value("power", 0) == 20;
+    };
+    settle(recovered);
+    ASSERT_TRUE(recovered()) << game->log();
+    // The carousel comes to rest (its figures ease in again when the home redraws them).
+    game->send("step 400");
     // The header's numbers and the carousel: the player's name holds the account's number,
     // and the buttons below may carry badges of other checks.
     expectLikeReference("home_carousel", shot(*game, "home"),
@@ -150,6 +158,9 @@ TEST_F(ArtPicturesE2E, ABattleShowsFiveUnitsAgainstThreeEnemyKinds) {
               {"2", {{"lv", 3}, {"no", 25}, {"par", 0}}},
               {"3", {{"lv", 3}, {"no", 92}, {"par", 0}}}});
     auto g = play(fixture({1, 4, 7, 10, 15}), "3", docs.path());
+    // The start's own motions (the bar's slide, the party's word) end first: when they began
+    // depends on when the start's save was answered, in real time.
+    g->send("step 300");
     expectLikeReference("battle_five_units", shot(*g, "battle"));
     expectEveryPictureLoaded(*g);
 }
@@ -166,6 +177,10 @@ TEST_F(ArtPicturesE2E, ASummonRevealsItsUnit) {
 
 TEST_F(ArtPicturesE2E, TheEvolutionCutSceneShowsBothForms) {
     ASSERT_TRUE(game->send(R"(view mode_evolution_play {"beforeNo": 1, "afterNo": 2})"));
+    // The switch waits for a fade of the start that may still run: the scene's frames count
+    // from the frame it begins.
+    for (int i = 0; i < 600 && view() != "mode_evolution_play"; ++i) game->send("step 1");
+    ASSERT_EQ(view(), "mode_evolution_play");
     game->send("step 200");
     expectLikeReference("evolution_before", shot(*game, "evolution_before"));
     game->send("step 240");
