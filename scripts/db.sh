@@ -119,8 +119,10 @@ skip-log-bin
 character-set-server=utf8mb4
 collation-server=utf8mb4_nopad_bin
 innodb_buffer_pool_size=128M
-# A development instance: a crash may lose the last second of commits.
-innodb_flush_log_at_trx_commit=2
+# An answered write is on disk: a power loss drops no acknowledged purchase.
+# The binary log is off; were it turned on, it is synced with each commit too.
+innodb_flush_log_at_trx_commit=1
+sync_binlog=1
 max_connections=500
 EOF
 }

@@ -31,16 +31,21 @@ class HttpClient {
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
+    // The whole request's time limit (the client gives up after it).
+    void setTimeoutMs(long ms) { curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, ms); }
+
     // The reply of a 200, or nothing (a transport failure, another status).
     const std::string* post(const std::string& body) {
         reply_.clear();
+        status_ = 0;
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, body.c_str());
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
         if (curl_easy_perform(curl_) != CURLE_OK) return nullptr;
-        long status = 0;
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status);
-        return status == 200 ? &reply_ : nullptr;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &status_);
+        return status_ == 200 ? &reply_ : nullptr;
     }
+    // The status of the last reply; 0 when none came.
+    long status() const { return status_; }
 
   private:
     static size_t collect(char* data, size_t size, size_t count, void* out) {
@@ -50,6 +55,7 @@ class HttpClient {
     CURL* curl_;
     curl_slist* headers_ = nullptr;
     std::string reply_;
+    long status_ = 0;
 };
 
 }  // namespace tableserver

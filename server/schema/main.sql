@@ -24,12 +24,13 @@ CREATE TABLE IF NOT EXISTS `iap` (
   `addQty` BIGINT NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
--- Accounts: `pass` is "" while no transfer is open.
+-- Accounts: `pass` is "" while no transfer is open. One account per device:
+-- an account made again after a lost reply finds the first.
 CREATE TABLE IF NOT EXISTS `ids` (
   `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   `oudid` VARCHAR(64) NOT NULL DEFAULT '',
   `pass` VARCHAR(32) NOT NULL DEFAULT '',
-  KEY `oudid` (`oudid`)
+  UNIQUE KEY `oudid_unique` (`oudid`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 -- Public profiles. Names are unique (a profile not yet named holds NULL);
@@ -120,7 +121,11 @@ ALTER TABLE `players` MODIFY `id` BIGINT NOT NULL;
 -- A store transaction is recorded once (older copies of one removed first).
 DELETE a FROM `products` a JOIN `products` b ON a.`pid` = b.`pid` AND a.`id` > b.`id`;
 ALTER TABLE `products` ADD UNIQUE KEY IF NOT EXISTS `pid` (`pid`);
--- One unit per serial; an older instance keeps the first row of each.
+-- One account per device and one unit per serial; an older instance keeps
+-- the first row of each (the title finds an account by its lowest id).
+DELETE a FROM `ids` a JOIN `ids` b ON a.`oudid` = b.`oudid` AND a.`id` > b.`id`;
+ALTER TABLE `ids` ADD UNIQUE KEY IF NOT EXISTS `oudid_unique` (`oudid`);
+ALTER TABLE `ids` DROP KEY IF EXISTS `oudid`;
 DELETE a FROM `units` a JOIN `units` b
   ON a.`mid` = b.`mid` AND a.`index` = b.`index` AND a.`id` > b.`id`;
 ALTER TABLE `units` ADD UNIQUE KEY IF NOT EXISTS `mid_index_unique` (`mid`, `index`);

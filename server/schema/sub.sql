@@ -25,11 +25,12 @@ CREATE TABLE IF NOT EXISTS `battles` (
   `interval` BIGINT NOT NULL DEFAULT 0
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
+-- The characters a player has met, one row each.
 CREATE TABLE IF NOT EXISTS `books` (
   `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   `mid` BIGINT NOT NULL DEFAULT 0,
   `no` BIGINT NOT NULL DEFAULT 0,
-  KEY `mid` (`mid`)
+  UNIQUE KEY `mid_no` (`mid`, `no`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 -- One row per pair of players, the smaller number in `ida`.
@@ -43,12 +44,14 @@ CREATE TABLE IF NOT EXISTS `friends` (
   KEY `idb` (`idb`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
+-- One row per summon: the same row sent again is the same summon.
 CREATE TABLE IF NOT EXISTS `gachaLogs` (
   `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   `mid` BIGINT NOT NULL DEFAULT 0,
   `case` BIGINT NOT NULL DEFAULT 0,
   `data` TEXT NOT NULL DEFAULT '',
-  `created` BIGINT NOT NULL DEFAULT 0
+  `created` BIGINT NOT NULL DEFAULT 0,
+  UNIQUE KEY `repeat` (`mid`, `case`, `created`, `data`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS `gachaMasters` (
@@ -135,3 +138,11 @@ CREATE TABLE IF NOT EXISTS `stageMastersTest` LIKE `stageMasters`;
 DELETE a FROM `friends` a JOIN `friends` b ON a.`ida` = b.`ida` AND a.`idb` = b.`idb` AND a.`id` > b.`id`;
 ALTER TABLE `friends` ADD UNIQUE KEY IF NOT EXISTS `ida_idb` (`ida`, `idb`);
 ALTER TABLE `battles` MODIFY `id` BIGINT NOT NULL;
+-- A row sent again after a lost reply finds the first; an older instance
+-- keeps the first of each.
+DELETE a FROM `books` a JOIN `books` b ON a.`mid` = b.`mid` AND a.`no` = b.`no` AND a.`id` > b.`id`;
+ALTER TABLE `books` ADD UNIQUE KEY IF NOT EXISTS `mid_no` (`mid`, `no`);
+ALTER TABLE `books` DROP KEY IF EXISTS `mid`;
+DELETE a FROM `gachaLogs` a JOIN `gachaLogs` b ON a.`mid` = b.`mid` AND a.`case` = b.`case`
+  AND a.`created` = b.`created` AND a.`data` = b.`data` AND a.`id` > b.`id`;
+ALTER TABLE `gachaLogs` ADD UNIQUE KEY IF NOT EXISTS `repeat` (`mid`, `case`, `created`, `data`);

@@ -57,17 +57,20 @@ CREATE TABLE IF NOT EXISTS `loadfiles` (
   KEY `tag_modified` (`tag`, `modified`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
+-- Diamond movements: the same row sent again is the same movement.
 CREATE TABLE IF NOT EXISTS `logs` (
   `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   `mid` BIGINT NOT NULL DEFAULT 0,
   `qty` BIGINT NOT NULL DEFAULT 0,
   `after` BIGINT NOT NULL DEFAULT 0,
   `case` BIGINT NOT NULL DEFAULT 0,
-  `created` BIGINT NOT NULL DEFAULT 0
+  `created` BIGINT NOT NULL DEFAULT 0,
+  UNIQUE KEY `repeat` (`mid`, `case`, `created`, `qty`, `after`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 -- Mails; `mid` -1 is a mail to every player. `title` and `gift` default to
--- the empty text: a player's mail never sets them.
+-- the empty text: a player's mail never sets them. The same mail sent again
+-- in the same second is the same mail.
 CREATE TABLE IF NOT EXISTS `mails` (
   `id` BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   `mid` BIGINT NOT NULL DEFAULT 0,
@@ -77,7 +80,8 @@ CREATE TABLE IF NOT EXISTS `mails` (
   `gift` MEDIUMTEXT NOT NULL DEFAULT '',
   `open` BIGINT NOT NULL DEFAULT 0,
   `created` BIGINT NOT NULL DEFAULT 0,
-  KEY `mid` (`mid`)
+  KEY `mid` (`mid`),
+  UNIQUE KEY `repeat` (`mid`, `writer`, `created`, `data`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
 CREATE TABLE IF NOT EXISTS `newsOpen` (
@@ -96,3 +100,11 @@ ALTER TABLE `newsOpen` ADD UNIQUE KEY IF NOT EXISTS `mid_mailsid_unique` (`mid`,
 ALTER TABLE `newsOpen` DROP KEY IF EXISTS `mid_mailsid`;
 ALTER TABLE `alerts` MODIFY `id` BIGINT NOT NULL;
 ALTER TABLE `breaks` MODIFY `id` BIGINT NOT NULL;
+-- A row sent again after a lost reply finds the first; an older instance
+-- keeps the first of each.
+DELETE a FROM `logs` a JOIN `logs` b ON a.`mid` = b.`mid` AND a.`case` = b.`case`
+  AND a.`created` = b.`created` AND a.`qty` = b.`qty` AND a.`after` = b.`after` AND a.`id` > b.`id`;
+ALTER TABLE `logs` ADD UNIQUE KEY IF NOT EXISTS `repeat` (`mid`, `case`, `created`, `qty`, `after`);
+DELETE a FROM `mails` a JOIN `mails` b ON a.`mid` = b.`mid` AND a.`writer` = b.`writer`
+  AND a.`created` = b.`created` AND a.`data` = b.`data` AND a.`id` > b.`id`;
+ALTER TABLE `mails` ADD UNIQUE KEY IF NOT EXISTS `repeat` (`mid`, `writer`, `created`, `data`);

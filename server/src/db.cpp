@@ -28,6 +28,37 @@ bool connectionLost(unsigned code) {
 // (the library passes it no context).
 thread_local unsigned tSpinMicros = 0;
 
+using Clock = std::chrono::steady_clock;
+
+// The deadline of the request in hand on this thread.
+struct RequestDue {
+    bool active = false;
+    bool changed = false;  // a change was sent: no deadline any more
+    bool missed = false;
+    Clock::time_point due{};
+};
+thread_local RequestDue tDue;
+
+bool pastDue() {
+    return tDue.active && !tDue.changed && Clock::now() >= tDue.due;
+}
+
+DbResult lateResult() {
+    tDue.missed = true;
+    DbResult r;
+    r.errorCode = kErrLate;
+    r.error = "the request waited too long for the database";
+    r.neverSent = true;
+    return r;
+}
+
+// A query only reads: nothing it does needs seeing through.
+bool readsOnly(const std::string& sql) {
+    size_t i = 0;
+    while (i < sql.size() && (sql[i] == '(' || sql[i] == ' ')) ++i;
+    return sql.compare(i, 6, "SELECT") == 0;
+}
+
 // The library's wait for its socket.
 int waitForSocket(my_socket fd, my_bool reading, int timeoutMs) {
     pollfd p{fd, static_cast<short>(reading ? POLLIN : POLLOUT), 0};
@@ -37,6 +68,18 @@ int waitForSocket(my_socket fd, my_bool reading, int timeoutMs) {
 }
 
 }  // namespace
+
+DatabaseDeadline::DatabaseDeadline(Clock::time_point due) {
+    tDue = RequestDue{true, false, false, due};
+}
+
+DatabaseDeadline::~DatabaseDeadline() {
+    tDue = RequestDue{};
+}
+
+bool DatabaseDeadline::missed() {
+    return tDue.missed;
+}
 
 void initDatabaseLibrary() {
     static std::once_flag once;
@@ -245,9 +288,16 @@ ConnectionPool::~ConnectionPool() = default;
 std::unique_ptr<Connection> ConnectionPool::take(DbResult& failure) {
     {
         std::unique_lock lock(mutex_);
+        auto until = Clock::now() + waitLimit_;
+        const bool bounded = tDue.active && !tDue.changed && tDue.due < until;
+        if (bounded) until = tDue.due;
         bool ready =
-            freed_.wait_for(lock, waitLimit_, [this] { return !idle_.empty() || open_ < max_; });
+            freed_.wait_until(lock, until, [this] { return !idle_.empty() || open_ < max_; });
         if (!ready) {
+            if (bounded) {
+                failure = lateResult();
+                return nullptr;
+            }
             failure.error = "no database connection free";
             return nullptr;
         }
@@ -285,13 +335,21 @@ void ConnectionPool::give(std::unique_ptr<Connection> c) {
 
 DbResult ConnectionPool::execute(const std::string& sql, const std::vector<Param>& params) {
     const auto deadline = std::chrono::steady_clock::now() + retryLimit_;
+    const bool change = !readsOnly(sql);
     for (int attempt = 0;; ++attempt) {
+        if (pastDue()) return lateResult();
         DbResult r;
         auto c = take(r);
+        if (c && pastDue()) {
+            give(std::move(c));
+            return lateResult();
+        }
         if (c) {
+            if (change) tDue.changed = true;
             r = c->execute(sql, params);
             give(std::move(c));
         }
+        if (r.errorCode == kErrLate) return r;
         // A statement chosen as a deadlock's victim was rolled back whole
         // (each runs on its own): sending it again cannot apply it twice.
         if (!r.ok && r.errorCode == kErrDeadlock && attempt < 3) continue;

@@ -54,6 +54,24 @@ struct DbResult {
 constexpr unsigned kErrDuplicateKey = 1062;
 constexpr unsigned kErrServerGone = 2006;
 constexpr unsigned kErrDeadlock = 1213;
+// Not MariaDB's: a statement not sent because its request waited too long.
+constexpr unsigned kErrLate = 9001;
+
+// The time by which the request in hand on this thread must have sent its
+// first change to the database. Until then every wait for a connection ends
+// by it and a statement due after it is not sent (kErrLate): a device that
+// gave up on the request may already have sent a newer one. Once a change is
+// sent the request is seen through.
+class DatabaseDeadline {
+  public:
+    explicit DatabaseDeadline(std::chrono::steady_clock::time_point due);
+    ~DatabaseDeadline();
+    DatabaseDeadline(const DatabaseDeadline&) = delete;
+    DatabaseDeadline& operator=(const DatabaseDeadline&) = delete;
+
+    // Whether a statement of the request in hand was refused for the deadline.
+    static bool missed();
+};
 
 // One connection, with its prepared statements kept by their text. Every
 // statement runs prepared, every client value bound.

@@ -28,6 +28,9 @@ struct HttpServer::Connection {
     std::string body;
     HttpReply reply;
     unsigned requests = 0;
+    HttpServer::Worker* worker = nullptr;
+    // Set by the thread that finished a deferred reply.
+    std::atomic<bool> replyReady{false};
 };
 
 struct HttpServer::Worker {
@@ -100,6 +103,28 @@ std::string HttpRequest::remoteAddress() const {
     return text;
 }
 
+PendingReply HttpRequest::defer() const {
+    MHD_suspend_connection(connection_);
+    deferred_ = true;
+    return PendingReply(connection_, conn_);
+}
+
+HttpReply& PendingReply::reply() {
+    return static_cast<HttpServer::Connection*>(conn_)->reply;
+}
+
+void PendingReply::finish() {
+    auto* conn = static_cast<HttpServer::Connection*>(conn_);
+    HttpServer::Worker* worker = conn->worker;
+    conn->replyReady.store(true, std::memory_order_release);
+    MHD_resume_connection(connection_);
+    // The daemon's own signal does not wake a loop of ours.
+    const std::uint64_t one = 1;
+    if (::write(worker->wakeFd, &one, sizeof one) < 0) {
+        // The counter is far from full: the loop is already due to wake.
+    }
+}
+
 struct HttpCallbacks {
     static MHD_Result request(void* cls, MHD_Connection* c, const char* url, const char* method,
                               const char*, const char* data, size_t* size, void** state) {
@@ -142,6 +167,13 @@ struct HttpCallbacks {
             *size = 0;
             return MHD_YES;
         }
+        if (conn->replyReady.exchange(false, std::memory_order_acquire)) {
+            // A deferred reply, finished meanwhile.
+            MHD_Result queued = send(self, c, *conn);
+            tAnswered = true;
+            if (conn->body.capacity() > kKeptBuffer) std::string().swap(conn->body);
+            return queued;
+        }
         conn->reply.status = 200;
         conn->reply.contentType = kTextType;
         conn->reply.body.clear();
@@ -149,11 +181,13 @@ struct HttpCallbacks {
         conn->reply.fileOffset = conn->reply.fileLength = 0;
         conn->reply.contentRange.clear();
         conn->reply.acceptRanges = false;
-        HttpRequest req(c, method, url, conn->body);
+        HttpRequest req(c, conn, method, url, conn->body);
         {
             RequestInHand inHand;
             self.handler_(req, conn->reply);
         }
+        // A deferred reply takes the database's time: the thread sleeps until it comes.
+        if (req.deferred()) return MHD_YES;
         MHD_Result queued = send(self, c, *conn);
         tAnswered = true;
         // A rare large body does not stay with the connection.
@@ -200,7 +234,9 @@ struct HttpCallbacks {
                            MHD_ConnectionNotificationCode event) {
         auto& worker = *static_cast<HttpServer::Worker*>(cls);
         if (event == MHD_CONNECTION_NOTIFY_STARTED) {
-            *state = new HttpServer::Connection();
+            auto* conn = new HttpServer::Connection();
+            conn->worker = &worker;
+            *state = conn;
         } else {
             worker.open.fetch_sub(1, std::memory_order_relaxed);
             worker.server->open_.fetch_sub(1, std::memory_order_relaxed);
@@ -262,7 +298,8 @@ bool HttpServer::start(std::string& error) {
     // Each daemon runs on a loop of ours rather than its own thread, so that
     // the loop can keep polling a moment after a reply: a client's next
     // request then finds the thread awake.
-    unsigned flags = MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_EPOLL | MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET | MHD_USE_ERROR_LOG |
+                     MHD_ALLOW_SUSPEND_RESUME;
     if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     for (int i = 0; i < settings_.threads; ++i) {
         auto w = std::make_unique<Worker>();

@@ -36,19 +36,31 @@ struct HttpSettings {
     unsigned spinMicros = 150;
 };
 
-// One request, complete with its body.
+struct HttpReply;
+class PendingReply;
+
+// One request, complete with its body. Its query and headers are read on the
+// thread that handles it, before it is deferred; the body stays until the
+// reply is sent.
 class HttpRequest {
   public:
-    HttpRequest(MHD_Connection* c, std::string_view m, std::string_view p, std::string_view b)
-        : connection_(c), method(m), path(p), body(b) {}
+    HttpRequest(MHD_Connection* c, void* conn, std::string_view m, std::string_view p,
+                std::string_view b)
+        : connection_(c), conn_(conn), method(m), path(p), body(b) {}
     // A decoded query parameter, or nothing.
     std::optional<std::string_view> query(const char* name) const;
     std::optional<std::string_view> header(const char* name) const;
     // The peer's IP address as text ("" when unknown).
     std::string remoteAddress() const;
+    // Hands the reply to another thread: the handler returns at once, and the
+    // connection waits (holding no thread) until the reply is finished.
+    PendingReply defer() const;
+    bool deferred() const { return deferred_; }
 
   private:
     MHD_Connection* connection_;
+    void* conn_;
+    mutable bool deferred_ = false;
 
   public:
     std::string_view method;
@@ -72,6 +84,20 @@ struct HttpReply {
         contentType = kTextType;
         body.assign(t);
     }
+};
+
+// A deferred request's reply, finished once from any thread.
+class PendingReply {
+  public:
+    HttpReply& reply();
+    // Sends the reply.
+    void finish();
+
+  private:
+    friend class HttpRequest;
+    PendingReply(MHD_Connection* c, void* conn) : connection_(c), conn_(conn) {}
+    MHD_Connection* connection_;
+    void* conn_;
 };
 
 // An HTTP/1.1 server on one port: keep-alive connections watched by epoll

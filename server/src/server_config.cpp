@@ -49,9 +49,19 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     app.add_option("--token-lifetime", c.tokenLifetimeSeconds, "download token lifetime, seconds")
         ->capture_default_str()
         ->check(CLI::Range(1, 86400));
-    app.add_option("--threads", c.threads, "worker threads per logical server")
+    app.add_option("--threads", c.threads,
+                   "requests at the database at once per logical server (its connections)")
         ->capture_default_str()
         ->check(CLI::Range(1, 1024));
+    app.add_option("--event-threads", c.eventThreads,
+                   "threads per logical server that read and answer the connections")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 256));
+    app.add_option("--request-deadline", c.requestDeadlineMs,
+                   "milliseconds a request may wait to reach the database before it is "
+                   "answered with an error (below the game's time-out)")
+        ->capture_default_str()
+        ->check(CLI::Range(100, 600000));
     app.add_option("--max-body", c.maxBodyBytes, "largest request body, bytes")
         ->capture_default_str()
         ->check(CLI::Range(size_t{1024}, size_t{1} << 30));

@@ -23,7 +23,15 @@ struct ServerConfig {
     std::string assetDir;  // files of the asset download
     std::string pagesDir;  // holds news/ and support/
     int tokenLifetimeSeconds = 3600;
-    int threads = 32;  // per logical server
+    // Per logical server: requests at the database at once (each with its
+    // connection), and the threads that read and answer the connections.
+    int threads = 32;
+    int eventThreads = 4;
+    // A request that has not reached the database this long after it came
+    // is answered with an error and never runs: below the game's own
+    // time-out, so a request the device gave up on never lands after a newer
+    // one.
+    int requestDeadlineMs = 3000;
     // Any content type, chunked too; room for the largest save the game
     // sends (a suspend record, form-escaped) many times over.
     size_t maxBodyBytes = 1024 * 1024;

@@ -714,6 +714,9 @@ bool parseInsert(Parser& p, CompiledStatement& out) {
         rowShapes.insert(rowShape + ")");
     } while (p.acceptSymbol(","));
     out.repeats = std::max(out.repeats, rows);
+    CompiledStatement::Insert insert{table->name, {}, rows, false};
+    for (const ColumnInfo* c : columns) insert.columns.push_back(c->name);
+    out.insert = std::move(insert);
     bool firstRow = true;
     for (const auto& r : rowShapes) {
         if (!firstRow) out.shape += ",";
@@ -727,6 +730,7 @@ bool parseInsert(Parser& p, CompiledStatement& out) {
         }
         out.sql += " ON DUPLICATE KEY UPDATE ";
         out.shape += " ON DUPLICATE KEY UPDATE ";
+        out.insert->upsert = true;
         bool first = true;
         do {
             const ColumnInfo* c = p.column(*table);

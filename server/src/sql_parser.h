@@ -43,6 +43,15 @@ struct Compiled {
 
 struct CompiledStatement : Compiled {
     bool returnsRows = false;
+    // An INSERT: its table, columns and rows. The first rows * columns
+    // params are the rows' values, row by row.
+    struct Insert {
+        std::string table;
+        std::vector<std::string> columns;
+        size_t rows = 0;
+        bool upsert = false;  // ON DUPLICATE KEY UPDATE
+    };
+    std::optional<Insert> insert;
 };
 
 // A where fragment of the table endpoint: comparisons of a column with a

@@ -54,6 +54,31 @@ const ShapeList::Accepted* SqlService::findScoreShape(const Catalog& catalog,
     return shapes_.find(general);
 }
 
+// An insert sent again after its reply was lost: every row it names stands with the values it
+// writes (an automatic id left to the database is no value).
+bool SqlService::standsAlready(const CompiledStatement& c) {
+    if (!c.insert || c.insert->upsert || c.insert->rows == 0) return false;
+    const auto& columns = c.insert->columns;
+    if (c.params.size() < columns.size() * c.insert->rows) return false;
+    std::string where;
+    std::vector<Param> params;
+    for (size_t row = 0; row < c.insert->rows; ++row) {
+        std::string terms;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const Param& p = c.params[row * columns.size() + i];
+            if (p.kind == ParamKind::Null) continue;
+            terms += (terms.empty() ? "" : " AND ") + ("`" + columns[i] + "` = ?");
+            params.push_back(p);
+        }
+        if (terms.empty()) return false;
+        where += (where.empty() ? "(" : " OR (") + terms + ")";
+    }
+    DbResult found =
+        pool_.execute("SELECT COUNT(*) FROM `" + c.insert->table + "` WHERE " + where, params);
+    return found.ok && !found.rows.values.empty() && found.rows.values[0][0] &&
+           *found.rows.values[0][0] == std::to_string(c.insert->rows);
+}
+
 std::string SqlService::handle(std::string_view body) {
     if (body.substr(0, 4) != "sql=") return miss("no sql field", "no sql field");
     // Longer than any statement the game sends (a delete of every unit).
@@ -92,7 +117,14 @@ std::string SqlService::handle(std::string_view body) {
                     *name + ": a list of " + std::to_string(compiled->repeats) + " terms");
     }
 
+    if (accepted->setRows && compiled->insert && !compiled->insert->upsert &&
+        compiled->sql.rfind("INSERT INTO ", 0) == 0) {
+        compiled->sql.insert(6, " IGNORE");
+    }
     DbResult res = pool_.execute(compiled->sql, compiled->params);
+    if (!res.ok && res.errorCode == kErrDuplicateKey && standsAlready(*compiled)) {
+        return std::string(kSqlNone);
+    }
     if (!res.ok) {
         return miss("the database refused the statement",
                     *name + ": database error " + std::to_string(res.errorCode) + ": " + res.error);

@@ -6,6 +6,7 @@
 #include "catalog_store.h"
 #include "db.h"
 #include "logger.h"
+#include "sql_parser.h"
 #include "statement_shapes.h"
 
 namespace tableserver {
@@ -26,6 +27,7 @@ class SqlService {
 
   private:
     std::string miss(const std::string& reason, const std::string& logLine);
+    bool standsAlready(const CompiledStatement& compiled);
     // `unnamed`: set when a table had a score table's columns but no event named it.
     const ShapeList::Accepted* findScoreShape(const Catalog& catalog, const std::string& shape,
                                               bool& unnamed) const;

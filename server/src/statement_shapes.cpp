@@ -18,7 +18,9 @@ const std::vector<StatementExample>& clientStatements() {
          "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL,1,2,3,1,0)",
          kMaxUnits},
         {"units delete", "DELETE FROM `units` WHERE `mid`=1 AND `index`=2", kMaxUnits},
-        {"books insert", "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,1,3)", kMaxUnits},
+        // The characters met: a character already listed stays listed.
+        {"books insert", "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,1,3)", kMaxUnits,
+         true},
         // Friend list and the count of requests waiting for the player.
         {"friends list",
          "SELECT * FROM `friends` WHERE `ida`=1 AND `case`=1 UNION "
@@ -170,7 +172,7 @@ ShapeList::ShapeList(const std::vector<StatementExample>& examples) {
             faults_.push_back(std::string(e.name) + ": " + error);
             continue;
         }
-        shapes_.emplace(c->shape, Accepted{e.name, std::max(e.maxRepeats, c->repeats)});
+        shapes_.emplace(c->shape, Accepted{e.name, std::max(e.maxRepeats, c->repeats), e.setRows});
     }
 }
 

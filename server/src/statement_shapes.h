@@ -17,6 +17,9 @@ struct StatementExample {
     // How many alternatives one list of it may hold (OR terms, IN elements,
     // VALUES rows), when more than the example holds.
     size_t maxRepeats = 1;
+    // An insert of rows that stand for members of a set: a row already there
+    // is left as it is and the others are added.
+    bool setRows = false;
 };
 
 // The most units a player holds (the capacity the shop sells up to).
@@ -33,6 +36,7 @@ class ShapeList {
     struct Accepted {
         std::string name;
         size_t maxRepeats = 1;
+        bool setRows = false;
     };
     // The example of an accepted shape, or nullptr.
     const Accepted* find(const std::string& shape) const;

@@ -38,7 +38,7 @@ bool fromLeft(std::string_view text, size_t pos, size_t end,
 
 std::optional<TableRequest> parseTableRequest(std::string_view text, std::string& error) {
     TableRequest r;
-    if (text == "getTime") {
+    if (text == kClockRequest) {
         r.kind = TableRequest::Kind::Clock;
         return r;
     }

@@ -9,6 +9,8 @@ namespace tableserver {
 // The field that carries the transfer password of an account rebinding: a
 // save of `ids` may end with "&proof@" and the typed password.
 inline constexpr std::string_view kProofField = "proof";
+// The body of a clock request.
+inline constexpr std::string_view kClockRequest = "getTime";
 
 struct TableRequest {
     enum class Kind { Clock, Load, Save };

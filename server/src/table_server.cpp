@@ -10,6 +10,8 @@
 #include "catalog_store.h"
 #include "db.h"
 #include "http_range.h"
+#include "request_queue.h"
+#include "spin_wait.h"
 #include "sql_service.h"
 #include "table_service.h"
 
@@ -21,6 +23,7 @@ struct TableServer::Logical {
     std::unique_ptr<CatalogStore> catalog;
     std::unique_ptr<TableService> table;
     std::unique_ptr<SqlService> sql;
+    std::unique_ptr<RequestQueue> queue;
     std::unique_ptr<HttpServer> http;
 };
 
@@ -89,13 +92,41 @@ int TableServer::port(size_t index) const {
     return index < servers_.size() ? servers_[index]->http->port() : 0;
 }
 
+void TableServer::dispatch(Logical& l, const HttpRequest& req, bool table) {
+    PendingReply pending = req.defer();
+    RequestQueue::Job job;
+    // The body stays with the connection until the reply is sent.
+    job.run = [this, &l, pending, body = req.body, table,
+               path = std::string(req.path)](RequestQueue::Clock::time_point due) mutable {
+        RequestInHand inHand;
+        DatabaseDeadline deadline(due);
+        HttpReply& reply = pending.reply();
+        reply.body = table ? l.table->handle(body) : l.sql->handle(body);
+        if (DatabaseDeadline::missed()) reply.status = 503;
+        if (log_.enabled(LogLevel::Debug)) {
+            log_.debug(l.config.name + " POST " + path + " " + std::to_string(reply.status));
+        }
+        pending.finish();
+    };
+    job.late = [this, &l, pending, table]() mutable {
+        // Nothing of it reached the database.
+        pending.reply().text(503, table ? "ERROR: the database did not answer in time"
+                                        : "MISS: the database did not answer in time");
+        log_.warn(l.config.name + ": a request waited too long for the database");
+        pending.finish();
+    };
+    l.queue->submit(std::move(job));
+}
+
 void TableServer::route(Logical& l, const HttpRequest& req, HttpReply& reply) {
     const std::string_view path = req.path;
     const bool get = req.method == "GET" || req.method == "HEAD";
-    if (req.method == "POST" && (path == "/gameapi/dbio.php" || path == "/gameapi/dbioa.php")) {
-        reply.body = l.table->handle(req.body);
-    } else if (req.method == "POST" && path == "/gameapi/dbiosql.php") {
-        reply.body = l.sql->handle(req.body);
+    const bool table =
+        req.method == "POST" && (path == "/gameapi/dbio.php" || path == "/gameapi/dbioa.php");
+    if (table && req.body == kClockRequest) {
+        reply.body = std::to_string(std::time(nullptr));
+    } else if (table || (req.method == "POST" && path == "/gameapi/dbiosql.php")) {
+        return dispatch(l, req, table);
     } else if (get && path == "/gameapi/token.php") {
         // Each address holds a bounded number of live tokens; beyond it the
         // request is refused rather than evicting a token still in use.
@@ -179,10 +210,13 @@ bool TableServer::start(std::string& error) {
         l->table = std::make_unique<TableService>(*l->pool, *l->catalog, log_, now, config_.table,
                                                   accounts);
         l->sql = std::make_unique<SqlService>(*l->pool, *l->catalog, shapes_, log_);
+        l->queue =
+            std::make_unique<RequestQueue>(static_cast<size_t>(config_.threads),
+                                           std::chrono::milliseconds(config_.requestDeadlineMs));
         HttpSettings http;
         http.bind = config_.bind;
         http.port = sc.port;
-        http.threads = config_.threads;
+        http.threads = config_.eventThreads;
         http.maxBodyBytes = config_.maxBodyBytes;
         http.idleSeconds = static_cast<unsigned>(config_.keepAliveSeconds);
         http.requestsPerConnection = static_cast<unsigned>(config_.keepAliveRequests);
@@ -208,6 +242,11 @@ bool TableServer::start(std::string& error) {
 }
 
 void TableServer::stop() {
+    // The requests in hand are answered first: the connections that wait for
+    // them must be back with their threads before those stop.
+    for (auto& l : servers_) {
+        if (l->queue) l->queue->stop();
+    }
     for (auto& l : servers_) {
         if (l->http) l->http->stop();
     }

@@ -35,6 +35,8 @@ class TableServer {
   private:
     struct Logical;
     void route(Logical& l, const HttpRequest& req, HttpReply& reply);
+    // The table and SQL endpoints: answered by the logical server's database workers.
+    void dispatch(Logical& l, const HttpRequest& req, bool table);
     void download(const HttpRequest& req, HttpReply& reply);
     void page(const HttpRequest& req, HttpReply& reply);
 

@@ -325,26 +325,45 @@ bool upsertSafe(const TableInfo& table, const std::vector<Assignment>& key,
 
 }  // namespace
 
-// A record sent again (its reply was lost) names a row that stands: the same
-// owner's is answered as the first insert was, another owner's is refused.
-std::optional<std::string> TableService::replayedRow(const TableInfo& table,
-                                                     const std::vector<Assignment>& values) {
+// A new row sent again (its reply was lost) finds the first one standing. A store record is
+// the same record when the same owner holds its transaction, whatever else it says: answered as
+// the first insert was; another owner's is refused. Any other row is the same row when one
+// stands with every value the insert writes.
+std::optional<std::string> TableService::replayedRow(
+    const TableInfo& table, const std::vector<Assignment>& values,
+    const std::vector<std::pair<std::string, Param>>& written) {
     const std::string_view column = replayKey(table.name);
-    if (column.empty()) return std::nullopt;
-    const Assignment* unique = nullptr;
-    const Assignment* owner = nullptr;
-    for (const auto& v : values) {
-        if (v.column->name == column) unique = &v;
-        if (v.column->name == "mid") owner = &v;
+    if (!column.empty()) {
+        const Assignment* unique = nullptr;
+        const Assignment* owner = nullptr;
+        for (const auto& v : values) {
+            if (v.column->name == column) unique = &v;
+            if (v.column->name == "mid") owner = &v;
+        }
+        if (!unique || !owner) return std::nullopt;
+        DbResult found = pool_.execute("SELECT `mid` FROM " + quoted(table.name) + " WHERE " +
+                                           quoted(std::string(column)) + " = ? LIMIT 1",
+                                       {Param::ofText(unique->value)});
+        if (!found.ok || found.rows.values.empty() || !found.rows.values[0][0]) {
+            return std::nullopt;
+        }
+        if (*found.rows.values[0][0] == owner->value) return std::string(kInsert);
+        log_.info("record refused (" + table.name + "): another owner holds its key");
+        return std::string(kRefused);
     }
-    if (!unique || !owner) return std::nullopt;
-    DbResult found = pool_.execute("SELECT `mid` FROM " + quoted(table.name) + " WHERE " +
-                                       quoted(std::string(column)) + " = ? LIMIT 1",
-                                   {Param::ofText(unique->value)});
-    if (!found.ok || found.rows.values.empty() || !found.rows.values[0][0]) return std::nullopt;
-    if (*found.rows.values[0][0] == owner->value) return std::string(kInsert);
-    log_.info("record refused (" + table.name + "): another owner holds its key");
-    return std::string(kRefused);
+    if (written.empty()) return std::nullopt;
+    std::string sql = "SELECT COUNT(*) FROM " + quoted(table.name);
+    std::vector<Param> params;
+    for (const auto& [name, value] : written) {
+        sql += (params.empty() ? " WHERE " : " AND ") + quoted(name) + " = ?";
+        params.push_back(value);
+    }
+    DbResult found = pool_.execute(sql, params);
+    if (!found.ok || found.rows.values.empty() || !found.rows.values[0][0] ||
+        *found.rows.values[0][0] == "0") {
+        return std::nullopt;
+    }
+    return std::string(kInsert);
 }
 
 std::string TableService::save(const TableRequest& r, const TableInfo& table,
@@ -412,6 +431,27 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         return std::string(kRefused);
     }
 
+    // A save that makes its row by the client's `id`, sent again after its reply was lost:
+    // answered as the first was, and the row is left as it stands.
+    const std::string saveText = table.name + "\n" + r.key + "\n" + r.values + "\n" + r.autoTime;
+    const bool makesById = rule.newRows == NewRows::Account && key.size() == 1 && isId(key[0]);
+    auto madeAlready = [&]() -> std::optional<DbResult> {
+        if (!makesById || !made_.contains(saveText)) return std::nullopt;
+        DbResult found =
+            pool_.execute("SELECT COUNT(*) FROM " + quoted(table.name) + " WHERE `id` = ?",
+                          {numberParam(key[0].value)});
+        if (!found.ok) return found;
+        if (found.rows.values.empty() || !found.rows.values[0][0] ||
+            *found.rows.values[0][0] == "0") {
+            return std::nullopt;
+        }
+        return found;
+    };
+    if (auto again = madeAlready()) {
+        if (!again->ok) return dbFailure(table.name, *again);
+        return std::string(kInsert);
+    }
+
     const bool stamp = r.autoTime == "true";
     const std::int64_t now = now_();
     const ColumnInfo* modified = stamp ? timeColumn(table, "modified") : nullptr;
@@ -452,11 +492,24 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         return sql + ") VALUES (" + marks + ")" + tail;
     };
 
+    // What a row sent again must hold to be the same row: every column the save writes, but
+    // the time stamps the server gives each request.
+    auto written = [&] {
+        std::vector<std::pair<std::string, Param>> out;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            if ((created && cols[i] == created->name) || (modified && cols[i] == modified->name)) {
+                continue;
+            }
+            out.emplace_back(cols[i], rowParams[i]);
+        }
+        return out;
+    };
+
     if (newRow) {
         buildRow(false);
         DbResult res = pool_.execute(insertSql(""), rowParams);
         if (!res.ok && res.errorCode == kErrDuplicateKey) {
-            if (auto again = replayedRow(table, values)) return *again;
+            if (auto again = replayedRow(table, values, written())) return *again;
         }
         if (!res.ok) return dbFailure(table.name, res);
         return std::string(kInsert);
@@ -556,8 +609,12 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         buildRow(false);
     }
     res = pool_.execute(insertSql(""), rowParams);
-    if (res.ok) return std::string(kInsert);
+    if (res.ok) {
+        if (makesById) made_.add(saveText);
+        return std::string(kInsert);
+    }
     if (res.errorCode == kErrDuplicateKey) {
+        if (auto first = madeAlready(); first && first->ok) return std::string(kInsert);
         // Another request made the row meanwhile: update it after all.
         DbResult again = update();
         if (again.ok && again.affectedRows > 0) return std::string(kUpdate);

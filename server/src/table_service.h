@@ -10,6 +10,7 @@
 #include "catalog_store.h"
 #include "db.h"
 #include "logger.h"
+#include "recent_requests.h"
 #include "table_request.h"
 #include "table_settings.h"
 #include "write_policy.h"
@@ -48,8 +49,9 @@ class TableService {
     std::string load(const TableRequest& r, const TableInfo& table, const Catalog& catalog,
                      const TableRule& rule);
     std::string save(const TableRequest& r, const TableInfo& table, const TableRule& rule);
-    std::optional<std::string> replayedRow(const TableInfo& table,
-                                           const std::vector<Assignment>& values);
+    std::optional<std::string> replayedRow(
+        const TableInfo& table, const std::vector<Assignment>& values,
+        const std::vector<std::pair<std::string, Param>>& written);
     std::string rebind(const TableRequest& r, const TableInfo& table,
                        const std::vector<Assignment>& key, const std::vector<Assignment>& values);
     // Counts a proof for the account unless it must wait: false when it waits.
@@ -67,6 +69,9 @@ class TableService {
     TableSettings settings_;
     ConnectionPool& accounts_;
     WritePolicy policy_;
+    // Saves by a client `id` that made their row: the same save again
+    // (its reply was lost) finds the row standing.
+    RecentRequests made_{std::chrono::minutes(10), 100000};
 };
 
 }  // namespace tableserver

@@ -427,7 +427,10 @@ TEST_F(TitleLogin, TheSimulatorsTestNameIsUsedOnlyWithTheDebugSetting) {
 TEST_F(TitleLogin, ATransferNeedsTheRightPasswordAndIsLockedAfterWrongOnes) {
     const std::int64_t account = freshAccount();
     const auto id = Param::ofText(std::to_string(account));
-    live_->db(kMain, "UPDATE `ids` SET `oudid`='OLD-DEVICE', `pass`='24680' WHERE `id`=?", {id});
+    // One account per device: the old device's identity is the account's own.
+    const std::string oldDevice = "OLD-DEVICE-" + std::to_string(account);
+    live_->db(kMain, "UPDATE `ids` SET `oudid`=?, `pass`='24680' WHERE `id`=?",
+              {Param::ofText(oldDevice), id});
     auto attempt = [&](Device& d, const std::string& number, const std::string& pass) {
         d.enterTitle();
         ASSERT_TRUE(d.until([&] { return d.formUp(); }));
@@ -461,7 +464,7 @@ TEST_F(TitleLogin, ATransferNeedsTheRightPasswordAndIsLockedAfterWrongOnes) {
     for (const std::string& line : lines) EXPECT_GT(utf8len(line), 1u) << line;
     d->answer(1);
     EXPECT_EQ(d->uuidFile(), before);
-    EXPECT_EQ(value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?", account), "OLD-DEVICE");
+    EXPECT_EQ(value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?", account), oldDevice);
 
     attempt(*d, std::to_string(account), "24680");
     EXPECT_EQ(d->alertText(), "データ引継ぎが完了しました");
@@ -472,8 +475,9 @@ TEST_F(TitleLogin, ATransferNeedsTheRightPasswordAndIsLockedAfterWrongOnes) {
 
     // Another account: five wrong tries, then even the right one waits.
     const std::int64_t other = freshAccount();
-    live_->db(kMain, "UPDATE `ids` SET `oudid`='OLD-2', `pass`='11111' WHERE `id`=?",
-              {Param::ofText(std::to_string(other))});
+    const std::string otherDevice = "OLD-2-" + std::to_string(other);
+    live_->db(kMain, "UPDATE `ids` SET `oudid`=?, `pass`='11111' WHERE `id`=?",
+              {Param::ofText(otherDevice), Param::ofText(std::to_string(other))});
     auto e = device();
     for (int i = 0; i < 5; ++i) {
         attempt(*e, std::to_string(other), "99999");
@@ -483,7 +487,7 @@ TEST_F(TitleLogin, ATransferNeedsTheRightPasswordAndIsLockedAfterWrongOnes) {
     attempt(*e, std::to_string(other), "11111");
     EXPECT_NE(e->alertText().find("しばらく"), std::string::npos) << e->alertText();
     e->answer(1);
-    EXPECT_EQ(value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?", other), "OLD-2");
+    EXPECT_EQ(value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?", other), otherDevice);
 }
 
 }  // namespace

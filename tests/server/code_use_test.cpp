@@ -34,10 +34,13 @@ TEST(CodeUses, TheUseRowIsMadeByAListedInsert) {
     EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")"), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}), "");
-    // A second insert of the same row changes nothing.
+    // A second insert of the same row (its reply lost) changes nothing and is answered as the
+    // first was.
+    s->db(kSubex, "UPDATE `codeUses` SET `data`='{\"1\":1}' WHERE `id`=?", {Param::ofInteger(me)});
+    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")"), "null");
     EXPECT_EQ(
-        s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")").rfind("MISS", 0),
-        0u);
+        s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}),
+        "{\"1\":1}");
     s->db(kSubex, "DELETE FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)});
 }
 

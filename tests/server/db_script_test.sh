@@ -57,6 +57,10 @@ row=$(admin main -e "SELECT openGoogle, veriOS, fileDLurl LIKE 'http://127.0.0.1
 [ "$(admin main -e "SELECT raidId FROM appMasters WHERE id=1")" = 1 ] || fail "appMasters does not name the score battle"
 [ "$(admin sub -e "SELECT COUNT(*) FROM stageMasters WHERE advflag = 1")" -ge 25 ] || fail "the seeded areas lack their scenes"
 
+# An answered write is on disk before the answer.
+[ "$(admin -e "SELECT @@innodb_flush_log_at_trx_commit")" = 1 ] ||
+  fail "MariaDB does not flush each commit to disk"
+
 # An asset folder with its list (as the art generator writes it): init loads the rows.
 mkdir -p "$TS_VAR/assets"
 echo "INSERT INTO \`loadfiles\` (\`directory\`,\`name\`,\`tag\`,\`flag\`,\`modified\`) VALUES ('sound/','t.wav',1,0,5) ON DUPLICATE KEY UPDATE \`modified\`=VALUES(\`modified\`);" >"$TS_VAR/assets/loadfiles.sql"

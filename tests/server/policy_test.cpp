@@ -295,9 +295,12 @@ TEST(Policy, SavesAtTheSameTimeMakeOneRow) {
         }
         for (auto& t : threads) t.join();
         EXPECT_EQ(s->value(c.server, c.count), "1") << c.text;
-        EXPECT_EQ(inserts.load(), 1) << c.text;
         if (c.server == kSubex) {
+            EXPECT_EQ(inserts.load(), 1) << c.text;
             EXPECT_EQ(updates.load(), 49) << c.text << others;
+        } else {
+            // The same new row sent again stands once and is answered as the first was.
+            EXPECT_EQ(inserts.load(), 50) << c.text << others;
         }
     }
     s->db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", {Param::ofInteger(mid)});

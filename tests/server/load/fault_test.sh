@@ -47,6 +47,18 @@ kill -CONT "$(cat "$DB_PID_FILE")"
 wait "$client"
 kill -0 "$(cat "$TS_PID_FILE")" || { echo "FAIL: tableserver is not running"; exit 1; }
 
+# Devices give up after 5 s and save again; the server drops what has waited
+# 3 s for the database, so an abandoned save never lands after a newer one.
+step "MariaDB frozen for 10 s under 100 saving clients that give up after 5 s"
+"$LOAD" --config "$CONFIG" --clients 100 --seconds 20 --think-ms 20 --timeout-ms 5000 \
+  --allow-errors --expect-late &
+client=$!
+sleep 3
+kill -STOP "$(cat "$DB_PID_FILE")"
+sleep 10
+kill -CONT "$(cat "$DB_PID_FILE")"
+wait "$client"
+
 step "idle and slow clients beside active ones (no errors allowed)"
 "$LOAD" --config "$CONFIG" --clients 40 --seconds 8 --think-ms 50 --idle 400 --slow 40
 

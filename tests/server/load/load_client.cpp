@@ -1,16 +1,20 @@
 // Many players at once against a running tableserver, on loopback.
 //
 //   tableserver_load --config VAR/tableserver.ini [--clients 200] [--seconds 60]
-//                    [--think-ms 1000] [--idle N] [--slow N] [--hostile]
-//                    [--allow-errors]
+//                    [--think-ms 1000] [--timeout-ms 10000] [--idle N] [--slow N]
+//                    [--hostile] [--allow-errors] [--expect-late]
 //
 // Each client is one keep-alive connection with a `players` row of its own
 // (made straight in the database, removed afterwards): it loads the row and
 // saves its counter (`gold`) in a mix of three loads to one save, pausing
-// about --think-ms between requests as the game does. Every load must show
-// the counter the client last saved; at the end every row must hold exactly
-// the saves its client had confirmed (one more at most where the last save
-// went unanswered, which only --allow-errors accepts). Beside them, --idle
+// about --think-ms between requests as the game does. Each save sends a
+// number above every one it sent before. Every load must show the last
+// confirmed save or one sent after it that went unanswered; at the end every
+// row must hold the same (a row holding an older number lost a confirmed
+// save to an older one landing late). Unanswered saves are errors, which only
+// --allow-errors accepts; a client gives up on a request after --timeout-ms.
+// With --expect-late some requests must have been answered as late (the
+// database away) well before the client gave up on them. Beside them, --idle
 // sockets say nothing, --slow ones send a header line now and then, and
 // --hostile sends oversized and endless chunked bodies.
 //
@@ -50,6 +54,8 @@ struct Options {
     int clients = 200;
     double seconds = 60;
     int thinkMs = 1000;
+    int timeoutMs = 10000;
+    bool expectLate = false;
     int idle = 0;
     int slow = 0;
     bool hostile = false;
@@ -89,13 +95,22 @@ int connectTo(int port) {
 
 struct Client {
     long long id = 0;
-    long long confirmed = 0;  // saves the server answered "UPDATE"
-    bool pending = false;     // the last save went unanswered
+    long long sent = 0;       // the number of the last save sent
+    long long confirmed = 0;  // the number of the last save answered "UPDATE"
+    // Saves sent after it that went unanswered: any may have landed.
+    std::vector<long long> pending;
     long long requests = 0;
     long long errors = 0;
     long long wrongReads = 0;
-    std::string firstError;  // what the first failed request got
+    long long late = 0;       // answered as late by the server
+    float slowestLateMs = 0;  // the longest of those answers
+    std::string firstError;   // what the first failed request got
     std::vector<float> latencyMs;
+
+    bool mayHold(long long gold) const {
+        return gold == confirmed ||
+               std::find(pending.begin(), pending.end(), gold) != pending.end();
+    }
 };
 
 // The `gold` value of a loaded row, or -1.
@@ -107,6 +122,7 @@ long long goldOf(const std::string& json) {
 void play(Client& c, const std::string& url, const Options& o, Clock::time_point until,
           unsigned seed) {
     HttpClient http(url);
+    http.setTimeoutMs(o.timeoutMs);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pause(o.thinkMs / 2, o.thinkMs * 3 / 2);
     const std::string id = std::to_string(c.id);
@@ -114,42 +130,49 @@ void play(Client& c, const std::string& url, const Options& o, Clock::time_point
                                         "&limit@1&offset@0&order@id ASC");
     while (Clock::now() < until) {
         bool save = random() % 4 == 0;
+        const long long number = c.sent + 1;
+        if (save) c.sent = number;
         std::string body =
             save ? formEscape("findCase@save&table@players&key@`id`=" + id +
-                              "&values@gold=" + std::to_string(c.confirmed + 1) + "&autoTime@false")
+                              "&values@gold=" + std::to_string(number) + "&autoTime@false")
                  : load;
         auto start = Clock::now();
         const std::string* reply = http.post(body);
-        c.latencyMs.push_back(
-            std::chrono::duration<float, std::milli>(Clock::now() - start).count());
+        const float ms = std::chrono::duration<float, std::milli>(Clock::now() - start).count();
+        c.latencyMs.push_back(ms);
         ++c.requests;
+        if (http.status() == 503) {
+            // The server dropped it before it reached the database.
+            ++c.late;
+            c.slowestLateMs = std::max(c.slowestLateMs, ms);
+        }
         if (!reply) {
-            if (c.firstError.empty()) c.firstError = "no reply";
+            if (c.firstError.empty()) {
+                c.firstError =
+                    http.status() ? "status " + std::to_string(http.status()) : "no reply";
+            }
             ++c.errors;
-            if (save) c.pending = true;
+            if (save) c.pending.push_back(number);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             continue;
         }
         if (save) {
             if (*reply == "UPDATE") {
-                ++c.confirmed;
-                c.pending = false;
+                c.confirmed = number;
+                c.pending.clear();
             } else {
                 // Refused or failed: the row may have changed all the same.
                 if (c.firstError.empty()) c.firstError = reply->substr(0, 120);
-                c.pending = true;
+                c.pending.push_back(number);
                 ++c.errors;
             }
         } else if (goldOf(*reply) < 0) {
             // A failed load (the database away) is an error, not a wrong value.
             if (c.firstError.empty()) c.firstError = reply->substr(0, 120);
             ++c.errors;
-        } else {
-            long long gold = goldOf(*reply);
-            if (gold != c.confirmed && !(c.pending && gold == c.confirmed + 1)) {
-                if (c.firstError.empty()) c.firstError = "read " + reply->substr(0, 120);
-                ++c.wrongReads;
-            }
+        } else if (!c.mayHold(goldOf(*reply))) {
+            if (c.firstError.empty()) c.firstError = "read " + reply->substr(0, 120);
+            ++c.wrongReads;
         }
         if (o.thinkMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
     }
@@ -234,6 +257,10 @@ int main(int argc, char** argv) {
             o.allowErrors = true;
             continue;
         }
+        if (!std::strcmp(a, "--expect-late")) {
+            o.expectLate = true;
+            continue;
+        }
         ++i;
         if (!std::strcmp(a, "--config"))
             o.config = v;
@@ -243,6 +270,8 @@ int main(int argc, char** argv) {
             o.seconds = std::atof(v);
         else if (!std::strcmp(a, "--think-ms"))
             o.thinkMs = std::atoi(v);
+        else if (!std::strcmp(a, "--timeout-ms"))
+            o.timeoutMs = std::atoi(v);
         else if (!std::strcmp(a, "--idle"))
             o.idle = std::atoi(v);
         else if (!std::strcmp(a, "--slow"))
@@ -252,11 +281,12 @@ int main(int argc, char** argv) {
     }
     // Bounded: a load test, not a way to flood a host.
     if (o.config.empty() || o.clients < 1 || o.clients > 1000 || o.seconds <= 0 ||
-        o.seconds > 600 || o.thinkMs < 0 || o.idle < 0 || o.idle > 2000 || o.slow < 0 ||
-        o.slow > 500) {
+        o.seconds > 600 || o.thinkMs < 0 || o.timeoutMs < 100 || o.idle < 0 || o.idle > 2000 ||
+        o.slow < 0 || o.slow > 500) {
         std::fprintf(stderr,
                      "usage: tableserver_load --config FILE [--clients 1-1000] [--seconds S<=600] "
-                     "[--think-ms MS] [--idle N] [--slow N] [--hostile] [--allow-errors]\n");
+                     "[--think-ms MS] [--timeout-ms MS] [--idle N] [--slow N] [--hostile] "
+                     "[--allow-errors] [--expect-late]\n");
         return 2;
     }
     auto config = readConfig(o.config);
@@ -308,12 +338,15 @@ int main(int argc, char** argv) {
 
     // Every row against its client's confirmed saves, read straight from the
     // database (after a restart too).
-    long long requests = 0, errors = 0, wrongReads = 0, lost = 0, extra = 0;
+    long long requests = 0, errors = 0, wrongReads = 0, lost = 0, extra = 0, late = 0;
+    float slowestLate = 0;
     std::vector<float> latency;
     for (auto& c : clients) {
         requests += c.requests;
         errors += c.errors;
         wrongReads += c.wrongReads;
+        late += c.late;
+        slowestLate = std::max(slowestLate, c.slowestLateMs);
         for (float ms : c.latencyMs) latency.push_back(ms);
         DbResult r =
             conn->execute("SELECT `gold` FROM `players` WHERE `id`=?", {Param::ofInteger(c.id)});
@@ -321,7 +354,7 @@ int main(int argc, char** argv) {
                                ? std::atoll(r.rows.values[0][0]->c_str())
                                : -1;
         if (stored < c.confirmed) ++lost;
-        if (stored > c.confirmed && !(c.pending && stored == c.confirmed + 1)) ++extra;
+        if (stored > c.confirmed && !c.mayHold(stored)) ++extra;
         conn->execute("DELETE FROM `players` WHERE `id`=?", {Param::ofInteger(c.id)});
     }
     std::sort(latency.begin(), latency.end());
@@ -341,8 +374,15 @@ int main(int argc, char** argv) {
     if (o.hostile) {
         std::printf("oversized bodies: %lld sent, %lld accepted\n", hostile.sent, hostile.accepted);
     }
+    if (late || o.expectLate) {
+        std::printf("answered as late: %lld, the slowest in %.0f ms (the client waits %d ms)\n",
+                    late, slowestLate, o.timeoutMs);
+    }
+    // A late answer comes before the client gives up, or the device never hears it.
+    const bool lateOk = !o.expectLate || (late > 0 && slowestLate < 0.8f * o.timeoutMs);
     bool ok = lost == 0 && extra == 0 && wrongReads == 0 && hostile.accepted == 0 &&
-              (!o.hostile || hostile.sent > 0) && (o.allowErrors || errors == 0) && requests > 0;
+              (!o.hostile || hostile.sent > 0) && (o.allowErrors || errors == 0) && requests > 0 &&
+              lateOk;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
