@@ -281,6 +281,13 @@ ConnectionPool::ConnectionPool(DbSettings settings, size_t maxConnections,
       waitLimit_(waitLimit),
       retryLimit_(retryLimit) {
     initDatabaseLibrary();
+    if (settings_.readTimeSeconds > 0 &&
+        settings_.readTimeSeconds < settings_.statementTimeSeconds) {
+        char prefix[96];
+        std::snprintf(prefix, sizeof prefix, "SET STATEMENT max_statement_time=%.3f FOR ",
+                      settings_.readTimeSeconds);
+        readPrefix_ = prefix;
+    }
 }
 
 ConnectionPool::~ConnectionPool() = default;
@@ -333,9 +340,11 @@ void ConnectionPool::give(std::unique_ptr<Connection> c) {
     freed_.notify_one();
 }
 
-DbResult ConnectionPool::execute(const std::string& sql, const std::vector<Param>& params) {
+DbResult ConnectionPool::execute(const std::string& query, const std::vector<Param>& params) {
     const auto deadline = std::chrono::steady_clock::now() + retryLimit_;
-    const bool change = !readsOnly(sql);
+    const bool change = !readsOnly(query);
+    const std::string limited = change || readPrefix_.empty() ? std::string() : readPrefix_ + query;
+    const std::string& sql = limited.empty() ? query : limited;
     for (int attempt = 0;; ++attempt) {
         if (pastDue()) return lateResult();
         DbResult r;

@@ -25,6 +25,8 @@ struct DbSettings {
     std::string password;
     std::string database;
     double statementTimeSeconds = 5.0;
+    // A query that only reads gets less: no load may hold a connection long.
+    double readTimeSeconds = 1.0;
     unsigned connectTimeoutSeconds = 3;
     // How long a wait for the database's reply polls before the thread
     // sleeps: a reply that comes within it costs no wake-up. 0: sleep at once.
@@ -119,6 +121,7 @@ class ConnectionPool {
     void give(std::unique_ptr<Connection> c);
 
     DbSettings settings_;
+    std::string readPrefix_;  // the reads' own time limit
     size_t max_;
     std::chrono::milliseconds waitLimit_;
     std::chrono::milliseconds retryLimit_;

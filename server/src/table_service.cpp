@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::string_view kDefaultOrder = "id ASC";
 constexpr std::string_view kAccountTable = "ids";
+// The most help points a helper's row holds.
+constexpr long long kHelpPointCap = 10000;
 
 std::string quoted(const std::string& name) {
     return "`" + name + "`";
@@ -170,13 +172,24 @@ bool useGuard(const TableInfo& table, const std::vector<Assignment>& values, std
 }  // namespace
 
 TableService::TableService(ConnectionPool& pool, CatalogStore& catalog, Logger& log, Clock now,
-                           TableSettings settings, ConnectionPool* accounts)
+                           TableSettings settings, ConnectionPool* accounts,
+                           DeviceAccounts* devices)
     : pool_(pool),
       catalog_(catalog),
       log_(log),
       now_(std::move(now)),
       settings_(settings),
-      accounts_(accounts ? *accounts : pool) {}
+      accounts_(accounts ? *accounts : pool),
+      devices_(devices),
+      proofsByAddress_(settings.proofTriesPerAddress,
+                       std::chrono::seconds(settings.proofFirstWaitSeconds),
+                       std::chrono::seconds(settings.proofMaxWaitSeconds)),
+      codeMissesByAccount_(settings.codeMissesPerAccount, std::chrono::seconds(1),
+                           std::chrono::hours(1)),
+      codeMissesByAddress_(settings.codeMissesPerAddress, std::chrono::seconds(1),
+                           std::chrono::hours(1)),
+      accountsByAddress_(settings.accountsPerAddress, std::chrono::hours(1),
+                         std::chrono::hours(1)) {}
 
 std::string TableService::refuse(const std::string& table, std::string_view reply,
                                  const std::string& detail) {
@@ -192,7 +205,7 @@ std::string TableService::dbFailure(const std::string& table, const DbResult& r)
     return "ERROR: the database refused the request";
 }
 
-std::string TableService::handle(std::string_view body) {
+std::string TableService::handle(std::string_view body, const Caller& caller) {
     std::string text = formDecode(body);
     std::string error;
     auto request = parseTableRequest(text, error);
@@ -215,38 +228,79 @@ std::string TableService::handle(std::string_view body) {
         rule = policy_.find(*table);
     }
     if (request->kind == TableRequest::Kind::Load) {
-        if (!rule || rule->reads.empty()) return refuse(table->name, "the table is not read");
-        return load(*request, *table, *catalog, *rule);
+        if (!rule || !policy_.readable(*rule)) return refuse(table->name, "the table is not read");
+        return load(*request, *table, *catalog, *rule, caller);
     }
     if (!rule || rule->columns.empty()) return refuse(table->name, "the table is not written");
-    return save(*request, *table, *rule);
+    return save(*request, *table, *rule, caller);
 }
 
+namespace {
+
+// Whether every value the condition compares `column` with is `value`.
+bool allAre(const Compiled& cond, std::string_view column, const std::string& value) {
+    bool any = false;
+    for (size_t i = 0; i < cond.params.size(); ++i) {
+        if (cond.columns[i] != column) continue;
+        const Param& p = cond.params[i];
+        const std::string text = p.kind == ParamKind::Integer ? std::to_string(p.integer) : p.text;
+        if (text != value) return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 std::string TableService::load(const TableRequest& r, const TableInfo& table,
-                               const Catalog& catalog, const TableRule& rule) {
+                               const Catalog& catalog, const TableRule& rule,
+                               const Caller& caller) {
     std::string error;
     CatalogResolver names(catalog);
     std::string where;
-    std::vector<Param> params;
-    std::string shape;
+    Compiled cond;
     if (r.key.size() > settings_.maxConditionBytes) {
         return refuse(table.name, "the condition is too long");
     }
     if (!r.key.empty()) {
-        auto cond = compileCondition(r.key, table, names, error);
-        if (!cond) return refuse(table.name, "malformed key", error);
-        if (cond->params.size() > settings_.maxConditionTerms) {
+        auto compiled = compileCondition(r.key, table, names, error);
+        if (!compiled) return refuse(table.name, "malformed key", error);
+        if (compiled->params.size() > settings_.maxConditionTerms) {
             return refuse(table.name, "the condition has too many terms");
         }
-        where = " WHERE " + cond->sql;
-        params = std::move(cond->params);
-        shape = cond->shape;
+        cond = std::move(*compiled);
+        where = " WHERE " + cond.sql;
     }
-    // Accounts hold the device's identity and the transfer password, codes
-    // their gifts: a load must name its row.
-    if (rule.reads != "*" && !WritePolicy::pins(shape, rule.reads)) {
-        return refuse(table.name, "a load of this table must name its " + std::string(rule.reads));
+    auto order = compileOrder(r.order.empty() ? kDefaultOrder : std::string_view(r.order), table,
+                              names, error);
+    if (!order) return refuse(table.name, "malformed order", error);
+    // Only what the game asks: a condition of another shape or another order
+    // may cost the database far more than any of the game's.
+    if (!policy_.loadAllowed(rule, r.type, cond.shape, order->shape)) {
+        return refuse(table.name, "not a load the game sends", r.type + " " + cond.shape);
     }
+    // Private rows answer only their own account (accounts: their device).
+    const std::string me = caller.accountText();
+    if (rule.privateRows && !rule.owner.empty() && (me.empty() || !allAre(cond, rule.owner, me))) {
+        return refuse(table.name, "not this device's row");
+    }
+    if (table.name == kAccountTable &&
+        (caller.device.empty() || !allAre(cond, "oudid", likeLiteral(caller.device)))) {
+        return refuse(table.name, "not this device's row");
+    }
+    if (table.name == "friends" && r.type == "first" &&
+        (me.empty() || (!allAre(cond, "ida", me) && !allAre(cond, "idb", me)))) {
+        return refuse(table.name, "not this device's row");
+    }
+    // Guessing codes: each lookup that finds none makes the next ones of the
+    // account and the address wait, after a few.
+    const bool code = table.name == "codes";
+    const std::string byAccount = me.empty() ? "device " + caller.device : "account " + me;
+    if (code &&
+        (codeMissesByAccount_.waits(byAccount) || codeMissesByAddress_.waits(caller.address))) {
+        return refuse(table.name, "too many codes tried; wait a while");
+    }
+    std::vector<Param> params = std::move(cond.params);
     if (r.type == "count") {
         DbResult res = pool_.execute("SELECT COUNT(*) FROM " + quoted(table.name) + where, params);
         if (!res.ok) return dbFailure(table.name, res);
@@ -254,9 +308,6 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
             res.rows.values.empty() || !res.rows.values[0][0] ? "0" : *res.rows.values[0][0];
         return n == "0" ? std::string(kNoData) : n;
     }
-    auto order = compileOrder(r.order.empty() ? kDefaultOrder : std::string_view(r.order), table,
-                              names, error);
-    if (!order) return refuse(table.name, "malformed order", error);
     auto limit = r.limit.empty() ? std::optional<long long>(1) : wholeNumber(r.limit);
     if (!limit) return refuse(table.name, "limit must be a whole number");
     if (*limit > settings_.maxLimit) {
@@ -271,7 +322,13 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
         "SELECT * FROM " + quoted(table.name) + where + " ORDER BY " + order->sql + " LIMIT ?, ?",
         params);
     if (!res.ok) return dbFailure(table.name, res);
-    if (res.rows.values.empty()) return std::string(kNoData);
+    if (res.rows.values.empty()) {
+        if (code) {
+            codeMissesByAccount_.count(byAccount);
+            codeMissesByAddress_.count(caller.address);
+        }
+        return std::string(kNoData);
+    }
     if (r.type == "first") {
         std::string out;
         appendJsonRow(out, res.rows, 0);
@@ -366,8 +423,87 @@ std::optional<std::string> TableService::replayedRow(
     return std::string(kInsert);
 }
 
-std::string TableService::save(const TableRequest& r, const TableInfo& table,
-                               const TableRule& rule) {
+std::optional<std::string> TableService::ownerRefusal(const TableInfo& table, const TableRule& rule,
+                                                      const std::vector<Assignment>& key,
+                                                      const std::vector<Assignment>& values,
+                                                      const Caller& caller, std::string& guard,
+                                                      std::vector<Param>& guardParams) {
+    auto valueOf = [](const std::vector<Assignment>& list,
+                      std::string_view column) -> const std::string* {
+        for (const auto& a : list) {
+            if (a.column->name == column) return &a.value;
+        }
+        return nullptr;
+    };
+    auto is = [](const std::string* v, const std::string& want) {
+        return v && !want.empty() && *v == want;
+    };
+    const std::string me = caller.accountText();
+    const bool newRow = key.size() == 1 && isId(key[0]) && key[0].value.empty();
+    if (table.name == kAccountTable) {
+        // An account is made by the device it is for.
+        if (newRow && !is(valueOf(values, "oudid"), caller.device)) {
+            return "an account made for another device";
+        }
+        return std::nullopt;
+    }
+    const std::string_view owner = rule.owner;
+    if (owner.empty()) return std::nullopt;
+    if (owner == "id") {
+        if (is(valueOf(key, "id"), me)) return std::nullopt;
+        // Other players' battles reward a helper and the opponent a streak stopped.
+        if (table.name == "alerts" && key.size() == 1 && !me.empty()) {
+            const std::string* points = valueOf(values, "helppoint");
+            if (points && values.size() == 1) {
+                auto n = wholeNumber(*points);
+                if (n && *n <= kHelpPointCap) return std::nullopt;
+                return "more help points than a helper gets";
+            }
+            if (values.size() == 2 && valueOf(values, "battle") &&
+                is(valueOf(values, "battleid"), me)) {
+                return std::nullopt;
+            }
+        }
+        return "another account's row";
+    }
+    if (owner == "ida,idb") {
+        if (me.empty()) return "no account's device";
+        if (newRow) {
+            const bool mine = is(valueOf(values, "ida"), me) || is(valueOf(values, "idb"), me);
+            if (mine && is(valueOf(values, "send"), me) && is(valueOf(values, "case"), "0")) {
+                return std::nullopt;
+            }
+            return "an application of another player";
+        }
+        // A row of the pair the caller is in: asked for again by the caller, or accepted by
+        // the one asked.
+        guard += " AND (`ida` = ? OR `idb` = ?)";
+        guardParams.push_back(numberParam(me));
+        guardParams.push_back(numberParam(me));
+        if (values.size() == 2 && is(valueOf(values, "case"), "0") &&
+            is(valueOf(values, "send"), me)) {
+            return std::nullopt;
+        }
+        if (values.size() == 1 && is(valueOf(values, "case"), "1")) {
+            guard += " AND `send` <> ?";
+            guardParams.push_back(numberParam(me));
+            return std::nullopt;
+        }
+        return "a change of a friend row the game does not make";
+    }
+    // The owner column names the caller wherever the save gives it, and the
+    // save gives it.
+    const std::string* inKey = valueOf(key, owner);
+    const std::string* inValues = valueOf(values, owner);
+    if (!inKey && !inValues) return "a row that names no account";
+    if ((inKey && !is(inKey, me)) || (inValues && !is(inValues, me))) {
+        return "another account's row";
+    }
+    return std::nullopt;
+}
+
+std::string TableService::save(const TableRequest& r, const TableInfo& table, const TableRule& rule,
+                               const Caller& caller) {
     std::string error;
     std::vector<Assignment> key;
     std::vector<Assignment> values;
@@ -381,6 +517,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         }
         if (!WritePolicy::namesPlayers(rule, v.column->name, v.value)) {
             return refuse(table.name, "a column that names no player", v.column->name);
+        }
+        if (auto cap = textCap(table.name, v.column->name); cap && characters(v.value) > *cap) {
+            return refuse(table.name, "a text longer than the game writes", v.column->name);
         }
     }
     std::set<std::string> keyColumns;
@@ -399,7 +538,16 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     // Binding an account to another device needs the account's transfer
     // password; without it anyone could take over any account.
     if (r.proof || (account && !newRow && holds(values, "oudid"))) {
-        return rebind(r, table, key, values);
+        return rebind(r, table, key, values, caller);
+    }
+    // Every row an account owns is written by that account's device only.
+    std::string ownerGuard;
+    std::vector<Param> ownerParams;
+    if (auto why = ownerRefusal(table, rule, key, values, caller, ownerGuard, ownerParams)) {
+        return refuse(table.name, "not this device's row", *why);
+    }
+    if (account && newRow && accountsByAddress_.waits(caller.address)) {
+        return refuse(table.name, "too many accounts made from this address; wait a while");
     }
     if (newRow) {
         if (rule.newRows == NewRows::None) return refuse(table.name, "clients make no rows here");
@@ -512,6 +660,7 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
             if (auto again = replayedRow(table, values, written())) return *again;
         }
         if (!res.ok) return dbFailure(table.name, res);
+        if (account) accountsByAddress_.count(caller.address);
         return std::string(kInsert);
     }
 
@@ -553,7 +702,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     if (!keyCondition(key, where, whereParams, error)) {
         return refuse(table.name, "a key value does not fit its column", error);
     }
-    const bool guarded = useGuard(table, values, now, where, whereParams);
+    where += ownerGuard;
+    whereParams.insert(whereParams.end(), ownerParams.begin(), ownerParams.end());
+    const bool guarded = useGuard(table, values, now, where, whereParams) || !ownerGuard.empty();
 
     auto update = [&]() -> DbResult {
         if (set.empty()) {
@@ -622,13 +773,13 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     return dbFailure(table.name, res);
 }
 
-bool TableService::countProof(long long account, DbResult& failure) {
+bool TableService::countProof(long long account, const std::string& device, DbResult& failure) {
     const long long now = now_();
     // Only an existing account gets a count.
     DbResult made = accounts_.execute(
-        "INSERT IGNORE INTO `transferLocks` (`id`, `failures`, `until`) "
-        "SELECT `id`, 0, 0 FROM `ids` WHERE `id` = ?",
-        {Param::ofInteger(account)});
+        "INSERT IGNORE INTO `transferTries` (`id`, `device`, `failures`, `until`) "
+        "SELECT `id`, ?, 0, 0 FROM `ids` WHERE `id` = ?",
+        {Param::ofText(device), Param::ofInteger(account)});
     if (!made.ok) {
         failure = made;
         return false;
@@ -637,14 +788,14 @@ bool TableService::countProof(long long account, DbResult& failure) {
     // tries at the same time cannot pass the wait together. The wait set
     // here applies to the next try.
     DbResult counted = accounts_.execute(
-        "UPDATE `transferLocks` SET `failures` = `failures` + 1, "
+        "UPDATE `transferTries` SET `failures` = `failures` + 1, "
         "`until` = IF(`failures` >= ?, ? + LEAST(? * POW(2, LEAST(`failures` - ?, 30)), ?), 0) "
-        "WHERE `id` = ? AND `until` <= ?",
+        "WHERE `id` = ? AND `device` = ? AND `until` <= ?",
         {Param::ofInteger(settings_.proofFreeTries), Param::ofInteger(now),
          Param::ofInteger(settings_.proofFirstWaitSeconds),
          Param::ofInteger(settings_.proofFreeTries),
          Param::ofInteger(settings_.proofMaxWaitSeconds), Param::ofInteger(account),
-         Param::ofInteger(now)});
+         Param::ofText(device), Param::ofInteger(now)});
     if (!counted.ok) {
         failure = counted;
         return false;
@@ -654,7 +805,7 @@ bool TableService::countProof(long long account, DbResult& failure) {
 }
 
 void TableService::clearProofs(long long account) {
-    DbResult r = accounts_.execute("DELETE FROM `transferLocks` WHERE `id` = ?",
+    DbResult r = accounts_.execute("DELETE FROM `transferTries` WHERE `id` = ?",
                                    {Param::ofInteger(account)});
     if (!r.ok) {
         log_.warn("transfer proof count of account " + std::to_string(account) +
@@ -664,7 +815,7 @@ void TableService::clearProofs(long long account) {
 
 std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
                                  const std::vector<Assignment>& key,
-                                 const std::vector<Assignment>& values) {
+                                 const std::vector<Assignment>& values, const Caller& caller) {
     if (table.name != kAccountTable || !table.find("pass")) {
         return refuse(table.name, "a proof belongs only to a save of accounts");
     }
@@ -677,11 +828,21 @@ std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
         log_.info("account rebinding refused: no password");
         return std::string(kRefused);
     }
+    // Wrong proofs count per trying device (its address when it names none), so
+    // that a stranger's tries never lock the owner out, and per address over
+    // every account, so that no one address tries many accounts.
+    const std::string device =
+        plausibleDevice(caller.device) ? caller.device : "@" + caller.address;
+    if (proofsByAddress_.waits(caller.address)) {
+        log_.info("account rebinding from an address that waits after wrong passwords");
+        return std::string(kLocked);
+    }
     DbResult failure;
-    if (!countProof(*account, failure)) {
+    if (!countProof(*account, device, failure)) {
         if (!failure.ok) return dbFailure(table.name, failure);
-        DbResult waits = accounts_.execute("SELECT COUNT(*) FROM `transferLocks` WHERE `id` = ?",
-                                           {Param::ofInteger(*account)});
+        DbResult waits = accounts_.execute(
+            "SELECT COUNT(*) FROM `transferTries` WHERE `id` = ? AND `device` = ?",
+            {Param::ofInteger(*account), Param::ofText(device)});
         if (!waits.ok) return dbFailure(table.name, waits);
         if (!waits.rows.values.empty() && waits.rows.values[0][0] &&
             *waits.rows.values[0][0] != "0") {
@@ -707,9 +868,12 @@ std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
     if (!res.ok) return dbFailure(table.name, res);
     if (res.affectedRows == 0) {
         log_.warn("wrong transfer password for account " + std::to_string(*account));
+        proofsByAddress_.count(caller.address);
         return std::string(kRefused);
     }
     clearProofs(*account);
+    // The old device no longer holds the account.
+    if (devices_) devices_->forgetAll();
     log_.info("account " + std::to_string(*account) + " rebound to a new device");
     return std::string(kUpdate);
 }

@@ -56,7 +56,8 @@ class MailboxE2E : public ::testing::Test {
         giftMail = cell(kSubex, "SELECT MIN(`id`) FROM `mails` WHERE `mid`=?");
         friendMail = cell(kSubex, "SELECT MAX(`id`) FROM `mails` WHERE `mid`=?");
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
+                               tableserver::testing::deviceOf(aid)));
         settle([&] {
             const auto a = game->send("player");
             return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["masters"].get<bool>() &&

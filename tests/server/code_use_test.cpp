@@ -31,13 +31,13 @@ TEST(CodeUses, TheUseRowIsMadeByAListedInsert) {
 
     REQUIRE_LIVE_SERVER(s);
     const long long me = freshAccount();
-    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")"), "null");
+    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")", me), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}), "");
     // A second insert of the same row (its reply lost) changes nothing and is answered as the
     // first was.
     s->db(kSubex, "UPDATE `codeUses` SET `data`='{\"1\":1}' WHERE `id`=?", {Param::ofInteger(me)});
-    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")"), "null");
+    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")", me), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}),
         "{\"1\":1}");
@@ -68,10 +68,11 @@ TEST(CodeClaims, AOneShotCodeInItsPeriodIsClaimedOnce) {
                Param::ofInteger(c.user), Param::ofInteger(c.type)});
         const std::string id =
             *s->value(kSubex, "SELECT `id` FROM `codes` WHERE `code`=?", {Param::ofText(text)});
-        const std::string claim = saveText("codes", "`id`=" + id, "user=" + n(me) + ";modified=7");
-        EXPECT_EQ(s->table(kSubex, claim), c.claimed ? "UPDATE" : "REFUSED");
+        const std::string claim = saveText("codes", "`id`=" + id + " AND `code`=" + text,
+                                           "user=" + n(me) + ";modified=7");
+        EXPECT_EQ(s->table(kSubex, claim, me), c.claimed ? "UPDATE" : "REFUSED");
         // Two devices claiming one code: the second finds it taken.
-        EXPECT_EQ(s->table(kSubex, claim), "REFUSED");
+        EXPECT_EQ(s->table(kSubex, claim, me), "REFUSED");
         EXPECT_EQ(s->value(kSubex, "SELECT `user` FROM `codes` WHERE `id`=?", {Param::ofText(id)}),
                   n(c.claimed ? me : c.user));
         s->db(kSubex, "DELETE FROM `codes` WHERE `id`=?", {Param::ofText(id)});
@@ -99,8 +100,10 @@ TEST(CodeMarks, AMarkKeepsEveryStoredEntryAndAddsOne) {
         const long long me = freshAccount();
         s->db(kSubex, "INSERT INTO `codeUses` (`id`,`data`) VALUES (?,?)",
               {Param::ofInteger(me), Param::ofText(c.stored)});
-        EXPECT_EQ(s->table(kSubex, saveText("codeUses", "`id`=" + n(me),
-                                            "id=" + n(me) + ";data=" + formEscape(c.next))),
+        EXPECT_EQ(s->table(kSubex,
+                           saveText("codeUses", "`id`=" + n(me),
+                                    "id=" + n(me) + ";data=" + formEscape(c.next)),
+                           me),
                   c.applies ? "UPDATE" : "REFUSED");
         EXPECT_EQ(
             s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}),

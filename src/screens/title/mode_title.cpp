@@ -120,6 +120,8 @@ void ModeTitle::init(const Post&) {
             return;
         }
     }
+    // Every request from here on names the device.
+    game.httpClient.setDevice(uuid_);
     loadIds();
     mode = 1;
     titleDeveloperExport(game);

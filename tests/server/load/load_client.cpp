@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -95,6 +96,7 @@ int connectTo(int port) {
 
 struct Client {
     long long id = 0;
+    std::string device;       // its account's identity
     long long sent = 0;       // the number of the last save sent
     long long confirmed = 0;  // the number of the last save answered "UPDATE"
     // Saves sent after it that went unanswered: any may have landed.
@@ -121,7 +123,7 @@ long long goldOf(const std::string& json) {
 
 void play(Client& c, const std::string& url, const Options& o, Clock::time_point until,
           unsigned seed) {
-    HttpClient http(url);
+    HttpClient http(url, c.device);
     http.setTimeoutMs(o.timeoutMs);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pause(o.thinkMs / 2, o.thinkMs * 3 / 2);
@@ -307,12 +309,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Each client an account of its own, whose device it is.
     std::vector<Client> clients(static_cast<size_t>(o.clients));
-    const long long base = 3'500'000'000LL + static_cast<long long>(getpid() % 10000) * 1000LL;
+    const std::string run = std::to_string(getpid()) + "-" + std::to_string(std::time(nullptr));
     for (size_t i = 0; i < clients.size(); ++i) {
-        clients[i].id = base + static_cast<long long>(i);
-        DbResult r = conn->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,0,'ja')",
-                                   {Param::ofInteger(clients[i].id)});
+        clients[i].device = "LOAD-" + run + "-" + std::to_string(i);
+        DbResult made = conn->execute("INSERT INTO `ids` (`oudid`) VALUES (?)",
+                                      {Param::ofText(clients[i].device)});
+        clients[i].id = static_cast<long long>(made.insertId);
+        DbResult r =
+            made.ok ? conn->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,0,'ja')",
+                                    {Param::ofInteger(clients[i].id)})
+                    : made;
         if (!r.ok) {
             std::fprintf(stderr, "tableserver_load: cannot make row: %s\n", r.error.c_str());
             return 1;
@@ -356,6 +364,7 @@ int main(int argc, char** argv) {
         if (stored < c.confirmed) ++lost;
         if (stored > c.confirmed && !c.mayHold(stored)) ++extra;
         conn->execute("DELETE FROM `players` WHERE `id`=?", {Param::ofInteger(c.id)});
+        conn->execute("DELETE FROM `ids` WHERE `id`=?", {Param::ofInteger(c.id)});
     }
     std::sort(latency.begin(), latency.end());
     auto at = [&](double q) {
