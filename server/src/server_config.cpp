@@ -122,6 +122,23 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     app.add_option("--max-connections", c.maxConnections, "open connections per logical server")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
+    app.add_option("--connections-per-address", c.connectionsPerAddress,
+                   "open connections of one address (IPv6: one /64) per logical server")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--request-time", c.requestSeconds,
+                   "seconds a request's headers and body may take to arrive, whole")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--body-budget", c.bodyBudgetBytes,
+                   "bytes of request bodies held at once per logical server while they arrive")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{1} << 20, size_t{1} << 34));
+    app.add_option("--max-reply", c.maxReplyBytes,
+                   "largest reply of the table and SQL endpoints, bytes (a larger one is an "
+                   "error)")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{64} * 1024, size_t{1} << 32));
     app.add_option("--reply-spin", c.replySpinMicros,
                    "microseconds a thread polls for a reply before it sleeps, while few "
                    "requests are in hand (0: sleep at once)")

@@ -175,7 +175,10 @@ std::string SqlService::handle(std::string_view body, const Caller& caller) {
         return std::string(kSqlNone);
     }
     if (!res.ok) {
-        return miss("the database refused the statement",
+        const char* reason = res.errorCode == kErrTooLarge ? "the reply would be too large"
+                             : res.errorCode == kErrLate   ? "the database did not answer in time"
+                                                           : "the database refused the statement";
+        return miss(reason,
                     *name + ": database error " + std::to_string(res.errorCode) + ": " + res.error);
     }
     if (!res.hasRows || res.rows.values.empty()) return std::string(kSqlNone);

@@ -137,13 +137,9 @@ void TableServer::route(Logical& l, const HttpRequest& req, HttpReply& reply) {
     } else if (table || (req.method == "POST" && path == "/gameapi/dbiosql.php")) {
         return dispatch(l, req, table);
     } else if (get && path == "/gameapi/token.php") {
-        // Each address holds a bounded number of live tokens; beyond it the
-        // request is refused rather than evicting a token still in use.
-        if (auto token = tokens_.issue(req.remoteAddress())) {
-            reply.body = *token;
-        } else {
-            reply.text(429, "ERROR: too many download tokens");
-        }
+        // Each address holds a bounded number of live tokens, its oldest
+        // making room for a new one.
+        reply.body = tokens_.issue(req.remoteAddress());
     } else if (get && path == "/gameapi/file.php") {
         download(req, reply);
     } else if (get && (path.substr(0, 6) == "/news/" || path.substr(0, 9) == "/support/")) {
@@ -199,6 +195,7 @@ bool TableServer::start(std::string& error) {
     for (const auto& sc : config_.servers) {
         DbSettings db = sc.db;
         db.replySpinMicros = config_.replySpinMicros;
+        db.maxResultBytes = config_.maxReplyBytes;
         pools.push_back(std::make_unique<ConnectionPool>(db, static_cast<size_t>(config_.threads)));
         if (sc.name == "sub") events = pools.back().get();
     }
@@ -230,6 +227,9 @@ bool TableServer::start(std::string& error) {
         http.threads = config_.eventThreads;
         http.maxBodyBytes = config_.maxBodyBytes;
         http.idleSeconds = static_cast<unsigned>(config_.keepAliveSeconds);
+        http.requestSeconds = static_cast<unsigned>(config_.requestSeconds);
+        http.connectionsPerAddress = static_cast<unsigned>(config_.connectionsPerAddress);
+        http.bodyBudgetBytes = config_.bodyBudgetBytes;
         http.requestsPerConnection = static_cast<unsigned>(config_.keepAliveRequests);
         http.maxConnections = static_cast<unsigned>(config_.maxConnections);
         http.spinMicros = config_.replySpinMicros;

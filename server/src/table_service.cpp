@@ -202,6 +202,8 @@ std::string TableService::dbFailure(const std::string& table, const DbResult& r)
     log_.warn("table request failed (" + table + "): database error " +
               std::to_string(r.errorCode) + ": " + r.error);
     if (r.errorCode == kErrDuplicateKey) return "ERROR: a row with that unique value exists";
+    if (r.errorCode == kErrTooLarge) return "ERROR: the reply would be too large";
+    if (r.errorCode == kErrLate) return "ERROR: the database did not answer in time";
     return "ERROR: the database refused the request";
 }
 

@@ -136,6 +136,8 @@ TEST_F(MailboxE2E, MailsAreListedOpenedAndTheGiftPaidOnce) {
     tap("mail_" + friendMail);
     settle([&] { return has("button_reply"); });
     EXPECT_TRUE(has("button_reply"));
+    // The read mark is saved beside the window, not before it.
+    settle([&] { return cell(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=?") == "2"; });
     EXPECT_EQ(cell(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=?"), "2");
     EXPECT_EQ(cell(kMain, "SELECT `gold` FROM `players` WHERE `id`=?"), "1500");
     EXPECT_FALSE(state()["ALERT"].get<bool>());

@@ -67,3 +67,25 @@ TEST(DbTimeLimits, AReadStopsAtItsOwnLimit) {
 
 }  // namespace
 }  // namespace tableserver::testing
+
+namespace tableserver::testing {
+namespace {
+
+// A result past the size a reply may have is an error, read no further, and the connection
+// serves the next statement.
+TEST(DbLimits, AResultPastTheReplySizeIsAnError) {
+    const TestEnvironment& env = testEnvironment();
+    if (!env.ready) GTEST_SKIP() << "database not running: " << env.reason;
+    DbSettings s = env.db[0];
+    s.maxResultBytes = 4096;
+    ConnectionPool pool(s, 1);
+    DbResult big = pool.execute("SELECT REPEAT('x', 3000) UNION ALL SELECT REPEAT('y', 3000)", {});
+    EXPECT_FALSE(big.ok);
+    EXPECT_EQ(big.errorCode, kErrTooLarge);
+    DbResult small = pool.execute("SELECT REPEAT('x', 3000)", {});
+    ASSERT_TRUE(small.ok) << small.error;
+    EXPECT_EQ(small.rows.values[0][0]->size(), 3000u);
+}
+
+}  // namespace
+}  // namespace tableserver::testing
