@@ -519,10 +519,15 @@ void HttpServer::onReadable(Worker& w, Connection& c) {
             if (c.in.empty() && c.state == Connection::State::Head) c.requestStart = nowTime();
             c.in.append(piece, static_cast<size_t>(n));
             c.lastByte = nowTime();
-            // A head past its limit, or a body past what is left of it, is not kept.
-            if (c.state == Connection::State::Head && c.in.size() > settings_.maxHeadBytes * 2)
-                break;
             if (static_cast<size_t>(n) < sizeof piece) break;
+            // A fast sender is taken in step: what is read goes into the request (within its
+            // limits) before more is read, and nothing is read once the request stands.
+            if (c.in.size() >= 4 * kReadPiece) {
+                if (!advance(w, c)) return;
+                if (c.state != Connection::State::Head && c.state != Connection::State::Body) {
+                    return;
+                }
+            }
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
