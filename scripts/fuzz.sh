@@ -2,8 +2,8 @@
 # Runs every fuzz target for a bounded count from the seed corpus in
 # tests/fuzz/corpus, then the reference server's fuzzers when the tree has them.
 #   scripts/fuzz.sh [RUNS]    mutations per target (default 20000)
-# FUZZ_BUILD_DIR names a configured build tree (default: build-fuzz, the
-# clang tree with libFuzzer, when it exists; else build-asan; else build).
+# FUZZ_BUILD_DIR names a configured build tree (default: build-asan, the
+# sanitizer tree, with libFuzzer when it is clang's; else build).
 # Fails when a target crashes, leaks, trips a sanitizer or hangs; the input
 # is kept in var/fuzz/<target>/.
 set -euo pipefail
@@ -12,7 +12,7 @@ RUNS=${1:-20000}
 ROOT=$PWD
 
 if [ -z "${FUZZ_BUILD_DIR:-}" ]; then
-  for d in build-fuzz build-asan build; do
+  for d in build-asan build; do
     if [ -f "$d/CMakeCache.txt" ]; then FUZZ_BUILD_DIR=$d; break; fi
   done
 fi

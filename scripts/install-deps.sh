@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake g++ make pkg-config clang-format
+  cmake g++ make ninja-build pkg-config clang-format ccache mold
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev
@@ -17,6 +17,9 @@ PACKAGES=(
   mariadb-server mariadb-client libmariadb-dev
   xvfb xauth
   tzdata
+  # the stand-in art, sounds and music (GPL-2+), and sox to turn them into WAV
+  wesnoth-1.16-data wesnoth-1.16-music
+  sox
 )
 
 missing=()

@@ -4,41 +4,44 @@
 # more repeated and shuffled, the unit and integration tests of the
 # AddressSanitizer/UndefinedBehaviorSanitizer build, the format check and
 # the fuzz runs. Every step runs; the script fails at the end naming the
-# steps that failed. Settings: BUILD_DIR (build), ASAN_DIR (build-asan),
-# FUZZ_DIR (build-fuzz, the clang tree with libFuzzer), JOBS (nproc),
-# FUZZ_RUNS (100000 mutations per fuzz target).
+# steps that failed, and prints how long each step and the whole took.
+# Settings: BUILD_DIR (build), ASAN_DIR (build-asan: the sanitizer tree, also
+# the fuzz targets' with libFuzzer when clang is installed), JOBS (nproc),
+# FUZZ_RUNS (100000 mutations per fuzz target), DEBUG_INFO (lines).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 bash scripts/install-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 ASAN_DIR=${ASAN_DIR:-build-asan}
-FUZZ_DIR=${FUZZ_DIR:-build-fuzz}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_RUNS=${FUZZ_RUNS:-100000}
 export JOBS
 LOGS=$ROOT/var/test-logs
 mkdir -p "$LOGS"
 
-CONFIG=()
+# Line tables are enough for the tests' stack traces; DEBUG_INFO=full keeps all of it.
+CONFIG=(-DDEBUG_INFO="${DEBUG_INFO:-lines}")
 if command -v ccache >/dev/null; then
   CONFIG+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  # Paths relative to the checkout, so a clone elsewhere hits the same cache entries.
+  # Paths relative to the checkout, so a clone elsewhere hits the same cache entries;
+  # the precompiled headers are cached only with these sloppiness settings.
   export CCACHE_BASEDIR=$ROOT CCACHE_NOHASHDIR=true
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 if [ -n "${CI:-}" ]; then CONFIG+=(-DWARNINGS_AS_ERRORS=ON); fi
 UNIT_PROGRAMS=(quest_tests platform_tests core_tests rules_tests data_tests story_tests title_tests screens_tests hud_tests
-  services_tests units_tests
+  services_tests units_tests art_tests tools_tests
   battle_tests server_tests)
 
 failed=()
 step() {
-  local name=$1 start=$SECONDS
+  local name=$1 began=$SECONDS
   shift
   if "$@"; then
-    echo "test: $name passed ($((SECONDS - start)) s)"
+    echo "test: $name passed ($((SECONDS - began)) s)"
   else
-    echo "test: $name FAILED ($((SECONDS - start)) s)"
+    echo "test: $name FAILED ($((SECONDS - began)) s)"
     failed+=("$name")
   fi
 }
@@ -46,41 +49,37 @@ show_log() {  # the end of a step's log, when it failed
   echo "---- $1" && tail -n 60 "$1" && return 1
 }
 
-# The three trees build side by side: the sanitizer tree, the longest, with
-# all JOBS, the main tree (done first; its tests then run beside the others)
-# with half, the small fuzz tree with a quarter. The sanitizer tree builds
-# only what it runs.
+# The two trees build side by side: the main tree with all the JOBS (done
+# first; its tests then run beside the other build), the sanitizer tree with
+# half of them. The sanitizer tree builds only what it runs: the unit and
+# integration tests and the fuzz targets. It is clang's when clang is
+# installed (its instrumented code compiles three times faster than GCC's,
+# and the same tree then holds the libFuzzer targets), else GCC's.
 HALF=$(( (JOBS + 1) / 2 ))
-QUARTER=$(( (JOBS + 3) / 4 ))
 build_asan() {
-  cmake -S . -B "$ASAN_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DENABLE_SANITIZERS=ON \
-    -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}" >/dev/null &&
-    cmake --build "$ASAN_DIR" -j "$JOBS" --target "${UNIT_PROGRAMS[@]}" integration_tests fuzzers
-}
-build_fuzz() {  # libFuzzer needs clang; without it the fuzz step uses the sanitizer tree
-  CC=clang CXX=clang++ cmake -S . -B "$FUZZ_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DENABLE_SANITIZERS=ON -DENABLE_FUZZING=ON -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}" >/dev/null &&
-    cmake --build "$FUZZ_DIR" -j "$QUARTER" --target fuzzers
+  local compiler=() fuzzing=()
+  if command -v clang++ >/dev/null; then
+    compiler=(env CC=clang CXX=clang++)
+    fuzzing=(-DENABLE_FUZZING=ON)
+  fi
+  BUILD_DIR=$ASAN_DIR JOBS=$HALF TARGETS="${UNIT_PROGRAMS[*]} integration_tests fuzzers" \
+    "${compiler[@]}" bash scripts/build.sh -DENABLE_SANITIZERS=ON "${fuzzing[@]}" \
+    -DBUILD_BENCHMARKS=OFF "${CONFIG[@]}"
 }
 # On any exit: no build left running, the database stopped when it was started here.
 db_started=
 cleanup() {
   local pid
-  for pid in ${asan_pid:-} ${fuzz_pid:-}; do kill -- "-$pid" 2>/dev/null || true; done
+  if [ -n "${asan_pid:-}" ]; then kill -- "-$asan_pid" 2>/dev/null || true; fi
   if [ -n "$db_started" ]; then scripts/db.sh stop || true; fi
 }
 trap cleanup EXIT
 start=$SECONDS
 set -m  # each build in its own process group, so that cleanup can end it whole
-BUILD_DIR=$BUILD_DIR JOBS=$HALF bash scripts/build.sh "${CONFIG[@]}" >"$LOGS/build.log" 2>&1 &
+BUILD_DIR=$BUILD_DIR bash scripts/build.sh "${CONFIG[@]}" >"$LOGS/build.log" 2>&1 &
 main_pid=$!
 build_asan >"$LOGS/build-asan.log" 2>&1 &
 asan_pid=$!
-fuzz_pid=
-if command -v clang++ >/dev/null; then
-  build_fuzz >"$LOGS/build-fuzz.log" 2>&1 &
-  fuzz_pid=$!
-fi
 set +m
 if ! wait "$main_pid"; then
   show_log "$LOGS/build.log" || true
@@ -118,26 +117,25 @@ step "repeated and shuffled unit tests" repeat_shuffled
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/sanitizers/lsan.supp:print_suppressions=0}
+asan_state=
+asan_built() {  # waits for the sanitizer tree once; its log is shown once when it failed
+  if [ -z "$asan_state" ]; then
+    if wait "$asan_pid"; then asan_state=ok; else asan_state=failed; show_log "$LOGS/build-asan.log" || true; fi
+    echo "test: sanitizer build ended ($((SECONDS - start)) s after the start)"
+  fi
+  [ "$asan_state" = ok ]
+}
 sanitized_tests() {
-  wait "$asan_pid" || { show_log "$LOGS/build-asan.log"; return 1; }
+  asan_built || return 1
   ctest --test-dir "$ASAN_DIR" -L 'unit|integration' --output-on-failure -j "$JOBS"
 }
 step "sanitizer build, unit and integration tests" sanitized_tests
 
 step "format check" scripts/format.sh --check
 
-fuzz_runs() {
-  local dir=$ASAN_DIR
-  if [ -n "$fuzz_pid" ]; then
-    if wait "$fuzz_pid"; then
-      dir=$FUZZ_DIR
-    else
-      show_log "$LOGS/build-fuzz.log" || true
-      echo "test: the libFuzzer tree did not build; the mutation driver runs instead"
-      return 1
-    fi
-  fi
-  FUZZ_BUILD_DIR=$dir scripts/fuzz.sh "$FUZZ_RUNS"
+fuzz_runs() {  # the sanitizer tree's targets (libFuzzer programs when it is clang's)
+  asan_built || return 1
+  FUZZ_BUILD_DIR=$ASAN_DIR scripts/fuzz.sh "$FUZZ_RUNS"
 }
 step "fuzz runs" fuzz_runs
 

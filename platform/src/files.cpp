@@ -1,5 +1,10 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -62,30 +67,59 @@ std::optional<std::string> Files::read(const std::string& relative, BaseDir base
     return std::move(ss).str();
 }
 
-bool Files::write(const std::string& relative, const std::string& content, BaseDir base) {
+namespace {
+
+// The whole text into a new file; with `sync`, flushed to storage before it is closed.
+bool writeNewFile(const fs::path& path, const std::string& content, bool sync) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (std::size_t done = 0; ok && done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += static_cast<std::size_t>(n);
+    }
+    if (ok && sync) ok = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// Flushes a folder's entries (a rename in it) to storage.
+bool syncFolder(const fs::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool Files::write(const std::string& relative, const std::string& content, BaseDir base,
+                  Durability durability) {
     if (base == BaseDir::Resource || relative.empty()) return false;
     auto p = resolve(relative, base);
     if (!p) return false;
+    const bool sync = durability == Durability::Synced;
     // Write beside and rename, so that a failed write never leaves half a file.
     fs::path tmp = *p;
     tmp += ".tmp-write";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
     std::error_code ec;
+    if (!writeNewFile(tmp, content, sync)) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    if (sync) ++syncs_;
     fs::rename(tmp, *p, ec);
     if (ec) {
         fs::remove(tmp, ec);
         return false;
+    }
+    // The rename lives in the folder: without its flush a power cut may bring back the old
+    // entry, or none.
+    if (sync) {
+        if (!syncFolder(p->parent_path())) return false;
+        ++syncs_;
     }
     return true;
 }

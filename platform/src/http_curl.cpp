@@ -26,6 +26,10 @@ struct Transfer {
     std::string response;
     std::unique_ptr<DownloadFile> file;
     bool writeFailed = false;
+    // Requests issued for this transfer, and whether a reply has begun since the last one.
+    int issued = 0;
+    bool answered = false;
+    bool resendStopped = false;
     long long lastReceived = -1;
     char error[CURL_ERROR_SIZE] = {};
 
@@ -47,6 +51,26 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
         t->response.append(data, n);
     }
     return n;
+}
+
+std::size_t onHeader(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<Transfer*>(user)->answered = true;
+    return size * count;
+}
+
+// Called before every request of a transfer. libcurl sends a request again by itself when a
+// reused connection dies before any reply; the request may have reached the server and
+// been applied, so the transfer fails instead and the caller decides. A request that follows
+// a reply (a redirect) goes on.
+int onRequest(void* user, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->issued > 0 && !t->answered) {
+        t->resendStopped = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    ++t->issued;
+    t->answered = false;
+    return CURL_PREREQFUNC_OK;
 }
 
 class CurlTransport : public HttpTransport {
@@ -102,6 +126,10 @@ void CurlTransport::start(const TransportRequest& request) {
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+    curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, onRequest);
+    curl_easy_setopt(e, CURLOPT_PREREQDATA, t.get());
 
     const auto timeoutMs = static_cast<long>(std::ceil(request.timeoutSeconds * 1000.0));
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
@@ -187,8 +215,10 @@ std::vector<TransportEvent> CurlTransport::poll() {
         e.bytesExpected = expected;
         if (e.isError)
             e.errorText = t.writeFailed ? std::string("the download file could not be written")
-                          : t.error[0]  ? std::string(t.error)
-                                        : std::string(curl_easy_strerror(code));
+                          : t.resendStopped
+                              ? std::string("the connection died before any reply (not resent)")
+                          : t.error[0] ? std::string(t.error)
+                                       : std::string(curl_easy_strerror(code));
         if (t.file) {
             e.fileWritten = t.file->finish(!e.isError, e.status);
             if (!e.isError && !e.fileWritten && e.status >= 200 && e.status < 300) {

@@ -6,7 +6,35 @@
 
 namespace platform {
 
+namespace {
+
+// Whether arrays and objects nest at most `limit` deep, brackets inside
+// strings left out. Malformed text may pass: the parser refuses it.
+bool nestsAtMost(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 std::optional<Json> parseJson(std::string_view text) {
+    if (!nestsAtMost(text, kMaxJsonDepth)) return std::nullopt;
     try {
         Json j = Json::parse(text.begin(), text.end(), nullptr, false);
         if (j.is_discarded()) return std::nullopt;
@@ -14,6 +42,11 @@ std::optional<Json> parseJson(std::string_view text) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+Json parseJsonValue(std::string_view text) {
+    auto json = parseJson(text);
+    return json ? std::move(*json) : Json(Json::value_t::discarded);
 }
 
 std::string numberToText(double value) {

@@ -48,9 +48,30 @@ void WebViews::ask(WebViewHandle h, const std::string& url) {
             if (!v) return;
         }
         v->info.navigations.push_back({url, !load});
-        if (load) v->info.url = url;
+        if (load) {
+            v->info.url = url;
+            v->page.reset();
+            v->pageFailed = false;
+            if (showsPages_) fetch(h, url);
+        }
         redraw(*v);
     });
+}
+
+void WebViews::fetch(WebViewHandle h, const std::string& url) {
+    platform_.http().get(url,
+                         [this, alive = std::weak_ptr<int>(token_), h, url](const HttpResult& r) {
+                             if (alive.expired()) return;
+                             View* v = views_.find(h);
+                             // A later load has taken the view's place meanwhile.
+                             if (!v || v->info.url != url) return;
+                             if (r.isError || r.status >= 400) {
+                                 v->pageFailed = true;
+                             } else {
+                                 v->page = readWebPage(r.response);
+                             }
+                             redraw(*v);
+                         });
 }
 
 void WebViews::remove(WebViewHandle view) {
@@ -93,10 +114,15 @@ void WebViews::redraw(View& v) {
     back->addTouchListener([](const TouchEvent&) { return true; });
     back->addTapListener([](const TapEvent&) { return true; });
 
+    if (v.page) {
+        drawPage(v, g, w, h);
+        return;
+    }
     TextOptions o;
     o.width = std::max(10.0, w - 16);
     o.size = 12;
     o.text = v.info.url.empty() ? std::string("(no page)") : v.info.url;
+    if (v.pageFailed) o.text = "ページを読み込めませんでした\n" + o.text;
     auto address = g.newText(o);
     address->name = "native.webView.url";
     address->anchorX = 0;
@@ -122,6 +148,58 @@ void WebViews::redraw(View& v) {
         list->x = -w / 2 + 8;
         list->y = address->y + address->height() + 10;
         list->setFillColor(90, 90, 90);
+    }
+}
+
+void WebViews::drawPage(View& v, Group& g, double w, double h) {
+    const WebPageReading& page = *v.page;
+    const double left = -w / 2 + 10, bottom = h / 2 - 8;
+    double y = -h / 2 + 10;
+    const auto put = [&](const std::string& text, double size, Color colour) {
+        TextOptions o;
+        o.width = std::max(10.0, w - 20);
+        o.size = size;
+        o.text = text;
+        auto t = g.newText(o);
+        t->anchorX = 0;
+        t->anchorY = 0;
+        t->x = left;
+        t->y = y;
+        t->setFillColor(colour.r, colour.g, colour.b);
+        y += t->height() + size * 0.6;
+        return t;
+    };
+    std::vector<WebPageBlock> blocks = page.blocks;
+    const bool titled = std::any_of(blocks.begin(), blocks.end(), [](const WebPageBlock& b) {
+        return b.kind == WebPageBlock::Kind::Heading && b.level == 1;
+    });
+    if (!titled && !page.title.empty())
+        blocks.insert(blocks.begin(), {WebPageBlock::Kind::Heading, 1, page.title, {}});
+    for (const WebPageBlock& b : blocks) {
+        // What does not fit is not drawn: the pages are short.
+        if (y > bottom - 14) break;
+        if (b.kind == WebPageBlock::Kind::Heading) {
+            auto t = put(b.text, b.level == 1 ? 17 : 14,
+                         b.level == 1 ? Color{20, 30, 60, 255} : Color{40, 70, 130, 255});
+            t->name = b.level == 1 ? "native.webView.title" : "native.webView.heading";
+            if (b.level == 1) {
+                auto rule = g.newRect(0, y - 5, w - 20, 1);
+                rule->setFillColor(170, 170, 190);
+            }
+        } else if (b.kind == WebPageBlock::Kind::Link) {
+            auto t = put(b.text, 13, Color{20, 90, 200, 255});
+            t->name = "native.webView.link";
+            auto line = g.newRect(left + t->width() / 2, t->y + t->height(), t->width(), 1);
+            line->setFillColor(20, 90, 200);
+            const std::string target = resolveWebLink(v.info.url, b.href);
+            const WebViewHandle handle = v.handle;
+            t->addTapListener([this, handle, target](const TapEvent&) {
+                navigate(handle, target);
+                return true;
+            });
+        } else {
+            put(b.text, 12, Color{35, 35, 35, 255})->name = "native.webView.text";
+        }
     }
 }
 

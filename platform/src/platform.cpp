@@ -67,6 +67,7 @@ Platform::Platform(PlatformConfig config, std::unique_ptr<Backend> backend)
     alerts_ = std::make_unique<Alerts>(*this, *nativeOverlay_);
     textFields_ = std::make_unique<TextFields>(*this, *nativeOverlay_);
     webViews_ = std::make_unique<WebViews>(*this, *nativeOverlay_);
+    webViews_->setShowsPages(config_.webViewsShowPages);
     store_ = std::make_unique<Store>(*this, *alerts_, *device_);
 }
 

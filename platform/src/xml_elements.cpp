@@ -41,8 +41,8 @@ void appendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
-// Decodes the five named entities and character references; anything else
-// is kept as written.
+}  // namespace
+
 std::string decodeEntities(std::string_view v) {
     std::string out;
     out.reserve(v.size());
@@ -89,8 +89,6 @@ std::string decodeEntities(std::string_view v) {
     }
     return out;
 }
-
-}  // namespace
 
 std::optional<std::vector<XmlElement>> readXmlElements(std::string_view xml) {
     std::vector<XmlElement> out;

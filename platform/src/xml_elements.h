@@ -22,4 +22,7 @@ struct XmlElement {
 // (an unterminated tag, comment or value, a stray closing tag, or no root).
 std::optional<std::vector<XmlElement>> readXmlElements(std::string_view xml);
 
+// Decodes the five named entities and character references; anything else is kept as written.
+std::string decodeEntities(std::string_view v);
+
 }  // namespace platform

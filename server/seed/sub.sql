@@ -18,32 +18,82 @@ INSERT INTO `gachaMasters` (`id`, `flag`, `name`, `data`, `open`, `ver`) VALUES
 ON DUPLICATE KEY UPDATE `flag` = VALUES(`flag`), `name` = VALUES(`name`),
   `data` = VALUES(`data`), `open` = VALUES(`open`), `ver` = VALUES(`ver`);
 -- The score battle, running from half its length before the load.
-SET @raid = '{"endtime":1418780712,"name":"オーガ襲来","power":10,"starttime":1418694312,"turn":10}';
+SET @raid = '{"block":2,"endtime":1418780712,"img":"5","map":"000000\\n0b00b0\\n000000\\n00B000\\n000000\\n000000\\n000000\\n000000\\nb0000b\\n000000\\n000000","name":"オーガ襲来","power":10,"starttime":1418694312,"turn":10}';
 SET @raid_length = CAST(JSON_VALUE(@raid, '$.endtime') AS SIGNED) - CAST(JSON_VALUE(@raid, '$.starttime') AS SIGNED);
 SET @raid_start = UNIX_TIMESTAMP() - @raid_length DIV 2;
 INSERT INTO `raidMasters` (`id`, `name`, `open`, `tablename`, `starttime`, `endtime`,
-  `power`, `turn`, `boss`, `scoregift`, `rankgift`)
+  `power`, `turn`, `map`, `img`, `block`, `boss`, `scoregift`, `rankgift`)
 VALUES (1, JSON_VALUE(@raid, '$.name'), 1, 'raidScore1', @raid_start, @raid_start + @raid_length,
   CAST(JSON_VALUE(@raid, '$.power') AS SIGNED), CAST(JSON_VALUE(@raid, '$.turn') AS SIGNED),
+  JSON_VALUE(@raid, '$.map'), JSON_VALUE(@raid, '$.img'),
+  CAST(JSON_VALUE(@raid, '$.block') AS SIGNED),
   '[{"addattack":50,"addhp":500,"attack":50,"hp":1000,"i":1,"lv":1,"no":92,"range":1012,"score":100,"skill1":28,"skill2":54,"skill3":36,"skill4":30,"special":8,"speed":34},{"addattack":50,"addhp":500,"attack":50,"hp":1000,"i":2,"lv":1,"no":92,"range":1012,"score":100,"skill1":28,"skill2":54,"skill3":36,"skill4":30,"special":8,"speed":34},{"addattack":50,"addhp":500,"attack":50,"hp":1000,"i":3,"lv":1,"no":92,"range":1012,"score":100,"skill1":28,"skill2":54,"skill3":36,"skill4":30,"special":8,"speed":34},{"addattack":50,"addhp":500,"attack":50,"hp":1000,"i":4,"lv":1,"no":92,"range":1012,"score":100,"skill1":28,"skill2":54,"skill3":36,"skill4":30,"special":8,"speed":34},{"addattack":50,"addhp":1000,"attack":100,"hp":2000,"i":5,"lv":1,"no":93,"range":1012,"score":200,"skill1":28,"skill2":54,"skill3":37,"skill4":31,"special":9,"speed":28},{"addattack":50,"addhp":400,"attack":40,"hp":500,"i":6,"lv":1,"no":185,"range":2,"score":50,"skill1":28,"skill2":54,"skill3":37,"skill4":31,"special":34,"speed":83},{"addattack":50,"addhp":400,"attack":40,"hp":500,"i":7,"lv":1,"no":185,"range":2,"score":50,"skill1":28,"skill2":54,"skill3":37,"skill4":31,"special":34,"speed":83},{"addattack":50,"addhp":500,"attack":60,"hp":700,"i":8,"lv":1,"no":87,"range":3,"score":75,"skill1":28,"skill2":54,"skill3":68,"skill4":31,"special":9,"speed":70},{"addattack":50,"addhp":500,"attack":60,"hp":700,"i":9,"lv":1,"no":87,"range":3,"score":75,"skill1":28,"skill2":54,"skill3":68,"skill4":31,"special":9,"speed":70}]',
   '[{"gift":{"qty":50,"type":"pt"},"i":1,"score":100},{"gift":{"qty":200,"type":"gold"},"i":2,"score":500},{"gift":{"no":230,"type":"unit"},"i":3,"score":1000},{"gift":{"qty":300,"type":"gold"},"i":4,"score":1500},{"gift":{"qty":10,"type":"diamond"},"i":5,"score":2000},{"gift":{"qty":100,"type":"pt"},"i":6,"score":2500},{"gift":{"no":215,"type":"unit"},"i":7,"score":3000},{"gift":{"no":92,"type":"unit"},"i":8,"score":4000},{"gift":{"no":231,"type":"unit"},"i":9,"score":5000},{"gift":{"qty":200,"type":"pt"},"i":10,"score":6000},{"gift":{"qty":20,"type":"diamond"},"i":11,"score":8000},{"gift":{"no":231,"type":"unit"},"i":12,"score":10000},{"gift":{"no":216,"type":"unit"},"i":13,"score":13000},{"gift":{"no":231,"type":"unit"},"i":14,"score":16000},{"gift":{"no":92,"type":"unit"},"i":15,"score":19000},{"gift":{"qty":300,"type":"pt"},"i":16,"score":24000},{"gift":{"qty":500,"type":"gold"},"i":17,"score":29000},{"gift":{"qty":30,"type":"diamond"},"i":18,"score":36000},{"gift":{"no":92,"type":"unit"},"i":19,"score":43000},{"gift":{"qty":40,"type":"diamond"},"i":20,"score":50000},{"gift":{"qty":1000,"type":"gold"},"i":21,"score":60000},{"gift":{"no":216,"type":"unit"},"i":22,"score":80000},{"gift":{"qty":50,"type":"diamond"},"i":23,"score":120000},{"gift":{"no":232,"type":"unit"},"i":24,"score":160000},{"gift":{"no":217,"type":"unit"},"i":25,"score":200000}]',
   '[{"gift":[{"no":217,"type":"unit"},{"qty":20000,"type":"gold"}],"i":1,"rankqty":1},{"gift":[{"no":216,"type":"unit"},{"qty":10000,"type":"gold"}],"i":2,"rankqty":9},{"gift":[{"no":215,"type":"unit"},{"qty":5000,"type":"gold"}],"i":3,"rankqty":30},{"gift":[{"no":215,"type":"unit"},{"qty":3000,"type":"gold"}],"i":4,"rankqty":60},{"gift":[{"qty":2000,"type":"gold"}],"i":5,"rankqty":100}]')
 ON DUPLICATE KEY UPDATE `name` = VALUES(`name`), `open` = VALUES(`open`),
   `tablename` = VALUES(`tablename`), `starttime` = VALUES(`starttime`),
   `endtime` = VALUES(`endtime`), `power` = VALUES(`power`), `turn` = VALUES(`turn`),
+  `map` = VALUES(`map`), `img` = VALUES(`img`), `block` = VALUES(`block`),
   `boss` = VALUES(`boss`), `scoregift` = VALUES(`scoregift`), `rankgift` = VALUES(`rankgift`);
 -- The stages.
 INSERT INTO `stageDatas` (`id`,`area`,`stage`,`map`,`enemy`,`boss`,`adv`,`advend`) VALUES (NULL,1,1,'000000
 000000
 0b0000
 000000
-010010
 000000
+b00000
+002000
+000000
+00000b
+010100
+000000
+b00000
+000000
+000100
+001000
+000000
+00000b
+000000
+000000
+b00000
+000000
+000000
+000000
+000000
+000000
+000000
+000000','{\"1\":{\"lv\":1,\"no\":212,\"par\":5},\"2\":{\"lv\":1,\"no\":19,\"par\":2}}','','',''),(NULL,1,2,'000000
 000000
 0000b0
 000000
-002000
+b00000
 000000
+002200
+000000
+0b0000
+000000
+010010
+000000
+00100b
+000000
+b00000
+000000
+000000
+000000
+000000
+000000
+000000
+000000','{\"1\":{\"lv\":2,\"no\":212,\"par\":5},\"2\":{\"lv\":1,\"no\":13,\"par\":2}}','','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/1\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/mob/1\",\"name\":\"m1\",\"params\":{\"x\":400,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"m1\"}],\"text\":\"［盗賊］￥ｎガロ親分の命令だ！￥ｎここから先へは通さねえ！\",\"transition\":[{\"name\":\"m1\",\"params\":{\"time\":500,\"x\":240}},{\"macro\":\"jump\",\"name\":\"m1\"}]},{\"del\":[],\"newimg\":[{\"file\":\"navi/4\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎ子分さんたちが￥ｎ道をふさいでいます！￥ｎ押し通りましょう！\",\"transition\":[{\"macro\":\"shake\",\"name\":\"navi\"}]}]',''),(NULL,1,3,'000000
+000000
+00b00b
+000000
+000000
+012100
+000000
+b0000b
+000000
+000300
+020010
 000000
 b00000
 000100
@@ -52,88 +102,41 @@ b00000
 000000
 000000
 000000
-00000b
 000000
+000000','{\"1\":{\"lv\":3,\"no\":212,\"par\":5},\"2\":{\"lv\":3,\"no\":218,\"par\":5},\"3\":{\"lv\":1,\"no\":37,\"par\":2}}','','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/2\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[],\"text\":\"草原の真ん中まで来ました。￥ｎ見晴らしのいい場所ですね。\",\"transition\":[]},{\"del\":[],\"newimg\":[{\"file\":\"document/mob/1\",\"name\":\"m1\",\"params\":{\"x\":420,\"xScale\":-0.75,\"y\":280}},{\"file\":\"document/mob/2\",\"name\":\"m2\",\"params\":{\"x\":520,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"m1\"}],\"text\":\"［盗賊］￥ｎいたぞ！￥ｎあの妖精を捕まえろ！\",\"transition\":[{\"name\":\"m1\",\"params\":{\"time\":1000,\"x\":210}},{\"name\":\"m2\",\"params\":{\"time\":1000,\"x\":270}},{\"macro\":\"shake\",\"name\":\"m1\"}]},{\"del\":[],\"newimg\":[{\"file\":\"navi/4\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎ囲まれちゃいます！￥ｎmastersnameさん、￥ｎ指示をお願いします！\",\"transition\":[{\"macro\":\"shake\",\"name\":\"navi\"}]}]',''),(NULL,1,4,'bb0000
 000000
-000000
-000000
-000000
-000000
-000000','{\"1\":{\"lv\":1,\"no\":19,\"par\":2},\"2\":{\"lv\":1,\"no\":25,\"par\":2}}','','',''),(NULL,1,2,'0000b0
-020b10
-000000
-000000
-0000b0
-00b000
-000000
-0b0000
-010001
-000000
-000000
-000000
-000000
-000000
-000000
-000110
-000000
-000000
-000000
-000000
-000000
-000000','{\"1\":{\"lv\":1,\"no\":19,\"par\":2},\"2\":{\"lv\":1,\"no\":25,\"par\":2}}','','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/1\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/mob/1\",\"name\":\"m1\",\"params\":{\"x\":400,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"m1\"}],\"text\":\"［盗賊］￥ｎガロ親分の命令だ！￥ｎここから先へは通さねえ！\",\"transition\":[{\"name\":\"m1\",\"params\":{\"time\":500,\"x\":240}},{\"macro\":\"jump\",\"name\":\"m1\"}]},{\"del\":[],\"newimg\":[{\"file\":\"navi/4\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎ子分さんたちが￥ｎ道をふさいでいます！￥ｎ押し通りましょう！\",\"transition\":[{\"macro\":\"shake\",\"name\":\"navi\"}]}]',''),(NULL,1,3,'000000
-00b22b
-00b000
-000000
-000000
-000000
-000000
-02010b
-000000
-000000
-0000b0
-000000
-000000
-000000
-000110
-000000
-000000
-000000
-000000
-000000
-000000','{\"1\":{\"lv\":2,\"no\":19,\"par\":2},\"2\":{\"lv\":2,\"no\":25,\"par\":2}}','','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/2\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[],\"text\":\"草原の真ん中まで来ました。￥ｎ見晴らしのいい場所ですね。\",\"transition\":[]},{\"del\":[],\"newimg\":[{\"file\":\"document/mob/1\",\"name\":\"m1\",\"params\":{\"x\":420,\"xScale\":-0.75,\"y\":280}},{\"file\":\"document/mob/2\",\"name\":\"m2\",\"params\":{\"x\":520,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"m1\"}],\"text\":\"［盗賊］￥ｎいたぞ！￥ｎあの妖精を捕まえろ！\",\"transition\":[{\"name\":\"m1\",\"params\":{\"time\":1000,\"x\":210}},{\"name\":\"m2\",\"params\":{\"time\":1000,\"x\":270}},{\"macro\":\"shake\",\"name\":\"m1\"}]},{\"del\":[],\"newimg\":[{\"file\":\"navi/4\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎ囲まれちゃいます！￥ｎmastersnameさん、￥ｎ指示をお願いします！\",\"transition\":[{\"macro\":\"shake\",\"name\":\"navi\"}]}]',''),(NULL,1,4,'bb0000
-000003
 000000
 000000
 b00000
-100001
+000200
+000000
+001010
+0000b0
 000000
 000000
+010100
 000000
-000000
-120000
+00b003
 000000
 000000
 00b000
-000000
-101000
-00b000
+010000
 000000
 000000
 000000
+000000','{\"1\":{\"lv\":3,\"no\":212,\"par\":5},\"2\":{\"lv\":1,\"no\":19,\"par\":2},\"3\":{\"lv\":1,\"no\":13,\"par\":2}}','','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/1\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/chara_b/3\",\"name\":\"3\",\"params\":{\"x\":-100,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"3\"}],\"text\":\"［？？？］￥ｎそこの冒険者！￥ｎ加勢させてもらうぞ！\",\"transition\":[{\"name\":\"3\",\"params\":{\"time\":500,\"x\":150}},{\"macro\":\"jump\",\"name\":\"3\"}]},{\"del\":[],\"newimg\":[],\"pos\":[{\"name\":\"3\"}],\"text\":\"［エルザ］￥ｎ私はエルザ、王国の騎士だ。￥ｎ盗賊団を追ってここまで来た。￥ｎともに戦おう！\",\"transition\":[{\"macro\":\"jump\",\"name\":\"3\"}]}]',''),(NULL,1,5,'000000
 000000
-000000','{\"1\":{\"lv\":2,\"no\":19,\"par\":2},\"2\":{\"lv\":2,\"no\":25,\"par\":2},\"3\":{\"lv\":3,\"no\":212,\"par\":5}}','','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/1\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/chara_b/3\",\"name\":\"3\",\"params\":{\"x\":-100,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"3\"}],\"text\":\"［？？？］￥ｎそこの冒険者！￥ｎ加勢させてもらうぞ！\",\"transition\":[{\"name\":\"3\",\"params\":{\"time\":500,\"x\":150}},{\"macro\":\"jump\",\"name\":\"3\"}]},{\"del\":[],\"newimg\":[],\"pos\":[{\"name\":\"3\"}],\"text\":\"［エルザ］￥ｎ私はエルザ、王国の騎士だ。￥ｎ盗賊団を追ってここまで来た。￥ｎともに戦おう！\",\"transition\":[{\"macro\":\"jump\",\"name\":\"3\"}]}]',''),(NULL,1,5,'000000
-00b000
 000000
-00b000
+000000
 000B00
 000000
 000000
-b00020
+b00000
 000000
-00110b
+00000b
 000b00
 000000
-101000
+010200
 000000
 000000
 001100
@@ -142,7 +145,7 @@ b00020
 000000
 000000
 000000
-000000','{\"1\":{\"lv\":2,\"no\":25,\"par\":2},\"2\":{\"lv\":2,\"no\":212,\"par\":5},\"3\":{\"lv\":3,\"no\":104,\"par\":2}}','[{\"attack\":231,\"hp\":1370,\"lv\":5,\"no\":20,\"range\":1,\"skill1\":28,\"skill2\":54,\"special\":6,\"speed\":46}]','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/1\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/chara_b/15\",\"name\":\"15\",\"params\":{\"x\":240,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"15\"}],\"text\":\"［ガロ］￥ｎよくここまで来たな！￥ｎだが俺様の剣の錆に￥ｎしてくれるわ！\",\"transition\":[{\"macro\":\"jump\",\"name\":\"15\"}]},{\"del\":[],\"newimg\":[{\"file\":\"navi/3\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎ今度こそ観念してもらいます！￥ｎmastersnameさん、￥ｎ最後の勝負です！\",\"transition\":[{\"macro\":\"jump\",\"name\":\"navi\"}]}]','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/2\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/chara_b/15\",\"name\":\"15\",\"params\":{\"x\":240,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"15\"}],\"text\":\"［ガロ］￥ｎちくしょう、覚えてやがれ！￥ｎ次は森で待ってるからな！\",\"transition\":[{\"macro\":\"shake\",\"name\":\"15\"}]},{\"del\":[],\"newimg\":[],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎあっ、また逃げました！￥ｎ森……あの先は迷いの森です。￥ｎ追いかけましょう！\",\"transition\":[{\"macro\":\"rev\",\"name\":\"15\"},{\"name\":\"15\",\"params\":{\"time\":500,\"x\":480}},{\"macro\":\"jump\",\"name\":\"navi\"}]}]'),(NULL,2,1,'000000
+000000','{\"1\":{\"lv\":3,\"no\":212,\"par\":5},\"2\":{\"lv\":1,\"no\":19,\"par\":2}}','[{\"attack\":80,\"hp\":800,\"lv\":5,\"no\":20,\"range\":1,\"skill1\":28,\"special\":6,\"speed\":46}]','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/1\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/chara_b/15\",\"name\":\"15\",\"params\":{\"x\":240,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"15\"}],\"text\":\"［ガロ］￥ｎよくここまで来たな！￥ｎだが俺様の剣の錆に￥ｎしてくれるわ！\",\"transition\":[{\"macro\":\"jump\",\"name\":\"15\"}]},{\"del\":[],\"newimg\":[{\"file\":\"navi/3\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}}],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎ今度こそ観念してもらいます！￥ｎmastersnameさん、￥ｎ最後の勝負です！\",\"transition\":[{\"macro\":\"jump\",\"name\":\"navi\"}]}]','[{\"del\":[],\"newimg\":[{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_1\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":0,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_2\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":76.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_3\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":153,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_4\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":229.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_5\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":306,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_6\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":382.5,\"yScale\":0.625}},{\"file\":\"document/map/1/tile_1\",\"name\":\"bg_7\",\"params\":{\"alpha\":1,\"x\":160,\"xScale\":0.625,\"y\":459,\"yScale\":0.625}},{\"file\":\"navi/2\",\"name\":\"navi\",\"params\":{\"x\":70,\"xScale\":0.75,\"y\":280}},{\"file\":\"document/chara_b/15\",\"name\":\"15\",\"params\":{\"x\":240,\"xScale\":-0.75,\"y\":280}}],\"pos\":[{\"name\":\"15\"}],\"text\":\"［ガロ］￥ｎちくしょう、覚えてやがれ！￥ｎ次は森で待ってるからな！\",\"transition\":[{\"macro\":\"shake\",\"name\":\"15\"}]},{\"del\":[],\"newimg\":[],\"pos\":[{\"name\":\"navi\"}],\"text\":\"［ルル］￥ｎあっ、また逃げました！￥ｎ森……あの先は迷いの森です。￥ｎ追いかけましょう！\",\"transition\":[{\"macro\":\"rev\",\"name\":\"15\"},{\"name\":\"15\",\"params\":{\"time\":500,\"x\":480}},{\"macro\":\"jump\",\"name\":\"navi\"}]}]'),(NULL,2,1,'000000
 002001
 000000
 000000

@@ -44,7 +44,9 @@ const std::vector<StatementExample>& clientStatements() {
          "ida,idb"},
         // A player's first serial code: the use row, made with its id alone.
         {"codeUses insert", "INSERT INTO `codeUses` (`id`) VALUES (1)", 1, false, "id"},
-        // Default party.
+        // Default party: made only where none stands (the login), or set (the opening).
+        {"parties new", "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0')", 1, false,
+         "id"},
         {"parties default",
          "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0') "
          "ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'",

@@ -16,6 +16,7 @@
 #include "core/game.h"
 #include "core/loading_overlay.h"
 #include "core/scene_manager.h"
+#include "platform/fonts.h"
 #include "screens/battle/battle_entry.h"
 #include "screens/battle/mode_game.h"
 
@@ -73,6 +74,46 @@ Json viewName(const View* v) {
     return v ? Json(v->viewName()) : Json(nullptr);
 }
 
+double tenth(double v) {
+    return std::round(v * 10) / 10;
+}
+
+// The box the glyphs cover on the stage: the lines' own widths (a wrapped or fixed-width
+// box is wider than its text) and the font size of each line (its line skip is taller).
+std::optional<platform::Bounds> inkBounds(const platform::Text& t) {
+    const platform::TextLayout& l = t.layout();
+    if (l.lines.empty()) return std::nullopt;
+    const platform::Bounds box = t.localBounds();
+    const double pad = std::max(0.0, (l.lineHeight - l.fontSize) / 2);
+    std::optional<platform::Bounds> ink;
+    for (const auto& line : l.lines) {
+        if (line.width <= 0) continue;
+        const platform::Bounds b{box.xMin + line.x, box.yMin + line.y + pad,
+                                 box.xMin + line.x + line.width,
+                                 box.yMin + line.y + pad + l.fontSize};
+        if (!ink) ink = b;
+        ink->xMin = std::min(ink->xMin, b.xMin);
+        ink->yMin = std::min(ink->yMin, b.yMin);
+        ink->xMax = std::max(ink->xMax, b.xMax);
+        ink->yMax = std::max(ink->yMax, b.yMax);
+    }
+    if (!ink) return std::nullopt;
+    const platform::Affine m = t.stageTransform();
+    std::optional<platform::Bounds> out;
+    for (const platform::Point c : {platform::Point{ink->xMin, ink->yMin},
+                                    {ink->xMax, ink->yMin},
+                                    {ink->xMin, ink->yMax},
+                                    {ink->xMax, ink->yMax}}) {
+        const platform::Point p = m.apply(c);
+        if (!out) out = platform::Bounds{p.x, p.y, p.x, p.y};
+        out->xMin = std::min(out->xMin, p.x);
+        out->yMin = std::min(out->yMin, p.y);
+        out->xMax = std::max(out->xMax, p.x);
+        out->yMax = std::max(out->yMax, p.y);
+    }
+    return out;
+}
+
 }  // namespace
 
 Json dumpScene(const platform::DisplayObject& o) {
@@ -85,13 +126,24 @@ Json dumpScene(const platform::DisplayObject& o) {
            {"rotation", o.rotation},
            {"alpha", o.alpha},
            {"visible", o.isVisible}};
+    // Where it lands on the stage and whether it takes a finger: what a layout check reads.
+    const platform::Bounds b = o.stageBounds();
+    j["bounds"] = {tenth(b.xMin), tenth(b.yMin), tenth(b.xMax), tenth(b.yMax)};
+    if (o.hasTapListeners()) j["taps"] = true;
+    if (o.hasTouchListeners()) j["touches"] = true;
+    if (o.isHitTestable) j["hitTestable"] = true;
+    // A list that scrolls carries its limits (setScrollLimits): its rows may lie off the stage.
+    if (o.vars.contains("Ey")) j["scrolls"] = true;
     if (o.kind() == platform::DisplayKind::Image) {
         const auto& img = static_cast<const platform::Image&>(o);
         j["image"] = img.path();
         j["loaded"] = img.loaded();
     }
     if (o.kind() == platform::DisplayKind::Text) {
-        j["text"] = static_cast<const platform::Text&>(o).text();
+        const auto& t = static_cast<const platform::Text&>(o);
+        j["text"] = t.text();
+        if (const auto ink = inkBounds(t))
+            j["ink"] = {tenth(ink->xMin), tenth(ink->yMin), tenth(ink->xMax), tenth(ink->yMax)};
     }
     if (o.kind() == platform::DisplayKind::Group) {
         Json children = Json::array();
@@ -148,6 +200,7 @@ Json dumpState(Game& game) {
         {"textFields", fields},
         {"TOUCH_EFF", game.ui.TOUCH_EFF},
         {"ALERT", game.ui.ALERT.any()},
+        {"Message", game.ui.Message},
     };
     // The play state beside the frame's, each member under its own name.
     out.update(playStateToJson(game.state));
@@ -317,7 +370,7 @@ std::string Driver::handle(const std::string& line) {
         const std::string postText = line.substr(name + w[1].size());
         Json post = postText.find_first_not_of(" \t\r\n") == std::string::npos
                         ? Json::object()
-                        : Json::parse(postText, nullptr, false);
+                        : platform::parseJsonValue(postText);
         if (post.is_discarded() || !post.is_object()) {
             return answer(error("a post is a JSON object, as {\"stage\": 3}"));
         }
@@ -336,7 +389,7 @@ std::string Driver::handle(const std::string& line) {
         return answer(ok());
     }
     if (c == "battle") {
-        const Json fixture = Json::parse(rest(line, "battle"), nullptr, false);
+        const Json fixture = platform::parseJsonValue(rest(line, "battle"));
         std::string why;
         if (fixture.is_discarded()) return answer(error("usage: battle FIXTURE-JSON"));
         if (!enterBattle(game_, fixture, why)) return answer(error(why));

@@ -68,7 +68,8 @@ class Driver {
 };
 
 // One object and everything below it: kind, name, image path, text,
-// position, scale, rotation, alpha, visibility and children.
+// position, scale, rotation, alpha, visibility, its box on the stage, whether
+// it listens for taps or touches, and children.
 platform::Json dumpScene(const platform::DisplayObject& object);
 // The play state, the current and next view, the fade, the loading overlay
 // and the open alerts and text fields.

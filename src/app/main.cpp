@@ -91,6 +91,7 @@ int main(int argc, char** argv) {
     config.uiLanguage = options->language;
     config.localeCountry = options->country;
     config.browserMayOpen = !options->headless;
+    config.webViewsShowPages = true;
     platform::Platform platform(config, std::move(backend));
     // A driven game counts what it sends, for the driver's state answer.
     std::shared_ptr<game::app::SentRequests> sent;
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
         std::ifstream in(options->battle);
         std::stringstream text;
         text << in.rdbuf();
-        const auto fixture = platform::Json::parse(text.str(), nullptr, false);
+        const auto fixture = platform::parseJsonValue(text.str());
         if (fixture.is_discarded()) {
             std::cerr << "game: the battle fixture is not JSON: " << options->battle << "\n";
             return 2;

@@ -29,6 +29,15 @@ Game::Game(platform::Platform& p, Setting s)
     gm_->build();
 }
 
+bool Game::isSimulator() const {
+    return platform.device().isSimulator();
+}
+
+DrawEnv Game::drawEnv() {
+    return DrawEnv{platform, deviceKindFromName(platform.device().platformName()),
+                   state.LangMaster};
+}
+
 Game::~Game() {
     // Views go before the manager whose layers they use.
     views_.clear();

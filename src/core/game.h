@@ -22,7 +22,10 @@
 #include "core/store_info.h"
 #include "core/ui_state.h"
 #include "core/view.h"
-#include "platform/platform.h"
+
+namespace platform {
+class Platform;
+}
 
 namespace game {
 
@@ -67,12 +70,9 @@ class Game {
     // Set by the executable: the scenes and the art list for the developer export.
     DeveloperExportHooks exportHooks;
 
-    bool isSimulator() const { return platform.device().isSimulator(); }
+    bool isSimulator() const;
     // What the drawing functions need: the platform, the device and the language.
-    DrawEnv drawEnv() {
-        return DrawEnv{platform, deviceKindFromName(platform.device().platformName()),
-                       state.LangMaster};
-    }
+    DrawEnv drawEnv();
 
     SceneManager& gm() { return *gm_; }
 

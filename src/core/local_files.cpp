@@ -18,8 +18,9 @@ std::string withoutCarriageReturns(const std::string& text) {
 
 }  // namespace
 
-bool LocalFiles::dataSaveSys(const std::string& key, const std::string& text) {
-    if (!files_.write(key, text, platform::BaseDir::Documents)) {
+bool LocalFiles::dataSaveSys(const std::string& key, const std::string& text,
+                             platform::Durability durability) {
+    if (!files_.write(key, text, platform::BaseDir::Documents, durability)) {
         platform::Log::get().once(platform::LogLevel::Error, "dataSaveSys:" + key,
                                   "cannot write the local file \"" + key + "\"");
         return false;

@@ -17,8 +17,10 @@ class LocalFiles {
 
     // Creates or replaces the file. False when it cannot be written; the
     // failure is logged once per key, and callers whose data matters (the
-    // device identity) must act on it.
-    bool dataSaveSys(const std::string& key, const std::string& text);
+    // device identity) must act on it. What a power cut must not take (the
+    // journals, the identity) is saved Synced.
+    bool dataSaveSys(const std::string& key, const std::string& text,
+                     platform::Durability durability = platform::Durability::Plain);
 
     // The whole text with each CR LF turned into LF. A missing documents
     // file reads as nothing and is created empty, so the next read gives the

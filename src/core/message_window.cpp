@@ -163,6 +163,9 @@ void Window::drawPage(int page) {
         pic->x = group->x + 115;
         pic->y = group->y + 50;
         pageObjects_.push_back(pic);
+        // The picture stands in the window's corner, where the lines of a long page end: the
+        // text goes over it, never under.
+        group->toFront();
     }
 
     const auto* images = pageEntry(request_.content.souceImage, page);

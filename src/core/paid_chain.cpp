@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/text_utils.h"
 #include "platform/log.h"
 
 namespace game {
@@ -139,7 +140,13 @@ std::vector<RowCheck> rowsChecks(const std::string& table, const std::vector<Fie
     return out;
 }
 
+bool isRecord(const ChainStep& step) {
+    return step.kind == ChainStep::Kind::Save && step.found.empty() && step.leaves.empty() &&
+           step.resendSafe && step.key.size() == 1 && step.key[0].second.text().empty();
+}
+
 bool validStep(const ChainStep& step) {
+    if (isRecord(step)) return !step.values.empty();
     if (step.found.empty() || step.leaves.empty()) return false;
     if (step.kind == ChainStep::Kind::Sql) return !step.statement.empty();
     if (step.key.empty() || step.values.empty()) return false;
@@ -156,6 +163,23 @@ const HttpHeaders& sqlHeaders() {
     return headers;
 }
 
+// What a reply says of a write: the confirmation, the server's refusal, or nothing (an error
+// page, an empty body, another request's answer), in which case it may have landed. A record's
+// refusal forgets a paid purchase, so only the explicit word refuses it.
+enum class Heard { Confirmed, Refused, Nothing };
+
+Heard hearReply(const ChainStep& step, const Reply& reply, const std::string& text) {
+    if (step.kind == ChainStep::Kind::Sql) {
+        if (reply.kind == ReplyKind::Null) return Heard::Confirmed;
+        return reply.kind == ReplyKind::Miss ? Heard::Refused : Heard::Nothing;
+    }
+    if (reply.kind == ReplyKind::Update || reply.kind == ReplyKind::Insert) return Heard::Confirmed;
+    const std::string_view word = trimmed(text);
+    if (word == "REFUSED") return Heard::Refused;
+    if (!isRecord(step) && word.rfind("ERROR:", 0) == 0) return Heard::Refused;
+    return Heard::Nothing;
+}
+
 std::string describe(const std::string& name, std::size_t index) {
     return "paid chain \"" + name + "\" step " + std::to_string(index + 1);
 }
@@ -168,6 +192,11 @@ ChainStep ChainStep::save(std::string table, FieldList key, FieldList values, Fi
     ChainStep step = bestEffortSave(std::move(table), key, values);
     step.found = {{step.table, key, std::move(found), true}};
     step.leaves = {{step.table, std::move(key), std::move(values), true}};
+    return step;
+}
+
+ChainStep ChainStep::record(std::string table, FieldList values) {
+    ChainStep step = bestEffortSave(std::move(table), {{"id", ""}}, std::move(values));
     return step;
 }
 
@@ -210,21 +239,42 @@ struct PaidChainRunner::Run {
     std::size_t index = 0;
 };
 
-void PaidChainRunner::run(PaidChain chain) {
+namespace {
+
+bool validChain(const PaidChain& chain) {
     for (std::size_t i = 0; i < chain.steps.size(); ++i) {
         if (!validStep(chain.steps[i])) {
             platform::logError(describe(chain.name, i) +
                                " names no row to check; the chain is not started");
-            failure_();
-            return;
+            return false;
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+int PaidChainRunner::newId() {
+    int id = 0;
+    Json journal = readJournal();
+    for (const auto& c : journal["chains"]) id = std::max(id, c.value("id", 0));
+    ++id;
+    while (live_.count(id)) ++id;
+    return id;
+}
+
+bool PaidChainRunner::adopt(const PaidChain& chain) {
+    return validChain(chain) && addToJournal(newId(), chain);
+}
+
+void PaidChainRunner::run(PaidChain chain) {
+    if (!validChain(chain)) {
+        failure_();
+        return;
     }
     auto run = std::make_shared<Run>();
     run->chain = std::move(chain);
-    Json journal = readJournal();
-    for (const auto& c : journal["chains"]) run->id = std::max(run->id, c.value("id", 0));
-    ++run->id;
-    while (live_.count(run->id)) ++run->id;
+    run->id = newId();
     if (!addToJournal(run->id, run->chain)) {
         // Without the journal a break could not be finished: nothing is paid yet.
         platform::logError("paid chain \"" + run->chain.name +
@@ -257,7 +307,9 @@ void PaidChainRunner::next(std::shared_ptr<Run> run) {
             return;
         }
         platform::logWarn(describe(run->chain.name, run->index) +
-                          (sent == Sent::Refused ? " refused" : " failed in transport") +
+                          (sent == Sent::Refused          ? " refused"
+                           : sent == Sent::TransportError ? " failed in transport"
+                                                          : " got a reply that says nothing") +
                           "; left to the next start");
         live_.erase(run->id);
         if (!run->chain.quiet) failure_();
@@ -285,13 +337,17 @@ void PaidChainRunner::sendBestEffort(std::shared_ptr<std::vector<ChainStep>> ste
 }
 
 void PaidChainRunner::send(const ChainStep& step, std::function<void(Sent)> done) {
-    auto judge = [kind = step.kind, done](const HttpResult& result) {
+    auto judge = [step, done](const HttpResult& result) {
         const Reply reply = classifyReply(result);
         if (reply.kind == ReplyKind::TransportError) return done(Sent::TransportError);
-        const bool confirmed = kind == ChainStep::Kind::Save ? reply.kind == ReplyKind::Update ||
-                                                                   reply.kind == ReplyKind::Insert
-                                                             : reply.kind == ReplyKind::Null;
-        done(confirmed ? Sent::Confirmed : Sent::Refused);
+        switch (hearReply(step, reply, result.response)) {
+            case Heard::Confirmed:
+                return done(Sent::Confirmed);
+            case Heard::Refused:
+                return done(Sent::Refused);
+            case Heard::Nothing:
+                return done(Sent::Unclear);
+        }
     };
     if (step.kind == ChainStep::Kind::Save) {
         protocol_.saveDB(step.table, step.key, step.values, judge, step.autoTime);
@@ -308,17 +364,23 @@ void PaidChainRunner::sendOnce(ChainStep step, int resends, std::function<void(S
     http_.post(url, sqlHeaders(), body,
                [this, step = std::move(step), resends, done](const HttpResult& result) mutable {
                    const Reply reply = classifyReply(result);
-                   if (reply.kind != ReplyKind::TransportError)
-                       return done(reply.kind == ReplyKind::Null ? Sent::Confirmed : Sent::Refused);
+                   const Heard heard = reply.kind == ReplyKind::TransportError
+                                           ? Heard::Nothing
+                                           : hearReply(step, reply, result.response);
+                   if (heard == Heard::Confirmed) return done(Sent::Confirmed);
+                   if (heard == Heard::Refused) return done(Sent::Refused);
+                   const Sent failed = reply.kind == ReplyKind::TransportError
+                                           ? Sent::TransportError
+                                           : Sent::Unclear;
                    if (resends >= RemoteTableProtocol::kMaxResends || step.leaves.empty())
-                       return done(Sent::TransportError);
+                       return done(failed);
                    // The reply may be lost after the server applied it.
-                   check(step.leaves,
-                         [this, step, resends, done](std::optional<bool> landed, bool) mutable {
-                             if (!landed) return done(Sent::TransportError);
-                             if (*landed) return done(Sent::Confirmed);
-                             sendOnce(std::move(step), resends + 1, std::move(done));
-                         });
+                   check(step.leaves, [this, step, resends, done](std::optional<bool> landed,
+                                                                  bool transport) mutable {
+                       if (!landed) return done(transport ? Sent::TransportError : Sent::Unclear);
+                       if (*landed) return done(Sent::Confirmed);
+                       sendOnce(std::move(step), resends + 1, std::move(done));
+                   });
                });
 }
 
@@ -424,6 +486,12 @@ void PaidChainRunner::resumeStep(std::shared_ptr<Resume> r) {
         ++r->chain;
         resumeChain(r);
     };
+    auto keep = [this, r](const std::string& why) {
+        platform::logWarn(describe(r->name, r->step) + " kept for the next start (" + why + ")");
+        ++r->report.kept;
+        ++r->chain;
+        resumeChain(r);
+    };
     auto stop = [this, r] {
         // The network is down: the journal stays for the next start.
         platform::logWarn("paid chains: resume stopped by a transport failure");
@@ -443,17 +511,24 @@ void PaidChainRunner::resumeStep(std::shared_ptr<Resume> r) {
         return;
     }
     const ChainStep& step = r->steps[r->step];
+    auto resend = [=, this] {
+        send(step, [=](Sent sent) {
+            if (sent == Sent::TransportError) return stop();
+            if (sent == Sent::Unclear) return keep("a reply that says nothing");
+            if (sent != Sent::Confirmed) return drop("failed again");
+            r->report.written.insert(step.table);
+            advance();
+        });
+    };
+    // A record is answered as the first when it stands already: it is sent again unchecked.
+    if (isRecord(step)) return resend();
     check(step.leaves, [=, this](std::optional<bool> done, bool transport) {
-        if (!done) return transport ? stop() : drop("unreadable check");
+        if (!done) return transport ? stop() : keep("unreadable check");
         if (*done) return advance();
-        check(step.found, [=, this](std::optional<bool> found, bool lost) {
-            if (!found) return lost ? stop() : drop("unreadable check");
+        check(step.found, [=](std::optional<bool> found, bool lost) {
+            if (!found) return lost ? stop() : keep("unreadable check");
             if (!*found) return drop("its rows hold newer values");
-            send(step, [=](Sent sent) {
-                if (sent != Sent::Confirmed) return drop("failed again");
-                r->report.written.insert(step.table);
-                advance();
-            });
+            resend();
         });
     });
 }
@@ -485,7 +560,8 @@ Json PaidChainRunner::readJournal() {
 bool PaidChainRunner::writeJournal(const Json& journal) {
     // An empty journal is the empty file, as a key never saved reads.
     return files_.dataSaveSys(kJournalKey,
-                              journal["chains"].empty() ? "" : platform::dumpJson(journal));
+                              journal["chains"].empty() ? "" : platform::dumpJson(journal),
+                              platform::Durability::Synced);
 }
 
 bool PaidChainRunner::addToJournal(int id, const PaidChain& chain) {

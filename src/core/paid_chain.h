@@ -39,10 +39,13 @@ struct ChainStep {
     // has not landed.
     bool resendSafe = true;
     std::vector<RowCheck> found;   // what the chain found before the step
-    std::vector<RowCheck> leaves;  // what the rows hold once it is done
+    std::vector<RowCheck> leaves;  // what the rows hold once it is done; none for a record
 
     // A save of one row; `found` holds the columns' values before it.
     static ChainStep save(std::string table, FieldList key, FieldList values, FieldList found);
+    // A save making a new row that the server answers as the first when it gets it again
+    // (a store purchase by its transaction): sent again freely, never checked.
+    static ChainStep record(std::string table, FieldList values);
     // One INSERT statement making `rows` (each the columns that pick it).
     static ChainStep insert(std::string table, std::string statement, std::vector<FieldList> rows);
     // One DELETE statement removing `rows`.
@@ -72,6 +75,7 @@ struct PaidChain {
 struct ResumeReport {
     int finished = 0;               // chains brought to their end
     int dropped = 0;                // chains given up at a step (refused again or overtaken)
+    int kept = 0;                   // chains left for the next start (a reply that said nothing)
     std::set<std::string> written;  // tables the resume wrote to: reload them
 };
 
@@ -95,6 +99,11 @@ class PaidChainRunner {
     // Journals the chain, then sends its steps one by one. A step answered
     // other than "UPDATE"/"INSERT" (a save) or "null" (SQL) stops the chain
     // in the failure callback; the journal keeps what is left for resume.
+    // Only the server's refusal ("REFUSED" or "ERROR: ..." to a save, "MISS"
+    // to SQL; a record is refused by "REFUSED" alone) counts as refused: any
+    // other reply (an error page, an empty body, another request's answer)
+    // says nothing of whether the write landed and counts as a transport
+    // failure.
     // Once every step is confirmed the journal entry goes, the best-effort
     // writes are sent in order and the effects run.
     void run(PaidChain chain);
@@ -102,11 +111,17 @@ class PaidChainRunner {
     // Finishes the chains a former run left in the journal: each step not
     // marked is counted done when its rows already hold what it leaves, sent
     // when they still hold what it found, and otherwise dropped with the rest
-    // of its chain (something newer happened). A step failing again is
-    // dropped likewise, and the journal is emptied, so no start loops on it.
-    // A load that fails in transport keeps the journal and ends in the
-    // failure callback; `done` is not called then.
+    // of its chain (something newer happened). A step refused again is
+    // dropped likewise, so no start loops on it. A load or a write that
+    // fails in transport keeps the journal and ends in the failure callback;
+    // `done` is not called then. A reply that says nothing (above) leaves
+    // its chain in the journal for the next start and goes on with the next.
     void resume(Resumed done);
+
+    // Journals the chain without sending anything: the next resume finishes it like a
+    // broken one, step by step from the first, each only while its rows hold what it found.
+    // False when the chain is not valid or the journal cannot be written.
+    bool adopt(const PaidChain& chain);
 
     // Chains still in the journal (run by this or a former start, not ended).
     std::size_t journaled();
@@ -114,8 +129,10 @@ class PaidChainRunner {
   private:
     struct Run;
     struct Resume;
-    enum class Sent { Confirmed, Refused, TransportError };
+    // Unclear: a reply that is neither the confirmation nor the server's refusal.
+    enum class Sent { Confirmed, Refused, TransportError, Unclear };
 
+    int newId();
     void next(std::shared_ptr<Run> run);
     void finish(std::shared_ptr<Run> run);
     void sendBestEffort(std::shared_ptr<std::vector<ChainStep>> steps, std::size_t index,

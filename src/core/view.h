@@ -5,7 +5,13 @@
 
 #include "core/view_context.h"
 #include "core/visit_scope.h"
-#include "platform/platform.h"
+#include "platform/input.h"
+#include "platform/json.h"
+#include "platform/timer.h"
+
+namespace platform {
+class DisplayObject;
+}
 
 namespace game {
 
@@ -49,7 +55,7 @@ class View : public ViewContext {
     SceneManager& gm;
     int mode = 0;
     // The range overlays' cycle of this view: the holder being cycled and its pending step.
-    platform::WeakObject rangeImageViewObj;
+    std::weak_ptr<platform::DisplayObject> rangeImageViewObj;
     platform::TimerHandle rangeImageViewTrans;
 
   private:

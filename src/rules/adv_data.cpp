@@ -39,7 +39,7 @@ const std::vector<std::string>& advDataKeys() {
 Json getAdvData(std::string_view key, const PlayState& state) {
     const auto& keys = advDataKeys();
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) return Json::array();
-    Json steps = Json::parse(sceneText(key), nullptr, false);
+    Json steps = platform::parseJsonValue(sceneText(key));
     if (!steps.is_array()) {
         // The tests check every file, so only a broken build gets here: show nothing.
         platform::Log::get().once(platform::LogLevel::Error, "adv-data:" + std::string(key),

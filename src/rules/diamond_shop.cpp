@@ -13,6 +13,7 @@
 #include "core/scene_manager.h"
 #include "core/view.h"
 #include "platform/platform.h"
+#include "rules/main_hud.h"
 #include "rules/store_purchase.h"
 
 namespace game {
@@ -58,8 +59,10 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
     auto veil = panel->newRect(160, 240, 420, 580);
     veil->setFillColor(0, 0, 0, 220);
     swallowTouches(*veil);
-    placeImage(env, *panel, "image/home/title.png", 160, 20);
-    placeImage(env, *panel, "image/home/title_iap_menu.png", 160, 20);
+    // In a screen's own group the HUD's top bar lies over the top of the stage.
+    const double headerY = parent && hudBuilt(g) ? kUnderHudHeaderY : 20;
+    placeImage(env, *panel, "image/home/title.png", 160, headerY);
+    placeImage(env, *panel, "image/home/title_iap_menu.png", 160, headerY);
 
     const IapOffers offers = g.state.IAP_DATA.value_or(IapOffers{});
     const int rows = offerRowCount(offers);
@@ -83,16 +86,13 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
         }
         auto buy = placeImage(env, *panel, "image/ui/button_buy.png", 270, y);
         buy->name = "buy" + std::to_string(id);
-        iapFunc(view, *buy, id, [&view, onBought](const PurchaseCredit& credit) {
-            view.game.gm().nowLoadingGroup().stopFunc();
-            creditPurchase(view, credit, [&view, onBought] {
-                view.game.state.inappMenuFlag = false;
-                if (onBought) onBought();
-            });
+        iapFunc(view, *buy, id, [&view, onBought] {
+            view.game.state.inappMenuFlag = false;
+            if (onBought) onBought();
         });
     }
 
-    auto back = placeImage(env, *panel, "image/ui/button_back.png", 30, 20);
+    auto back = placeImage(env, *panel, "image/ui/button_back.png", 30, headerY);
     back->name = "back";
     Push(g, back, [&g, weakPanel](const platform::TapEvent&) { closeShop(g, weakPanel.lock()); });
 }
@@ -115,9 +115,7 @@ int offerRowCount(const IapOffers& offers) {
 void inappMenu(View& view, std::shared_ptr<platform::Group> parent,
                std::function<void()> onBought) {
     view.game.state.IAP_DATA.reset();
-    getIapData(view, [&view, parent, onBought] {
-        iapDataCheck(view, [&view, parent, onBought] { drawShop(view, parent, onBought); });
-    });
+    getIapData(view, [&view, parent, onBought] { drawShop(view, parent, onBought); });
 }
 
 }  // namespace game

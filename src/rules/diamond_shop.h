@@ -12,7 +12,7 @@ namespace game {
 class View;
 
 // The diamond shop: a panel over the current screen listing the offers,
-// opened after the offers are loaded and pending purchases are recorded.
+// opened after the offers are loaded.
 // `parent` receives the panel (nothing: the stage). onBought runs after each
 // credited purchase, once its completion alert is closed.
 void inappMenu(View& view, std::shared_ptr<platform::Group> parent, std::function<void()> onBought);

@@ -98,17 +98,6 @@ void sendRow(const Request& r) {
                     confirmed(ReplyKind::Update), false);
 }
 
-void countPending(const Request& r) {
-    LoadParams params;
-    params.condition = {{"case", "0"}, {"freeFields", pendingRequestsFragment(r->target)}};
-    r->game().remote.loadDB("friends", "count", params, [r](const HttpResult& result) {
-        const auto count = readCount(classifyReply(result));
-        if (!count) return r->fail();
-        if (*count >= kFriendRequestsMax) return r->outcome(FriendSendOutcome::TargetFull);
-        sendRow(r);
-    });
-}
-
 void loadPair(const Request& r) {
     LoadParams params;
     params.condition = {{"ida", r->pair.ida}, {"idb", r->pair.idb}};
@@ -120,9 +109,26 @@ void loadPair(const Request& r) {
         } else if (reply.kind != ReplyKind::NoData) {
             return r->fail();
         }
-        // Friends already: no need to ask how full the target's inbox is.
         if (r->row && r->row->case_ == 1) return r->outcome(FriendSendOutcome::AlreadyFriends);
-        countPending(r);
+        sendRow(r);
+    });
+}
+
+// A full inbox is told before the pair is judged, the player's own number included.
+void countPending(const Request& r) {
+    LoadParams params;
+    params.condition = {{"case", "0"}, {"freeFields", pendingRequestsFragment(r->target)}};
+    r->game().remote.loadDB("friends", "count", params, [r](const HttpResult& result) {
+        const auto count = readCount(classifyReply(result));
+        if (!count) return r->fail();
+        if (*count >= kFriendRequestsMax) return r->outcome(FriendSendOutcome::TargetFull);
+        const std::int64_t aid = r->game().state.AID;
+        if (aid == r->target || aid == 0 || r->target == 0) {
+            return r->outcome(FriendSendOutcome::NotAllowed);
+        }
+        r->pair.ida = std::min(aid, r->target);
+        r->pair.idb = std::max(aid, r->target);
+        loadPair(r);
     });
 }
 
@@ -133,15 +139,8 @@ void loadProfile(const Request& r) {
         const Reply reply = classifyReply(result);
         if (reply.kind == ReplyKind::NoData) return r->outcome(FriendSendOutcome::NotFound);
         if (reply.kind != ReplyKind::Json) return r->fail();
-        const std::int64_t aid = r->game().state.AID;
-        const std::int64_t found = rowNumberOf(reply.json, "id").value_or(r->target);
-        if (aid == found || aid == 0 || found == 0) {
-            return r->outcome(FriendSendOutcome::NotAllowed);
-        }
-        r->target = found;
-        r->pair.ida = std::min(aid, found);
-        r->pair.idb = std::max(aid, found);
-        loadPair(r);
+        r->target = rowNumberOf(reply.json, "id").value_or(r->target);
+        countPending(r);
     });
 }
 
@@ -238,7 +237,7 @@ void getFriend(View& view, std::function<void()> callback) {
                       });
 }
 
-void friendAppCount(View& view, std::function<void()> callback) {
+void friendAppCount(View& view, std::function<void()> callback, std::function<void()> failed) {
     Game& g = view.game;
     if (g.state.FRIEND_APP_QTY) {
         if (callback) callback();
@@ -246,9 +245,11 @@ void friendAppCount(View& view, std::function<void()> callback) {
     }
     g.remote.getDBsql(
         "friends", friendRequestCountStatement(g.state.AID),
-        [&view, callback = std::move(callback)](const HttpResult& result) {
+        [&view, callback = std::move(callback),
+         failed = std::move(failed)](const HttpResult& result) {
             const Reply reply = classifyReply(result);
             if (reply.kind == ReplyKind::TransportError) {
+                if (failed) return failed();
                 NetworkErrorMessage(view);
                 return;
             }
@@ -265,7 +266,7 @@ bool newFriendMark(const std::optional<std::vector<std::int64_t>>& friends,
                    const std::string& seen) {
     if (!friends) return false;
     if (seen.empty()) return true;
-    const platform::Json list = platform::Json::parse(seen, nullptr, false);
+    const platform::Json list = platform::parseJsonValue(seen);
     if (!list.is_object()) {
         // A broken list counts as none seen: the mark shows, and the friend
         // list writes the file again.

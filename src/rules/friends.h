@@ -59,8 +59,10 @@ std::string friendRequestCountStatement(std::int64_t aid);
 void getFriend(View& view, std::function<void()> callback = nullptr);
 
 // Makes sure FRIEND_APP_QTY is known (a failed count gives 0), then calls
-// the callback; a transport error ends in the network alert.
-void friendAppCount(View& view, std::function<void()> callback);
+// the callback; a transport error ends in the network alert, or in `failed`
+// when given (the count then stays unknown and the callback is not called).
+void friendAppCount(View& view, std::function<void()> callback,
+                    std::function<void()> failed = nullptr);
 
 // The local file of the friends already seen in the friend list.
 inline constexpr const char* kFriendAlertsKey = "friend_alerts";

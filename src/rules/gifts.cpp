@@ -33,7 +33,7 @@ std::string qtyText(std::int64_t qty) {
 std::optional<std::vector<GiftItem>> parseGiftList(const std::string& giftJson) {
     std::vector<GiftItem> out;
     if (giftJson.empty()) return out;
-    const platform::Json list = platform::Json::parse(giftJson, nullptr, false);
+    const platform::Json list = platform::parseJsonValue(giftJson);
     if (!list.is_array()) return std::nullopt;
     for (const auto& entry : list) {
         if (!entry.is_object()) continue;

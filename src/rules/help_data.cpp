@@ -18,7 +18,7 @@ const Json& content() {
     static const Json data = [] {
         for (const EmbeddedText& file : helpFiles()) {
             if (file.name != "help_data") continue;
-            Json parsed = Json::parse(file.text, nullptr, false);
+            Json parsed = platform::parseJsonValue(file.text);
             if (parsed.is_object()) return parsed;
         }
         // The tests read the file, so only a broken build gets here: no help.

@@ -167,7 +167,7 @@ void recoveryCheck(View& view) {
                 auto& players = game.state.PLAYERS;
                 if (!players || !game.state.MASTERS) return;
                 const platform::Json& row = reply.json[0];
-                const auto column = [&row, &players](const char* name, std::int64_t fallback) {
+                const auto column = [&row](const char* name, std::int64_t fallback) {
                     const auto it = row.find(name);
                     return rowInteger(it == row.end() ? nullptr : &*it, "players", name, fallback);
                 };

@@ -20,6 +20,8 @@ inline constexpr double kHudCheckedTickMs = 1000;  // after a recovery check
 inline constexpr std::int64_t kStaminaPeriod = 360;
 // The arena opens at this level; below it its button plays the arena's story scene.
 inline constexpr std::int64_t kArenaLevel = 5;
+// The y of a header laid in a screen's own group, under the HUD's top bar.
+inline constexpr double kUnderHudHeaderY = 70;
 
 // "set" builds the HUD in the view's layers and starts the HUD timer, replacing any HUD and timer
 // built before; "del" removes both, except while the white fade of a screen change runs. Any

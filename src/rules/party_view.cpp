@@ -38,7 +38,7 @@ const std::map<std::string, bool>& loadLock(Game& game) {
         game.files.dataSaveSys(kLockKey, "{}");
         return *lock;
     }
-    const platform::Json json = platform::Json::parse(*text, nullptr, false);
+    const platform::Json json = platform::parseJsonValue(*text);
     if (!json.is_object()) {
         platform::Log::get().once(platform::LogLevel::Warn, "lock-file",
                                   "the lock file is not a JSON object; no unit shows as locked");
@@ -129,13 +129,6 @@ void drawStrip(View& view, double y, const Strip& group, const Strip& statusGrou
     base->xScale = base->yScale = 0.5;
     base->x = 160;
     base->y = y;
-    auto label = setImage(env, *group, "image/home/party.png");
-    label->xScale = label->yScale = 0.5;
-    label->x = 160 + base->contentWidth() / 2 - label->contentWidth() / 2 - 24;
-    label->y = y - base->contentHeight() / 2;
-    drawNumOld(env, *group, static_cast<double>(partyno), label->x + label->contentWidth() / 2 + 6,
-               label->y, NumAlign::Right,
-               {.prefix = "lv_", .spacing = 7, .scale = 0.5, .rgba = std::nullopt});
     const std::weak_ptr<platform::Group> weak = group;
     for (const int step : {-1, 1}) {
         auto arrow = setImage(env, *group, "image/home/arrow_s.png");
@@ -182,6 +175,14 @@ void drawStrip(View& view, double y, const Strip& group, const Strip& statusGrou
         drawToken(view, *g, partySlotX(slot), y, index, unitOf(game, index), lock.contains(index),
                   statusGroup);
     }
+    // The label and the party number sit on the strip's upper edge, over the slots' tops.
+    auto label = setImage(env, *group, "image/home/party.png");
+    label->xScale = label->yScale = 0.5;
+    label->x = 160 + base->contentWidth() / 2 - label->contentWidth() / 2 - 24;
+    label->y = y - base->contentHeight() / 2;
+    drawNumOld(env, *group, static_cast<double>(partyno), label->x + label->contentWidth() / 2 + 6,
+               label->y, NumAlign::Right,
+               {.prefix = "lv_", .spacing = 7, .scale = 0.5, .rgba = std::nullopt});
 }
 
 void commitParty(View& view) {

@@ -118,6 +118,11 @@ RaidData getRaidData() {
     r.power = 10;
     r.turn = 10;
     r.scorebase = kScoreBase;
+    // The boss stands on rows 3 and 4 in the middle, in reach of the party lined up on row 7.
+    r.map = {"000000", "0b00b0", "000000", "00B000", "000000", "000000",
+             "000000", "000000", "b0000b", "000000", "000000"};
+    r.img = "5";
+    r.block = 2;
     r.boss = numberedList(bosses());
     r.scoregift = numberedList(scoreGifts());
     r.rankgift = numberedList(rankGifts());

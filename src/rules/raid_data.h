@@ -52,6 +52,11 @@ struct RaidData {
     int power = 0;  // stamina per fight
     int turn = 0;   // turn limit of a fight
     int scorebase = 0;
+    // The field of the fight: map rows of six cells, the far end first, with the boss's "B"; the
+    // floor art "image/document/map/" + img and the block picture number.
+    std::vector<std::string> map;
+    std::string img;
+    int block = 0;
     std::vector<RaidBossEntry> boss;
     std::vector<ScoreGiftTier> scoregift;
     std::vector<RankGiftTier> rankgift;

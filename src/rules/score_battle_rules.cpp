@@ -10,7 +10,7 @@ std::vector<RulesPage> scoreBattleRules() {
     std::vector<RulesPage> pages;
     for (const EmbeddedText& file : helpFiles()) {
         if (file.name != "score_battle_rules") continue;
-        const platform::Json doc = platform::Json::parse(file.text, nullptr, false);
+        const platform::Json doc = platform::parseJsonValue(file.text);
         const platform::Json list =
             doc.is_object() ? doc.value("pages", platform::Json()) : platform::Json();
         if (!list.is_array()) break;

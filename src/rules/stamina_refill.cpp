@@ -38,17 +38,8 @@ void question(View& view, const char* text, std::function<void()> onOk) {
 
 void refill(View& view, std::function<void()> onDone) {
     Game& g = view.game;
-    PlayerRecord& player = *g.state.PLAYERS;
-    const FieldList found = rowValues(player, {"power", "diamond"});
-    player.power = getPower(g.state.MASTERS->lv);
-    player.diamond = addedDiamond(player.diamond, -kRefillPrice).value;
+    PaidChain chain = staminaRefillChain(g.state);
     g.gm().nowLoadingGroup().playFunc();
-
-    // Price and goods are columns of one row: one save, so no failure can
-    // leave the stamina given and the diamonds kept.
-    PaidChain chain{"healPowerMenu"};
-    chain.steps.push_back(ChainStep::save("players", {{"id", g.state.AID}},
-                                          rowValues(player, {"power", "diamond"}), found));
     chain.effects.push_back([&view, onDone = std::move(onDone)] {
         Game& game = view.game;
         if (game.ui.TimeFnc) redrawHeader(view, HeaderNumber::Diamond);
@@ -63,7 +54,21 @@ void refill(View& view, std::function<void()> onDone) {
 
 }  // namespace
 
-void healPowerMenu(View& view, std::function<void()> onDone) {
+PaidChain staminaRefillChain(PlayState& state) {
+    PlayerRecord& player = *state.PLAYERS;
+    const FieldList found = rowValues(player, {"power", "diamond"});
+    player.power = getPower(state.MASTERS->lv);
+    player.diamond = addedDiamond(player.diamond, -kRefillPrice).value;
+    // Price and goods are columns of one row: one save, so no failure can
+    // leave the stamina given and the diamonds kept.
+    PaidChain chain{"healPowerMenu"};
+    chain.steps.push_back(ChainStep::save("players", {{"id", state.AID}},
+                                          rowValues(player, {"power", "diamond"}), found));
+    return chain;
+}
+
+void healPowerMenu(View& view, std::shared_ptr<platform::Group> shopParent,
+                   std::function<void()> onDone) {
     const PlayState& s = view.game.state;
     if (!s.PLAYERS || !s.MASTERS) {
         platform::logError("stamina refill with no player loaded");
@@ -75,7 +80,9 @@ void healPowerMenu(View& view, std::function<void()> onDone) {
     }
     if (s.PLAYERS->diamond < kRefillPrice) {
         question(view, "体力回復 ダイヤ50個\nダイヤが足りません\n購入しますか？",
-                 [&view, onDone = std::move(onDone)] { inappMenu(view, nullptr, onDone); });
+                 [&view, shopParent = std::move(shopParent), onDone = std::move(onDone)] {
+                     inappMenu(view, shopParent, onDone);
+                 });
         return;
     }
     question(view, "体力回復 ダイヤ50個\n今すぐ体力を全回復しますか？",

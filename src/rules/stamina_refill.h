@@ -1,6 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+#include "platform/display.h"
+
+#include "core/paid_chain.h"
+#include "core/play_state.h"
 
 namespace game {
 
@@ -11,9 +17,15 @@ class View;
 // purchase there); otherwise, on OK, the stamina and the balance are saved
 // together in the player's `players` row through the paid-chain runner,
 // then onDone runs, the stamina header is redrawn, the done message shows
-// and the change is logged. `timebase` is left as it is.
-void healPowerMenu(View& view, std::function<void()> onDone = nullptr);
+// and the change is logged. `timebase` is left as it is. The diamond shop goes into `shopParent`,
+// the calling screen's own group, so it leaves with the screen.
+void healPowerMenu(View& view, std::shared_ptr<platform::Group> shopParent,
+                   std::function<void()> onDone = nullptr);
 
 inline constexpr int kRefillPrice = 50;
+
+// Fills PLAYERS' stamina to the maximum of the level and takes the price, then returns the
+// chain saving both in one write. Needs PLAYERS and MASTERS.
+PaidChain staminaRefillChain(PlayState& state);
 
 }  // namespace game

@@ -14,6 +14,7 @@
 #include "core/view_names.h"
 #include "core/widgets.h"
 #include "platform/log.h"
+#include "rules/chara_art.h"
 #include "rules/chara_data.h"
 #include "rules/range_patterns.h"
 #include "rules/range_view.h"
@@ -290,18 +291,19 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
     // 4-5: frame, lines, art and token.
     placeImage(c.env, g, "image/home/status_back.png", 160, 120);
     for (double y : {4.0, 232.0, 428.0}) placeImage(c.env, g, "image/home/status_line.png", 160, y);
-    auto art = setImage(c.env, g, "image/document/chara_b/" + std::to_string(params.no) + ".png");
+    auto art = setCharaArt(c.env, g, static_cast<int>(params.no));
     art->name = "statusArt";
     art->x = 160;
     art->y = 120;
-    art->setSize(kArtWidth, kArtHeight);
+    art->xScale = kArtWidth / kCharaArtWidth;
+    art->yScale = kArtHeight / kCharaArtHeight;
     auto piece = makeCharaPiece(c.env, "player", {params.no, c.chara.atb});
     g.insert(piece);
     piece->name = "statusPiece";
     piece->x = 32;
     piece->y = 32;
     if (c.traits.silhouette && !game.state.BOOKS.count(std::to_string(params.no))) {
-        art->setFillColor(kSilhouette.r, kSilhouette.g, kSilhouette.b);
+        tintCharaArt(*art, kSilhouette.r, kSilhouette.g, kSilhouette.b);
         if (piece->chara) piece->chara->setFillColor(kSilhouette.r, kSilhouette.g, kSilhouette.b);
         art->name = "statusSilhouette";
     }
@@ -377,9 +379,9 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
     }
     const std::array<std::tuple<const char*, std::string, double, double, const char*>, 4> plates{{
         {"image/home/status_hp.png", std::to_string(params.hp), 82, 320, "statusHp"},
-        {"image/home/status_attack.png", attackText, 82, 342, "statusAttack"},
+        {"image/home/status_attack.png", attackText, 82, 338, "statusAttack"},
         {"image/home/status_cost.png", std::to_string(params.cost), 240, 320, "statusCost"},
-        {"image/home/status_speed.png", std::to_string(params.speed), 240, 342, "statusSpeed"},
+        {"image/home/status_speed.png", std::to_string(params.speed), 240, 338, "statusSpeed"},
     }};
     for (const auto& [label, value, x, y, name] : plates) {
         placeImage(c.env, g, "image/home/status_params_base.png", x, y);
@@ -388,10 +390,11 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
             name;
     }
 
-    // 13: skills and special.
-    drawSkillRow(c, g, 1, 368);
-    drawSkillRow(c, g, 2, 394);
-    drawSkillRow(c, g, 3, 420);
+    // 13: skills and special, the last row ending above the card's lower edge (430), which
+    // the HUD's bottom bar meets.
+    drawSkillRow(c, g, 1, 360);
+    drawSkillRow(c, g, 2, 384);
+    drawSkillRow(c, g, 3, 408);
 
     // 14: lock key.
     if (c.player && c.traits.lockKey != LockKeyShown::None) {

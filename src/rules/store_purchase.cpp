@@ -8,7 +8,6 @@
 
 #include "core/game.h"
 #include "core/loading_overlay.h"
-#include "core/message_window.h"
 #include "core/network_error.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
@@ -141,39 +140,30 @@ std::map<std::string, Json> PurchaseJournal::read() const {
     return out;
 }
 
-void PurchaseJournal::write(const std::map<std::string, Json>& entries) {
-    Json all = Json::object();
-    for (const auto& [key, value] : entries) all[key] = value;
-    if (!files_.dataSaveSys(kFile, platform::dumpJson(all))) {
-        platform::logError("the purchase journal could not be written");
-    }
-}
-
-void PurchaseJournal::save(const platform::StoreTransaction& transaction) {
-    if (!on_) return;
-    auto entries = read();
-    entries[transaction.identifier] = platform::transactionToJson(transaction);
-    write(entries);
-}
-
-void PurchaseJournal::markCredit(const std::string& identifier, std::int64_t balance) {
-    if (!on_) return;
-    auto entries = read();
-    const auto it = entries.find(identifier);
-    if (it == entries.end()) return;
-    it->second["balance"] = balance;
-    write(entries);
-}
-
 void PurchaseJournal::remove(const std::string& identifier) {
     if (!on_) return;
     auto entries = read();
     if (entries.erase(identifier) == 0) return;
-    write(entries);
+    Json all = Json::object();
+    for (const auto& [key, value] : entries) all[key] = value;
+    if (!files_.dataSaveSys(kFile, platform::dumpJson(all), platform::Durability::Synced))
+        platform::logError("the purchase journal could not be written");
 }
 
 PurchaseJournal purchaseJournal(View& view) {
     return PurchaseJournal(view.game.files, view.game.setting.iapDataCheckFlag);
+}
+
+PaidChain purchaseChain(PlayState& state, const PurchaseRecordPlan& plan) {
+    PaidChain chain{"purchase"};
+    chain.steps.push_back(ChainStep::record("products", plan.values));
+    if (plan.qty <= 0 || !state.PLAYERS) return chain;
+    PlayerRecord& player = *state.PLAYERS;
+    const FieldList found = rowValues(player, {"diamond"});
+    player.diamond = addedDiamond(player.diamond, plan.qty).value;
+    chain.steps.push_back(
+        ChainStep::save("players", {{"id", state.AID}}, rowValues(player, {"diamond"}), found));
+    return chain;
 }
 
 void getIapData(View& view, std::function<void()> onLoaded) {
@@ -203,74 +193,45 @@ void purchaseFailedAlert(View& view, std::function<void()> onClosed) {
     });
 }
 
-void iapSuccessFunc(View& view, const platform::StoreTransaction& transaction, CreditStep endFunc,
-                    std::function<void()> onRefused) {
+void iapSuccessFunc(View& view, const platform::StoreTransaction& transaction,
+                    std::function<void()> onCredited, std::function<void()> onRefused) {
     Game& g = view.game;
     const IapOffers offers = g.state.IAP_DATA.value_or(IapOffers{});
-    PurchaseRecordPlan plan =
+    const PurchaseRecordPlan plan =
         purchaseRecord(g.setting.deviceCase, g.state.AID, g.state.TimeMaster, offers, transaction);
-    const std::string identifier = transaction.identifier;
     if (plan.recordCase != 1) {
+        // Nothing is credited: the record only tells the product that no offer names.
         NetworkErrorMessage(view);
-        g.remote.saveDB(
-            "products", {{"id", ""}}, plan.values,
-            [&view, identifier](const HttpResult& result) {
-                if (classifyReply(result).kind != ReplyKind::TransportError) {
-                    purchaseJournal(view).remove(identifier);
-                }
-            },
-            false);
+        g.remote.saveDB("products", {{"id", ""}}, plan.values, nullptr, false);
         return;
     }
-    std::optional<std::int64_t> balance;
-    const auto entries = purchaseJournal(view).read();
-    if (const auto it = entries.find(identifier);
-        it != entries.end() && it->second.contains("balance")) {
-        balance = it->second["balance"].get<std::int64_t>();
-    }
-    g.remote.saveDB(
-        "products", {{"id", ""}}, plan.values,
-        [&view, identifier, qty = plan.qty, balance, endFunc = std::move(endFunc),
-         onRefused = std::move(onRefused)](const HttpResult& result) {
-            const ReplyKind kind = classifyReply(result).kind;
-            if (kind == ReplyKind::TransportError) {
-                NetworkErrorMessage(view);
-                return;
-            }
-            if (kind != ReplyKind::Insert || qty <= 0) {
-                platform::logError("a purchase record was not accepted; nothing is credited");
-                purchaseJournal(view).remove(identifier);
-                purchaseFailedAlert(view, onRefused);
-                return;
-            }
-            if (endFunc) endFunc(PurchaseCredit{qty, identifier, balance});
-        },
-        false);
-}
-
-void creditPurchase(View& view, const PurchaseCredit& credit, std::function<void()> onClosed) {
-    Game& g = view.game;
-    auto finish = [&view, credit, onClosed = std::move(onClosed)] {
-        purchaseJournal(view).remove(credit.identifier);
-        diamondLog(view.game, DiamondLogCase::StorePurchase, credit.qty);
-        showAlert(view, 162, getTextData(163, credit.qty), onClosed);
+    const std::int64_t before = g.state.PLAYERS ? g.state.PLAYERS->diamond : 0;
+    PaidChain chain = purchaseChain(g.state, plan);
+    chain.firstRefused = [&view, before, onRefused] {
+        platform::logError("a purchase record was not accepted; nothing is credited");
+        if (view.game.state.PLAYERS) view.game.state.PLAYERS->diamond = before;
+        purchaseFailedAlert(view, onRefused);
     };
-    if (!g.state.PLAYERS) {
-        platform::logError("no player loaded: the purchase is kept for the next opening");
-        NetworkErrorMessage(view);
-        return;
+    if (chain.steps.size() == 1) {
+        chain.effects.push_back([&view, onRefused] {
+            platform::logError("a purchase with nothing to credit");
+            purchaseFailedAlert(view, onRefused);
+        });
+    } else {
+        chain.bestEffort.push_back(
+            diamondLogStep(diamondLogRecord(g, DiamondLogCase::StorePurchase, plan.qty)));
+        chain.effects.push_back([&view, qty = plan.qty, onCredited = std::move(onCredited)] {
+            Game& game = view.game;
+            game.gm().nowLoadingGroup().stopFunc();
+            if (game.ui.TimeFnc) redrawHeader(view, HeaderNumber::Diamond);
+            showAlert(view, 162, getTextData(163, qty), onCredited);
+        });
     }
-    // An earlier try saved this balance and lost the answer: credited already.
-    if (credit.balance && g.state.PLAYERS->diamond == *credit.balance) {
-        finish();
-        return;
-    }
-    const std::int64_t after = addedDiamond(g.state.PLAYERS->diamond, credit.qty).value;
-    purchaseJournal(view).markCredit(credit.identifier, after);
-    addDiamond(view, credit.qty, std::move(finish));
+    g.gm().nowLoadingGroup().playFunc();
+    g.paidChains.run(std::move(chain));
 }
 
-void iapFunc(View& view, platform::DisplayObject& button, int i, CreditStep onCredited) {
+void iapFunc(View& view, platform::DisplayObject& button, int i, std::function<void()> onBought) {
     Game& g = view.game;
     auto steps = std::make_shared<PurchaseButton>();
     steps->id = i;
@@ -280,9 +241,8 @@ void iapFunc(View& view, platform::DisplayObject& button, int i, CreditStep onCr
         overlay.group()->toFront();
         g.ui.ALERT.setWaiting();
     };
-    steps->success = [&view, onCredited](const platform::StoreTransaction& t) {
-        purchaseJournal(view).save(t);
-        getIapData(view, [&view, t, onCredited] { iapSuccessFunc(view, t, onCredited, nullptr); });
+    steps->success = [&view, onBought](const platform::StoreTransaction& t) {
+        getIapData(view, [&view, t, onBought] { iapSuccessFunc(view, t, onBought, nullptr); });
     };
     steps->cancel = [&view](const platform::StoreTransaction&) {
         showAlert(view, 65, getTextData(66),
@@ -311,57 +271,50 @@ void iapFunc(View& view, platform::DisplayObject& button, int i, CreditStep onCr
     g.store.extendPurchaseButtonMethod(button, steps);
 }
 
-namespace {
-
-struct Replay : std::enable_shared_from_this<Replay> {
-    View& view;
-    std::map<std::string, Json> entries;
-    std::function<void()> onDone;
-    Replay(View& v, std::map<std::string, Json> e, std::function<void()> done)
-        : view(v), entries(std::move(e)), onDone(std::move(done)) {}
-
-    void step() {
-        LoadingOverlay& overlay = view.game.gm().nowLoadingGroup();
-        if (entries.empty()) {
-            overlay.stopFunc();
-            if (onDone) onDone();
-            return;
-        }
-        const auto first = entries.begin();
-        const auto transaction = platform::transactionFromJson(first->second);
-        const std::string key = first->first;
-        entries.erase(first);
-        if (!transaction) return step();
-        overlay.playFunc();
-        auto self = shared_from_this();
-        auto next = [self] { self->step(); };
-        iapSuccessFunc(
-            view, *transaction,
-            [self, next](const PurchaseCredit& credit) {
-                creditPurchase(self->view, credit, [self, next] {
-                    self->view.game.gm().nowLoadingGroup().playFunc();
-                    next();
-                });
-            },
-            next);
-    }
-};
-
-}  // namespace
-
-void iapDataCheck(View& view, std::function<void()> onDone) {
-    PurchaseJournal journal = purchaseJournal(view);
-    auto entries = journal.read();
-    if (!journal.on() || entries.empty()) {
-        if (onDone) onDone();
+void adoptStoredPurchases(View& view, std::function<void()> done) {
+    Game& g = view.game;
+    if (purchaseJournal(view).read().empty() || !g.state.PLAYERS) {
+        if (done) done();
         return;
     }
-    auto replay = std::make_shared<Replay>(view, std::move(entries), std::move(onDone));
-    MessageContent content;
-    content.souce = {"未完了の決済処理を行います"};
-    makeMessage(view, std::move(content), std::nullopt, [replay] {
-        replay->view.game.gm().nowLoadingGroup().playFunc();
-        getIapData(replay->view, [replay] { replay->step(); });
+    getIapData(view, [&view, done = std::move(done)] {
+        Game& game = view.game;
+        PurchaseJournal journal = purchaseJournal(view);
+        const IapOffers offers = game.state.IAP_DATA.value_or(IapOffers{});
+        // Entries never recorded are credited in turn from the balance the server holds now.
+        std::int64_t diamond = game.state.PLAYERS->diamond;
+        for (const auto& [identifier, entry] : journal.read()) {
+            const auto transaction = platform::transactionFromJson(entry);
+            const PurchaseRecordPlan plan =
+                purchaseRecord(game.setting.deviceCase, game.state.AID, game.state.TimeMaster,
+                               offers, *transaction);
+            PaidChain chain{"purchase"};
+            const FieldList player{{"id", game.state.AID}};
+            if (plan.recordCase != 1) {
+                game.remote.saveDB("products", {{"id", ""}}, plan.values, nullptr, false);
+            } else if (const auto balance = entry.find("balance");
+                       balance != entry.end() && balance->is_number_integer()) {
+                // The record stands and the credit leaving this balance was sent: it is
+                // sent again only while the row holds the balance it was added to.
+                const std::int64_t after = balance->get<std::int64_t>();
+                chain.steps.push_back(ChainStep::save("players", player, {{"diamond", after}},
+                                                      {{"diamond", after - plan.qty}}));
+            } else {
+                chain.steps.push_back(ChainStep::record("products", plan.values));
+                if (plan.qty > 0) {
+                    const std::int64_t after = addedDiamond(diamond, plan.qty).value;
+                    chain.steps.push_back(ChainStep::save("players", player, {{"diamond", after}},
+                                                          {{"diamond", diamond}}));
+                    diamond = after;
+                }
+            }
+            if (!chain.steps.empty() && !game.paidChains.adopt(chain)) {
+                platform::logError("a stored purchase could not be journalled; it is kept");
+                continue;
+            }
+            journal.remove(identifier);
+        }
+        if (done) done();
     });
 }
 

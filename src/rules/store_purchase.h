@@ -1,8 +1,7 @@
 #pragma once
 
 // The road of a store purchase: the diamond offers, the purchase record in
-// `products`, the credit and the journal of purchases paid but not yet
-// answered by the server (local file "idata").
+// `products` and the credit, one paid chain.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +11,8 @@
 #include "core/field_value.h"
 #include "core/iap_offer.h"
 #include "core/local_files.h"
+#include "core/paid_chain.h"
+#include "core/play_state.h"
 #include "platform/display.h"
 #include "platform/json.h"
 #include "platform/store.h"
@@ -39,9 +40,10 @@ PurchaseRecordPlan purchaseRecord(const std::string& deviceCase, std::int64_t ai
                                   std::int64_t created, const IapOffers& offers,
                                   const platform::StoreTransaction& transaction);
 
-// The journal: transaction identifier -> transaction, each kept until its
-// purchase ends. An entry may carry the balance its credit leaves, so that a
-// credit whose save landed without its reply is not paid twice.
+// The local file "idata" of earlier versions: transaction identifier -> transaction, each a
+// purchase paid and not yet recorded, or (with the balance its credit leaves) recorded and
+// not yet known to be credited. Purchases now go through the paid-chain runner's journal;
+// the entries left are handed to it once (adoptStoredPurchases).
 class PurchaseJournal {
   public:
     static constexpr const char* kFile = "idata";
@@ -49,48 +51,40 @@ class PurchaseJournal {
 
     bool on() const { return on_; }
     std::map<std::string, platform::Json> read() const;
-    void save(const platform::StoreTransaction& transaction);
-    void markCredit(const std::string& identifier, std::int64_t balance);
     void remove(const std::string& identifier);
 
   private:
-    void write(const std::map<std::string, platform::Json>& entries);
     LocalFiles& files_;
     bool on_;
 };
 
 PurchaseJournal purchaseJournal(View& view);
 
-// A confirmed record's credit: its quantity and its journal key.
-struct PurchaseCredit {
-    std::int64_t qty = 0;
-    std::string identifier;
-    // The balance this credit leaves when an earlier try saved it.
-    std::optional<std::int64_t> balance;
-};
-using CreditStep = std::function<void(const PurchaseCredit&)>;
+// A credited purchase as one chain: its record in `products` (answered as the first when
+// the server has it already), then the diamonds, taken into PLAYERS here. A plan with nothing
+// to credit gives the record alone.
+PaidChain purchaseChain(PlayState& state, const PurchaseRecordPlan& plan);
 
 // Loads the offers when they are not held, then calls onLoaded; a failed
 // load ends in the network alert.
 void getIapData(View& view, std::function<void()> onLoaded);
 
-// Records the transaction. "INSERT" with diamonds to credit calls endFunc;
-// a transport failure is the network alert (the entry stays); any other
-// reply, or nothing to credit, ends the purchase with the failure alert and
-// then calls onRefused.
-void iapSuccessFunc(View& view, const platform::StoreTransaction& transaction, CreditStep endFunc,
-                    std::function<void()> onRefused);
+// Records the transaction and credits it through the paid-chain runner. Once both stand the
+// diamond log is written and the completion alert shows; closing it calls onCredited. A
+// record the server refuses, or nothing to credit, ends the purchase with the failure alert,
+// then onRefused. A transport failure is the network alert; the next start finishes the chain.
+// A product no offer names is the network alert at once and a record of case -1.
+void iapSuccessFunc(View& view, const platform::StoreTransaction& transaction,
+                    std::function<void()> onCredited, std::function<void()> onRefused);
 
-// Adds the diamonds; once saved the entry leaves the journal, the log is
-// written and the completion alert shows; closing it calls onClosed.
-void creditPurchase(View& view, const PurchaseCredit& credit, std::function<void()> onClosed);
+// Makes `button` the buy button of offer i; onBought runs once a purchase is credited and its
+// alert closed.
+void iapFunc(View& view, platform::DisplayObject& button, int i, std::function<void()> onBought);
 
-// Makes `button` the buy button of offer i; onCredited gets each confirmed
-// record's credit.
-void iapFunc(View& view, platform::DisplayObject& button, int i, CreditStep onCredited);
-
-// Records again every purchase of the journal, one at a time, then onDone.
-void iapDataCheck(View& view, std::function<void()> onDone);
+// Hands the purchases left in "idata" by an earlier version to the paid-chain runner's journal
+// (for the resume that follows) and empties the file, then calls done. Needs PLAYERS as the
+// server holds them; loads the offers when there is an entry.
+void adoptStoredPurchases(View& view, std::function<void()> done);
 
 // The failure alert (texts 67, 68): ALERT cleared and the overlay hidden
 // when it closes, then onClosed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/json.h"
+#include "rules/chara_data.h"
 #include "rules/rule_formulas.h"
 #include "rules/unit_collection.h"
 
@@ -83,6 +84,38 @@ std::vector<UnitRecord> drawUnits(const std::vector<GachaLineupEntry>& lineup, i
         out.push_back(u);
     }
     return out;
+}
+
+std::vector<GachaLineupEntry> sortLineup(std::vector<GachaLineupEntry> lineup) {
+    std::stable_sort(lineup.begin(), lineup.end(),
+                     [](const GachaLineupEntry& a, const GachaLineupEntry& b) {
+                         const int ra = lookupCharaData(a.no).rare;
+                         const int rb = lookupCharaData(b.no).rare;
+                         return ra != rb ? ra > rb : a.no > b.no;
+                     });
+    return lineup;
+}
+
+std::string rateLabel(const GachaLineupEntry& entry) {
+    return entry.ev > 1 ? "確率" + std::to_string(entry.ev) + "倍中!!" : std::string();
+}
+
+std::string rarityHeading(int rare) {
+    std::string stars;
+    for (int i = 1; i <= 5; ++i) stars += i <= rare ? "★" : "☆";
+    if (rare >= 5) return stars + " 超激レア！";
+    if (rare == 4) return stars + " 激レア！";
+    if (rare == 3) return stars + " レア！";
+    return stars;
+}
+
+std::vector<std::string> lineupNotes(const std::string& summonName) {
+    return {summonName + "は、この出現ユニット一覧の中から抽選されます。",
+            "連ガチャの場合は、同じユニットが重複して当たる可能性があります。",
+            "ユニットの的中数に制限はありません。",
+            "ユニットにはそれぞれ的中確率が設定されており、ユニット毎に的中確率は異なります。",
+            "ガチャを回す回数で的中確率は変動しません。",
+            "ユニットの抽選方法や結果、的中確率などのお問い合わせにはお答えできません。"};
 }
 
 std::vector<GachaLineupEntry> carouselEntries(const std::vector<GachaLineupEntry>& sorted,

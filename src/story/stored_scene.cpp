@@ -31,7 +31,7 @@ std::string encodeStoredScene(const Json& steps) {
 }
 
 std::optional<Json> decodeStoredScene(std::string_view stored) {
-    Json steps = Json::parse(stored, nullptr, false);
+    Json steps = platform::parseJsonValue(stored);
     if (!steps.is_array()) return std::nullopt;
     mapTexts(steps, kStoredBreak, "\n");
     return steps;

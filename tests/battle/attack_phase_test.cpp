@@ -299,7 +299,10 @@ TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
 
 // The acting unit removed during its own script: nothing more struck in its name, done once at
 // its time, the next actor starts.
-TEST(AttackPhase, AnActorFallingInItsOwnScriptEndsItsActionOnce) {
+// Felled between its two strikes, the actor's script keeps its steps: a party unit, downed on
+// its cell, still strikes the opponent in front at 300 ms; an enemy, gone from the field, finds
+// nobody in range any more. The action ends once, with done at its time, and the next goes on.
+TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce) {
     for (const char* type : {"enemy", "player"}) {
         PhaseFixture f;
         const bool enemy = std::string(type) == "enemy";
@@ -316,7 +319,11 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptEndsItsActionOnce) {
         f.view->damageFunc(actor, attackRecord(1e9), 1e9, 0, "noavoid");
         EXPECT_FALSE(actor->living()) << type;
         f.ms(3000);
-        EXPECT_EQ(victim->hp, hpAfterFirst) << type;
+        if (enemy) {
+            EXPECT_EQ(victim->hp, hpAfterFirst) << type;
+        } else {
+            EXPECT_LT(victim->hp, hpAfterFirst) << type;
+        }
         EXPECT_EQ(f.doneCalls, 1) << type;
         EXPECT_EQ(f.ran, (std::vector<std::string>{std::string(type) + "1", "player2"})) << type;
         EXPECT_EQ(f.view->phase, "stay") << type;

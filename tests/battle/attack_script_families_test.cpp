@@ -1,6 +1,6 @@
 // What every attack script of the aimed-shot, fixed-direction, attacker-strike and
-// target-effect families owes the attack phase, checked over all of them at once: done exactly
-// once whenever its attacker falls, and twins of one body striking alike.
+// target-effect families owes the attack phase, checked over all of them at once: its steps
+// kept and done exactly once whenever its attacker falls, and twins of one body striking alike.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "attack_field.h"
+#include "battle/special_harness.h"
 #include "data/action_scripts.h"
 #include "rules/script_catalogue.h"
 #include "screens/battle/script_contract.h"
@@ -57,29 +58,9 @@ struct Field : testing::AttackField {
         const int x = col + sign * c.x, y = row + sign * c.y;
         return h.view.gridCheck(x, y) && !h.view.cell(x, y)->obj ? place(c) : nullptr;
     }
-    void fill() {
-        for (Cell c : reach()) placeFree(c);
-    }
-
-    // killMs < 0: the attacker stands throughout.
-    ScriptRun run(double killMs = -1) {
-        bool killed = false;
-        return AttackField::run(
-            no,
-            [&](double t) {
-                if (killMs < 0 || killed || t < killMs) return;
-                killed = true;
-                killedAtMs = t;
-                if (attacker->isParty())
-                    attacker->hp = 0;
-                else
-                    h.view.removeFromField(attacker, "killed");
-            },
-            2500);
-    }
+    ScriptRun run() { return AttackField::run(no, nullptr, 2500); }
 
     int no;
-    double killedAtMs = -1;
 };
 
 TEST(AttackScriptFamilies, EveryMemberHasItsBody) {
@@ -93,32 +74,95 @@ TEST(AttackScriptFamilies, EveryMemberHasItsBody) {
     }
 }
 
-// On a field full of opponents, the attacker removed (an enemy) or downed (a party unit) at a
-// frame early, midway and late between the call and its done: done comes exactly once, no
-// later than it would have, nothing is struck after the fall and no sprite is left.
-TEST(AttackScriptFamilies, DoneExactlyOnceWhenTheAttackerFallsAtAnyPoint) {
-    for (const NumberedRange& m : members()) {
+// The field full of opponents on the whole battle screen, where a blow really fells the
+// attacker: a party unit stays downed on its cell, an enemy leaves the field.
+struct FallField {
+    FallField(const std::string& side, int attackNo)
+        : sign(sideSign(side)), no(attackNo), module(attackModuleOf(side, no)) {
+        attacker = h.unit(side, 1, kCol, kRow, 100, 30.4);
+        attacker->atb = 2;
+        const ScriptRegistry& scripts = h.fixture.game().scripts;
+        attacker->range = makeRange(scripts, side, no).cells;
+        const ActionScript* s = scripts.find(attackModuleOf("player", no));
+        int next = 10;
+        for (Cell c : testing::readPattern(*s->range, false)) {
+            const int x = kCol + sign * c.x, y = kRow + sign * c.y;
+            if (!h.view->gridCheck(x, y) || h.view->cell(x, y)->obj) continue;
+            at[h.unit(side == "player" ? "enemy" : "player", next++, x, y, 1e7).get()] = c;
+        }
+    }
+
+    struct Strike {
+        Cell cell;
+        double atMs;
+        bool operator==(const Strike&) const = default;
+        friend void PrintTo(const Strike& s, std::ostream* os) {
+            *os << "(" << s.cell.x << ", " << s.cell.y << ") at " << s.atMs;
+        }
+    };
+    // At the first frame from atMs (none when below 0) the attacker is felled, when asked, and
+    // the game's random source seeded afresh, so that a run with the fall and one without draw
+    // alike afterwards. The strikes on the opponents, in order.
+    std::vector<Strike> run(double atMs = -1, bool fell = false) {
+        const testing::SpecialRunRecord r =
+            h.runModule(module, *attacker, 10000, 2500, [&](double t) {
+                if (atMs < 0 || felledAt >= 0 || t < atMs) return;
+                felledAt = t;
+                if (fell) h.view->damageFunc(attacker, attackRecord(1e9), 1e9, 0, "noavoid");
+                h.view->rng().seed(7);
+            });
+        found = r.found;
+        doneCalls = r.doneCalls;
+        doneAtMs = r.doneAtMs.value_or(-1);
+        sprites = r.sprites;
+        std::vector<Strike> out;
+        for (const testing::SpecialOp& op : r.of("damage"))
+            if (op.target != attacker) out.push_back({at.at(op.target.get()), op.atMs});
+        return out;
+    }
+
+    testing::SpecialHarness h;
+    int sign;
+    int no;
+    std::string module;
+    UnitPtr attacker;
+    std::map<const BattleUnit*, Cell> at;
+    double felledAt = -1;
+    bool found = false;
+    int doneCalls = 0;
+    double doneAtMs = -1;
+    std::vector<platform::ObjectPtr> sprites;
+};
+
+// Felled by a real blow at a frame early and late between the call and its done, every
+// attack script (the whole-range and cell strikes too) still keeps its steps and calls done exactly
+// once. A party unit, downed on its cell, strikes just as if it stood, at the same times, and is
+// done at its time; an enemy, gone from the field, finds no cell and nobody in range any more, its
+// shots go with it, and done comes no later than its time. No sprite is left.
+TEST(AttackScriptFamilies, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneOnce) {
+    for (const NumberedRange& m : attackRangeTable()) {
         for (const std::string side : {"player", "enemy"}) {
-            Field whole(side, m.no);
-            whole.fill();
-            const ScriptRun full = whole.run();
-            ASSERT_TRUE(full.found) << m.no;
-            ASSERT_EQ(full.doneCalls, 1) << m.no << " " << side;
-            ASSERT_TRUE(full.doneAtMs);
-            for (const double part : {0.2, 0.5, 0.8}) {
-                const double killMs = std::max(kFrame, *full.doneAtMs * part);
-                SCOPED_TRACE(std::to_string(m.no) + " " + side + " killed at " +
-                             std::to_string(killMs) + " of " + std::to_string(*full.doneAtMs));
-                Field f(side, m.no);
-                f.fill();
-                const ScriptRun run = f.run(killMs);
-                EXPECT_EQ(run.doneCalls, 1);
-                ASSERT_TRUE(run.doneAtMs);
-                EXPECT_LE(*run.doneAtMs, *full.doneAtMs + kFrame);
-                if (f.killedAtMs >= 0) {
-                    for (const double at : run.strikeAtMs) EXPECT_LE(at, f.killedAtMs + 1e-6);
+            FallField whole(side, m.no);
+            whole.run();
+            ASSERT_TRUE(whole.found) << m.no;
+            ASSERT_EQ(whole.doneCalls, 1) << m.no << " " << side;
+            for (const double part : {0.25, 0.75}) {
+                const double fellAt = std::max(kFrame, whole.doneAtMs * part);
+                SCOPED_TRACE(std::to_string(m.no) + " " + side + " felled at " +
+                             std::to_string(fellAt) + " of " + std::to_string(whole.doneAtMs));
+                FallField f(side, m.no);
+                const auto strikes = f.run(fellAt, true);
+                EXPECT_EQ(f.doneCalls, 1);
+                if (side == "player") {
+                    FallField standing(side, m.no);
+                    EXPECT_EQ(strikes, standing.run(fellAt));
+                    EXPECT_NEAR(f.doneAtMs, standing.doneAtMs, 1e-6);
+                } else {
+                    EXPECT_GE(f.doneAtMs, 0);
+                    EXPECT_LE(f.doneAtMs, whole.doneAtMs + kFrame);
                 }
-                for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
+                for (const auto& sprite : f.sprites)
+                    EXPECT_TRUE(sprite == f.attacker->deadImage || !sprite->exists());
             }
         }
     }

@@ -39,6 +39,8 @@ struct Member {
     double doneMs;
     // The hits' x lies on the screen (screen-left first for both sides).
     bool screenX = false;
+    // The hits fall on the unit aimed at the start, not on what stands on a cell then.
+    bool aimed = false;
 };
 
 const std::vector<Cell> kRing{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
@@ -49,9 +51,9 @@ const std::vector<Member>& members() {
         {21, "+1: 0", kRing, {{509, {0, -1}}}, 509},
         {22, "+1: -1, 1", kRing, {{509, {-1, -1}}, {809, {1, -1}}}, 809},
         // The four neighbours: the cell ahead is the nearest of equals.
-        {31, kFour, {{0, -1}, {-1, 0}, {1, 0}, {0, 1}}, {{200, {0, -1}}}, 400},
-        {32, kFour, {{0, -1}, {1, 0}}, {{200, {0, -1}}, {400, {0, -1}}}, 600},
-        {80, kFour, {{-1, 0}, {0, 1}}, {{250, {-1, 0}}}, 500},
+        {31, kFour, {{0, -1}, {-1, 0}, {1, 0}, {0, 1}}, {{200, {0, -1}}}, 400, false, true},
+        {32, kFour, {{0, -1}, {1, 0}}, {{200, {0, -1}}, {400, {0, -1}}}, 600, false, true},
+        {80, kFour, {{-1, 0}, {0, 1}}, {{250, {-1, 0}}}, 500, false, true},
         {92, "+1: 0", {{0, -1}}, {{600, {0, -1}}}, 600},
         {123, "+1: 0 | 0: -1, 1", {{1, 0}}, {{500, {1, 0}}}, 500},
         {153, "-1: -1..1", kRing, {{700, {-1, 1}}, {720, {0, 1}}, {740, {1, 1}}}, 800, true},
@@ -121,9 +123,11 @@ TEST(AttackerStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
     }
 }
 
-// Killed before its first hit, or between two, the attacker deals nothing more, is done once at
-// its time and leaves no sprite.
-TEST(AttackerStrikeScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+// Felled before its first hit, or between two, the attacker keeps its hits: downed (a party unit
+// on its cell) it deals every one as if it stood; gone from the field (an enemy) it still hits
+// the unit it aimed at, while a cell looked at or probed later finds it no more. Done comes once
+// at its time and no sprite is left.
+TEST(AttackerStrikeScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) {
     for (const Member& m : members()) {
         std::vector<double> kills{m.hits.front().atMs / 2};
         if (m.hits.size() > 1) kills.push_back((m.hits[0].atMs + m.hits[1].atMs) / 2);
@@ -146,7 +150,7 @@ TEST(AttackerStrikeScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
                 ASSERT_TRUE(run.doneAtMs);
                 EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
                 EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
-                expectHits(m, f, run, killMs);
+                expectHits(m, f, run, f.attacker->isParty() || m.aimed ? 1e9 : killMs);
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             }
         }

@@ -556,6 +556,66 @@ TEST(BossRelocating, AUnitWithNoFreeCellLeavesTheFieldAtTheTake) {
 
 // --- done once, whatever befalls the boss ---
 
+// Where the volleys of 9, 11, 12 and 13 strike before the move: party units on the cells their
+// points name (and decoys on the cells beside them), each struck by the shots that reach it.
+TEST(BossRelocating, TheVolleysBeforeTheMoveStrikeTheCellsOfTheirPoints) {
+    struct Case {
+        const char* what;
+        int module;
+        CellPos anchor;
+        std::vector<std::pair<Range, std::vector<long long>>> answers;
+        std::vector<CellPos> units;
+        std::map<CellPos, int> struck;  // cell -> strikes
+    };
+    // 11's ten drawn points: (0.5, 5.5), (-0.5, 5.5), (0.5, -2.5), (-0.5, -2.5), six at the centre.
+    std::vector<long long> eleven{1, 11, -1, 11, 1, -5, -1, -5};
+    eleven.resize(20, 0);
+    const Case cases[] = {
+        {"9: two straight down, two off the sides",
+         9,
+         {3, 4},
+         {},
+         {{3, 9}, {4, 9}, {2, 9}, {5, 9}},
+         {{{3, 9}, 1}, {{4, 9}, 1}}},
+        {"11: ten drawn points",
+         11,
+         {3, 4},
+         {{{0, 2}, {0}}, {{-6, 6}, eleven}},
+         {{3, 9}, {4, 9}, {3, 1}, {4, 1}, {2, 9}, {5, 9}, {2, 1}, {5, 1}},
+         {{{3, 9}, 1}, {{4, 9}, 1}, {{3, 1}, 1}, {{4, 1}, 1}}},
+        {"12: a row and a half below and above",
+         12,
+         {3, 5},
+         {},
+         {{3, 6}, {4, 6}, {3, 3}, {4, 3}, {3, 7}, {4, 7}, {3, 2}, {4, 2}},
+         {{{3, 6}, 1}, {{4, 6}, 1}, {{3, 3}, 1}, {{4, 3}, 1}}},
+        {"13: down and up the right column, and to the sides",
+         13,
+         {3, 6},
+         {},
+         {{4, 7}, {4, 3}, {3, 7}, {3, 3}, {2, 6}, {5, 6}, {1, 6}},
+         {{{4, 7}, 6}, {{4, 3}, 5}, {{2, 6}, 1}, {{5, 6}, 1}}},
+        {"13: down and up the left column, the side shots short of the edges",
+         13,
+         {3, 6},
+         {{{0, 1}, std::vector<long long>(12, 1)}},
+         {{4, 7}, {4, 3}, {3, 7}, {3, 3}, {1, 6}, {6, 6}},
+         {{{3, 7}, 6}, {{3, 3}, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BossField b(c.anchor);
+        for (const auto& [range, values] : c.answers) b.answer(range, values);
+        std::map<int, CellPos> at;
+        for (const CellPos u : c.units) at[b.party(u.col * 10 + u.row, u.col, u.row)->index] = u;
+        const auto out = b.run(c.module);
+        EXPECT_EQ(out.doneCalls, 1);
+        std::map<CellPos, int> struck;
+        for (const StrikeCall& s : out.strikes) ++struck[at.at(s.target->index)];
+        EXPECT_EQ(struck, c.struck);
+    }
+}
+
 TEST(BossRelocating, DoneComesOnceWhenTheBossFallsDuringItsAttackOrItsMove) {
     constexpr double kDuringMove = -1;
     struct Fall {

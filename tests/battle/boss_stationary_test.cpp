@@ -268,6 +268,8 @@ TEST(BossStationary, ModuleTenDrawsHalfCellPointsAndAPointAtTheCentreEndsAtOnce)
     EXPECT_TRUE(c.strikes.empty()) << "nothing leaves the body";
 }
 
+// Removed from the field mid-attack the boss strikes nothing more; felled by a real blow it
+// stays through its fall, and what it fired already may still land. Done comes once either way.
 TEST(BossStationary, DoneComesOnceWhenTheBossFallsDuringItsAttack) {
     struct Case {
         int no;
@@ -275,23 +277,31 @@ TEST(BossStationary, DoneComesOnceWhenTheBossFallsDuringItsAttack) {
     };
     const Case cases[] = {{1, 50}, {1, 300}, {2, 150},  {2, 450},
                           {7, 50}, {7, 400}, {10, 500}, {10, 1200}};
-    for (const Case& c : cases) {
-        BossField b;
-        b.f.view->turn = 1;
-        for (int i = 0; i < 20; ++i) b.draws.push_back(1);
-        b.victim(1, kRow + 4);
-        b.victim(6, kRow + 4);
-        bool killed = false;
-        std::size_t strikesAtKill = 0;
-        const Outcome o = b.run(c.no, [&](double t) {
-            if (killed || t < c.killAtMs) return;
-            killed = true;
-            strikesAtKill = b.f.view->recordedStrikes.size();
-            b.f.view->removeFromField(b.boss, "killed in the test");
-        });
-        EXPECT_EQ(o.doneCalls, 1) << c.no << " killed at " << c.killAtMs;
-        EXPECT_EQ(b.f.view->recordedStrikes.size(), strikesAtKill)
-            << c.no << ": nothing struck after the fall";
+    for (const bool felled : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << c.no << " at " << c.killAtMs << (felled ? " felled" : " removed"));
+            BossField b;
+            b.f.view->turn = 1;
+            for (int i = 0; i < 20; ++i) b.draws.push_back(1);
+            b.victim(1, kRow + 4);
+            b.victim(6, kRow + 4);
+            bool killed = false;
+            std::size_t strikesAtKill = 0;
+            const Outcome o = b.run(c.no, [&](double t) {
+                if (killed || t < c.killAtMs) return;
+                killed = true;
+                strikesAtKill = b.f.view->recordedStrikes.size();
+                if (felled)
+                    b.f.view->damageFunc(b.boss, attackRecord(1e9), 1e9, 0, "noavoid");
+                else
+                    b.f.view->removeFromField(b.boss, "killed in the test");
+            });
+            EXPECT_EQ(o.doneCalls, 1);
+            if (!felled) {
+                EXPECT_EQ(b.f.view->recordedStrikes.size(), strikesAtKill);
+            }
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attack_field.h"
+#include "core/framereel.h"
 #include "data/action_scripts.h"
 #include "screens/battle/script_contract.h"
 #include "support/range_notation.h"
@@ -49,6 +50,8 @@ struct Member {
     std::optional<std::vector<Cell>> placed = std::nullopt;
     // The cells are the same on the screen for both sides.
     bool screenCells = false;
+    // The strike falls on the unit chosen at the start, not on what stands on a cell then.
+    bool aimed = false;
 };
 
 const std::vector<Cell> kFront{{-1, -1}, {0, -1}, {1, -1}};
@@ -121,7 +124,9 @@ const std::vector<Member>& members() {
          "+2: -2..-1, 1..2 | +1: -3..-1, 1..3",
          {{1000, std::vector<Cell>{{1, -1}}}},
          1300,
-         std::vector<Cell>{{1, -1}, {2, -2}}},
+         std::vector<Cell>{{1, -1}, {2, -2}},
+         false,
+         true},
     };
     return table;
 }
@@ -217,10 +222,11 @@ TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
     }
 }
 
-// The attacker removed (an enemy) or downed (a party unit) mid-attack deals nothing more, yet
-// reports done once at its time and leaves no sprite; once before any strike, once between
-// its first two strike times.
-TEST(CellStrikeScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+// The attacker felled mid-attack, once before any strike and once between its first two strike
+// times, keeps its strikes: downed (a party unit on its cell) it strikes as if it stood; gone
+// from the field (an enemy) it finds no cell and nobody in range any more, though the unit it
+// chose at the start is still struck. Done comes once at its time and no sprite is left.
+TEST(CellStrikeScripts, AnAttackerFelledMidAttackKeepsItsStrikesAndIsDoneOnce) {
     for (const Member& m : members()) {
         if (m.strikes.empty()) continue;
         std::vector<double> kills{m.strikes.front().atMs / 2};
@@ -250,9 +256,42 @@ TEST(CellStrikeScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
                 ASSERT_TRUE(run.doneAtMs);
                 EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
                 EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
-                EXPECT_EQ(recordedHits(m, f, run), expectedHits(m, standing, f.sign, killMs));
+                const double until = f.attacker->isParty() || m.aimed ? 1e9 : killMs;
+                EXPECT_EQ(recordedHits(m, f, run), expectedHits(m, standing, f.sign, until));
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             }
+        }
+    }
+}
+
+// The rising animations of 113 and 211 at their peak: 113 at 0.5 on both axes with the side
+// sign, 211 across at an unsigned 0.5 and grown to 0.5 with the side sign.
+TEST(CellStrikeScripts, TheRisingAnimationsCarryTheSideSignOnTheirHeight) {
+    struct Case {
+        int no;
+        Cell placed;
+        double xScale, yScale;  // for a party unit; the signed ones turn for an enemy
+        bool signedX;
+    };
+    for (const Case c : {Case{113, {0, -1}, 0.5, 0.5, true}, Case{211, {1, 0}, 0.5, 0.5, false}}) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            f.place(c.placed);
+            std::shared_ptr<FrameAnim> rise;
+            double xs = 0, ys = 0;
+            f.run(c.no, [&](double t) {
+                for (const auto& child : f.attacker->children())
+                    if (auto a = std::dynamic_pointer_cast<FrameAnim>(child)) rise = a;
+                if (rise && t >= 500 && xs == 0) {
+                    xs = rise->xScale;
+                    ys = rise->yScale;
+                }
+            });
+            ASSERT_TRUE(rise);
+            EXPECT_NEAR(xs, c.signedX ? f.sign * c.xScale : c.xScale, 0.03);
+            EXPECT_NEAR(ys, f.sign * c.yScale, 0.03);
         }
     }
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "battle/strike_fixture.h"
+#include "screens/battle/battle_entry.h"
 
 namespace game::testing {
 namespace {
@@ -540,6 +542,51 @@ TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
         f.ms(200);
         EXPECT_EQ(f.numbers(), 0);
     }
+}
+
+}  // namespace
+}  // namespace game::testing
+
+namespace game::testing {
+namespace {
+
+// Left to the game's own random source, the spread of a strike runs from 90 to 110 %, both
+// ends included: power 100 on a neutral victim takes from 90 to 111 (100 x 1.1 rounds up in
+// double precision), a different loss for each of the 21 draws.
+TEST(DamageFunc, TheSpreadSpansNinetyToOneHundredTenPercent) {
+    StrikeFixture f;
+    f.view->rng().seed(3);
+    UnitPtr striker = f.unit("player", 1, 3, 10);
+    UnitPtr victim = f.unit("enemy", 1, 3, 9, 1e9);
+    std::set<double> taken;
+    for (int i = 0; i < 400; ++i) {
+        const double before = victim->hp;
+        f.view->damageFunc(victim, striker, 100, 0, "avoid");
+        taken.insert(before - victim->hp);
+    }
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(*taken.begin(), 90);
+    EXPECT_EQ(*taken.rbegin(), 111);
+    EXPECT_EQ(taken.size(), 21u);
+}
+
+// The driver's strike hands the cells' own units to the damage: a victim that dodges off its
+// cell with Avoid is still the one the strike resolves, and nothing else is touched.
+TEST(DamageFunc, TheDriversStrikeOnAUnitThatDodgesOffItsCell) {
+    StrikeFixture f;
+    UnitPtr striker = f.unit("player", 1, 3, 10);
+    striker->attack = 40;
+    UnitPtr dodger = f.unit("enemy", 1, 3, 9, 500);
+    dodger->skill1 = StrikeFixture::skillOf("Avoid");
+    f.scriptDraws({1, 1});  // the chance comes, the dodge goes to the right
+    std::string why;
+    ASSERT_TRUE(battleStrike(*f.view, {3, 10}, {3, 9}, std::nullopt, why)) << why;
+    EXPECT_EQ(f.at(3, 9), nullptr);
+    EXPECT_EQ(f.at(4, 9), dodger);
+    EXPECT_EQ(dodger->hp, 500);
+    EXPECT_EQ(dodger->sp, 1);  // the evaded strike's point
+    f.ms(300);
+    EXPECT_FALSE(dodger->move);
 }
 
 }  // namespace

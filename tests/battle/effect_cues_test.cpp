@@ -72,6 +72,30 @@ TEST(EffectCues, KindsPlayTogetherAndAUnitRemovedStopsThem) {
     EXPECT_EQ(u->healEffect->numChildren(), 0);
 }
 
+// The whole support cue, its particles with the blades, fades in, turns and grows as one.
+TEST(EffectCues, TheSupportCueTurnsGrowsAndFadesAsOneWithItsParticles) {
+    StrikeFixture f;
+    UnitPtr u = f.unit("player", 1, 3, 10);
+    f.view->supportEffect(u);
+    const auto cue = u->supportEffect;
+    ASSERT_TRUE(cue);
+    bool emitterInCue = false;
+    for (const auto& c : cue->children())
+        emitterInCue = emitterInCue || c->kind() == platform::DisplayKind::Emitter;
+    EXPECT_TRUE(emitterInCue);
+    EXPECT_DOUBLE_EQ(cue->alpha, 0);
+    EXPECT_DOUBLE_EQ(cue->xScale, 0.1);
+    EXPECT_DOUBLE_EQ(cue->rotation, 90);
+    f.ms(400);
+    EXPECT_GT(cue->alpha, 0.5);
+    EXPECT_NEAR(cue->rotation, 135, 5);
+    EXPECT_NEAR(cue->xScale, 0.45, 0.05);
+    f.ms(450);
+    EXPECT_NEAR(cue->alpha, 0, 1e-9);
+    EXPECT_NEAR(cue->rotation, 180, 1e-9);
+    EXPECT_NEAR(cue->yScale, 0.8, 1e-9);
+}
+
 TEST(EffectCues, MissesRiseInTheEffectLayerAndOverlap) {
     StrikeFixture f;
     UnitPtr u = f.unit("enemy", 1, 3, 6);

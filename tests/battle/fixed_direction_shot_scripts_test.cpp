@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,58 @@ TEST(FixedDirectionShotScripts, EachShotStrikesTheUnitOnItsEndCell) {
     }
 }
 
+// One cell beyond a shot's end cell along its flight.
+Cell beyond(const Member& m, Cell end) {
+    if (m.columns) return {end.x, end.y + (end.y > 0 ? 1 : -1)};
+    const double n = std::hypot(end.x, end.y);
+    return {static_cast<int>(std::lround(end.x + end.x / n)),
+            static_cast<int>(std::lround(end.y + end.y / n))};
+}
+
+// Units only one cell beyond the end cells (112's two cells aside, in its range) stay untouched:
+// every shot stops on its end cell.
+TEST(FixedDirectionShotScripts, NoShotFliesBeyondItsEndCell) {
+    for (const Member& m : members()) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+            Field f(side);
+            f.arm(m.no);
+            int placed = 0;
+            for (Cell c : m.ends) placed += f.place(beyond(m, c)) ? 1 : 0;
+            EXPECT_GT(placed, 0);
+            const ScriptRun run = f.run(m.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_EQ(f.struck(run), std::vector<Cell>{});
+        }
+    }
+}
+
+// A shot stops at the first unit on its way, short of its end cell: each of 164's three shots
+// crosses the cell in front on its way to the third row; 112's first diagonal stops a cell short.
+TEST(FixedDirectionShotScripts, AShotStopsAtTheFirstUnitOnItsWay) {
+    struct Case {
+        int no;
+        std::vector<Cell> placed;
+        std::vector<Cell> struck;
+    };
+    const Case cases[] = {
+        {164, {{0, -1}, {-1, -3}, {0, -3}, {1, -3}}, {{0, -1}, {0, -1}, {0, -1}}},
+        {112, {{-1, -1}, {-2, -2}}, {{-1, -1}}},
+        {60, {{0, -1}, {0, -2}}, {{0, -1}}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+            const ScriptRun run = f.run(c.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_EQ(f.struck(run), c.struck);
+        }
+    }
+}
+
 // The blow ahead takes its target once the shots have ended: 142's shot stops on the unit
 // ahead, the blast strikes it again 200 ms later and ends 500 ms after it began; 109's bite
 // and 71's sweep strike it after the shots and are done at once.
@@ -214,26 +267,67 @@ TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
     }
 }
 
-// Killed mid-attack, the attacker deals nothing more and is done once.
-TEST(FixedDirectionShotScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+// Attack 100's pulse swells the unit's picture, not its group, so the shots flying inside the
+// group keep their size.
+TEST(FixedDirectionShotScripts, TheColumnVolleysPulseSwellsOnlyThePicture) {
+    for (const std::string side : {"player", "enemy"}) {
+        SCOPED_TRACE(side);
+        Field f(side);
+        f.arm(100);
+        f.attacker->img = f.attacker->newRect(0, 0, 40, 40);
+        f.attacker->img->xScale = f.attacker->img->yScale = 0.8;
+        double picture = 0, group = 0;
+        const ScriptRun run = f.run(100, [&](double t) {
+            if (t >= 300 && picture == 0) {
+                picture = f.attacker->img->yScale;
+                group = f.attacker->xScale;
+            }
+        });
+        EXPECT_EQ(run.doneCalls, 1);
+        EXPECT_NEAR(picture, 0.96, 0.02);
+        EXPECT_DOUBLE_EQ(group, 1);
+        EXPECT_DOUBLE_EQ(f.attacker->img->xScale, 0.8);
+        EXPECT_DOUBLE_EQ(f.attacker->img->yScale, 0.8);
+    }
+}
+
+// Felled mid-attack, the attacker keeps its steps: downed (a party unit on its cell) its shots
+// fly on and strike, and its blow follows, as if it stood; gone from the field (an enemy) its
+// shots go with it and its blow finds nobody. Done comes once either way.
+TEST(FixedDirectionShotScripts, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneOnce) {
     for (const Member& m : members()) {
         for (const std::string side : {"player", "enemy"}) {
             SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
-            for (Cell c : m.ends) f.place(c);
-            f.place({0, -1});
+            const auto field = [&] {
+                auto f = std::make_unique<Field>(side);
+                f->arm(m.no);
+                for (Cell c : m.ends) f->place(c);
+                f->place({0, -1});
+                return f;
+            };
+            const auto standing = field();
+            const ScriptRun whole = standing->run(m.no);
+            const auto f = field();
             bool killed = false;
-            const ScriptRun run = f.run(m.no, [&](double t) {
+            const ScriptRun run = f->run(m.no, [&](double t) {
                 if (killed || t < 30) return;
                 killed = true;
-                if (f.attacker->isParty())
-                    f.attacker->hp = 0;
+                if (f->attacker->isParty())
+                    f->attacker->hp = 0;
                 else
-                    f.h.view.removeFromField(f.attacker, "killed");
+                    f->h.view.removeFromField(f->attacker, "killed");
             });
             EXPECT_EQ(run.doneCalls, 1);
-            for (double t : run.strikeAtMs) EXPECT_LT(t, 30 + kFrame);
+            if (f->attacker->isParty()) {
+                ASSERT_EQ(run.strikes.size(), whole.strikes.size());
+                for (std::size_t i = 0; i < run.strikes.size(); ++i) {
+                    EXPECT_EQ(f->cellOf(run.strikes[i].target),
+                              standing->cellOf(whole.strikes[i].target));
+                    EXPECT_NEAR(run.strikeAtMs[i], whole.strikeAtMs[i], 1e-6);
+                }
+            } else {
+                for (double t : run.strikeAtMs) EXPECT_LT(t, 30 + kFrame);
+            }
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
         }
     }

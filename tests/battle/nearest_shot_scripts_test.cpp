@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,14 +87,139 @@ TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
     }
 }
 
-TEST(NearestShotScripts, AnAttackerGoneMidFlightDealsNothingAndIsDoneOnce) {
+// Among several opponents a shot flies to the nearest (by distance, not by the list's order),
+// to the first of equals in the list's order (the row farthest ahead, then from the unit's own
+// left, for both sides), and strikes what stands on its path up to its pierce count.
+TEST(NearestShotScripts, ShotsGoToTheNearestOfSeveralAndStrikeUpToTheirPierce) {
+    const Cell a{0, -1}, t{0, -3};
+    struct Case {
+        const char* what;
+        int no;
+        std::vector<Cell> placed;
+        std::vector<Cell> struck;
+    };
+    const Case cases[] = {
+        {"nearer, though listed later", 10, {{0, -3}, {2, -1}}, {{2, -1}}},
+        {"equal: the unit's own left", 10, {{2, -1}, {-2, -1}}, {{-2, -1}}},
+        {"equal: the row farther ahead", 116, {{1, 1}, {1, -1}}, {{1, -1}}},
+        {"pierce 1 stops in front", 10, {a, t}, {a}},
+        {"pierce 1 stops in front", 81, {a, t}, {a}},
+        {"pierce 2 goes on to its target", 11, {a, t}, {a, t}},
+        {"each shot of a volley pierces 2", 12, {a, t}, {a, t, a, t}},
+        {"each shot of a volley pierces 2", 70, {a, t}, {a, t, a, t, a, t}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+            const ScriptRun run = f.run(c.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            std::vector<Cell> struck;
+            for (const StrikeCall& s : run.strikes) struck.push_back(f.cellOf(s.target));
+            EXPECT_EQ(struck, c.struck);
+        }
+    }
+}
+
+// A volley aims each shot afresh: the nearest opponent steps out of range after the first
+// launch, and the next shot flies to the one left in range.
+TEST(NearestShotScripts, EachShotOfAVolleyAimsAtTheNearestStillInRange) {
+    struct Case {
+        int no;
+        Cell nearCell, farCell, outOfRange;
+    };
+    for (const Case c :
+         {Case{12, {-1, -2}, {0, -3}, {-2, -3}}, Case{260, {-1, -1}, {2, -2}, {-1, -2}}}) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            Field f(side);
+            f.arm(c.no);
+            const UnitPtr nearer = f.place(c.nearCell);
+            f.place(c.farCell);
+            bool stepped = false;
+            const ScriptRun run = f.run(c.no, [&](double t) {
+                if (t < 150 || stepped) return;
+                stepped = true;
+                MapCell* to =
+                    f.h.view.cell(kCol + f.sign * c.outOfRange.x, kRow + f.sign * c.outOfRange.y);
+                f.h.view.cell(f.h.view.cellOf(*nearer))->obj = nullptr;
+                to->obj = nearer;
+                nearer->x = to->x;
+                nearer->y = to->y;
+            });
+            std::vector<Cell> struck;
+            for (const StrikeCall& s : run.strikes) struck.push_back(f.cellOf(s.target));
+            EXPECT_EQ(struck, (std::vector<Cell>{c.nearCell, c.farCell}));
+        }
+    }
+}
+
+// The random volleys draw each shot's target from the whole list: over several seeds every
+// opponent in range is struck, and nobody else.
+TEST(NearestShotScripts, RandomVolleysDrawFromEveryOpponentInRange) {
+    struct Case {
+        int no;
+        std::vector<Cell> placed;
+    };
+    const Case cases[] = {{23, {{0, -2}, {-1, -1}, {2, 0}}},
+                          {24, {{0, -2}, {-2, -1}, {2, 0}, {1, 1}}},
+                          {130, {{-1, -1}, {1, -1}, {1, 1}}},
+                          {131, {{-2, -2}, {1, -1}, {2, 2}}}};
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+            std::set<Cell> struck;
+            for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+                Field f(side);
+                f.arm(c.no);
+                for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+                f.h.view.rng().seed(seed);
+                const ScriptRun run = f.run(c.no);
+                EXPECT_EQ(run.doneCalls, 1);
+                for (const StrikeCall& s : run.strikes) struck.insert(f.cellOf(s.target));
+            }
+            EXPECT_EQ(struck, std::set<Cell>(c.placed.begin(), c.placed.end()));
+        }
+    }
+}
+
+// With nobody left in range at a launch, a volley at the nearest hides that shot (12, 70),
+// while a random volley shows it (23, 24); a shot with a target is shown.
+TEST(NearestShotScripts, AVolleysShotWithNobodyInRangeIsHiddenOnlyWhenItAimsAtTheNearest) {
+    for (const int no : {12, 70, 23, 24}) {
+        for (const bool empty : {true, false}) {
+            for (const std::string side : {"player", "enemy"}) {
+                SCOPED_TRACE(std::to_string(no) + " " + side + (empty ? " empty" : ""));
+                Field f(side);
+                f.arm(no);
+                if (!empty) f.place(no == 12 || no == 70 ? Cell{0, -3} : Cell{0, -2});
+                const ScriptRun run = f.run(no);
+                int shots = 0;
+                for (const auto& sprite : run.sprites) {
+                    if (sprite->parent() && sprite->parent() != f.attacker.get()) continue;
+                    if (sprite->kind() != platform::DisplayKind::Image) continue;
+                    ++shots;
+                    const bool hidden = empty && (no == 12 || no == 70);
+                    EXPECT_EQ(sprite->alpha == 0, hidden);
+                }
+                EXPECT_GT(shots, 0);
+            }
+        }
+    }
+}
+
+// Felled while its shot flies: downed (a party unit on its cell) the shot flies on and strikes
+// its target; gone from the field (an enemy) the shot goes with it. Done comes once either way.
+TEST(NearestShotScripts, AnAttackerFelledMidFlightKeepsItsShotOnlyOnItsCell) {
     for (const Member& m : members()) {
         for (const std::string side : {"player", "enemy"}) {
             SCOPED_TRACE(std::to_string(m.no) + " " + side);
             Field f(side);
             f.arm(m.no);
             double cells = 0;
-            f.placeInReach(m.reach, &cells);
+            const UnitPtr target = f.placeInReach(m.reach, &cells);
             bool killed = false;
             const ScriptRun run = f.run(m.no, [&](double t) {
                 if (killed || t < 5) return;
@@ -103,7 +230,12 @@ TEST(NearestShotScripts, AnAttackerGoneMidFlightDealsNothingAndIsDoneOnce) {
                     f.h.view.removeFromField(f.attacker, "killed");
             });
             EXPECT_EQ(run.doneCalls, 1);
-            EXPECT_TRUE(run.strikes.empty());
+            if (f.attacker->isParty()) {
+                ASSERT_EQ(run.strikes.size(), 1u);
+                EXPECT_EQ(run.strikes[0].target, target);
+            } else {
+                EXPECT_TRUE(run.strikes.empty());
+            }
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
         }
     }

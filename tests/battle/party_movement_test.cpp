@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "battle/mode_game_fixture.h"
+#include "core/message_window.h"
 
 namespace game::testing {
 namespace {
@@ -269,8 +270,16 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
     f.view->story(2);
     f.view->story(2);
     EXPECT_EQ(std::count(f.view->hookLog.begin(), f.view->hookLog.end(), "story2"), 1);
-    f.view->story(3);  // another window is open: it waits, its key is set
+    // Another window is open: the guide is not shown, not even later, and its key is set.
+    ASSERT_TRUE(f.fixture.game().ui.Message);
+    f.view->story(3);
     EXPECT_EQ(f.view->storyShown.count("story3"), 1u);
+    EXPECT_EQ(queuedMessages(*f.view), 0u);
+    f.ms(500);
+    f.fixture.p().injectFingerDown(1, 160, 240);  // the open window closes on a touch
+    f.fixture.p().injectFingerUp(1, 160, 240);
+    f.ms(1000);
+    EXPECT_FALSE(f.fixture.game().ui.Message);
 }
 
 }  // namespace

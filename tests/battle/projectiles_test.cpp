@@ -162,17 +162,24 @@ TEST(Shots, TheAttributeFlightStrikesWithTheRoundedAttackAndTheGivenAttribute) {
     EXPECT_EQ(f.view.recordedStrikes[0].atb, 5);
 }
 
-TEST(Shots, AShooterThatFallsOrLeavesStrikesNothingMoreAndEndsOnce) {
-    const std::function<void(ShotFixture&)> falls[] = {
-        [](ShotFixture& f) { f.shooter->hp = 0; },
-        [](ShotFixture& f) { f.shooter->removeSelf(); },
+// A shooter downed mid-flight (still on its cell) keeps its shot flying and striking; one that
+// left the field took the shot with its group. Either way the shot ends once.
+TEST(Shots, AShooterThatFallsStillStrikesOneThatLeftTookItsShotAndEachEndsOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(ShotFixture&)> fall;
+        std::vector<std::string> struck;
     };
-    for (const auto& fall : falls) {
+    const Case cases[] = {
+        {"downed", [](ShotFixture& f) { f.shooter->hp = 0; }, {"enemy_1"}},
+        {"left", [](ShotFixture& f) { f.shooter->removeSelf(); }, {}},
+    };
+    for (const Case& c : cases) {
         ShotFixture f;
         f.put("enemy", 1, 3, 5);
-        const Flight fl = f.fly(1, 51 * 8, 5, {}, [&] { fall(f); });
-        EXPECT_TRUE(fl.struck.empty());
-        EXPECT_EQ(fl.ends, 1);
+        const Flight fl = f.fly(1, 51 * 8, 5, {}, [&] { c.fall(f); });
+        EXPECT_EQ(fl.struck, c.struck) << c.what;
+        EXPECT_EQ(fl.ends, 1) << c.what;
     }
 }
 

@@ -59,6 +59,17 @@ TEST(SkillEngineSupport, StepSkillsOfASide) {
     EXPECT_DOUBLE_EQ(low->hp, 30);
 }
 
+// 90 x 0.7 is a hair below 63 in double precision: the heal is its floor, 62.
+TEST(SkillEngineSupport, AHealIsTheFloorOfTheDoubleProduct) {
+    StrikeFixture f;
+    UnitPtr healer = f.unit("player", 1, 3, 10);
+    healer->attack = 90;
+    UnitPtr hurt = f.unit("player", 2, 3, 11);
+    hurt->hp = 10;
+    f.view->skillSendFunc(*f.view, hurt, "heal", healer, 3);  // heal at 0.7
+    EXPECT_DOUBLE_EQ(hurt->hp, 72);
+}
+
 TEST(SkillEngineSupport, PartnerBonusCuresAndRecovery) {
     StrikeFixture f;
     UnitPtr source = f.unit("player", 1, 3, 10);

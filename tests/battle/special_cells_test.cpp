@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/special_harness.h"
+#include "core/framereel.h"
 #include "rules/special_data.h"
 
 namespace game::testing {
@@ -254,6 +255,50 @@ TEST(CellSpecials, AnEnemyTurnsThePatternAndTheSymmetricOnesStrikeTheSameCells) 
     EXPECT_EQ(cellsOf(11, enemy),
               (std::vector<std::pair<int, int>>{{0, 4}, {1, 3}, {0, 3}, {-1, 3}, {0, 2}}));
     for (int file : {14, 19, 21}) EXPECT_EQ(cellsOf(file, party), cellsOf(file, enemy)) << file;
+}
+
+// Where the members' effects stand: N px ahead is the user's y minus N x d, for both sides.
+TEST(CellSpecials, EffectsStandAheadOfTheUserOnItsOwnSide) {
+    struct Placed {
+        int file;
+        int frames;                 // of the frame animation; 0: a still image
+        double (*ahead)(double d);  // px ahead of the user where it ends up
+        double scale = 0;           // of the sprite, when others stand beside it
+        double asideX = 0;          // px it may land beside the user's x
+    };
+    const Placed cases[] = {
+        {13, 12, [](double) { return 100.0; }},
+        {37, 11, [](double) { return 100.0; }},
+        {70, 5, [](double) { return 100.0; }},
+        {80, 6, [](double) { return 100.0; }},
+        {49, 6, [](double d) { return 100 + 100 * d; }},
+        // 150 px ahead and 70 px further up the screen.
+        {11, 6, [](double d) { return 150 + 70 * d; }},
+        {42, 4, [](double d) { return 100 + 20 * d; }, 1},  // the middle tornado
+        {46, 5, [](double d) { return 100 + 20 * d; }},
+        {66, 4, [](double d) { return 100 + 75 * d; }},
+        {66, 0, [](double d) { return 100 - 25 * d; }, 0.75, 20},  // where the leaves land
+    };
+    for (const Placed& c : cases) {
+        for (const Side side : {Side{"player", 1}, Side{"enemy", -1}}) {
+            const std::string what =
+                std::to_string(c.file) + " " + std::to_string(c.frames) + " " + side.type;
+            CellField f(side, 0);
+            const double y0 = f.user->y;
+            const SpecialRunRecord r = f.h.run(specialWithFile(c.file), *f.user, 7000, 300);
+            int seen = 0;
+            for (const auto& sprite : r.sprites) {
+                const auto anim = std::dynamic_pointer_cast<FrameAnim>(sprite);
+                const bool kind = c.frames == 0 ? sprite->kind() == platform::DisplayKind::Image
+                                                : anim && anim->maxFrame == c.frames;
+                if (!kind || (c.scale != 0 && std::abs(sprite->xScale) != c.scale)) continue;
+                ++seen;
+                EXPECT_NEAR(sprite->x, f.user->x, c.asideX + 1e-9) << what;
+                EXPECT_NEAR(sprite->y, y0 - c.ahead(side.d) * side.d, 2) << what;
+            }
+            EXPECT_GT(seen, 0) << what;
+        }
+    }
 }
 
 // A party user at column 3 row 6 with the opponents of the case only.

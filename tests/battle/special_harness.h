@@ -21,6 +21,7 @@
 //
 // Special ids by file: specialWithFile(file). Draws come from the game's source seeded with
 // seed() (default 1); scriptDraws({...}) answers the script's draws from a list instead.
+// runModule(name, unit) runs any other action script (an attack) the same way.
 
 #include <cstddef>
 #include <deque>
@@ -60,10 +61,10 @@ class RecordingBattle : public ModeGame {
     std::vector<SpecialOp> ops;
     double startMs = 0;
 
-    void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+    void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
                     std::string_view strikeMode) override {
         log("damage", target, power, atb, 0, std::string(strikeMode));
-        ModeGame::damageFunc(target, attacker, power, atb, strikeMode);
+        ModeGame::damageFunc(std::move(target), std::move(attacker), power, atb, strikeMode);
     }
     void skillPost(const std::string& kind, const UnitPtr& unit, double amount,
                    int turns) override {
@@ -199,10 +200,16 @@ class SpecialHarness : public ModeGameFixture {
     SpecialRunRecord run(int special, BattleUnit& user, double limitMs = 8000,
                          double settleMs = 1000,
                          const std::function<void(double)>& atFrame = nullptr) {
-        SpecialRunRecord out;
         user.special = special;
-        const ActionScript* module =
-            fixture.game().scripts.find(specialModuleName(getSpecialData(special).file));
+        return runModule(specialModuleName(getSpecialData(special).file), user, limitMs, settleMs,
+                         atFrame);
+    }
+    // The same for any action script by its module name (an attack: the unit its attacker).
+    SpecialRunRecord runModule(const std::string& name, BattleUnit& user, double limitMs = 8000,
+                               double settleMs = 1000,
+                               const std::function<void(double)>& atFrame = nullptr) {
+        SpecialRunRecord out;
+        const ActionScript* module = fixture.game().scripts.find(name);
         if (!module || !module->func) return out;
         out.found = true;
         auto keep = std::static_pointer_cast<BattleUnit>(user.shared_from_this());

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "battle/special_harness.h"
 
@@ -90,6 +92,73 @@ TEST(SpecialRun, ARemovedUserDealsNothingMoreAndIsDoneOnTheNextFrame) {
     ASSERT_TRUE(hand.at);
     EXPECT_LE(*hand.at - removedAt, 40);
     EXPECT_TRUE(hand.h.battle().ops.empty());
+}
+
+// A user in the middle of a 14-row field: opponents in the two rows ahead and up its column,
+// allies beside and behind it. An enemy user stands on the field turned half a turn.
+struct Crowd {
+    explicit Crowd(const std::string& side) : h(14), enemy(side == "enemy") {
+        const std::string foe = enemy ? "player" : "enemy";
+        user = put(side, 1, 3, 8);
+        int i = 10;
+        for (int col = 1; col <= 6; ++col)
+            for (int row : {5, 6}) put(foe, i++, col, row, kSturdy);
+        for (int row : {2, 3, 4}) put(foe, i++, 3, row, kSturdy);
+        for (const CellPos c : {CellPos{2, 8}, CellPos{4, 8}, CellPos{3, 9}})
+            put(side, i++, c.col, c.row, kSturdy);
+    }
+    UnitPtr put(const std::string& type, int index, int col, int row, double hp = 100) {
+        return enemy ? h.unit(type, index, 7 - col, 15 - row, hp)
+                     : h.unit(type, index, col, row, hp);
+    }
+    static constexpr double kSturdy = 1e7;
+    SpecialHarness h;
+    bool enemy;
+    UnitPtr user;
+};
+
+// Felled by a real blow early or late in its effect (a party user downed on its cell,
+// an enemy user gone), every special is done exactly once on the next frame, deals nothing
+// after that and leaves no sprite behind.
+TEST(SpecialRun, EverySpecialIsDoneOnceWhenItsUserFallsToABlowMidEffect) {
+    constexpr double kFrame = 1000.0 / 60;
+    for (const SpecialFileEntry& e : specialFileTable()) {
+        const SpecialFile file = e.file == "_13" ? SpecialFile(std::string(e.file))
+                                                 : SpecialFile(std::stoi(std::string(e.file)));
+        const int special = specialWithFile(file);
+        ASSERT_GE(special, 0) << e.file;
+        for (const std::string side : {"player", "enemy"}) {
+            Crowd whole(side);
+            const SpecialRunRecord full = whole.h.run(special, *whole.user);
+            ASSERT_TRUE(full.found) << e.file;
+            ASSERT_EQ(full.doneCalls, 1) << e.file << " " << side;
+            for (const double part : {0.25, 0.75}) {
+                const double fellAt = std::max(kFrame, *full.doneAtMs * part);
+                SCOPED_TRACE("file " + std::string(e.file) + " " + side + " felled at " +
+                             std::to_string(fellAt) + " of " + std::to_string(*full.doneAtMs));
+                Crowd c(side);
+                std::optional<std::size_t> opsAtFall;
+                double felledAt = 0;
+                const double settle = *full.doneAtMs + 1500;  // every effect has gone by then
+                const SpecialRunRecord r = c.h.run(special, *c.user, 8000, settle, [&](double t) {
+                    if (opsAtFall || t < fellAt) return;
+                    felledAt = t;
+                    c.h.view->damageFunc(c.user, attackRecord(1e9), 1e9, 0, "noavoid");
+                    opsAtFall = c.h.battle().ops.size();
+                });
+                if (!opsAtFall) continue;  // done came before the blow
+                EXPECT_EQ(r.doneCalls, 1);
+                EXPECT_LE(r.doneAtMs.value_or(1e9), felledAt + 2 * kFrame);
+                // Shots in flight may still strike on the frame that ends the firing.
+                for (std::size_t i = *opsAtFall; i < r.ops.size(); ++i)
+                    EXPECT_LE(r.ops[i].atMs, r.doneAtMs.value_or(0) + 1e-6) << r.ops[i].kind;
+                // The downed marker and the state icons' group belong to the unit.
+                for (const auto& sprite : r.sprites)
+                    EXPECT_TRUE(sprite == c.user->deadImage || sprite == c.user->abtGroup ||
+                                !sprite->exists());
+            }
+        }
+    }
 }
 
 TEST(SpecialRun, TheFlashVeilCoversTheStageAndGoesAtItsTime) {

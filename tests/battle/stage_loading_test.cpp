@@ -84,6 +84,48 @@ TEST(LoadStage, NoDataEndsInTheNetworkAlertAndAFailureLeavesTheOverlayUp) {
     }
 }
 
+// A row that cannot be read ends like a stage that does not exist: the network alert, no party
+// on the field and no clear.
+TEST(LoadStage, AStageThatCannotBeReadEndsInTheNetworkAlert) {
+    const struct {
+        const char* name;
+        std::string map, enemy, boss;
+    } cases[] = {
+        {"enemy list not JSON", "000000\n010000\n000000\n000000", "{broken", ""},
+        {"enemy list a number", "000000\n010000\n000000\n000000", "7", ""},
+        {"no kind for the digits", "000000\n010000\n000000\n000000", "{}", ""},
+        {"boss list not JSON", "000000\n0B0000\n010000\n000000\n000000",
+         R"({"1":{"no":19,"lv":3}})", "[{"},
+        {"an empty map with no kinds", "", "{}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StageFixture f;
+        Json row = Json::parse(StageFixture::row(c.map, c.enemy));
+        row["boss"] = c.boss;
+        f.fixture.http().queueReply(row.dump());
+        f.enter(1);
+        f.fixture.frames(600);
+        EXPECT_TRUE(f.fixture.game().ui.ALERT.any());
+        EXPECT_TRUE(f.view->playerData.empty());
+        EXPECT_NE(f.view->phase, "clear");
+    }
+    // A score battle whose row has no map: no boss to fight.
+    StageFixture f;
+    const Json boss = {{"no", 92},    {"lv", 1},       {"hp", 1000},   {"attack", 50},
+                       {"speed", 34}, {"range", 1012}, {"special", 8}, {"score", 100}};
+    f.view->init(
+        Json{{"questtype", "raid"},
+             {"raidData", {{"id", "1"}, {"map", ""}, {"img", ""}, {"block", "0"}, {"turn", "10"}}},
+             {"areaName", "スコアバトル"},
+             {"stageName", "boss Lv1"},
+             {"boss", boss}});
+    f.fixture.frames(600);
+    EXPECT_TRUE(f.fixture.game().ui.ALERT.any());
+    EXPECT_NE(f.view->phase, "clear");
+    EXPECT_TRUE(f.view->enemyData.empty());
+}
+
 TEST(LoadStage, AnEmptyMapTextDrawsARandomMap) {
     StageFixture f;
     f.fixture.http().queueReply(StageFixture::row("", R"({"1":{"no":19,"lv":3,"app":10}})"));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,9 @@ struct Member {
     const char* reach;
     std::vector<double> hitsMs;  // every hit falls on the one opponent in range
     double doneMs;
+    // When each hit's target is taken, if not at the call.
+    std::vector<double> takenMs = {};
+    double takenAt(std::size_t hit) const { return hit < takenMs.size() ? takenMs[hit] : 0; }
 };
 
 const char* const kFour = "+1: 0 | 0: -1, 1 | -1: 0";
@@ -40,7 +46,11 @@ const std::vector<Member>& members() {
         {5, kWide, {1000}, 1000},
         {6, kWide, {1000, 1000, 1000}, 1000},
         {37, kStar, {1000}, 1000},
-        {38, "+2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2", {1150, 1300}, 1300},
+        {38,
+         "+2: -2, 0, 2 | +1: -1, 1 | 0: -2, 2 | -1: -1, 1 | -2: -2, 0, 2",
+         {1150, 1300},
+         1300,
+         {150, 300}},
         {39, "+2: -1, 1 | +1: -2, 2 | -1: -2, 2 | -2: -1, 1", {1000}, 1000},
         {40, "+2: -1..1 | +1: -2, 2 | 0: -2, 2 | -1: -2, 2 | -2: -1..1", {1000}, 1000},
         {86, "+1: 0", {200}, 500},
@@ -52,7 +62,7 @@ const std::vector<Member>& members() {
         {146, "+1: 0", {100}, 200},
         {147, "+1: 0 | 0: -1, 1", {100}, 200},
         // The second hit lands after done.
-        {148, kRing, {500, 900}, 800},
+        {148, kRing, {500, 900}, 800, {0, 400}},
         {178, kStar, {1000}, 1000},
         {179, kSnow, {1000}, 1000},
         {180, kSnow, {1100, 1200}, 1200},
@@ -67,15 +77,16 @@ struct Field : testing::AttackField {
     explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
 };
 
+// The hits whose target was taken before takenBeforeMs are expected.
 void expectRun(const Member& m, const Field& f, const UnitPtr& target, const ScriptRun& run,
-               double untilMs = 1e9) {
+               double takenBeforeMs = 1e9) {
     EXPECT_EQ(run.doneCalls, 1);
     ASSERT_TRUE(run.doneAtMs);
     EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
     EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
     std::vector<double> want;
-    for (double t : m.hitsMs)
-        if (t < untilMs) want.push_back(t);
+    for (std::size_t i = 0; i < m.hitsMs.size(); ++i)
+        if (m.takenAt(i) < takenBeforeMs) want.push_back(m.hitsMs[i]);
     ASSERT_EQ(run.strikes.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         EXPECT_EQ(run.strikes[i].target, target) << i;
@@ -113,7 +124,10 @@ TEST(TargetEffectScripts, EveryMemberStrikesItsTargetAtItsTimesForBothSides) {
     }
 }
 
-TEST(TargetEffectScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
+// Felled before its first hit or between two, the attacker keeps its hits: downed (a party unit
+// on its cell) it deals every one as if it stood; gone from the field (an enemy) it still hits
+// the targets it took before, while a list taken later finds nobody. Done comes at its time.
+TEST(TargetEffectScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) {
     for (const Member& m : members()) {
         std::vector<double> kills{m.hitsMs.front() / 2};
         if (m.hitsMs.size() > 1 && m.hitsMs[1] > m.hitsMs[0])
@@ -133,8 +147,73 @@ TEST(TargetEffectScripts, AnAttackerGoneMidAttackDealsNoMoreAndIsDoneOnce) {
                     else
                         f.h.view.removeFromField(f.attacker, "killed");
                 });
-                expectRun(m, f, target, run, killMs);
+                expectRun(m, f, target, run, f.attacker->isParty() ? 1e9 : killMs);
             }
+        }
+    }
+}
+
+// The cells a unit strikes, as the attacker saw them, in order.
+std::vector<Cell> struckCells(const Field& f, const ScriptRun& run) {
+    std::vector<Cell> out;
+    for (const StrikeCall& s : run.strikes) out.push_back(f.cellOf(s.target));
+    return out;
+}
+
+// Among several opponents the nearest-target scripts strike the nearest (by distance, not by
+// the list's order), the first of equals in the list's order: the cell ahead, then the unit's
+// own left, its right and behind, for both sides.
+TEST(TargetEffectScripts, TheNearestOfSeveralIsStruck) {
+    struct Case {
+        int no;
+        std::vector<Cell> placed;
+        Cell struck;
+    };
+    const Case cases[] = {
+        {87, {{0, 1}, {1, 0}, {-1, 0}, {0, -1}}, {0, -1}},
+        {87, {{0, 1}, {1, 0}, {-1, 0}}, {-1, 0}},
+        {104, {{0, 1}, {-1, 0}}, {-1, 0}},
+        {185, {{0, 1}, {1, 0}}, {1, 0}},
+        {125, {{1, 0}, {-1, 0}}, {-1, 0}},
+        {88, {{-1, -1}, {1, 0}}, {1, 0}},
+        {128, {{1, -1}, {0, -1}}, {0, -1}},
+    };
+    for (const Case& c : cases) {
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + side + " " + std::to_string(c.placed.size()));
+            Field f(side);
+            f.arm(c.no);
+            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
+            const ScriptRun run = f.run(c.no);
+            EXPECT_EQ(run.doneCalls, 1);
+            EXPECT_EQ(struckCells(f, run), std::vector<Cell>{c.struck});
+        }
+    }
+}
+
+// The random ones draw from the whole list: over several seeds every opponent placed in reach
+// is struck, and nobody else.
+TEST(TargetEffectScripts, RandomTargetsAreDrawnFromEveryOpponentInRange) {
+    for (const int no : {5, 6, 37, 38, 39, 40, 147, 148, 178, 179, 180, 265}) {
+        const Member& m = *std::find_if(members().begin(), members().end(),
+                                        [no](const Member& x) { return x.no == no; });
+        for (const std::string side : {"player", "enemy"}) {
+            SCOPED_TRACE(std::to_string(no) + " " + side);
+            std::set<Cell> placed, struck;
+            for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+                Field f(side);
+                f.arm(no);
+                for (Cell c : testing::parseNotation(m.reach))
+                    if (placed.size() < 3 || placed.count(c)) {
+                        if (f.place(c)) placed.insert(c);
+                    }
+                f.h.view.rng().seed(seed);
+                const ScriptRun run = f.run(no);
+                EXPECT_EQ(run.doneCalls, 1);
+                for (Cell c : struckCells(f, run)) struck.insert(c);
+            }
+            EXPECT_EQ(placed.size(), 3u);
+            EXPECT_EQ(struck, placed);
         }
     }
 }

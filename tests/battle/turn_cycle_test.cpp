@@ -4,6 +4,7 @@
 #include <string>
 
 #include "battle/mode_game_fixture.h"
+#include "data/action_scripts.h"
 
 namespace game::testing {
 namespace {
@@ -203,18 +204,51 @@ TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
     EXPECT_TRUE(f.view->popGroup->children().empty());
 }
 
-TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
+// Back from the background the battle hides the status bar the phone showed again.
+TEST(SystemEvents, AResumeHidesTheStatusBarAgainAndASuspendLeavesTheBattleAsItIs) {
     ModeGameFixture f;
     f.openMap(14);
-    auto u = f.put("player", 1, 1, 12);
-    u->special = 40;
-    u->sp = u->spMax = 30;
-    f.view->selectObj = u;
-    f.view->tapSpecial();  // the special's module has no body yet
+    platform::Device& device = f.fixture.p().device();
+    device.showStatusBar();
+    f.view->onSystem(platform::SystemEventType::Suspend);
+    EXPECT_FALSE(device.statusBarHidden());
     EXPECT_EQ(f.view->phase, "stay");
-    u->special = 0;
-    f.view->tapSpecial();
+    f.view->onSystem(platform::SystemEventType::Resume);
+    EXPECT_TRUE(device.statusBarHidden());
     EXPECT_EQ(f.view->phase, "stay");
+}
+
+// The tap fires only in the input phase, for a selected unit with a special whose gauge has
+// reached its top; the first case fires, each other lacks one condition.
+TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
+    struct Case {
+        const char* what;
+        int special;
+        double sp;
+        const char* phase;
+        bool selected;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"a full gauge fires", 40, 30, "stay", true, true},
+        {"a gauge one short", 40, 29, "stay", true, false},
+        {"no special", 0, 30, "stay", true, false},
+        {"outside the input phase", 40, 30, "enemyMove", true, false},
+        {"nobody selected", 40, 30, "stay", false, false},
+    };
+    for (const Case& c : cases) {
+        ModeGameFixture f;
+        installActionScripts(f.fixture.game().scripts);
+        f.openMap(14);
+        auto u = f.put("player", 1, 1, 12);
+        u->special = c.special;
+        u->spMax = 30;
+        u->sp = c.sp;
+        f.view->phase = c.phase;
+        if (c.selected) f.view->selectObj = u;
+        f.view->tapSpecial();
+        EXPECT_EQ(f.view->phase, c.fires ? "event" : c.phase) << c.what;
+    }
 }
 
 }  // namespace

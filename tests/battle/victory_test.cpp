@@ -173,9 +173,10 @@ TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     ASSERT_TRUE(w.view->clearCheck());
     EXPECT_EQ(w.view->phase, "clear");
     w.touchVictory();
+    // The suspend record is emptied beside the first write.
     for (const char* r : {"null", "UPDATE", "UPDATE", "UPDATE"}) w.fixture.http().queueReply(r);
     w.ms(500);
-    EXPECT_EQ(w.tables(), (std::vector<std::string>{"quests", "masters", "players", "breaks"}));
+    EXPECT_EQ(w.tables(), (std::vector<std::string>{"quests", "breaks", "masters", "players"}));
     const auto& asked = w.fixture.game().gm().lastAsked();
     ASSERT_TRUE(asked);
     EXPECT_EQ(asked->view, views::mode_result);
@@ -188,15 +189,26 @@ TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     EXPECT_EQ(std::count(w.view->hookLog.begin(), w.view->hookLog.end(), "rewards"), 1);
 }
 
+TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
+    Won w;
+    w.view->goldTmp = 0;  // the gold still counting up when the clear comes
+    ASSERT_TRUE(w.view->screenGroup && w.view->screenGroup->shownOnStage());
+    ASSERT_TRUE(w.view->clearCheck());
+    for (int frame = 0; frame < 300; ++frame) w.view->viewUpdate();
+    EXPECT_FALSE(w.view->screenGroup->shownOnStage());
+    for (const auto& [name, group] : w.view->counters)
+        EXPECT_FALSE(group && group->shownOnStage()) << name;
+    EXPECT_EQ(w.view->goldTmp, 1001) << "the count goes on in the hidden layer";
+}
+
 TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
     Won w;
     ASSERT_TRUE(w.view->clearCheck());
     w.touchVictory();
-    w.fixture.http().queueReply("null");
-    w.fixture.http().queueReply("UPDATE");
-    w.fixture.http().queueReply("MISS: refused");
+    for (const char* r : {"null", "UPDATE", "UPDATE", "MISS: refused"})
+        w.fixture.http().queueReply(r);
     w.ms(500);
-    EXPECT_EQ(w.tables(), (std::vector<std::string>{"quests", "masters", "players"}));
+    EXPECT_EQ(w.tables(), (std::vector<std::string>{"quests", "breaks", "masters", "players"}));
     EXPECT_EQ(w.fixture.game().paidChains.journaled(), 1u);
     const auto& asked = w.fixture.game().gm().lastAsked();
     EXPECT_TRUE(!asked || asked->view != views::mode_result);
@@ -204,9 +216,8 @@ TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
     // The next start finishes the chain from the players row on; nothing is written twice.
     const std::string before = R"({"id":"41","power":"0","gold":"100","diamond":"0","exp":"24",)"
                                R"("pt":"0","piece":"0","piecetotal":"0"})";
-    // players: not done, still as found, sent; breaks: not done, the account stands, sent.
-    for (const std::string& r : {before, before, std::string("UPDATE"), std::string("NoData"),
-                                 before, std::string("UPDATE")})
+    // players: not done, still as found, sent.
+    for (const std::string& r : {before, before, std::string("UPDATE")})
         w.fixture.http().queueReply(r);
     const size_t sentBefore = w.fixture.http().sent().size();
     std::optional<ResumeReport> report;
@@ -215,10 +226,28 @@ TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
     ASSERT_TRUE(report) << w.dump();
     EXPECT_EQ(report->finished, 1);
     EXPECT_EQ(w.fixture.game().paidChains.journaled(), 0u);
-    EXPECT_EQ(w.fixture.http().sent().size() - sentBefore, 6u);
+    EXPECT_EQ(w.fixture.http().sent().size() - sentBefore, 3u);
     EXPECT_TRUE(w.sentWith({"table@players", "gold=2102", "diamond=25", "exp=24", "power=21"}))
         << w.dump();
-    EXPECT_TRUE(w.sentWith({"table@breaks", "data="})) << w.dump();
+}
+
+// The touch on the victory screen empties the suspend record at once, whatever the kind and
+// before any write of the chain is confirmed; the journal keeps the chain itself safe.
+TEST(Victory, TheTouchEmptiesTheSuspendRecordAtOnceForEveryKind) {
+    for (const char* kind : {"normal", "battle", "raid"}) {
+        Won w;
+        PlayState& s = w.fixture.game().state;
+        w.view->questtype = kind;
+        s.BATTLES = ArenaRecord{};
+        s.RAIDS = RaidScoreRecord{};
+        w.view->raidData = Json{{"id", 3}, {"tablename", "raidScore1"}};
+        ASSERT_TRUE(w.view->clearCheck()) << kind;
+        w.touchVictory();
+        w.ms(100);  // no write is answered
+        EXPECT_TRUE(w.sentWith({"table@breaks", "data=", "battleenemy=", "map="})) << kind << "\n"
+                                                                                   << w.dump();
+        EXPECT_EQ(std::count(w.view->hookLog.begin(), w.view->hookLog.end(), "rewards"), 1);
+    }
 }
 
 TEST(Victory, NothingLeftButAPileAboveTheBottomHoldsTheClear) {
@@ -250,6 +279,29 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     EXPECT_TRUE(w.sentWith({"INSERT INTO `battleBulletin`", "Annが闘技場クラス3になりました!"}))
         << w.dump();
     EXPECT_EQ(s.MASTERS->class_, 3);
+}
+
+// An arena loss lowers the class only once its first message has closed.
+TEST(ArenaEnd, ALossLowersTheClassAfterItsFirstMessage) {
+    Won w;
+    PlayState& s = w.fixture.game().state;
+    w.view->questtype = "battle";
+    w.view->enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
+    s.BATTLES = ArenaRecord{};
+    s.BATTLES->win = 4;
+    s.MASTERS->class_ = 3;
+    w.view->battleLoseFunc(nullptr);
+    for (const char* r : {"UPDATE", "NoData", "UPDATE"}) w.fixture.http().queueReply(r);
+    w.ms(1000);
+    EXPECT_TRUE(w.sentWith({"table@battles", "win=0"})) << w.dump();
+    EXPECT_FALSE(w.sentWith({"table@masters"})) << w.dump();
+    EXPECT_EQ(s.MASTERS->class_, 3);
+    w.fixture.p().injectFingerDown(1, 160, 240);
+    w.fixture.p().injectFingerUp(1, 160, 240);
+    w.fixture.http().queueReply("UPDATE");
+    w.ms(1000);
+    EXPECT_TRUE(w.sentWith({"table@masters", "class=2"})) << w.dump();
+    EXPECT_EQ(s.MASTERS->class_, 2);
 }
 
 // A give-up: secured points paid (or the streak's forfeited), the class lowered above 1, the
@@ -329,7 +381,8 @@ TEST(RaidEnd, TheScoreIsWrittenBeforeTheGiftsAndTheEventScreenIsAsked) {
     RaidWon w;
     ASSERT_TRUE(w.view->clearCheck());
     w.touchVictory();
-    for (const char* r : {"UPDATE", "1000", "null", "UPDATE"}) w.fixture.http().queueReply(r);
+    for (const char* r : {"UPDATE", "UPDATE", "1000", "null", "UPDATE"})
+        w.fixture.http().queueReply(r);
     w.closeMessages(3);
     EXPECT_TRUE(w.sentWith({"table@players", "gold=2102", "piece=0", "piecetotal=0"})) << w.dump();
     EXPECT_TRUE(w.sentWith({"INSERT INTO `raidScore1`", "VALUES (41,3,250,1,2,1)"})) << w.dump();
@@ -344,7 +397,8 @@ TEST(RaidEnd, AFailedScoreWriteGrantsNoGift) {
     RaidWon w;
     ASSERT_TRUE(w.view->clearCheck());
     w.touchVictory();
-    for (const char* r : {"UPDATE", "1000", "MISS: refused"}) w.fixture.http().queueReply(r);
+    for (const char* r : {"UPDATE", "UPDATE", "1000", "MISS: refused"})
+        w.fixture.http().queueReply(r);
     w.closeMessages(2);
     EXPECT_FALSE(w.sentWith({"table@players", "gold=2107"})) << w.dump();
     EXPECT_EQ(w.fixture.game().paidChains.journaled(), 1u);

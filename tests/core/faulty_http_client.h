@@ -17,8 +17,9 @@ namespace game::testing {
 enum class Fault {
     None,
     Transport,  // never reaches the server
-    Refused,    // the server answers a failure and changes nothing
+    Refused,    // the server answers its refusal and changes nothing
     LostReply,  // the server applies it, the answer is lost
+    Unclear,    // the server applies it, an error page comes back instead of the answer
 };
 
 inline const char* faultName(Fault f) {
@@ -31,6 +32,8 @@ inline const char* faultName(Fault f) {
             return "refused reply";
         case Fault::LostReply:
             return "reply lost after the server applied it";
+        case Fault::Unclear:
+            return "an error page instead of the reply";
     }
     return "?";
 }
@@ -60,10 +63,17 @@ class FaultyHttpClient : public HttpClient {
                 later(lost);
                 return;
             case Fault::Refused:
-                later({false, "MISS: refused", 200, {}, {}});
+                // The server's words: "MISS" to a statement, "REFUSED" to a save.
+                later(
+                    {false, body.rfind("sql=", 0) == 0 ? "MISS: refused" : "REFUSED", 200, {}, {}});
                 return;
             case Fault::LostReply:
                 server_.post(url, headers, body, [later, lost](const HttpResult&) { later(lost); });
+                return;
+            case Fault::Unclear:
+                server_.post(url, headers, body, [later](const HttpResult&) {
+                    later({false, "<html>500 Internal Server Error</html>", 500, {}, {}});
+                });
                 return;
             case Fault::None:
                 server_.post(url, headers, body, later);

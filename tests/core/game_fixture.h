@@ -20,7 +20,7 @@ namespace game::testing {
 
 inline platform::PlatformConfig headlessConfig() {
     platform::PlatformConfig c;
-    c.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
+    c.resourceDir = std::string(TEST_BINARY_DIR "/res");
     c.audioBackend = platform::AudioBackendChoice::Recording;
     return c;
 }

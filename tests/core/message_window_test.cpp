@@ -185,9 +185,10 @@ TEST_F(MessageTest, PicturesButtonsAndPlacesOfAPage) {
 
     auto frame = testing::imagesWithPath(layer(), "image/ui/window_s.png").at(0);
     EXPECT_DOUBLE_EQ(frame->y, 100);  // page 1's place moves the frame too
-    // Drawing order: veil, frame, text group, guide picture, images.
+    // Drawing order: veil, frame, guide picture, text group (its lines end over the picture,
+    // never under it), images.
     ASSERT_EQ(layer()->numChildren(), 6);
-    auto textGroup = layer()->child(3);
+    auto textGroup = layer()->child(4);
     EXPECT_DOUBLE_EQ(textGroup->y, 100);
     auto text = std::static_pointer_cast<platform::Text>(
         std::static_pointer_cast<platform::Group>(
@@ -195,7 +196,7 @@ TEST_F(MessageTest, PicturesButtonsAndPlacesOfAPage) {
             ->child(1));
     EXPECT_DOUBLE_EQ(text->options().width, 230);
     EXPECT_EQ(text->fill, (platform::Color{80, 0, 0, 255}));
-    auto navi = std::static_pointer_cast<platform::Image>(layer()->child(4));
+    auto navi = std::static_pointer_cast<platform::Image>(layer()->child(3));
     EXPECT_EQ(navi->path(), "image/navi/3.png");
     EXPECT_DOUBLE_EQ(navi->x, 275);
     EXPECT_DOUBLE_EQ(navi->y, 150);

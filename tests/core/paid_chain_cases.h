@@ -95,7 +95,8 @@ template <class Snapshot>
 void expectBrokenThenResumed(PaidChainRunner& runner, FaultyHttpClient& http,
                              const PaidChain& chain, std::size_t step, Fault fault,
                              Snapshot snapshot, const decltype(snapshot())& expected) {
-    const bool confirmedByLoad = fault == Fault::LostReply && !chain.steps[step].resendSafe;
+    const bool confirmedByLoad =
+        (fault == Fault::LostReply || fault == Fault::Unclear) && !chain.steps[step].resendSafe;
     http.breakWrite(step, fault);
     EXPECT_EQ(runToEnd(runner, http, chain), confirmedByLoad);
     http.heal();

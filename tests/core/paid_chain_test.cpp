@@ -94,6 +94,10 @@ class MemoryTables : public HttpClient {
         }
         return out;
     }
+    static bool matches(const std::vector<Row>& rows, const Terms& where) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const Row& r) { return matches(r, where); });
+    }
     static bool matches(const Row& row, const Terms& where) {
         for (const auto& [column, value] : where) {
             auto it = row.find(column);
@@ -124,6 +128,10 @@ class MemoryTables : public HttpClient {
             const auto eq = pair.find('=');
             values.emplace_back(pair.substr(0, eq), formDecode(pair.substr(eq + 1)));
         }
+        // A store transaction is recorded once; sent again it is answered as the first.
+        for (const auto& [column, value] : values)
+            if (fields["table"] == "products" && column == "pid" && matches(rows, {{"pid", value}}))
+                return "INSERT";
         bool updated = false;
         for (auto& row : rows) {
             if (!matches(row, key)) continue;
@@ -208,6 +216,7 @@ class ChainWorld {
         return files->dataLoadSys(PaidChainRunner::kJournalKey).value_or("");
     }
     const fs::path& root() const { return root_; }
+    const platform::Files& disk() const { return *disk_; }
 
     MemoryTables tables;
     FaultyHttpClient http{tables};
@@ -281,6 +290,14 @@ TEST(PaidChain, TheJournalHoldsTheChainBeforeItsFirstStepIsSent) {
     EXPECT_EQ(w.journalText(), "");
 }
 
+// A power cut must not take the journal: each of its writes is flushed to storage.
+TEST(PaidChain, TheJournalIsFlushedToStorageAtEveryWrite) {
+    ChainWorld w;
+    EXPECT_TRUE(w.runChain(testing::sellChain(kIds)));
+    // Written, marked at each of the two steps, then emptied: the file and its folder each.
+    EXPECT_EQ(w.disk().syncs(), 2u * 4u);
+}
+
 // Every chain broken at every step in every way: the next start finishes it
 // to the rows of a chain that succeeded, nothing paid or granted twice.
 TEST(PaidChainBreaks, ResumeFinishesEveryBrokenChainOnce) {
@@ -288,7 +305,8 @@ TEST(PaidChainBreaks, ResumeFinishesEveryBrokenChainOnce) {
         const std::string expected = succeededRows(c);
         const std::size_t steps = c.make(kIds).steps.size();
         for (std::size_t step = 0; step < steps; ++step) {
-            for (Fault fault : {Fault::Transport, Fault::Refused, Fault::LostReply}) {
+            for (Fault fault :
+                 {Fault::Transport, Fault::Refused, Fault::LostReply, Fault::Unclear}) {
                 SCOPED_TRACE(std::string(c.name) + " step " + std::to_string(step + 1) + ", " +
                              faultName(fault));
                 ChainWorld t;
@@ -296,7 +314,8 @@ TEST(PaidChainBreaks, ResumeFinishesEveryBrokenChainOnce) {
                 const PaidChain chain = c.make(kIds);
                 // An INSERT whose answer was lost is found landed by a load.
                 const bool confirmedByLoad =
-                    fault == Fault::LostReply && !chain.steps[step].resendSafe;
+                    (fault == Fault::LostReply || fault == Fault::Unclear) &&
+                    !chain.steps[step].resendSafe;
                 EXPECT_EQ(t.runChain(chain), confirmedByLoad);
                 EXPECT_EQ(t.failures, confirmedByLoad ? 0 : 1);
                 EXPECT_EQ(t.runner->journaled(), confirmedByLoad ? 0u : 1u);
@@ -310,6 +329,77 @@ TEST(PaidChainBreaks, ResumeFinishesEveryBrokenChainOnce) {
                 EXPECT_EQ(t.failures, confirmedByLoad ? 0 : 1);
             }
         }
+    }
+}
+
+// A store purchase: its record, then the diamonds.
+PaidChain purchaseChain(const ChainIds& ids) {
+    PaidChain c{"purchase"};
+    c.steps.push_back(ChainStep::record("products", {{"mid", ids.player}, {"pid", "t.1"}}));
+    c.steps.push_back(ChainStep::save("players", {{"id", ids.player}},
+                                      {{"diamond", testing::kDiamond + 60}},
+                                      {{"diamond", testing::kDiamond}}));
+    return c;
+}
+
+// A reply that is neither the confirmation nor the server's refusal (an error page, an empty
+// body, another request's answer) may follow a write that landed: the chain is never forgotten
+// for it, not even a first step that has a handler of its own, and a record is refused by the
+// explicit word only. At a start the chain waits for the next one without holding up the rest.
+TEST(PaidChainBreaks, AReplyThatSaysNothingForgetsNoChain) {
+    const struct {
+        const char* reply;
+        bool refused;
+    } replies[] = {{"<html>500</html>", false},
+                   {"", false},
+                   {"MISS", false},
+                   {"NoData", false},
+                   {"null", false},
+                   {"[{\"id\":\"3\"}]", false},
+                   {"ERROR: the database refused the request", false},
+                   {"REFUSED", true}};
+    struct Answering : HttpClient {
+        HttpClient* inner = nullptr;
+        std::string reply;
+        bool records = true;
+        void post(const std::string& u, const HttpHeaders& h, const std::string& b,
+                  HttpCallback d) override {
+            const bool record = b.find("table%40products") != std::string::npos;
+            if (!record || !records) return inner->post(u, h, b, std::move(d));
+            inner->post(u, h, b, [d, text = reply](const HttpResult&) {
+                if (d) d({false, text, 200, {}, {}});
+            });
+        }
+    };
+    for (const auto& r : replies) {
+        SCOPED_TRACE(r.reply);
+        ChainWorld w;
+        Answering answering;
+        answering.inner = &w.http;
+        answering.reply = r.reply;
+        RemoteTableProtocol protocol(answering, w.setting, w.state);
+        int failures = 0;
+        PaidChainRunner runner(protocol, answering, *w.files, [&] { ++failures; });
+        int refusals = 0;
+        PaidChain chain = purchaseChain(kIds);
+        chain.firstRefused = [&refusals] { ++refusals; };
+        EXPECT_FALSE(testing::runToEnd(runner, w.http, std::move(chain)));
+        EXPECT_EQ(refusals, r.refused ? 1 : 0);
+        EXPECT_EQ(failures, r.refused ? 0 : 1);
+        EXPECT_EQ(runner.journaled(), r.refused ? 0u : 1u);
+        if (r.refused) continue;
+
+        // Still no answer at the next start: kept, and the start goes on.
+        const auto kept = testing::resumeToEnd(runner, w.http);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->kept, 1);
+        EXPECT_EQ(runner.journaled(), 1u);
+        answering.records = false;
+        const auto finished = testing::resumeToEnd(runner, w.http);
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(finished->finished, 1);
+        EXPECT_EQ(w.tables.tables["products"].size(), 1u);
+        EXPECT_EQ(w.tables.tables["players"][0]["diamond"], std::to_string(testing::kDiamond + 60));
     }
 }
 
@@ -469,6 +559,14 @@ TEST(PaidChain, ATransportFailureAtResumeKeepsTheJournal) {
     EXPECT_FALSE(resumed);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(runner.journaled(), 1u);
+
+    // The loads pass and the write itself fails in transport: kept for the start after too.
+    w.http.breakWrite(0, Fault::Transport);
+    resumed = false;
+    w.runner->resume([&](const ResumeReport&) { resumed = true; });
+    w.http.pump();
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(w.runner->journaled(), 1u);
 
     w.http.heal();
     EXPECT_EQ(w.resume().finished, 1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/platform_http_client.h"
+#include "core/server_rows.h"
 #include "core/text_utils.h"
 #include "game_fixture.h"
 
@@ -288,6 +289,17 @@ TEST(ClassifyReply, ReadsEveryReplyForm) {
 
     EXPECT_EQ(classifyReply({false, "1418694312", 200, {}, {}}).number, 1418694312.0);
     EXPECT_EQ(classifyReply({false, "[{\"id\":\"2\"}]", 200, {}, {}}).json[0]["id"], "2");
+}
+
+// The application row with its server map nesting 60,000 objects down: no row, so the
+// caller's network alert follows instead of a stack overflow in the row's reading.
+TEST(ClassifyReply, ARowNestingTooDeepIsNoRow) {
+    std::string deep = "{\"id\":\"1\",\"server\":";
+    for (int i = 0; i < 60000; ++i) deep += "{\"a\":";
+    deep += "1" + std::string(60001, '}');
+    const Reply reply = classifyReply({false, deep, 200, {}, {}});
+    EXPECT_EQ(reply.kind, ReplyKind::Unexpected);
+    if (reply.kind == ReplyKind::Json) (void)parseRow<AppMasterRecord>(reply.json);
 }
 
 TEST(ClassifyReply, CountsReadNoDataAsZero) {

@@ -10,7 +10,7 @@ namespace {
 
 using platform::Json;
 
-Json row(const char* text) {
+Json row(const std::string& text) {
     return *platform::parseJson(text);
 }
 
@@ -66,6 +66,62 @@ TEST(ServerRows, PlayerAndArenaRows) {
     const auto fresh = parseRow<ArenaRecord>(row(R"({"id":"12"})"));
     EXPECT_EQ(fresh->battleid, "");
     EXPECT_EQ(fresh->win, 0);
+}
+
+// The player's own rows are saved back from what they read: a reply that lacks a column, holds
+// one of the wrong kind, or names another row is no row at all.
+TEST(ServerRows, TheOwnRowsMustBeWholeAndTheOnesAskedFor) {
+    const std::string whole = R"({"id":"12","power":"30","timebase":"0","exp":"5","gold":"5000",
+        "diamond":"20","unit":"50","unitindex":"3","pt":"1","login":"0","logincount":"3",
+        "piece":"7","piecetotal":"9","device":"2","review":"0","ui":"ja","country":"JP",
+        "ver":"1.04"})";
+    auto with = [&](const std::string& column, const std::string& value) {
+        Json j = row(whole);
+        if (value.empty())
+            j.erase(column);
+        else
+            j[column] = row(value);
+        return j;
+    };
+    const struct {
+        const char* what;
+        Json reply;
+        bool read;
+    } cases[] = {
+        {"the whole row", row(whole), true},
+        {"numbers as JSON whole numbers", with("gold", "5000"), true},
+        {"a negative number", with("exp", R"("-2")"), true},
+        {"the key alone", row(R"({"id":"12"})"), false},
+        {"a column missing", with("gold", ""), false},
+        {"a number in exponent form", with("gold", R"("1e3")"), false},
+        {"a fraction", with("gold", R"("12.5")"), false},
+        {"a number as a JSON fraction", with("gold", "12.5"), false},
+        {"a number that is null", with("gold", "null"), false},
+        {"a number past 64 bits", with("gold", R"("9999999999999999999")"), false},
+        {"a text that is a number", with("ver", "1"), false},
+        {"another player's row", with("id", R"("13")"), false},
+        {"another table's row", row(R"({"id":"12","name":"a","lv":"1"})"), false},
+        {"a list of rows", Json::array({row(whole)}), false},
+    };
+    for (const auto& c : cases) {
+        const auto p = parseWholeRow<PlayerRecord>(c.reply, "id", "12");
+        EXPECT_EQ(p.has_value(), c.read) << c.what;
+        if (p) {
+            EXPECT_EQ(p->unitindex, 3) << c.what;
+        }
+    }
+    // A text column may be null where the table allows it (a profile not yet named).
+    const auto m = parseWholeRow<MasterRecord>(
+        row(R"({"id":"12","name":null,"lv":"1","partyno":"1","leaderno":"13","leaderlv":"1",
+            "class":"1","modified":"0","created":"0"})"),
+        "id", "12");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->name, "");
+    // The account row is this device's only.
+    const Json account = row(R"({"id":"7","oudid":"A-B","pass":""})");
+    EXPECT_TRUE(parseWholeRow<AccountRecord>(account, "oudid", "A-B"));
+    EXPECT_FALSE(parseWholeRow<AccountRecord>(account, "oudid", "A-C"));
+    EXPECT_FALSE(parseWholeRow<AccountRecord>(row(R"({"id":"1"})"), "oudid", "A-B"));
 }
 
 TEST(ServerRows, ValuesMayAlsoArriveAsJsonNumbers) {

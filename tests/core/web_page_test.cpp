@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "core/settings.h"
+#include "platform/native_ui.h"
+
 #include "core/view_names.h"
 #include "game_fixture.h"
 
@@ -41,6 +47,34 @@ TEST(WebAddressRules, AreJudgedInTheirOrder) {
         const auto j = judgeWebAddress(c.address, kClose, kDomains);
         EXPECT_EQ(j.action, c.action) << c.address;
         EXPECT_EQ(j.coopId, c.coop) << c.address;
+    }
+}
+
+// The reference server's pages read as a page with a title, a few items and a link to the
+// address that closes it in the game.
+TEST(ReferencePages, HaveATitleSeveralItemsAndACloseLink) {
+    const Setting setting;
+    for (const char* page : {"news", "support"}) {
+        SCOPED_TRACE(page);
+        std::ifstream in(std::string(TEST_SOURCE_DIR) + "/server/www/" + page + "/index.html");
+        std::stringstream html;
+        html << in.rdbuf();
+        const platform::WebPageReading r = platform::readWebPage(html.str());
+        EXPECT_FALSE(r.title.empty());
+        int titles = 0, items = 0, closes = 0;
+        for (const auto& b : r.blocks) {
+            titles += b.kind == platform::WebPageBlock::Kind::Heading && b.level == 1;
+            items += b.kind != platform::WebPageBlock::Kind::Link;
+            closes +=
+                b.kind == platform::WebPageBlock::Kind::Link &&
+                judgeWebAddress(platform::resolveWebLink(
+                                    "http://127.0.0.1:8100/" + std::string(page) + "/", b.href),
+                                setting.webCloseUrl, setting.ownDomains)
+                        .action == WebAddressAction::Close;
+        }
+        EXPECT_EQ(titles, 1);
+        EXPECT_GE(items, 4);
+        EXPECT_EQ(closes, 1);
     }
 }
 

@@ -11,7 +11,7 @@
 namespace e2e {
 namespace {
 
-const std::string kArena = std::string(TEST_SOURCE_DIR) + "/tests/fixtures/battle/arena.json";
+const std::string kArena = std::string(TEST_SOURCE_DIR "/tests/fixtures/battle/arena.json");
 
 std::string fixtureText() {
     std::ifstream in(kArena);

@@ -1,16 +1,21 @@
 // The ends of a battle through the driver against the reference server: a quest stage won by
 // touches with its rows read back and its victory screen drawn, an arena streak's tenth win, a
-// score battle won and one out of turns, and a quest given up.
+// score battle won and one out of turns, a quest given up, and each phase and overlay of a
+// battle read for what is drawn wrongly.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
 
+#include "battle_cells.h"
+#include "layout_check.h"
 #include "platform/png_fixtures.h"
 #include "player_e2e.h"
 
@@ -293,8 +298,11 @@ TEST_F(BattleEndE2E, AScoreBattleWonWritesItsScoreGiftsAndPieces) {
               std::to_string(4 + pieces) + " " + std::to_string(9 + pieces))
         << pieces << " pieces picked up";
     EXPECT_EQ(cell(kSubex, "SELECT CONCAT_WS(' ',`qty`,`case`) FROM `logs` WHERE `mid`=?"), "5 13");
-    // A score battle keeps no suspend record.
-    EXPECT_EQ(cell(kSubex, "SELECT COUNT(*) FROM `breaks` WHERE `id`=?"), "0");
+    // A score battle keeps no suspend record: the victory touch empties it for every kind.
+    EXPECT_EQ(cell(kSubex,
+                   "SELECT COUNT(*) FROM `breaks` WHERE `id`=? AND "
+                   "CONCAT(`data`,`battleenemy`,`map`)<>''"),
+              "0");
 }
 
 TEST_F(BattleEndE2E, AScoreBattleOutOfTurnsWritesNothingAndReturnsToTheEvent) {
@@ -386,6 +394,82 @@ TEST_F(BattleEndE2E, AScoreBattleOpensWithTheBossEntry) {
         EXPECT_EQ(c["col"], c["index"]) << c.dump();
     }
     EXPECT_GT(party, 0) << b.dump();
+}
+
+// The phases and overlays of a quest battle as a player meets them: the input phase, the pause
+// menu and its give-up question, the defeat screen and its question, the continue and the
+// victory screen; and the tutorial's first guide.
+TEST_F(BattleEndE2E, ItsPhasesAndOverlaysAreDrawnInPlace) {
+    std::map<std::string, std::vector<std::string>> found;
+    const auto read = [&](const std::string& where) {
+        for (const std::string& f : layout::faults(game->scene())) found[where].push_back(f);
+    };
+    const auto at = [&](const char* point) {
+        game->send(std::string("tap ") + point);
+        game->send("step 20");
+    };
+    // The downloaded art, as the title's download leaves it.
+    std::filesystem::copy(std::filesystem::path(TEST_BINARY_DIR) / "assets" / "image",
+                          docs.path() / "image", std::filesystem::copy_options::recursive);
+    insertStage();
+    const Json fixture = {
+        {"post", {{"questtype", "normal"}, {"area", area()}, {"stage", 1}}},
+        {"player",
+         {{"aid", aid},
+          {"lv", 3},
+          {"gold", 500},
+          {"diamond", 300},
+          {"units", Json::array({{{"no", 13}, {"lv", 40}}, {{"no", 1}, {"lv", 20}}})},
+          {"area", {{"img", "1"}, {"block", "1"}, {"stage", Json::array({{{"name", "e2e"}}})}}}}}};
+    ASSERT_TRUE(game->send("battle " + fixture.dump()));
+    settle([&] { return battle()["phase"] == "stay"; });
+    ASSERT_EQ(battle()["phase"], "stay") << game->log();
+    game->send("step 60");
+    read("input phase");
+    // A party unit touched twice: its status card.
+    const Json unit = firstParty();
+    const std::string onUnit = cellPoint(battle(), unit["col"], unit["row"]);
+    for (int i = 0; i < 2; ++i) {
+        game->send("touch began " + onUnit);
+        game->send("touch ended " + onUnit);
+        game->send("step 20");
+    }
+    read("a unit's status card");
+    at("160 200");  // the card closed
+    at("300 15");
+    read("pause menu");
+    at("160 350");
+    read("pause menu's give-up question");
+    at("110 320");  // no
+    at("280 110");  // the menu closed
+    ASSERT_NO_FATAL_FAILURE(downParty());
+    game->send("step 60");
+    read("defeat");
+    ASSERT_TRUE(game->tapNamed("giveUp"));
+    read("defeat's give-up question");
+    at("110 320");  // no
+    ASSERT_TRUE(game->tapNamed("continue"));
+    settle([&] { return battle()["phase"] == "stay"; });
+    game->send("step 60");
+    read("after the continue");
+    ASSERT_NO_FATAL_FAILURE(defeatAll());
+    read("victory");
+
+    // The tutorial stage of the reference rows: its first guide at the end of the march.
+    ASSERT_NO_FATAL_FAILURE(reload());
+    ASSERT_NO_FATAL_FAILURE(enterBattle({{"questtype", "normal"}, {"area", 1}, {"stage", 1}}));
+    settle([&] { return sceneText().find("前進ボタン") != std::string::npos; });
+    game->send("step 30");
+    read("tutorial's first guide");
+    EXPECT_EQ(layout::imagesNotLoaded(game->log()), std::vector<std::string>{});
+    EXPECT_TRUE(found.empty()) << [&] {
+        std::string o;
+        for (const auto& [where, list] : found) {
+            o += "\n" + where + ":";
+            for (const std::string& f : list) o += "\n  " + f;
+        }
+        return o;
+    }();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "platform/random.h"
 
 namespace e2e {
 namespace {
@@ -41,7 +42,7 @@ class HomeE2E : public ::testing::Test {
         if (!live) GTEST_SKIP() << reason;
         aid = freshAccount();
         const Param me = Param::ofInteger(aid);
-        const std::string uuid = "e2e-home-" + std::to_string(aid);
+        const std::string uuid = platform::secure_random::uuidV4();
         live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
         live->db(kMain,
                  "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
@@ -93,6 +94,7 @@ class HomeE2E : public ::testing::Test {
         live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
         live->db(kSubex, "DELETE FROM `alerts` WHERE `id`=?", me);
         live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+        live->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", me);
     }
 
     Json state() { return game->state(); }
@@ -168,6 +170,9 @@ TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu)
 
 TEST_F(HomeE2E, APlayerOfLevelTwoGetsTheGuideBeforeTheBonus) {
     live->db(kMain, "UPDATE `masters` SET `lv`=2 WHERE `id`=?", {Param::ofInteger(aid)});
+    // The first battle won: the guide praises it.
+    live->db(kSub, "INSERT INTO `quests` (`mid`,`area`,`data`) VALUES (?,1,'2')",
+             {Param::ofInteger(aid)});
     std::filesystem::remove(docs.path() / "msg_home_1");
     ASSERT_NO_FATAL_FAILURE(toHome());
     ASSERT_TRUE(until([&] { return sceneText().find("初めての戦い") != std::string::npos; }))

@@ -15,6 +15,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "platform/random.h"
 
 namespace e2e {
 namespace {
@@ -37,7 +38,7 @@ class QuestRoadE2E : public ::testing::Test {
         buddy = freshAccount();
         start = static_cast<long long>(std::time(nullptr));
         const Param me = Param::ofInteger(aid);
-        const std::string uuid = "e2e-quest-road-" + std::to_string(aid);
+        const std::string uuid = platform::secure_random::uuidV4();
         live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
         auto master = [&](long long id, int lv, long long modified) {
             live->db(kMain,

@@ -1,6 +1,6 @@
 // The score battle end to end: from the home's button to the event of the seed rows, an enemy
 // refresh read back from the database, the ranking's pages and the start of a battle with the
-// stamina saved.
+// stamina saved, on the event's field with its boss.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -104,6 +104,17 @@ TEST_F(ScoreBattleE2E, FromHomeARefreshTheRankingAndTheStart) {
     const std::string nextLv = cell(kMain, "SELECT `nextLv` FROM `raidScore1` WHERE `id`=?");
     EXPECT_EQ(a["post"]["boss"]["lv"], std::stoi(nextLv));
     EXPECT_EQ(cell(kMain, "SELECT `power` FROM `players` WHERE `id`=?"), "20");
+
+    // The seeded event's field: its boss enters and the fight opens, no clear without it.
+    settle([&] { return view() == "mode_game" && battle().is_object(); });
+    for (int i = 0; i < 100 && battle()["phase"] != "stay"; ++i) game->send("step 10");
+    const Json field = battle();
+    ASSERT_EQ(field["phase"], "stay") << field.dump() << game->log();
+    int bossCells = 0;
+    for (const auto& c : field["cells"]) bossCells += c["type"] == "boss";
+    EXPECT_EQ(bossCells, 4);
+    EXPECT_EQ(field["counters"]["enemyQty"], 1);
+    EXPECT_EQ(field["bottomLine"], 9);
 }
 
 }  // namespace

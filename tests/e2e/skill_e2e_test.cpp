@@ -14,7 +14,7 @@ namespace e2e {
 namespace {
 
 std::string fixtureText() {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/fixtures/battle/skills.json");
+    std::ifstream in(std::string(TEST_SOURCE_DIR "/tests/fixtures/battle/skills.json"));
     std::stringstream text;
     text << in.rdbuf();
     return Json::parse(text.str()).dump();

@@ -1,8 +1,8 @@
 // Special moves played by touches through the driver against the reference server, every
-// gauge full from the start: a party unit heals the party from the special bar (file 1), then
-// in the attack phase an enemy casts its webs on the party (file 17, a picture mid-effect);
-// another enemy fires its ring of shots (file 9); after each the battle is back at input and
-// the user's gauge is empty.
+// gauge full from the start: a party unit heals a struck ally from the special bar (file 1),
+// then in the attack phase an enemy casts its webs on the party (file 17, a picture
+// mid-effect); another enemy fires its ring of shots (file 9), one of which runs down onto a
+// party unit; after each the battle is back at input and the user's gauge is empty.
 #include <filesystem>
 #include <string>
 
@@ -20,15 +20,19 @@ constexpr int kFireEater = 80;  // special 9: file 9, twelve shots all around
 class SpecialMovesE2E : public StageBattleE2E {
   protected:
     std::int64_t area() const override { return 100 + aid % 90; }
-    // One enemy in the first window, on the screen.
-    void putEnemy(int no) {
-        putStage({"000000", "000000", "000000", "000000", "000000", "000000", "000000", "000100",
+    // One enemy in the first window, on the screen, in row 8 of the column given.
+    void putEnemy(int no, int col) {
+        std::string row8 = "000000";
+        row8[static_cast<std::size_t>(col - 1)] = '1';
+        putStage({"000000", "000000", "000000", "000000", "000000", "000000", "000000", row8,
                   "000000", "000000", "000000", "000000", "000000", "000000"},
                  {{"1", {{"lv", 20}, {"no", no}, {"par", 0}}}});
     }
-    // The healer and a unit of 12 against one enemy, every gauge full from the start.
-    std::unique_ptr<GameProcess> playFull(int enemy, const std::filesystem::path& dir) {
-        putEnemy(enemy);
+    // The healer and a unit of 12 (on row 12 of columns 1 and 2) against one enemy, every gauge
+    // full from the start.
+    std::unique_ptr<GameProcess> playFull(int enemy, const std::filesystem::path& dir,
+                                          int enemyCol = 4) {
+        putEnemy(enemy, enemyCol);
         Json battle = fixture({kHealer, 12});
         battle["player"]["gauge"] = 999;
         return play(battle, "5", dir);
@@ -39,10 +43,16 @@ class SpecialMovesE2E : public StageBattleE2E {
             if (c == what) ++n;
         return n;
     }
-    static Json unitOf(const Json& s, const char* type) {
+    static Json unitOf(const Json& s, const char* type, int index = -1) {
         for (const auto& c : s["cells"])
-            if (c["type"] == type) return c;
+            if (c["type"] == type && (index < 0 || c["index"] == index)) return c;
         return nullptr;
+    }
+    static double partyHp(const Json& s) {
+        double hp = 0;
+        for (const auto& c : s["cells"])
+            if (c["type"] == "player") hp += c["hp"].get<double>();
+        return hp;
     }
 };
 
@@ -58,6 +68,17 @@ TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmpty
     ASSERT_FALSE(weaver.is_null()) << s.dump();
     ASSERT_GT(weaver["sp"].get<double>(), 0) << weaver.dump();
 
+    // The weaver strikes the healer's ally by hand first, so that the heal has hp to give.
+    const Json ally = unitOf(s, "player", 2);
+    ASSERT_FALSE(ally.is_null()) << s.dump();
+    const std::string strike = "battle-strike " + weaver["col"].dump() + " " +
+                               weaver["row"].dump() + " " + ally["col"].dump() + " " +
+                               ally["row"].dump() + " 300";
+    ASSERT_TRUE(g->send(strike).value_or(Json())["ok"] == true) << g->log();
+    g->send("step 60");
+    const double struck = unitOf(state(*g), "player", 2)["hp"].get<double>();
+    ASSERT_LT(struck, ally["hp"].get<double>());
+
     // The special bar of slot 1, held and let go on its cell, fires its special.
     const std::string at = cellPoint(s, healer["col"], healer["row"]);
     fireFromSpecialBar(*g, at);
@@ -66,6 +87,7 @@ TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmpty
     s = state(*g);
     ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
     EXPECT_EQ(s["turn"], 0) << "a party special uses no turn";
+    EXPECT_GT(unitOf(s, "player", 2)["hp"].get<double>(), struck) << "the heal raised the hp";
     for (const auto& c : s["cells"]) {
         if (c["type"] == "player" && c["index"] == 1) {
             EXPECT_EQ(c["sp"], 0) << c.dump();
@@ -97,9 +119,10 @@ TEST_F(SpecialMovesE2E, APartyHealAndAnEnemysWebsPlayAndTheBattleGoesOnWithEmpty
     EXPECT_GT(confined, 0) << s.dump();
 }
 
-TEST_F(SpecialMovesE2E, AnEnemysRingOfShotsFliesAndTheBattleGoesOn) {
+TEST_F(SpecialMovesE2E, AnEnemysRingOfShotsLandsAHitAndTheBattleGoesOn) {
     TempDir own;
-    auto g = playFull(kFireEater, own.path());
+    // Four rows above the unit of column 2: the ring's shot straight down ends on it.
+    auto g = playFull(kFireEater, own.path(), 2);
     Json s = state(*g);
     ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();
     const Json eater = unitOf(s, "enemy");
@@ -108,12 +131,26 @@ TEST_F(SpecialMovesE2E, AnEnemysRingOfShotsFliesAndTheBattleGoesOn) {
 
     const auto ring = own.path() / "special_ring.png";
     bool pictured = false;
+    const double hpBefore = partyHp(s);
+    double hpAfterRing = 0;
     s = turn(*g, kStay, 1, [&] {
         for (int i = 0; i < 2000 && calls(state(*g), "specialAttack") == 0; ++i) g->send("step 1");
         g->send("step 130");  // past the cut-in, the shots on their way
         pictured = g->send("png " + ring.string()).value_or(Json())["ok"] == true;
+        // Done empties the gauge; the eater's own attack comes only after it.
+        for (int i = 0; i < 600; ++i) {
+            const Json now = state(*g);
+            const Json e = unitOf(now, "enemy");
+            if (e.is_null() || e["sp"].get<double>() < 1) {
+                hpAfterRing = partyHp(now);
+                break;
+            }
+            g->send("step 1");
+        }
     });
     ASSERT_TRUE(pictured) << g->log();
+    EXPECT_GT(hpAfterRing, 0);
+    EXPECT_LT(hpAfterRing, hpBefore) << "a shot of the ring struck the party";
     EXPECT_EQ(calls(s, "specialAttack"), 1) << s.dump();
     ASSERT_NO_FATAL_FAILURE(expectPicture(ring));
     ASSERT_EQ(s["phase"], "stay") << s.dump() << g->log();

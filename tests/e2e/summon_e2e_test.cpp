@@ -103,7 +103,7 @@ TEST_F(SummonE2E, BuyingOfferThreeInTheSandboxStoreRecordsAndCreditsIt) {
     settle([&] { return cell(kSubex, "SELECT COUNT(*) FROM `logs` WHERE `mid`=?") == "1"; });
     EXPECT_EQ(cell(kSubex, "SELECT CONCAT(`case`,' ',`qty`) FROM `logs` WHERE `mid`=?"),
               "1 " + qty);
-    // The credit's ending alert, and nothing left in the purchase journal.
+    // The credit's ending alert, and nothing left in a journal.
     settle([&] {
         const auto a = game->send("alerts");
         return a && !(*a)["alerts"].empty();
@@ -113,10 +113,12 @@ TEST_F(SummonE2E, BuyingOfferThreeInTheSandboxStoreRecordsAndCreditsIt) {
     ASSERT_FALSE((*credited)["alerts"].empty());
     const auto state = game->send("state");
     ASSERT_TRUE(state);
-    std::ifstream journal(docs.path() / "idata");
-    std::string text;
-    std::getline(journal, text);
-    EXPECT_TRUE(text.empty() || text == "[]" || text == "{}") << text;
+    for (const char* file : {"idata", "paidchains"}) {
+        std::ifstream journal(docs.path() / file);
+        std::string text;
+        std::getline(journal, text);
+        EXPECT_TRUE(text.empty() || text == "[]" || text == "{}") << file << ": " << text;
+    }
 }
 
 }  // namespace

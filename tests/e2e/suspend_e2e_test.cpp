@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/random.h"
 #include "player_e2e.h"
 
 namespace e2e {
@@ -97,7 +98,7 @@ TEST_F(SuspendE2E, ASuspendFromThePauseMenuIsResumedByANewProcess) {
 // The next start of the same device: through the logo and the title, whose resume offer is
 // taken by a tap.
 TEST_F(SuspendE2E, TheTitleOffersTheSuspendedBattleAndATapResumesIt) {
-    const std::string uuid = "e2e-resume-" + std::to_string(aid);
+    const std::string uuid = platform::secure_random::uuidV4();
     live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?",
              {Param::ofText(uuid), Param::ofInteger(aid)});
     const Json before = suspendFromPause();

@@ -40,7 +40,7 @@ constexpr const char* kMap =
 constexpr int kFixtureArea = 901;
 
 Json fixtureFile() {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/tests/fixtures/battle/first_stage.json");
+    std::ifstream in(std::string(TEST_SOURCE_DIR "/tests/fixtures/battle/first_stage.json"));
     std::stringstream text;
     text << in.rdbuf();
     Json fixture = Json::parse(text.str());
@@ -56,7 +56,7 @@ class BattleServer : public ::testing::Test {
         if (!live) GTEST_SKIP() << reason;
         putStage(kFixtureArea, kMap, R"({"1":{"no":19,"lv":5,"par":10}})");
         // The downloaded pictures (floor tiles, characters) as a finished download leaves them.
-        std::filesystem::copy(std::string(TEST_BINARY_DIR) + "/assets", docs.path(),
+        std::filesystem::copy(std::string(TEST_BINARY_DIR "/assets"), docs.path(),
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
         auto host = [this](tableserver::testing::Server s) {

@@ -53,10 +53,10 @@ class DeveloperExportServer : public ::testing::Test {
         auto config = testing::headlessConfig();
         fixture_.emplace(config);
         Game& game = fixture_->game();
-        game.exportHooks.assetFolder = std::string(TEST_BINARY_DIR) + "/assets";
+        game.exportHooks.assetFolder = std::string(TEST_BINARY_DIR "/assets");
         game.exportHooks.storedScenes = [] { return storedScenes(); };
         game.exportHooks.artManifest = []() -> std::optional<std::string> {
-            std::ifstream in(std::string(TEST_SOURCE_DIR) + "/res/art/manifest.txt");
+            std::ifstream in(std::string(TEST_SOURCE_DIR "/res/art/manifest.txt"));
             std::ostringstream text;
             text << in.rdbuf();
             return text.str();

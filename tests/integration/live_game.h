@@ -31,17 +31,17 @@ struct LiveGame {
     View* view = nullptr;  // "mode_test"; "mode_title" is registered for the network alert
 };
 
-inline LiveGame startLiveGame(tableserver::testing::LiveServer& live, const std::string& documents,
+inline LiveGame startLiveGame(const Setting& setting, const std::string& documents,
                               std::unique_ptr<platform::HttpTransport> transport) {
     platform::PlatformConfig config;
-    config.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
+    config.resourceDir = std::string(TEST_BINARY_DIR "/res");
     config.documentsDir = documents;
     config.audioBackend = platform::AudioBackendChoice::Recording;
     LiveGame out;
     out.platform = std::make_unique<platform::Platform>(config);
     platform::Platform& p = *out.platform;
     p.http().setTransport(std::move(transport));
-    out.game = std::make_unique<Game>(p, liveSetting(live));
+    out.game = std::make_unique<Game>(p, setting);
     Game& g = *out.game;
     g.registerView("mode_test", [](Game& game) { return std::make_unique<LiveScreen>(game); });
     g.registerView("mode_title", [](Game& game) { return std::make_unique<LiveScreen>(game); });
@@ -53,6 +53,11 @@ inline LiveGame startLiveGame(tableserver::testing::LiveServer& live, const std:
     out.view = g.gm().nowView();
     g.state.APPMASTERS = liveAppMasters();
     return out;
+}
+
+inline LiveGame startLiveGame(tableserver::testing::LiveServer& live, const std::string& documents,
+                              std::unique_ptr<platform::HttpTransport> transport) {
+    return startLiveGame(liveSetting(live), documents, std::move(transport));
 }
 
 // Steps frames until `done` holds (real replies take real time), 20 s at most.

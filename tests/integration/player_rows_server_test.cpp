@@ -163,7 +163,7 @@ TEST_F(PlayerRows, AFailedInsertSavesNoSerialAndTheNextStartFinishesItOnce) {
 TEST_F(PlayerRows, TheRefillSavesStaminaAndDiamondsTogetherThenLogsIt) {
     ASSERT_TRUE(view_);
     bool done = false;
-    healPowerMenu(*view_, [&] { done = true; });
+    healPowerMenu(*view_, nullptr, [&] { done = true; });
     p_->stepFrames(14);
     p_->injectTap(220, 320);
     ASSERT_TRUE(until([&] { return done; }));

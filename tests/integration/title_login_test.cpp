@@ -8,12 +8,15 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/game.h"
 #include "core/loading_overlay.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
+#include "core/text_utils.h"
 #include "live_server.h"
 #include "platform/platform.h"
 #include "screens/title/mode_title.h"
@@ -42,7 +45,7 @@ class Device {
     Device(LiveServer& live, const std::filesystem::path& docs, const char* device = "ios",
            bool debug = false) {
         platform::PlatformConfig c;
-        c.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
+        c.resourceDir = std::string(TEST_BINARY_DIR "/res");
         c.documentsDir = docs;
         c.audioBackend = platform::AudioBackendChoice::Recording;
         c.devicePlatform = device;
@@ -90,6 +93,21 @@ class Device {
     std::string alertText() {
         auto open = p->alerts().open();
         return open.empty() ? std::string() : open[0].message;
+    }
+    // The open alert's message as drawn, one text per line (how the alert wrapped it).
+    std::vector<std::string> alertLines() {
+        const std::string message = alertText();
+        std::vector<std::string> lines;
+        const std::function<void(const platform::DisplayObject&)> walk = [&](const auto& o) {
+            if (o.kind() == platform::DisplayKind::Text &&
+                static_cast<const platform::Text&>(o).text() == message && lines.empty())
+                for (const auto& l : static_cast<const platform::Text&>(o).layout().lines)
+                    lines.push_back(l.text);
+            if (o.kind() == platform::DisplayKind::Group)
+                for (const auto& c : static_cast<const platform::Group&>(o).children()) walk(*c);
+        };
+        walk(*p->stage().root());
+        return lines;
     }
     void answer(int button) {
         p->alerts().answer(button);
@@ -439,7 +457,11 @@ TEST_F(TitleLogin, ATransferNeedsTheRightPasswordAndIsLockedAfterWrongOnes) {
     EXPECT_EQ(d->title().fields().size(), 2u) << "the form stays for the number";
 
     attempt(*d, std::to_string(account), "13579");
-    EXPECT_EQ(d->alertText(), "プレイヤーIDまたはパスワードが違います");
+    EXPECT_EQ(d->alertText(), "プレイヤーIDまたは\nパスワードが違います");
+    // Broken where it reads well: no line of the alert holds a lone character.
+    const auto lines = d->alertLines();
+    EXPECT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) EXPECT_GT(utf8len(line), 1u) << line;
     d->answer(1);
     EXPECT_EQ(d->uuidFile(), before);
     EXPECT_EQ(value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?", account), oldDevice);
@@ -459,7 +481,7 @@ TEST_F(TitleLogin, ATransferNeedsTheRightPasswordAndIsLockedAfterWrongOnes) {
     auto e = device();
     for (int i = 0; i < 5; ++i) {
         attempt(*e, std::to_string(other), "99999");
-        EXPECT_EQ(e->alertText(), "プレイヤーIDまたはパスワードが違います");
+        EXPECT_EQ(e->alertText(), "プレイヤーIDまたは\nパスワードが違います");
         e->answer(1);
     }
     attempt(*e, std::to_string(other), "11111");

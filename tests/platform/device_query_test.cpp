@@ -41,7 +41,11 @@ TEST(DeviceQueryTest, LanguageCountryAndTextureMemory) {
     EXPECT_EQ(d.textureMemoryUsed(), 0u);
     d.setTextureMemoryUsed(4u << 20);
     EXPECT_EQ(d.textureMemoryUsed(), 4u << 20);
+    EXPECT_FALSE(d.statusBarHidden());
     d.hideStatusBar();
+    EXPECT_TRUE(d.statusBarHidden());
+    d.showStatusBar();
+    EXPECT_FALSE(d.statusBarHidden());
 }
 
 }  // namespace

@@ -76,6 +76,23 @@ TEST_F(FilesTest, FoldersAndSortedListing) {
     EXPECT_FALSE(files->read("image", BaseDir::Documents));  // a folder is no file
 }
 
+// What a power cut must not take is flushed with the folder entry of its rename; everything
+// else is left to the system, which is far cheaper.
+TEST_F(FilesTest, ASyncedWriteFlushesTheFileAndItsFolder) {
+    ASSERT_TRUE(files->write("plain", "a", BaseDir::Documents));
+    EXPECT_EQ(files->syncs(), 0u);
+    ASSERT_TRUE(files->write("journal", "old", BaseDir::Documents, Durability::Synced));
+    ASSERT_TRUE(files->write("journal", "new", BaseDir::Documents, Durability::Synced));
+    EXPECT_EQ(files->syncs(), 4u);
+    EXPECT_EQ(files->read("journal", BaseDir::Documents), "new");
+    EXPECT_EQ(files->list("", BaseDir::Documents), (std::vector<std::string>{"journal", "plain"}));
+    // A write that fails flushes nothing and leaves the old text.
+    ASSERT_TRUE(files->makeDir("journal.tmp-write", BaseDir::Documents));
+    EXPECT_FALSE(files->write("journal", "lost", BaseDir::Documents, Durability::Synced));
+    EXPECT_EQ(files->syncs(), 4u);
+    EXPECT_EQ(files->read("journal", BaseDir::Documents), "new");
+}
+
 TEST_F(FilesTest, BackupExclusionIsRecorded) {
     files->excludeFromBackup("helplog", BaseDir::Documents);
     EXPECT_EQ(files->excludedFromBackup(), std::vector<std::string>{"helplog"});

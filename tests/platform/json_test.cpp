@@ -53,6 +53,29 @@ TEST(JsonTest, ParseGivesNothingForBadText) {
     EXPECT_EQ(dumpJson(*j), R"({"1":{"x":"12","y":null},"a":[1,2.5]})");
 }
 
+std::string nested(int depth, const std::string& inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += i % 2 ? "[" : "{\"a\":";
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
+    return text;
+}
+
+// Outside text nesting far down would overflow the stack of whatever copies or encodes it.
+TEST(JsonTest, ParseRefusesNestingDeeperThanTheLimit) {
+    const auto deepest = parseJson(nested(kMaxJsonDepth));
+    ASSERT_TRUE(deepest);
+    EXPECT_EQ(dumpJson(*deepest), nested(kMaxJsonDepth));
+    EXPECT_FALSE(parseJson(nested(kMaxJsonDepth + 1)));
+    EXPECT_FALSE(parseJson(nested(60000)));
+    EXPECT_TRUE(parseJsonValue(nested(60000)).is_discarded());
+    EXPECT_EQ(parseJsonValue(nested(2)), *parseJson(nested(2)));
+    // Brackets inside texts, escaped quotes among them, are no nesting.
+    const std::string brackets = "\"\\\"" + std::string(1000, '[') + "\"";
+    const auto text = parseJson(nested(kMaxJsonDepth, brackets));
+    ASSERT_TRUE(text);
+}
+
 TEST(JsonTest, TextToNumber) {
     const std::pair<const char*, std::optional<double>> rows[] = {
         {"12", 12},

@@ -2,6 +2,9 @@
 // that starts the battle.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "../core/kit_test_support.h"
 #include "../hud/hud_world.h"
 #include "core/loading_overlay.h"
@@ -82,8 +85,20 @@ TEST_F(QuestScreen, StageListShowsClearedStagesAndTheNextTopFirst) {
     EXPECT_FALSE(named("stage_4"));
     EXPECT_LT(s3->y, s2->y);
     EXPECT_LT(s2->y, s1->y);
-    EXPECT_TRUE(testing::findNamed(s3, "stageNew"));
+    ASSERT_TRUE(testing::findNamed(s3, "stageNew"));
     EXPECT_FALSE(testing::findNamed(s2, "stageNew"));
+    // The NEW badge stands above the stamina cost, not over it.
+    std::optional<platform::Bounds> cost;
+    const std::function<void(const platform::DisplayObject&)> walk = [&](const auto& o) {
+        if (o.kind() == platform::DisplayKind::Text &&
+            static_cast<const platform::Text&>(o).text() == "体力")
+            cost = o.stageBounds();
+        if (o.kind() == platform::DisplayKind::Group)
+            for (const auto& c : static_cast<const platform::Group&>(o).children()) walk(*c);
+    };
+    walk(*s3);
+    ASSERT_TRUE(cost);
+    EXPECT_LE(testing::findNamed(s3, "stageNew")->stageBounds().yMax, cost->yMin);
     EXPECT_EQ(testing::imagesWithPath(s1, "image/quest/star.png").size(), 3u);
     EXPECT_EQ(testing::imagesWithPath(s2, "image/quest/star.png").size(), 2u);
 }

@@ -2,6 +2,8 @@
 // enemy refresh, the start of a battle, the gift lists and the ranking's pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../core/form_decode.h"
 #include "../core/kit_test_support.h"
 #include "../hud/hud_world.h"
@@ -9,6 +11,7 @@
 #include "core/scene_manager.h"
 #include "core/view_names.h"
 #include "platform/json.h"
+#include "rules/chara_data.h"
 #include "screens/quest/mode_quest_raid.h"
 #include "screens/quest/quest_screens.h"
 
@@ -438,6 +441,55 @@ TEST_F(RaidScreen, RankingPagesPageByTwentyAndCacheTheProfiles) {
     EXPECT_TRUE(named("rankingTop20")->isVisible);
     EXPECT_FALSE(named("rankingAround")->isVisible);
     EXPECT_FALSE(w.gm().nowLoadingGroup().shown());
+}
+
+bool overlap(const platform::DisplayObject& a, const platform::DisplayObject& b) {
+    const platform::Bounds p = a.stageBounds(), q = b.stageBounds();
+    return std::min(p.xMax, q.xMax) > std::max(p.xMin, q.xMin) + 1 &&
+           std::min(p.yMax, q.yMax) > std::max(p.yMin, q.yMin) + 1;
+}
+
+// The boss and the unit gifts show one star per rarity step; the boss token is 51 points tall;
+// an overlay hides the screen under its veil and shows it again when closed; the ranking's
+// page buttons stand apart from its back button and a row's score apart from its class badge.
+TEST_F(RaidScreen, TheBossPanelAndTheOverlaysAreDrawnInPlace) {
+    enterWith(scoreRow(1, 0, 0, 1, 1));
+    const int rare = lookupCharaData(10).rare;
+    EXPECT_EQ(testing::imagesWithPath(w.gm().camera(), "image/home/rare.png").size(),
+              static_cast<std::size_t>(rare));
+    EXPECT_NEAR(named("bossPiece")->contentHeight(), 51, 0.1);
+
+    tapNamed("raidGifts");
+    EXPECT_FALSE(named("raidBattle")->shownOnStage()) << "the screen shows through the veil";
+    EXPECT_EQ(testing::imagesWithPath(named("scoreGift_3"), "image/home/rare.png").size(),
+              static_cast<std::size_t>(rare));
+    tapNamed("overlayBack");
+    EXPECT_TRUE(named("raidBattle")->shownOnStage());
+
+    const Json profile = Json::array({{{"id", "1"},
+                                       {"name", "p1"},
+                                       {"leaderno", "10"},
+                                       {"leaderlv", "3"},
+                                       {"lv", "4"},
+                                       {"class", "2"}}});
+    w.fake().queueReply(platform::dumpJson(rankRows(1)));
+    w.fake().queueReply(platform::dumpJson(profile));
+    tapNamed("raidRanking");
+    EXPECT_FALSE(named("raidBattle")->shownOnStage());
+    EXPECT_FALSE(overlap(*named("overlayBack"), *named("rankingAround")));
+    const auto row = named("rank_1");
+    ASSERT_TRUE(row);
+    auto badges = testing::imagesWithPath(row, "image/ui/mark_class.png");
+    ASSERT_EQ(badges.size(), 1u);
+    for (const auto& digit : testing::imagesWithPath(row, "image/font/class_2.png"))
+        badges.push_back(digit);
+    ASSERT_EQ(badges.size(), 2u);
+    for (const char* part : {"rankScore", "rankScoreIcon"}) {
+        const auto drawn = testing::findNamed(row, part);
+        ASSERT_TRUE(drawn) << part;
+        for (const auto& badge : badges)
+            EXPECT_FALSE(overlap(*drawn, *badge)) << part << " over " << badge->path();
+    }
 }
 
 TEST_F(RaidScreen, TheOwnRowPulsesAndAFailedPageKeepsTheRows) {

@@ -77,6 +77,18 @@ TEST_F(ResultScreen, GoldFollowsTheRowsOrTheDiamondWindow) {
     EXPECT_TRUE(messageOpen());
     w.frames(120);
     EXPECT_FALSE(d.goldShown);
+    // What the diamond window draws stands inside its frame.
+    ASSERT_EQ(testing::imagesWithPath(w.gm().front_message(), "image/result/star.png").size(), 3u);
+    const auto frame =
+        testing::imagesWithPath(w.gm().front_message(), "image/ui/window_s.png").at(0);
+    const platform::Bounds inside = frame->stageBounds();
+    for (const char* part :
+         {"image/result/bonus_b.png", "image/ui/icon_diamond.png", "image/result/star.png"})
+        for (const auto& img : testing::imagesWithPath(w.gm().front_message(), part)) {
+            const platform::Bounds b = img->stageBounds();
+            EXPECT_TRUE(inside.contains(b.xMin, b.yMin) && inside.contains(b.xMax, b.yMax))
+                << part << " at y " << b.yMin << "-" << b.yMax;
+        }
     closeMessage();
     w.frames(framesFor(300));
     EXPECT_TRUE(d.goldShown);
@@ -103,6 +115,15 @@ TEST_F(ResultScreen, ExperienceCountsThroughLevelUps) {
     EXPECT_EQ(r.expBefore, 0);
     EXPECT_EQ(testing::textsIn(*named("exp")), "0/35");
     w.frames(30);
+    // The level-up picture stands in the window's top, not on the area's name plate.
+    const platform::Bounds window =
+        testing::imagesWithPath(w.gm().front_message(), "image/ui/window_m.png")
+            .at(0)
+            ->stageBounds();
+    const platform::Bounds lvup =
+        testing::imagesWithPath(w.gm().front_message(), "image/ui/lvup.png").at(0)->stageBounds();
+    EXPECT_TRUE(window.contains(lvup.xMin, lvup.yMin) && window.contains(lvup.xMax, lvup.yMax))
+        << lvup.yMin << "-" << lvup.yMax;
     EXPECT_EQ(r.mode, 2);  // the drops wait for the window
     closeMessage();
     EXPECT_NE(r.mode, 2);
@@ -129,7 +150,9 @@ TEST_F(ResultScreen, DropsSayNewOnceAndNoneLeadsToThePrompt) {
     EXPECT_TRUE(w.gm().camera());
     closeMessage();  // the card of the new unit
     w.frames(30);
-    EXPECT_TRUE(named("unit2"));
+    ASSERT_TRUE(named("unit2"));
+    // Full tokens of half size, so ten fit across the stage side by side.
+    EXPECT_NEAR(named("unit2")->contentWidth(), 25.5, 0.1);
     EXPECT_FALSE(named("new_2"));
     EXPECT_EQ(r.mode, 5);
 

@@ -240,7 +240,7 @@ TEST_F(AdvPlayTest, EachScenePlaysToItsEndByTouches) {
 TEST_F(AdvPlayTest, AFrameShowsTheSpeechWindowAndItsText) {
     // The downloaded figures, as the asset download would have left them.
     std::error_code copied;
-    std::filesystem::copy(std::string(TEST_BINARY_DIR) + "/assets/image",
+    std::filesystem::copy(std::string(TEST_BINARY_DIR "/assets/image"),
                           f.p().files().root(platform::BaseDir::Documents) / "image",
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing,
@@ -259,7 +259,7 @@ TEST_F(AdvPlayTest, AFrameShowsTheSpeechWindowAndItsText) {
     const auto png = f.p().files().root(platform::BaseDir::Temporary) / "story_frame.png";
     ASSERT_TRUE(f.p().renderToPng(png));
     std::error_code ec;
-    std::filesystem::copy_file(png, std::string(TEST_BINARY_DIR) + "/story_frame.png",
+    std::filesystem::copy_file(png, std::string(TEST_BINARY_DIR "/story_frame.png"),
                                std::filesystem::copy_options::overwrite_existing, ec);
     auto image = f.p().images().load("story_frame.png", platform::BaseDir::Temporary);
     ASSERT_TRUE(image);

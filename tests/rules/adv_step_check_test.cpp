@@ -13,7 +13,7 @@ namespace {
 using platform::Json;
 
 ArtPaths shippedArt() {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/res/art/manifest.txt");
+    std::ifstream in(std::string(TEST_SOURCE_DIR "/res/art/manifest.txt"));
     std::stringstream text;
     text << in.rdbuf();
     return artManifestPaths(text.str());

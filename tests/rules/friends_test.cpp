@@ -39,7 +39,7 @@ TEST(FriendSend, OutcomesInOrder) {
     const struct {
         const char* name;
         std::string typed;
-        std::vector<std::string> replies;  // profile, pair row, count, write
+        std::vector<std::string> replies;  // profile, count, pair row, write
         std::size_t requests;
         std::string outcome;  // empty: the network alert
         std::string lastSent = {};
@@ -53,27 +53,33 @@ TEST(FriendSend, OutcomesInOrder) {
          friendSendText(FriendSendOutcome::NotFound)},
         {"no profile", "9", {"NoData"}, 1, friendSendText(FriendSendOutcome::NotFound)},
         {"profile load fails", "9", {"MISS"}, 1, ""},
-        // Self and friends come before the count: neither asks for it.
-        {"self", "5", {R"({"id":"5"})"}, 1, friendSendText(FriendSendOutcome::NotAllowed)},
+        // The count comes first: a full inbox is told even for the player's own number.
+        {"self", "5", {R"({"id":"5"})", "0"}, 2, friendSendText(FriendSendOutcome::NotAllowed)},
+        {"self with a full inbox",
+         "5",
+         {R"({"id":"5"})", "50"},
+         2,
+         friendSendText(FriendSendOutcome::TargetFull)},
         {"already friends",
          "9",
-         {profile, pairRow(1, 5)},
-         2,
-         friendSendText(FriendSendOutcome::AlreadyFriends)},
-        {"target full",
-         "9",
-         {profile, "NoData", "50"},
+         {profile, "3", pairRow(1, 5)},
          3,
+         friendSendText(FriendSendOutcome::AlreadyFriends)},
+        {"a friend with a full inbox",
+         "9",
+         {profile, "50"},
+         2,
          friendSendText(FriendSendOutcome::TargetFull)},
-        {"count not a number", "9", {profile, "NoData", "MISS"}, 3, ""},
-        {"new request", "9", {profile, "NoData", "49", "INSERT"}, 4, sent, insert},
-        {"new request refused", "9", {profile, "NoData", "0", "ERROR: no"}, 4, "", insert},
-        {"the other asked first", "9", {profile, pairRow(0, 9), "NoData"}, 3, sent},
-        {"own request again", "9", {profile, pairRow(0, 5), "3", "UPDATE"}, 4, sent, renew},
-        {"a row of another case", "9", {profile, pairRow(2, 9), "3", "UPDATE"}, 4, sent, renew},
+        {"count not a number", "9", {profile, "MISS"}, 2, ""},
+        {"pair load fails", "9", {profile, "3", "MISS"}, 3, ""},
+        {"new request", "9", {profile, "49", "NoData", "INSERT"}, 4, sent, insert},
+        {"new request refused", "9", {profile, "0", "NoData", "ERROR: no"}, 4, "", insert},
+        {"the other asked first", "9", {profile, "3", pairRow(0, 9)}, 3, sent},
+        {"own request again", "9", {profile, "3", pairRow(0, 5), "UPDATE"}, 4, sent, renew},
+        {"a row of another case", "9", {profile, "3", pairRow(2, 9), "UPDATE"}, 4, sent, renew},
         {"a failed save is a failure",
          "9",
-         {profile, pairRow(0, 5), "3", "ERROR: no"},
+         {profile, "3", pairRow(0, 5), "ERROR: no"},
          4,
          "",
          renew},
@@ -93,8 +99,9 @@ TEST(FriendSend, OutcomesInOrder) {
         if (!c.lastSent.empty() && !bodies.empty()) {
             EXPECT_EQ(bodies.back(), c.lastSent);
         }
-        if (c.requests >= 3) {
-            EXPECT_NE(bodies[2].find(pendingRequestsFragment(9)), std::string::npos);
+        if (c.requests >= 2) {
+            const int counted = c.typed == "5" ? 5 : 9;
+            EXPECT_NE(bodies[1].find(pendingRequestsFragment(counted)), std::string::npos);
         }
         if (c.outcome.empty()) {
             w.settle(30);

@@ -49,6 +49,28 @@ TEST(SampleMasterData, ListsHaveTheirLengthsAndRunFromOne) {
     expectNumberedInOrder(raid.rankgift);
 }
 
+// The score battle's field: six cells a row, one boss whose 2 x 2 body lies on the grid above the
+// row the party lines up on (7), within its reach from the front line (row 5), and floor art.
+TEST(SampleMasterData, TheScoreBattleHasAFieldWithItsBoss) {
+    const RaidData raid = getRaidData();
+    ASSERT_GE(raid.map.size(), 9u);
+    int bosses = 0;
+    for (std::size_t r = 0; r < raid.map.size(); ++r) {
+        ASSERT_EQ(raid.map[r].size(), 6u) << r;
+        for (std::size_t c = 0; c < 6; ++c) {
+            if (raid.map[r][c] != 'B') continue;
+            ++bosses;
+            const std::size_t row = r + 1, col = c + 1;
+            EXPECT_LE(col, 5u);
+            EXPECT_GE(row, 2u);
+            EXPECT_LE(row, 4u) << "the party reaches the boss's lower row from row 5";
+        }
+    }
+    EXPECT_EQ(bosses, 1);
+    EXPECT_FALSE(raid.img.empty());
+    EXPECT_GT(raid.block, 0);
+}
+
 Json parsed(const char* text) {
     return Json::parse(text);
 }

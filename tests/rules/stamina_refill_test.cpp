@@ -58,7 +58,7 @@ class Refill : public ::testing::Test {
 
 TEST_F(Refill, AtFullStaminaItOnlySaysSo) {
     w.player().power = getPower(16);
-    healPowerMenu(w.view, [&] { ++done; });
+    healPowerMenu(w.view, nullptr, [&] { ++done; });
     EXPECT_EQ(w.message(), "体力は満タンですよ!");
     w.tap(160, 240);
     w.settle(30);
@@ -69,13 +69,13 @@ TEST_F(Refill, AtFullStaminaItOnlySaysSo) {
 
 TEST_F(Refill, ShortOfDiamondsItOffersTheShop) {
     w.player().diamond = 50;
-    healPowerMenu(w.view, [&] { ++done; });
+    healPowerMenu(w.view, nullptr, [&] { ++done; });
     EXPECT_EQ(w.message(), "体力回復 ダイヤ50個\n今すぐ体力を全回復しますか？");
     w.tap(100, 320);
     w.settle(30);
 
     w.player().diamond = 49;
-    healPowerMenu(w.view, [&] { ++done; });
+    healPowerMenu(w.view, nullptr, [&] { ++done; });
     EXPECT_EQ(w.message(), "体力回復 ダイヤ50個\nダイヤが足りません\n購入しますか？");
     ok();
     w.settle(30);
@@ -86,7 +86,7 @@ TEST_F(Refill, ShortOfDiamondsItOffersTheShop) {
 }
 
 TEST_F(Refill, NoClosesTheQuestion) {
-    healPowerMenu(w.view, [&] { ++done; });
+    healPowerMenu(w.view, nullptr, [&] { ++done; });
     EXPECT_EQ(w.message(), "体力回復 ダイヤ50個\n今すぐ体力を全回復しますか？");
     w.tap(100, 320);
     w.settle(30);
@@ -98,7 +98,7 @@ TEST_F(Refill, OneSaveOfStaminaAndDiamondsThenTheLog) {
     w.player().diamond = 50;
     std::vector<HeaderNumber> drawn;
     w.f.game().ui.headerRedraw = [&](View&, HeaderNumber n) { drawn.push_back(n); };
-    healPowerMenu(w.view, [&] { ++done; });
+    healPowerMenu(w.view, nullptr, [&] { ++done; });
     w.message();
     ok();
     EXPECT_TRUE(w.overlayShown());
@@ -119,7 +119,7 @@ TEST_F(Refill, OneSaveOfStaminaAndDiamondsThenTheLog) {
 }
 
 TEST_F(Refill, ARefusedSaveIsTheNetworkAlertAndLeavesTheChainForTheNextStart) {
-    healPowerMenu(w.view, [&] { ++done; });
+    healPowerMenu(w.view, nullptr, [&] { ++done; });
     w.message();
     ok();
     w.reply("MISS");

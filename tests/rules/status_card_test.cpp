@@ -183,6 +183,25 @@ TEST_F(StatusCardTest, SkillAndSpecialRows) {
     EXPECT_FALSE(named("skillTag1"));
 }
 
+// The card is 430 points tall over the top of the stage; the HUD's bottom bar lies below it.
+// Every row, the special's included, ends above that edge.
+TEST_F(StatusCardTest, EveryRowEndsAboveTheCardsLowerEdge) {
+    open(unit(15), StatusMode::Simple);
+    for (const char* name : {"skillName3", "skillDis3", "skillTag3", "statusSpeed"}) {
+        const auto obj = named(name);
+        ASSERT_TRUE(obj) << name;
+        EXPECT_LE(obj->stageBounds().yMax, 428) << name;
+    }
+    int bases = 0;
+    for (const auto& c : group->children())
+        if (c->kind() == platform::DisplayKind::Image &&
+            static_cast<const platform::Image&>(*c).path() == "image/home/status_skill_base.png") {
+            ++bases;
+            EXPECT_LE(c->stageBounds().yMax, 428);
+        }
+    EXPECT_EQ(bases, 3);
+}
+
 TEST_F(StatusCardTest, LockKeyTogglesLockWithoutWritingTheFile) {
     f.game().files.dataSaveSys("lock", R"({"7":true,"9":true})");
     open(unit(20), StatusMode::Summary);

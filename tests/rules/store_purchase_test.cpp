@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rules_world.h"
@@ -152,17 +154,15 @@ TEST(StoreWrapper, ARefusingStoreMissesAndShowsTheAgeNotice) {
     EXPECT_EQ(open.back().title, kAgeNoticeTitle);
 }
 
-// A purchase recorded and credited against scripted server faults: however
-// often it is sent again, it is credited once and logged once.
+// A purchase recorded and credited through the paid-chain runner against scripted server
+// faults: whichever reply is lost, the next start's resume credits it once.
 class PurchaseFaults : public ::testing::Test {
   protected:
     PurchaseFaults() {
         w.state().IAP_DATA = sampleOffers();
         w.player().diamond = 100;
-        purchaseJournal(w.view).save(bought(kB));
     }
-    // One try of the record and its credit, with the replies given.
-    void attempt(const std::vector<std::string>& replies) {
+    void queue(const std::vector<std::string>& replies) {
         for (const auto& r : replies) {
             if (r == "FAIL") {
                 for (int i = 0; i <= RemoteTableProtocol::kMaxResends; ++i)
@@ -171,13 +171,25 @@ class PurchaseFaults : public ::testing::Test {
                 w.reply(r);
             }
         }
+    }
+    void purchase(const std::vector<std::string>& replies) {
+        queue(replies);
         w.f.game().ui.ALERT.clear();
         iapSuccessFunc(
-            w.view, bought(kB),
-            [this](const PurchaseCredit& c) { creditPurchase(w.view, c, [this] { ++closed; }); },
-            [this] { ++refused; });
+            w.view, bought(kB), [this] { ++closed; }, [this] { ++refused; });
         w.settle(10);
         answerAlerts();
+    }
+    // The next start, with the balance the server holds.
+    std::optional<ResumeReport> resume(std::int64_t diamond,
+                                       const std::vector<std::string>& replies) {
+        w.player().diamond = diamond;
+        queue(replies);
+        std::optional<ResumeReport> out;
+        w.f.game().paidChains.resume([&](const ResumeReport& r) { out = r; });
+        w.settle(10);
+        answerAlerts();
+        return out;
     }
     void answerAlerts() {
         while (!w.f.p().alerts().open().empty()) {
@@ -185,59 +197,95 @@ class PurchaseFaults : public ::testing::Test {
             w.settle(2);
         }
     }
-    int logs() {
-        int n = 0;
-        for (const auto& s : w.sent())
-            if (s.find("logs") != std::string::npos) ++n;
-        return n;
+    // Saves of the player's balance sent since the last call, by the value they leave.
+    std::vector<std::string> credits() {
+        std::vector<std::string> out;
+        for (const auto& s : w.sent()) {
+            if (s.rfind("findCase@save&table@players&", 0) != 0) continue;
+            const auto at = s.find("values@diamond=");
+            if (at == std::string::npos) continue;
+            const auto from = at + std::string_view("values@diamond=").size();
+            out.push_back(s.substr(from, s.find_first_not_of("0123456789", from) - from));
+        }
+        return out;
     }
-    bool journalled() { return purchaseJournal(w.view).read().count("sandbox.T1") == 1; }
+    std::size_t journaled() { return w.f.game().paidChains.journaled(); }
 
     RulesWorld w;
     int closed = 0, refused = 0;
 };
 
-TEST_F(PurchaseFaults, ALostRecordReplyIsRecordedAgainAndCreditedOnce) {
-    attempt({"FAIL"});
-    EXPECT_TRUE(journalled());
-    EXPECT_EQ(w.player().diamond, 100);
-    // The server holds the row already and answers the resend "INSERT".
-    attempt({"INSERT", "UPDATE", "INSERT"});
-    EXPECT_FALSE(journalled());
-    EXPECT_EQ(w.player().diamond, 400);
-    EXPECT_EQ(logs(), 1);
-    EXPECT_EQ(closed, 1);
+TEST_F(PurchaseFaults, ARecordWithoutReplyIsFinishedAtTheNextStart) {
+    purchase({"FAIL"});
+    EXPECT_EQ(journaled(), 1u);
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(credits().empty());
+    // The server answers a record it holds already as the first time.
+    const auto report =
+        resume(100, {"INSERT", R"({"diamond":"100"})", R"({"diamond":"100"})", "UPDATE"});
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->finished, 1);
+    EXPECT_EQ(journaled(), 0u);
 }
 
 TEST_F(PurchaseFaults, ARefusedRecordEndsThePurchaseWithoutCredit) {
-    attempt({"REFUSED"});
-    EXPECT_FALSE(journalled());
+    purchase({"REFUSED"});
+    EXPECT_EQ(journaled(), 0u);
     EXPECT_EQ(w.player().diamond, 100);
     EXPECT_EQ(refused, 1);
+    EXPECT_TRUE(credits().empty());
     EXPECT_FALSE(w.f.game().ui.ALERT.any());
     EXPECT_FALSE(w.overlayShown());
 }
 
-TEST_F(PurchaseFaults, AFailedBalanceSaveIsCreditedOnceWhetherOrNotItLanded) {
+TEST_F(PurchaseFaults, ABalanceSaveWithoutReplyIsCreditedOnceWhetherOrNotItLanded) {
     for (const bool landed : {false, true}) {
         SCOPED_TRACE(landed ? "landed" : "not landed");
-        purchaseJournal(w.view).save(bought(kB));
         w.player().diamond = 100;
-        w.sent();
-        attempt({"INSERT", "FAIL"});
-        EXPECT_TRUE(journalled());
-        // The next login reads the balance the server holds.
-        w.player().diamond = landed ? 400 : 100;
-        if (landed) {
-            attempt({"INSERT", "INSERT"});
-        } else {
-            attempt({"INSERT", "UPDATE", "INSERT"});
-        }
-        EXPECT_FALSE(journalled());
-        EXPECT_EQ(w.player().diamond, 400);
-        EXPECT_EQ(logs(), 1);
+        purchase({"INSERT", "FAIL"});
+        EXPECT_EQ(credits(), std::vector<std::string>(RemoteTableProtocol::kMaxResends + 1, "400"));
+        EXPECT_EQ(journaled(), 1u);
+        const std::string held = landed ? R"({"diamond":"400"})" : R"({"diamond":"100"})";
+        // The record was confirmed: only the balance is looked at again.
+        const auto report = landed ? resume(400, {held}) : resume(100, {held, held, "UPDATE"});
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->finished, 1);
+        EXPECT_EQ(credits(), landed ? std::vector<std::string>{} : std::vector<std::string>{"400"});
+        EXPECT_EQ(journaled(), 0u);
         EXPECT_EQ(w.f.http().queuedReplies(), 0u);
     }
+}
+
+// An earlier version kept purchases in "idata": one never recorded (T1, 300 diamonds), one
+// recorded whose credit of 60 leaving 160 landed without its reply (T2). The player holds 160.
+TEST_F(PurchaseFaults, AnEarlierVersionsStoredPurchasesAreCreditedOnce) {
+    platform::Json stored = platform::Json::object();
+    stored["sandbox.T1"] = platform::transactionToJson(bought(kB, "sandbox.T1"));
+    stored["sandbox.T2"] = platform::transactionToJson(bought(kA, "sandbox.T2"));
+    stored["sandbox.T2"]["balance"] = 160;
+    ASSERT_TRUE(w.f.game().files.dataSaveSys(PurchaseJournal::kFile, stored.dump()));
+    w.player().diamond = 160;
+    bool adopted = false;
+    adoptStoredPurchases(w.view, [&] { adopted = true; });
+    w.settle(2);
+    ASSERT_TRUE(adopted);
+    EXPECT_TRUE(purchaseJournal(w.view).read().empty());
+    EXPECT_EQ(journaled(), 2u);
+    // T1: its record, then 160 -> 460; T2 finds 460, neither the 100 it was added to nor its
+    // 160, and is given up.
+    const auto report = resume(160, {"INSERT", R"({"diamond":"160"})", R"({"diamond":"160"})",
+                                     "UPDATE", R"({"diamond":"460"})", R"({"diamond":"460"})"});
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->finished, 1);
+    EXPECT_EQ(report->dropped, 1);
+    EXPECT_EQ(credits(), std::vector<std::string>{"460"});
+    EXPECT_EQ(journaled(), 0u);
+
+    // With the file off nothing is read.
+    w.f.game().setting.iapDataCheckFlag = false;
+    ASSERT_TRUE(w.f.game().files.dataSaveSys(PurchaseJournal::kFile, stored.dump()));
+    adoptStoredPurchases(w.view, [] {});
+    EXPECT_EQ(journaled(), 0u);
 }
 
 }  // namespace

@@ -64,6 +64,29 @@ TEST(Summon, CarouselKeepsTenPlainEntriesAndTheFeaturedOnes) {
     EXPECT_NE(carouselEntries(restrictedFirst, 1).front().no, 230);
 }
 
+TEST(Summon, TheLineupListsByRarityThenNumberWithItsHeadingsAndNotes) {
+    // 3 and 21 are of rarity 4 and 3, 13 and 19 of rarity 1.
+    const auto sorted = sortLineup({{1, 13, 50, 0}, {2, 21, 30, 0}, {3, 19, 50, 3}, {4, 3, 5, 0}});
+    std::vector<int> order;
+    for (const auto& e : sorted) order.push_back(e.no);
+    EXPECT_EQ(order, (std::vector<int>{3, 21, 19, 13}));
+    EXPECT_EQ(rateLabel(sorted[2]), "確率3倍中!!");
+    EXPECT_EQ(rateLabel({0, 1, 1, 1}), "");
+    const struct {
+        int rare;
+        const char* heading;
+    } headings[] = {{6, "★★★★★ 超激レア！"},
+                    {5, "★★★★★ 超激レア！"},
+                    {4, "★★★★☆ 激レア！"},
+                    {3, "★★★☆☆ レア！"},
+                    {2, "★★☆☆☆"},
+                    {1, "★☆☆☆☆"}};
+    for (const auto& h : headings) EXPECT_EQ(rarityHeading(h.rare), h.heading) << h.rare;
+    const auto notes = lineupNotes("ダイヤガチャ");
+    ASSERT_EQ(notes.size(), 6u);
+    EXPECT_EQ(notes[0], "ダイヤガチャは、この出現ユニット一覧の中から抽選されます。");
+}
+
 TEST(Summon, CasesPricesAndVersions) {
     EXPECT_EQ(gachaCaseOfId(2), 1);
     EXPECT_EQ(gachaCaseOfId(1), 3);
@@ -98,7 +121,7 @@ TEST(Summon, APullPaysFirstAndAddsItsUnitsLast) {
 }
 
 TEST(Summon, TheSeedHoldsTheSampleLineups) {
-    std::ifstream in(std::string(TEST_SOURCE_DIR) + "/server/seed/sub.sql");
+    std::ifstream in(std::string(TEST_SOURCE_DIR "/server/seed/sub.sql"));
     std::stringstream seed;
     seed << in.rdbuf();
     for (int n = 1; n <= 3; ++n) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "../rules/rules_world.h"
 #include "core/view_names.h"
+#include "rules/chara_data.h"
+#include "rules/summon_rules.h"
+#include "screens/services/gacha_showcase.h"
 
 namespace game {
 namespace {
@@ -17,9 +21,9 @@ using testing::RulesWorld;
 // A diamond summon of one character, entered with the guide already seen.
 class GachaFront : public ::testing::Test {
   protected:
-    GachaFront() {
+    explicit GachaFront(bool guideSeen = true) {
         w.f.game().registerView<ModeGachaFront>(views::mode_gacha_front);
-        w.f.game().files.dataSaveSys("msg_gacha_front_1", "true");
+        if (guideSeen) w.f.game().files.dataSaveSys("msg_gacha_front_1", "true");
         w.player().diamond = 300;
         w.reply(std::to_string(testing::kNow));  // the HUD's clock
         w.reply(R"([{"id":"2","flag":"1","name":"ダイヤ","open":"1","ver":"1.04",
@@ -33,6 +37,22 @@ class GachaFront : public ::testing::Test {
         }
         w.sent();
         front = static_cast<ModeGachaFront*>(w.f.game().view(views::mode_gacha_front));
+    }
+    // Every object of that name on the stage.
+    std::vector<platform::ObjectPtr> all(const std::string& name) {
+        std::vector<platform::ObjectPtr> out;
+        std::function<void(const platform::ObjectPtr&)> walk = [&](const platform::ObjectPtr& o) {
+            if (!o || !o->exists()) return;
+            if (o->name == name) out.push_back(o);
+            if (o->kind() == platform::DisplayKind::Group)
+                for (const auto& c : static_cast<const platform::Group&>(*o).children()) walk(c);
+        };
+        walk(w.f.p().stage().root());
+        return out;
+    }
+    platform::ObjectPtr named(const std::string& name) {
+        auto found = all(name);
+        return found.empty() ? nullptr : found.front();
     }
     int count(const std::vector<std::string>& sent, const std::string& part) {
         int n = 0;
@@ -73,6 +93,105 @@ TEST_F(GachaFront, ADiamondPullPaysDrawsAndPlaysTheCutScene) {
     EXPECT_EQ(asked.post["getData"][0]["lv"], 10);
 }
 
+// Both entries take turns: each flies in over 2000 ms, shows its details for 3000 ms, then the
+// next one comes.
+TEST_F(GachaFront, TheShowcasePresentsTheLineupOneAfterAnother) {
+    std::vector<std::string> shown;
+    for (int i = 0; i < 4 * 300 && shown.size() < 4; ++i) {
+        w.settle(1);
+        const auto details = named("lineupName");
+        if (!details) continue;
+        const std::string name = testing::textsIn(static_cast<platform::Group&>(*details));
+        if (shown.empty() || shown.back() != name) shown.push_back(name);
+    }
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_NE(shown[0], shown[1]);
+    EXPECT_EQ(shown[0], shown[2]);
+    EXPECT_TRUE(named("magic_square")->isVisible);
+    const auto pictures = all("lineup");
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_DOUBLE_EQ(pictures.back()->x, kShowcaseX);
+    EXPECT_NEAR(pictures.back()->contentHeight(), kShowcaseHeight, 2);
+    // A tab's tap redraws the panel and the showcase starts again, without its details.
+    w.tap(160, 102);
+    w.settle(2);
+    EXPECT_FALSE(named("lineupName"));
+    EXPECT_EQ(all("lineup").size(), 1u);
+}
+
+TEST_F(GachaFront, TheLineupListShowsEveryEntryByRarityAndItsSixNotes) {
+    const auto button = named("lineupButton");
+    ASSERT_TRUE(button);
+    w.tap(button->x, button->y);
+    const auto list = named("lineupList");
+    ASSERT_TRUE(list);
+    const std::string text = testing::textsIn(static_cast<platform::Group&>(*list));
+    EXPECT_NE(text.find("ダイヤ出現ユニット一覧"), std::string::npos);
+    EXPECT_NE(text.find("[!]注意事項"), std::string::npos);
+    for (const auto& note : lineupNotes("ダイヤ")) EXPECT_NE(text.find(note), std::string::npos);
+    // 47 of rarity 3 first, then 53 of rarity 2: a heading for each.
+    const auto headings = all("lineupHeading");
+    ASSERT_EQ(headings.size(), 2u);
+    EXPECT_EQ(testing::textsIn(*headings[0]), rarityHeading(3));
+    EXPECT_EQ(testing::textsIn(*headings[1]), rarityHeading(2));
+    EXPECT_LT(text.find(lookupCharaData(47).name), text.find(lookupCharaData(53).name));
+    for (int no : {47, 53}) EXPECT_NE(text.find(lookupCharaData(no).name), std::string::npos) << no;
+    const auto back = named("lineupBack");
+    ASSERT_TRUE(back);
+    w.tap(back->x, back->y);
+    EXPECT_FALSE(named("lineupList"));
+    EXPECT_TRUE(named("lineup")) << "the showcase runs on under the list";
+}
+
+// The diamond shop lies in the screen's own group: leaving by the HUD takes it away.
+TEST_F(GachaFront, TheDiamondShopLeavesWithTheScreen) {
+    w.f.game().files.dataSaveSys("paymentCheck1", "OK");
+    w.reply(R"([{"id":"1","pid":"com.example.tactics.diamond01","event":"1","addQty":"60"}])");
+    const auto shop = named("iapMenuButton");
+    ASSERT_TRUE(shop);
+    w.tap(shop->x, shop->y);
+    w.settle(10);
+    const auto panel = named("inappMenu");
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(named("gacha_front")) << "the shop is in the summon shop's group";
+    bool inScreen = false;
+    for (auto* p = panel->parent(); p; p = p->parent()) inScreen |= p->name == "gacha_front";
+    EXPECT_TRUE(inScreen);
+    w.f.addView("mode_next");
+    w.f.switchTo("mode_next");
+    w.settle(60);
+    EXPECT_FALSE(named("inappMenu"));
+}
+
+class GachaFrontFirstVisit : public GachaFront {
+  protected:
+    GachaFrontFirstVisit() : GachaFront(false) {}
+};
+
+// The guide's third page points down at the three service buttons, each arrow bobbing.
+TEST_F(GachaFrontFirstVisit, TheGuidesThirdPagePointsAtTheServices) {
+    for (int page = 1; page < 3; ++page) {
+        w.message();
+        w.f.p().injectFingerDown(1, 20, 20);
+        w.f.p().injectFingerUp(1, 20, 20);
+        w.settle(10);
+    }
+    w.message();
+    std::vector<double> xs;
+    std::function<void(const platform::ObjectPtr&)> walk = [&](const platform::ObjectPtr& o) {
+        if (!o || !o->exists()) return;
+        if (o->kind() == platform::DisplayKind::Image &&
+            static_cast<const platform::Image&>(*o).path() == "image/effect/arrow.png") {
+            xs.push_back(o->x);
+            EXPECT_DOUBLE_EQ(o->rotation, 180);
+        }
+        if (o->kind() == platform::DisplayKind::Group)
+            for (const auto& c : static_cast<const platform::Group&>(*o).children()) walk(c);
+    };
+    walk(w.f.gm().front_message());
+    EXPECT_EQ(xs, (std::vector<double>{55, 160, 265}));
+}
+
 TEST_F(GachaFront, SlotsStopAtThreeHundredAndNeedFiftyDiamonds) {
     const struct {
         std::int64_t unit, diamond;
@@ -108,6 +227,9 @@ TEST_F(GachaFront, ASlotPurchaseIsOneSaveOfPriceAndGoods) {
     EXPECT_NE(sent[0].find("unit=300"), std::string::npos) << sent[0];
     EXPECT_NE(sent[0].find("diamond=0"), std::string::npos) << sent[0];
     EXPECT_EQ(w.player().unit, 300);
+    // The header shows the new capacity at once, not after the screen is left.
+    EXPECT_NE(testing::textsIn(*w.f.gm().front_ui()).find("/300"), std::string::npos)
+        << testing::textsIn(*w.f.gm().front_ui());
 }
 
 TEST_F(GachaFront, GoldIsOneSaveOfPriceAndGoods) {
@@ -128,6 +250,8 @@ TEST_F(GachaFront, GoldIsOneSaveOfPriceAndGoods) {
     EXPECT_NE(sent[0].find("gold=10100"), std::string::npos) << sent[0];
     EXPECT_NE(sent[0].find("diamond=0"), std::string::npos) << sent[0];
     EXPECT_NE(sent[1].find("case=4"), std::string::npos) << sent[1];
+    EXPECT_NE(testing::textsIn(*w.f.gm().front_ui()).find("10100"), std::string::npos)
+        << testing::textsIn(*w.f.gm().front_ui());
 }
 
 TEST_F(GachaFront, TheResultsReturnToTheSameSummon) {

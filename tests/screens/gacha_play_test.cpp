@@ -60,13 +60,14 @@ class GachaPlay : public ::testing::Test {
         }
     }
     // Enters with one unit of each rarity listed, in that order.
-    void enter(const std::vector<int>& rarities, int gachaCase = 2) {
+    void enter(const std::vector<int>& rarities, int gachaCase = 2, bool withArt = true) {
         platform::Json units = platform::Json::array();
         int index = 41;
         for (int rare : rarities) {
             const auto art = "image/document/chara_b/" + std::to_string(byRare.at(rare)) + ".png";
-            testing::writeSolidPng(w.f.p().files().root(platform::BaseDir::Documents) / art, 200,
-                                   260, {1, 2, 3, 255});
+            if (withArt)
+                testing::writeSolidPng(w.f.p().files().root(platform::BaseDir::Documents) / art,
+                                       200, 260, {1, 2, 3, 255});
             units.push_back({{"no", byRare.at(rare)}, {"lv", 10}, {"index", index++}});
         }
         w.f.gm().setView(views::mode_gacha_play,
@@ -153,7 +154,8 @@ TEST_F(GachaPlay, TenPiecesFallAHundredMsApartThenTheBestIsRevealed) {
     until(2900);
     EXPECT_EQ(testing::soundPlays(w.f.p(), "sound/gacha_3.wav"), 1);
     EXPECT_EQ(testing::soundPlays(w.f.p(), "sound/gacha_1.wav"), 0);
-    auto best = std::static_pointer_cast<platform::Image>(named("best"));
+    ASSERT_TRUE(named("best"));
+    auto best = std::static_pointer_cast<platform::Image>(named("charaArtImage"));
     ASSERT_TRUE(best);
     EXPECT_EQ(best->path(), "image/document/chara_b/" + std::to_string(byRare[5]) + ".png");
     auto stars = std::static_pointer_cast<platform::Group>(named("stars"));
@@ -219,6 +221,27 @@ TEST_F(GachaPlay, OnePullShowsOnlyTheLargeUnitAndATapOpensItsCardAtOnce) {
     ASSERT_EQ(w.f.gm().nowView(), shop);
     EXPECT_EQ(shop->posts.back()["case"], 3);
     EXPECT_GT(testing::soundPlays(w.f.p(), "sound/click.wav"), clicks);
+}
+
+// A unit whose picture is not on the device is revealed by its stand-in frame, named and with
+// its rarity, on the reveal and on its card: never a blank box.
+TEST_F(GachaPlay, AMissingPictureShowsTheUnitsFrame) {
+    enter({4}, 2, false);
+    ASSERT_FALSE(HasFatalFailure());
+    until(1950);
+    const auto best = named("best");
+    ASSERT_TRUE(best);
+    ASSERT_TRUE(testing::findNamed(best, "charaArtFrame"));
+    EXPECT_FALSE(testing::findNamed(best, "charaArtImage"));
+    const std::string name = lookupCharaData(byRare.at(4)).name;
+    EXPECT_NE(testing::textsIn(*best).find(name), std::string::npos);
+    w.tap(160, 240);
+    ASSERT_TRUE(cardShown());
+    const auto card = testing::findNamed(w.f.gm().status_view(), "statusArt");
+    ASSERT_TRUE(card);
+    const auto stars = testing::findNamed(card, "charaArtRare");
+    ASSERT_TRUE(stars);
+    EXPECT_EQ(std::static_pointer_cast<platform::Group>(stars)->numChildren(), 4);
 }
 
 TEST_F(GachaPlay, PlainTouchesWalkTheCardsToTheShop) {

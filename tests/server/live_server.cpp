@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -20,7 +21,7 @@ const TestEnvironment& testEnvironment() {
     static const TestEnvironment env = [] {
         TestEnvironment e;
         const char* named = std::getenv("TABLESERVER_ENV");
-        std::string path = named ? named : std::string(TEST_SOURCE_DIR) + "/var/tableserver.env";
+        std::string path = named ? named : std::string(TEST_SOURCE_DIR "/var/tableserver.env");
         std::ifstream in(path);
         if (!in) {
             e.reason = "no " + path;
@@ -257,12 +258,24 @@ long long freshId() {
     return next++;
 }
 
+namespace {
+
+// A device identity of the form the game accepts (a version 4 UUID), unique to this id.
+std::string testIdentity(long long id) {
+    char text[37];
+    std::snprintf(text, sizeof text, "7e570000-0000-4000-8000-%012llx",
+                  static_cast<unsigned long long>(id));
+    return text;
+}
+
+}  // namespace
+
 long long freshAccount() {
     std::string reason;
     LiveServer* s = LiveServer::get(reason);
     if (!s) return freshId();
     DbResult r = s->db(kMain, "INSERT INTO `ids` (`oudid`) VALUES (?)",
-                       {Param::ofText("TEST-" + std::to_string(freshId()))});
+                       {Param::ofText(testIdentity(freshId()))});
     return r.ok ? static_cast<long long>(r.insertId) : freshId();
 }
 

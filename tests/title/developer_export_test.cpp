@@ -9,6 +9,7 @@
 #include "../core/game_fixture.h"
 #include "platform/json.h"
 #include "rules/adv_data.h"
+#include "rules/raid_data.h"
 #include "support/temp_dir.h"
 
 namespace game {
@@ -205,6 +206,11 @@ TEST(DeveloperExport, ARunWritesEveryFileInOrderAndNamesScenesWithoutAStage) {
         return game.platform.files().read(key, platform::BaseDir::Documents).value_or("?");
     };
     EXPECT_EQ(Json::parse(read("server")), Json(game.setting.server));
+    // The score battle's field goes with its times, so the seed row has a map and art.
+    const Json raid = Json::parse(read("data_raid"));
+    EXPECT_NE(raid.value("map", "").find('B'), std::string::npos);
+    EXPECT_EQ(raid.value("img", ""), getRaidData().img);
+    EXPECT_EQ(raid.value("block", 0), getRaidData().block);
     EXPECT_EQ(read("makeSQL"), "");
     EXPECT_TRUE(read("adv_quest_text").starts_with("■エリア 1 ("));
     EXPECT_TRUE(has(read("stagemasters"), ",'[{\\\"text\\\":\\\"a\\\"}]',1)"));

@@ -10,6 +10,8 @@
 #include "core/loading_overlay.h"
 #include "core/local_files.h"
 #include "core/message_window.h"
+#include "core/remote_table.h"
+#include "core/text_data.h"
 #include "screens/title/mode_home.h"
 #include "screens/title/title_screens.h"
 
@@ -166,6 +168,66 @@ TEST_F(HomeTest, TheFriendBadgeShowsForWaitingRequestsOnlyWhileTheHomeStands) {
     EXPECT_FALSE(badge->isVisible);
 }
 
+// A read of what the home only shows (the friend count, the mails and their marks) that keeps
+// failing leaves its part out with one alert, and the home stays: back at the title the same
+// read would fail again.
+TEST_F(HomeTest, AFailingReadOfWhatTheHomeShowsLeavesItOutWithOneAlert) {
+    const struct {
+        const char* what;
+        bool count, marks, mails;
+    } cases[] = {
+        {"the friend count", true, false, false},
+        {"the read marks", false, true, false},
+        {"the mails", false, false, true},
+        {"the friend count and the marks", true, true, false},
+    };
+    // Sent once and again as often as the protocol resends.
+    auto failing = [&](const char* url) {
+        for (int i = 0; i <= RemoteTableProtocol::kMaxResends; ++i)
+            f.http().queue({.urlContains = url, .status = 0, .body = "", .fail = true});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.game().state.FRIEND_APP_QTY.reset();
+        f.game().state.MESSAGE_LOAD = 0;
+        MailRecord kept{.id = 3, .mid = -1};
+        f.game().state.MAILS.admin = {kept};
+        // The friends live on "sub", the mails and their marks on "subex".
+        const char* count = ":8101/gameapi/dbiosql";
+        const char* marks = ":8102/gameapi/dbio.php";
+        const char* mails = ":8102/gameapi/dbiosql";
+        if (c.count)
+            failing(count);
+        else
+            f.http().queue({.urlContains = count, .body = R"J([{"count(*)":"2"}])J"});
+        if (c.marks)
+            failing(marks);
+        else
+            f.http().queue({.urlContains = marks, .body = "NoData"});
+        if (c.mails)
+            failing(mails);
+        else if (!c.marks)
+            f.http().queue({.urlContains = mails, .body = "null"});
+        enter();
+        f.frames(30);
+        EXPECT_EQ(f.gm().nowView(), &home());
+        const auto open = f.p().alerts().open();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_NE(open[0].message, getTextData(3));
+        f.p().alerts().answer(1);
+        f.frames(60);
+        ASSERT_EQ(f.gm().nowView(), &home()) << "no way back to the title";
+        EXPECT_TRUE(f.p().alerts().open().empty());
+        EXPECT_EQ(home().friend_alert->isVisible, !c.count);
+        EXPECT_FALSE(home().message_aleart->isVisible);
+        // Without its marks no mail is shown; a failed list keeps what it held.
+        EXPECT_EQ(f.game().state.MAILS.admin.size(), c.marks ? 0u : 1u);
+        EXPECT_EQ(f.game().state.MESSAGE_LOAD, c.marks || c.mails ? 0 : kNow);
+        EXPECT_EQ(f.http().queuedReplies(), 0u);
+        leave();
+    }
+}
+
 TEST_F(HomeTest, TheScoreButtonSendsTheEventNumberOnlyWhenThereIsOne) {
     for (const char* raid : {"3", ""}) {
         f.game().state.APPMASTERS->raidId = raid;
@@ -181,8 +243,36 @@ TEST_F(HomeTest, TheScoreButtonSendsTheEventNumberOnlyWhenThereIsOne) {
     }
 }
 
+// The news page lies over the HUD: its close button takes the tap, and the HUD's buttons, under
+// the page's backdrop, take none.
+TEST_F(HomeTest, TheNewsPageClosesByItsButtonAboveTheHud) {
+    f.game().state.APPMASTERS->infourl = "http://127.0.0.1:8100/news/";
+    enter();
+    const auto b = named("homeNews");
+    ASSERT_TRUE(b);
+    f.p().injectTap(b->x, b->y);
+    f.frames(30);
+    ASSERT_EQ(f.p().webViews().open().size(), 1u);
+    const auto close = named("news_close");
+    ASSERT_TRUE(close);
+    f.p().injectTap(close->x, close->y);
+    f.frames(30);
+    EXPECT_TRUE(f.p().webViews().open().empty());
+    EXPECT_FALSE(named("news_close"));
+    EXPECT_EQ(f.gm().nowView(), &home());
+    // Opened again and left: the page goes with the home.
+    f.p().injectTap(b->x, b->y);
+    f.frames(30);
+    ASSERT_EQ(f.p().webViews().open().size(), 1u);
+    leave();
+    f.frames(60);
+    EXPECT_TRUE(f.p().webViews().open().empty());
+    EXPECT_FALSE(named("news_close"));
+}
+
 TEST_F(HomeTest, TheGuideOfALowLevelRunsTheFullDownloadAfterItsFourPages) {
     f.game().state.MASTERS->lv = 2;
+    f.game().state.QUESTS["1"].data = "2";  // the first battle won
     f.game().files.dataSaveSys("msg_home_1", "");
     f.game().files.dataSaveSys("loadfilesTime", "1700000000");
     enter();
@@ -211,6 +301,26 @@ TEST_F(HomeTest, TheGuideOfALowLevelRunsTheFullDownloadAfterItsFourPages) {
     EXPECT_FALSE(home().firstVisit());
     f.frames(20);
     EXPECT_EQ(textsIn(*f.gm().front_message()).find("初めての戦い"), std::string::npos);
+}
+
+// After the first battle was lost (given up, or the party fell) the guide leaves out its praise;
+// the rest of it, and the download after it, come all the same.
+TEST_F(HomeTest, TheGuideAfterALostFirstBattleHasNoPraise) {
+    f.game().state.MASTERS->lv = 1;
+    f.game().state.QUESTS["1"].data = "";
+    f.game().files.dataSaveSys("msg_home_1", "");
+    enter();
+    f.frames(20);
+    EXPECT_EQ(textsIn(*f.gm().front_message()).find("初めての戦い"), std::string::npos);
+    EXPECT_NE(textsIn(*f.gm().front_message()).find("この調子で"), std::string::npos);
+    touchVeil();
+    // The next page points at the quest button.
+    EXPECT_EQ(testing::imagesWithPath(f.gm().front_message(), "image/effect/arrow.png").size(), 1u);
+    touchVeil();
+    touchVeil();
+    f.frames(30);
+    EXPECT_EQ(f.game().files.dataLoadSys("msg_home_1"), "true");
+    EXPECT_FALSE(sqlSent("loadfiles").empty());
 }
 
 TEST(HomeReview, IsDueOnlyUnansweredWithAStoreAddressAndProgressInArea2) {

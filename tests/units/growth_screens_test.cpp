@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,10 +170,20 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
     w.state().PARTY = PartyList({PartySlots::fromText("0,0,1,0,0")});
     enterWith(views::mode_str, Post{{"index", 1}});
     auto& str = view<ModeStr>(views::mode_str);
-    for (int i = 2; i < index; ++i) tapNamed("unit_" + std::to_string(i));
+    tapNamed("unit_2");
+    w.frames(2);
+    const auto previewShows = [&](int lv) {
+        const auto preview = named("afterLv");
+        return preview &&
+               testing::imagesWithPath(preview, "image/font/lv_" + std::to_string(lv) + ".png")
+                       .size() == 1;
+    };
+    EXPECT_TRUE(previewShows(str.afterLv)) << str.afterLv;
+    for (int i = 3; i < index; ++i) tapNamed("unit_" + std::to_string(i));
     w.frames(2);
     const int afterLv = str.afterLv;
     EXPECT_EQ(afterLv, 6);
+    EXPECT_TRUE(previewShows(6)) << "the preview follows the materials picked";
     tapNamed("ok");
     const std::size_t before = w.fake().sent().size();
     confirmAll(3);
@@ -192,6 +203,21 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
     EXPECT_EQ(w.state().PLAYERS->gold, 100000 - 400 * (index - 2));
 
     ASSERT_TRUE(str.animating);
+    // The gauge waits for the first aura to reach the target: held in its flight, nothing moves.
+    const std::string expBefore = text("expText");
+    std::vector<platform::ObjectPtr> auras;
+    const std::function<void(const platform::ObjectPtr&)> collect = [&](const auto& o) {
+        if (o->name == "aura") auras.push_back(o);
+        if (o->kind() == platform::DisplayKind::Group)
+            for (const auto& c : static_cast<const platform::Group&>(*o).children()) collect(c);
+    };
+    collect(w.p().stage().root());
+    ASSERT_FALSE(auras.empty());
+    for (const auto& a : auras) w.p().tweens().pauseAll(a.get());
+    w.frames(60);
+    EXPECT_EQ(text("expText"), expBefore);
+    EXPECT_EQ(str.lvups, 0);
+    for (const auto& a : auras) w.p().tweens().resumeAll(a.get());
     int frames = 0;
     while (str.animating && frames < 400) {
         w.frames(1);
@@ -203,6 +229,9 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
     EXPECT_EQ(str.newSkills, 1);
     EXPECT_EQ(str.beforeLv, 6);
     EXPECT_EQ(colour("afterHp"), (platform::Color{255, 50, 50, 255}));
+    // The after values start at x 235, right of the arrow at 220.
+    EXPECT_NEAR(named("afterHp")->stageBounds().xMin, 235, 0.5);
+    EXPECT_NEAR(named("afterAttack")->stageBounds().xMin, 235, 0.5);
     EXPECT_EQ(str.selectIndex, 1) << "below the cap the target stays";
     // The next tap anywhere closes the popup.
     w.tap(160, 240);

@@ -31,12 +31,16 @@ class Device {
     std::uint64_t textureMemoryUsed() const { return textureMemory_; }
     void setTextureMemoryUsed(std::uint64_t bytes) { textureMemory_ = bytes; }
 
-    // The desktop has no status bar to hide.
-    void hideStatusBar() {}
+    // The desktop has no status bar: the stand-in keeps whether it is hidden, as a phone
+    // would, which shows it again when the app goes to the background.
+    void hideStatusBar() { statusBarHidden_ = true; }
+    void showStatusBar() { statusBarHidden_ = false; }
+    bool statusBarHidden() const { return statusBarHidden_; }
 
   private:
     DeviceConfig config_;
     std::uint64_t textureMemory_ = 0;
+    bool statusBarHidden_ = false;
 };
 
 }  // namespace platform

@@ -10,8 +10,15 @@ namespace platform {
 
 using Json = nlohmann::json;
 
-// Decoding never throws: text that is not JSON gives nothing.
+// Deeper nesting than this is refused: copying or encoding a value walks it
+// recursively, and outside text must not be able to exhaust the stack.
+inline constexpr int kMaxJsonDepth = 128;
+
+// Decoding never throws: text that is not JSON, or that nests arrays and
+// objects deeper than kMaxJsonDepth, gives nothing.
 std::optional<Json> parseJson(std::string_view text);
+// The same, with a discarded value for text that gives nothing.
+Json parseJsonValue(std::string_view text);
 
 // Compact encoding with the game's number rule: whole numbers without ".0",
 // others with 14 significant digits. Empty objects encode as {}.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/handle.h"
@@ -209,12 +210,33 @@ struct WebViewInfo {
     std::vector<Navigation> navigations;  // every address it was asked to load, in order
 };
 
+// What a web view shows of a page: its headings, texts and links in order.
+struct WebPageBlock {
+    enum class Kind { Heading, Text, Link } kind = Kind::Text;
+    int level = 0;  // a heading's 1 to 3
+    std::string text;
+    std::string href;  // a link's address as the page writes it
+    bool operator==(const WebPageBlock&) const = default;
+};
+struct WebPageReading {
+    std::string title;
+    std::vector<WebPageBlock> blocks;
+};
+// A plain reading of an HTML page: h1 to h3, paragraphs, list items, line breaks and links,
+// entities decoded, white space folded; scripts, styles and every other tag left out.
+WebPageReading readWebPage(std::string_view html);
+// A link's address against the page's: absolute ones as they are, "/x" on the page's host,
+// anything else beside the page (its query and fragment left out).
+std::string resolveWebLink(const std::string& page, const std::string& href);
+
 // Web views. The listener is asked about every address the view is to load,
 // the first one (from request()) included; returning false stops that load.
 // It is called in the completions step of the frame and may remove the
 // view. There is no browser engine here: the view is a panel that shows the
 // address and its navigations, and headless callers inject the addresses a
-// page would ask for with navigate().
+// page would ask for with navigate(). With pages shown (setShowsPages), a
+// load fetches the page and the panel shows its reading instead, each link
+// a touch that asks for its address.
 class WebViews {
   public:
     using Listener = std::function<bool(const WebUrlEvent&)>;
@@ -232,6 +254,7 @@ class WebViews {
 
     // The page asks to load an address (a link, a redirect).
     bool navigate(WebViewHandle view, const std::string& url);
+    void setShowsPages(bool on) { showsPages_ = on; }
     std::vector<WebViewInfo> open() const;
     std::optional<WebViewInfo> info(WebViewHandle view) const;
 
@@ -241,13 +264,18 @@ class WebViews {
         WebViewInfo info;
         Listener listener;
         std::shared_ptr<Group> view;  // the panel
+        std::optional<WebPageReading> page;
+        bool pageFailed = false;
     };
     void ask(WebViewHandle h, const std::string& url);
+    void fetch(WebViewHandle h, const std::string& url);
     void redraw(View& v);
+    void drawPage(View& v, Group& g, double w, double h);
 
     Platform& platform_;
     NativeOverlay& overlay_;
     NativeViewList<View, WebViewHandle> views_;
+    bool showsPages_ = false;
     std::shared_ptr<int> token_;  // lets queued events see that the service is gone
 };
 

@@ -75,6 +75,8 @@ struct PlatformConfig {
     double httpTimeoutSeconds = 30;
     // The device browser really opens addresses (xdg-open); off, it only records them.
     bool browserMayOpen = false;
+    // Web views fetch the pages they load and show their reading; off, only the address.
+    bool webViewsShowPages = false;
     // Auto: SDL2_mixer with the SDL backend, the recording backend otherwise.
     AudioBackendChoice audioBackend = AudioBackendChoice::Auto;
 };

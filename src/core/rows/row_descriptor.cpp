@@ -63,6 +63,24 @@ std::int64_t rowInteger(const Json* value, std::string_view table, std::string_v
     return static_cast<std::int64_t>(std::trunc(*n));
 }
 
+bool isWholeNumberValue(const Json& value) {
+    if (value.is_number_integer()) return true;
+    if (!value.is_string()) return false;
+    std::string_view text = value.get_ref<const std::string&>();
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    // 18 digits stay inside 64 bits.
+    if (text.empty() || text.size() > 18) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+void logRowFault(std::string_view table, const std::string& why) {
+    platform::Log::get().once(
+        platform::LogLevel::Warn, "row-fault:" + std::string(table) + ":" + why,
+        "a reply was not the " + std::string(table) + " row asked for (" + why + ")");
+}
+
 std::optional<Json> rowObject(const Json& value) {
     if (value.is_object()) return value;
     if (!value.is_string() || value.get<std::string>().empty()) return std::nullopt;

@@ -143,6 +143,45 @@ std::optional<Record> parseRow(const platform::Json& row) {
     return r;
 }
 
+// Whether a value is what a number column of the server holds: a whole number, as the text of
+// its decimal digits ("12", "-3", not "1e3" or "12.5") or as a JSON whole number.
+bool isWholeNumberValue(const platform::Json& value);
+// Logs once per table and fault that a reply was not the row asked for.
+void logRowFault(std::string_view table, const std::string& why);
+
+// Why a reply is not a whole row of the record's table, or nothing when it is: an object with
+// every column, each number column a whole number (above) and each text column a text or
+// null. Own columns (a JSON column decoded, an object spread) may be missing.
+template <ServerRow Record>
+std::optional<std::string> wholeRowFault(const platform::Json& row) {
+    if (!row.is_object()) return "no row";
+    for (const RowField<Record>& f : Record::rowDescriptor().fields) {
+        if (f.load == ColumnLoad::Custom) continue;
+        const auto it = row.find(f.column);
+        const std::string column(f.column);
+        if (it == row.end()) return "no " + column;
+        const bool fits = f.load == ColumnLoad::Integer ? isWholeNumberValue(*it)
+                                                        : it->is_string() || it->is_null();
+        if (!fits) return "a " + column + " of the wrong kind";
+    }
+    return std::nullopt;
+}
+
+// The record of a row the player's own state is built from and saved back from: a whole row
+// (above) whose `keyColumn` holds `key`. Anything else is not the row asked for (a reply of
+// another request, another table's or another player's row) and gives nothing, logged.
+template <ServerRow Record>
+std::optional<Record> parseWholeRow(const platform::Json& row, std::string_view keyColumn,
+                                    std::string_view key) {
+    std::optional<std::string> fault = wholeRowFault<Record>(row);
+    if (!fault && keyText(row, keyColumn) != key) fault = "another row";
+    if (fault) {
+        logRowFault(Record::rowDescriptor().table, *fault);
+        return std::nullopt;
+    }
+    return parseRow<Record>(row);
+}
+
 // The records of a list of rows; entries that are not rows are left out.
 template <ServerRow Record>
 std::vector<Record> parseRows(const platform::Json& rows) {

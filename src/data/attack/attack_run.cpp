@@ -45,9 +45,8 @@ void AttackRun::finish(double ms, ActionDone done) const {
 }
 
 void AttackRun::wholeRange(double ms) const {
-    at(ms, [&screen = screen, u = unit] {
-        if (u->living()) screen.pointaAttackFunc(u, screen.checkAttackRange(*u));
-    });
+    at(ms,
+       [&screen = screen, u = unit] { screen.pointaAttackFunc(u, screen.checkAttackRange(*u)); });
 }
 
 void AttackRun::cells(double ms, std::vector<BattleScreen::Offset> offsets) const {
@@ -60,7 +59,7 @@ void AttackRun::cells(double ms, std::vector<BattleScreen::Offset> offsets) cons
 
 void AttackRun::screenCells(double ms, std::vector<BattleScreen::Offset> offsets) const {
     at(ms, [&screen = screen, u = unit, offsets = std::move(offsets)] {
-        if (u->living()) screen.listAttackFunc(u, offsets, "avoid");
+        screen.listAttackFunc(u, offsets, "avoid");
     });
 }
 
@@ -168,7 +167,7 @@ void impactOn(const AttackRun& r, const std::vector<std::string>& frames, platfo
     r.play(a);
     if (target) {
         r.at(200, [&screen = r.screen, u = r.unit, target = std::move(target)] {
-            if (u->living()) screen.damageSendFunc(u, target, "avoid");
+            screen.damageSendFunc(u, target, "avoid");
         });
     }
     if (grow) r.to(a, {{"xScale", 0.75}, {"yScale", 0.75}}, 300);

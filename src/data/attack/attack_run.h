@@ -1,7 +1,12 @@
 #pragma once
 
 // What an attack script needs of one run: the acting unit, its side sign, delays counted from
-// the call of func, strikes that stop once the attacker is gone, and its sprites.
+// the call of func, strikes and its sprites.
+//
+// The steps keep their times whatever becomes of the attacker: one felled during its own attack
+// (by a reflected blow) still deals its remaining strikes and is done at its time. A downed
+// party unit stays on its cell and goes on as if it stood; an enemy felled leaves the field, so
+// it finds no cell and nobody in range any more, and its shots go with its group.
 
 #include <functional>
 #include <map>
@@ -38,8 +43,8 @@ class AttackRun {
     double sign;  // +1 for a party unit, -1 for the others
 
     double s(double v) const { return v * sign; }
-    // A unit removed (an enemy or boss) or downed (a party unit) deals nothing more.
-    bool standing() const { return unit->living(); }
+    // False once the unit has left the field (an enemy felled); a downed party unit stays on.
+    bool onField() const { return unit->exists(); }
 
     // Every step that must happen waits on the screen's visit-scoped delays, never on a tween
     // of a sprite or of the unit: those stop when their object is removed.

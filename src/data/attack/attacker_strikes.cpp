@@ -20,11 +20,11 @@ constexpr bool kFinished = true;
 
 using E = platform::Easing;
 
-// damageSendFunc on the unit, if any, while the attacker still stands.
+// damageSendFunc on the unit, if any.
 void hitAt(const AttackRun& r, double ms, UnitPtr target) {
     if (!target) return;
     r.at(ms, [&screen = r.screen, u = r.unit, target = std::move(target)] {
-        if (u->living()) screen.damageSendFunc(u, target, "avoid");
+        screen.damageSendFunc(u, target, "avoid");
     });
 }
 
@@ -48,7 +48,6 @@ void lunge(const AttackRun& r, Lunge l, ActionDone done) {
     r.to(r.unit, {{"xScale", k}, {"yScale", ky}}, l.lunge / 2, l.windUp + l.lunge / 2);
     r.at(hit,
          [&screen = r.screen, u = r.unit, px = x0 + (20 + kGrid) * c, py = y0 + (20 + kGrid) * sn] {
-             if (!u->living()) return;
              if (UnitPtr target = screen.getPositionTarget(u.get(), px, py))
                  screen.damageSendFunc(u, target, "avoid");
          });

@@ -433,8 +433,7 @@ void rise(const AttackRun& r, const std::vector<std::string>& frames, double t0,
         r.play(a);
         a->toBack();
         a->yScale = 0.1;
-        const double tall = xScale == 0 ? k * 0.5 : 0.5;
-        r.to(a, {{"x", startX + k * to.x}, {"y", k * to.y}, {"yScale", tall}}, 500);
+        r.to(a, {{"x", startX + k * to.x}, {"y", k * to.y}, {"yScale", k * 0.5}}, 500);
         r.to(a, {{"x", startX}, {"y", 0}, {"yScale", 0.1}}, 500, 500);
         r.removeAt(1000, a);
     });
@@ -629,7 +628,7 @@ bool tornadoAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         r.to(a, {{"alpha", 0}}, 300, 1000);
         r.removeAt(1300, a);
         r.at(1000, [&g, u = r.unit, target = near.unit] {
-            if (u->living()) g.damageFunc(target, u, std::ceil(u->attack), u->atb, "avoid");
+            g.damageFunc(target, u, std::ceil(u->attack), u->atb, "avoid");
         });
     }
     r.finish(1300, std::move(done));

@@ -198,7 +198,7 @@ void bite(const AttackRun& r, ActionDone done) {
     r.play(a);
     r.at(300, [r, a, target, done = std::move(done)] {
         a->removeSelf();
-        if (r.standing()) r.screen.damageSendFunc(r.unit, target, "avoid");
+        r.screen.damageSendFunc(r.unit, target, "avoid");
         done();
     });
 }
@@ -239,8 +239,7 @@ void frontSweep(const AttackRun& r, ActionDone done) {
             r.to(flash, {{"alpha", 0}}, 300, 100);
             r.removeAt(400, flash);
         }
-        if (r.standing())
-            for (const UnitPtr& t : found) r.screen.damageSendFunc(r.unit, t, "avoid");
+        for (const UnitPtr& t : found) r.screen.damageSendFunc(r.unit, t, "avoid");
         done();
     });
 }
@@ -314,16 +313,19 @@ bool tornadoVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     r.to(tornado, {{"alpha", 0}}, 500, 1200);
     r.removeAt(1700, tornado);
 
-    const double k = r.unit->xScale, ky = r.unit->yScale;
-    for (int i = 0; i < 5; ++i) {
-        const double t = 200 + 200.0 * i;
-        r.to(r.unit, {{"xScale", 1.2 * k}, {"yScale", 1.2 * k}}, 100, t);
-        r.to(r.unit, {{"xScale", k}, {"yScale", ky}}, 100, t + 100);
+    // The picture pulses, not the group: the shots fly inside the group.
+    if (const auto img = r.unit->img) {
+        const double k = img->xScale, ky = img->yScale;
+        for (int i = 0; i < 5; ++i) {
+            const double t = 200 + 200.0 * i;
+            r.to(img, {{"xScale", 1.2 * k}, {"yScale", 1.2 * k}}, 100, t);
+            r.to(img, {{"xScale", k}, {"yScale", ky}}, 100, t + 100);
+        }
+        r.at(1200, [img, k, ky] {
+            img->xScale = k;
+            img->yScale = ky;
+        });
     }
-    r.at(1200, [u = r.unit, k, ky] {
-        u->xScale = k;
-        u->yScale = ky;
-    });
     return true;
 }
 

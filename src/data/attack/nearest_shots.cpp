@@ -91,7 +91,7 @@ enum class Aiming { Nearest, NearestOrHidden, Drawn };
 void launchAimed(const AttackRun& r, const SingleShot& look, Aiming aiming,
                  std::function<void()> then) {
     auto shot = makeShot(r, look);
-    UnitList list = r.standing() ? r.screen.checkAttackRange(*r.unit) : UnitList{};
+    UnitList list = r.screen.checkAttackRange(*r.unit);
     if (aiming == Aiming::Drawn && !list.empty()) {
         const long long i = r.screen.rng().intIn(1, static_cast<long long>(list.size()));
         list = {list[static_cast<std::size_t>(i - 1)]};

@@ -36,9 +36,9 @@ Frames repeated(std::initializer_list<std::pair<const char*, int>> runs) {
     return out;
 }
 
-// damageSendFunc on the chosen unit while the attacker still stands.
+// damageSendFunc on the chosen unit.
 void hit(const AttackRun& r, const UnitPtr& target) {
-    if (target && r.standing()) r.screen.damageSendFunc(r.unit, target, "avoid");
+    if (target) r.screen.damageSendFunc(r.unit, target, "avoid");
 }
 
 void hitAt(const AttackRun& r, double ms, UnitPtr target) {
@@ -53,7 +53,7 @@ UnitPtr drawFrom(const AttackRun& r, const UnitList& list) {
 }
 
 UnitList rangeNow(const AttackRun& r) {
-    return r.standing() ? r.screen.checkAttackRange(*r.unit) : UnitList{};
+    return r.screen.checkAttackRange(*r.unit);
 }
 
 platform::Point pointOf(const NearTarget& near) {
@@ -144,7 +144,7 @@ void spinPass(const AttackRun& r, int pass, double k, std::shared_ptr<ActionDone
         else
             spinPass(r, 2, k, done);
     };
-    if (!r.standing()) {
+    if (!r.onField()) {
         r.at(400, next);  // done keeps its time
         return;
     }
@@ -230,10 +230,11 @@ void orbOn(const AttackRun& r, const UnitPtr& target, Orb kind, const CountPtr& 
     r.removeAt(1500, grp);
 }
 
-// An attacker gone before its effect starts still counts it when it would have struck.
+// An attacker gone from the field before its effect starts still counts it when it would have
+// struck.
 void orbLater(const AttackRun& r, double ms, Orb kind, const CountPtr& count) {
     r.at(ms, [r, kind, count] {
-        if (!r.standing()) {
+        if (!r.onField()) {
             r.at(1000, [count] { (*count)(); });
             return;
         }
@@ -307,11 +308,8 @@ bool twoSnowAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const UnitList list = g.checkAttackRange(*r.unit);
     for (const double ms : {100.0, 200.0}) {
         r.at(ms, [r, list, count] {
-            const UnitPtr t = drawFrom(r, list);
-            if (t && r.standing())
+            if (const UnitPtr t = drawFrom(r, list))
                 flakeOn(r, t, count);
-            else if (t)
-                r.at(1000, [count] { (*count)(); });
             else
                 (*count)();
         });

@@ -24,7 +24,7 @@ using Offset = BattleScreen::Offset;
 struct Climax {
     std::vector<std::string> frames;
     int fps;
-    double ahead;  // px ahead of the user, its factor d already applied
+    double ahead;  // px ahead of the user (ahead() turns it for the side)
     double xScale, yScale;
     double rotation;
     const CellOffsets* cells;
@@ -64,8 +64,7 @@ bool fireSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 bool waterSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const double d = directionSign(u);
-    return veiledClimax(g, u, std::move(done), "water3", 1, 6, (100 + 100 * d) * d,
-                        {80, 120, 255, 150});
+    return veiledClimax(g, u, std::move(done), "water3", 1, 6, 100 + 100 * d, {80, 120, 255, 150});
 }
 
 bool darkSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
@@ -95,20 +94,20 @@ bool leafWindSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     for (int i = 0; i < 6; ++i) {
         const std::string leaf = "leaf_" + std::to_string(f.draw(1, 3));
         const double x = u.x + static_cast<double>(f.draw(-150, 150));
-        const double y = ahead(f, (50 + 50 * d) * d) - static_cast<double>(f.draw(150, 175));
+        const double y = ahead(f, 50 + 50 * d) - static_cast<double>(f.draw(150, 175));
         auto img = f.weapon(*g.effectGroup, leaf, x, y, 0.75 * d, 0, 0);
         const double wait = 10 + 50 * static_cast<double>(f.draw(1, 10));
         const double toX = u.x + static_cast<double>(f.draw(-20, 20));
         const double turn = static_cast<double>(f.draw(-120, 120));
         f.to(img, {{"alpha", 1}}, 200, wait);
         f.to(img, {{"alpha", 0}}, 300, wait + 700);
-        f.to(img, {{"x", toX}, {"y", ahead(f, (100 - 25 * d) * d)}}, 1000, wait, E::OutInCirc);
+        f.to(img, {{"x", toX}, {"y", ahead(f, 100 - 25 * d)}}, 1000, wait, E::OutInCirc);
         f.to(img, {{"rotation", turn}}, 1000, wait, E::OutCubic);
         f.removeAt(wait + 1000, img);
     }
     f.at(1500, [f, d] {
-        climax(f, {specialFrames("wind1", 1, 4), 3, (100 + 75 * d) * d, 0.75, 0.75, 0,
-                   &blockAhead(), K::SpecialAtb});
+        climax(f, {specialFrames("wind1", 1, 4), 3, 100 + 75 * d, 0.75, 0.75, 0, &blockAhead(),
+                   K::SpecialAtb});
         riseAndFall(f, 150, 255, 150, 150);
     });
     return true;
@@ -155,7 +154,7 @@ bool tornadoSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     };
     constexpr std::array<Spot, 5> spots{
         {{-30, -20, 0.5}, {30, -20, 0.5}, {0, 0, 1}, {-50, 40, 0.5}, {50, 40, 0.5}}};
-    const double cy = ahead(f, (100 + 20 * f.d) * f.d);
+    const double cy = ahead(f, 100 + 20 * f.d);
     for (const Spot& s : spots) {
         auto a = f.anim(*g.effectGroup, weaponFrames("tornado", 1, 4), 4, 0, u.x + s.x, cy + s.y,
                         s.scale, s.scale);
@@ -176,7 +175,7 @@ bool tornadoSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool blastSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     SpecialFiring f(g, u, std::move(done));
     auto a = f.anim(*g.effectGroup, specialFrames("fire2", 1, 5), 4, 1, u.x,
-                    ahead(f, (100 + 20 * f.d) * f.d), 0.5, 0.5);
+                    ahead(f, 100 + 20 * f.d), 0.5, 0.5);
     a->alpha = 0;
     f.play(a);
     f.to(a, {{"alpha", 1}}, 200);

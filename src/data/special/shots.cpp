@@ -75,6 +75,7 @@ void fly(const SpecialFiring& f, const ObjectPtr& shot, const Aimed& a, const Fl
         if (burst) burst(f, s);
         count->end();
     };
+    f.track(shot);
     if (how.specialAtb)
         f.screen.linearMovementAtb(*f.user, shot, how.hits, v.distance, v.angle, how.step, "avoid",
                                    f.record.atb, std::move(end));
@@ -85,7 +86,7 @@ void fly(const SpecialFiring& f, const ObjectPtr& shot, const Aimed& a, const Fl
 
 // Shot k (from 1) at k x gap ms, or every shot at `lead` ms when gap is 0. The counter holds
 // every shot before the first launch; launches stop once the user no longer stands (its done
-// then comes by the removed-user rule).
+// then comes by the fallen-user rule).
 void volley(const SpecialFiring& f, const std::vector<Aimed>& shots, double gap, double lead,
             const MakeShot& make, const Flight& how, const ShotBurst& burst = nullptr) {
     const ShotCounterPtr count = f.shots(static_cast<int>(shots.size()));
@@ -268,6 +269,7 @@ bool starGateSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     for (std::size_t k = 0; k < aims.size(); ++k) {
         f.dealAt(150 * static_cast<double>(k + 1), [f, a = aims[k], count, burst] {
             auto orb = f.group(*f.user, 0, 0);
+            f.track(orb);
             orb->xScale = orb->yScale = 0.1;
             auto inner = orb->newGroup();
             auto img = f.weapon(*inner, "5_1", 0, -10, 1);

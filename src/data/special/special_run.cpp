@@ -78,6 +78,7 @@ struct SpecialFiring::State {
     ActionDone done;
     bool called = false;
     int watcher = -1;
+    std::vector<platform::WeakObject> shots;
 };
 
 SpecialFiring::SpecialFiring(BattleScreen& onScreen, BattleUnit& acting, ActionDone done)
@@ -85,14 +86,11 @@ SpecialFiring::SpecialFiring(BattleScreen& onScreen, BattleUnit& acting, ActionD
       user(std::static_pointer_cast<BattleUnit>(acting.shared_from_this())),
       d(directionSign(acting)),
       record(getSpecialData(acting.special)),
-      state_(std::make_shared<State>(State{std::move(done)})) {
-    // The removed user: checked once per frame, so done follows on the frame after removal.
-    state_->watcher = screen.visit().onFrame(
-        [self = *this, w = std::weak_ptr<BattleUnit>(user)](const platform::FrameEvent&) {
-            const auto u = w.lock();
-            if (self.finished()) return;
-            if (!u || !u->exists()) self.finish();
-        });
+      state_(std::make_shared<State>(State{std::move(done), false, -1, {}})) {
+    // The fallen user: checked once per frame, so done follows on the frame after the fall.
+    state_->watcher = screen.visit().onFrame([self = *this](const platform::FrameEvent&) {
+        if (!self.finished() && !self.standing()) self.finish();
+    });
 }
 
 bool SpecialFiring::standing() const {
@@ -211,6 +209,12 @@ bool SpecialFiring::reviveEnemies(std::string_view which, double rate,
 void SpecialFiring::finish() const {
     if (state_->called) return;
     state_->called = true;
+    if (!standing()) {
+        // Their ends still count down, but nothing they pass over is struck any more.
+        for (const platform::WeakObject& w : state_->shots)
+            if (const auto shot = w.lock()) removeIfShown(shot);
+    }
+    state_->shots.clear();
     if (state_->watcher >= 0) {
         screen.visit().stopFrame(state_->watcher);
         state_->watcher = -1;
@@ -237,6 +241,11 @@ ShotCounterPtr SpecialFiring::shots(int n) const {
     auto count = std::make_shared<ShotCounter>(n, [self = *this] { self.finish(); });
     if (n <= 0) finish();
     return count;
+}
+
+void SpecialFiring::track(const platform::ObjectPtr& shot) const {
+    std::erase_if(state_->shots, [](const platform::WeakObject& w) { return w.expired(); });
+    state_->shots.emplace_back(shot);
 }
 
 void SpecialFiring::at(double ms, std::function<void()> fn) const {

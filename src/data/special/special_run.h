@@ -15,9 +15,10 @@
 // Values given to the drawing helpers are used as they stand: where a value carries the sign,
 // the script multiplies it by d itself (f.d * 50), so every call reads like the member's row.
 //
-// The removed user: an enemy can fall to a blow reflected back at it while its special plays.
-// From then on nothing more is dealt, and done is called once on the next frame, so shots in
-// the removed user's group that never report their end cannot hold the battle.
+// The fallen user: a unit can fall to a blow reflected back at it while its special plays (an
+// enemy leaves the field, a party unit stays downed on its cell). From then on nothing more is
+// dealt, its shots still in flight are taken off, and done is called once on the next frame, so
+// no launch skipped and no shot that never reports its end can hold the battle.
 //
 // A module body, in short:
 //   bool healAll(BattleScreen& g, BattleUnit& u, ActionDone done) {
@@ -150,6 +151,9 @@ class SpecialFiring {
     std::function<void()> finisher(std::function<void()> last = nullptr) const;
     // n outstanding shots; done when the last has ended. n = 0 finishes at once.
     ShotCounterPtr shots(int n) const;
+    // A shot of the firing, from its making to its end: taken off should the user fall
+    // meanwhile.
+    void track(const platform::ObjectPtr& shot) const;
 
     // --- time ---
     // fn after ms on the screen's visit-scoped clock: completes whatever became of the

@@ -319,11 +319,11 @@ bool fallingMarks(BattleScreen& g, BattleUnit& u, ActionDone done) {
         f.to(mark, {{"alpha", 1}}, 300, wait);
         f.to(mark, {{"alpha", 0}}, 200, wait + 300);
         f.to(mark, {{"y", o->y}, {"xScale", 1}, {"yScale", 1}}, 500, wait);
-        f.dealAt(wait + 1000, [f, o, mark] {
+        f.dealAt(wait + 1000, [f, o] {
             if (o->living()) f.recordStatus(o);
-            f.to(mark, {{"alpha", 0}}, 300);
-            f.removeAt(300, mark);
         });
+        f.to(mark, {{"alpha", 0}}, 300, wait + 1000);
+        f.removeAt(wait + 1300, mark);
     }
     f.usualVeil(150, 200, 100, 50, 2000);
     f.finishAfter(2000);

@@ -37,7 +37,7 @@ bool enterBattle(Game& game, const Json& fixture, std::string& why) {
     }
     const Json units = player.value("units", Json::array());
     if (!units.is_array() || units.size() > 5) {
-        why = "\"units\" is a list of at most five {\"no\", \"lv\"}";
+        why = "\"units\" is a list of at most five {\"no\", \"lv\"} (null: an empty slot)";
         return false;
     }
     PlayState& st = game.state;
@@ -74,8 +74,9 @@ bool enterBattle(Game& game, const Json& fixture, std::string& why) {
     PartySlots slots;
     for (std::size_t i = 0; i < units.size(); ++i) {
         const Json& u = units[i];
+        if (u.is_null()) continue;  // the slot stays empty
         if (!u.is_object()) {
-            why = "each unit is {\"no\", \"lv\"}";
+            why = "each unit is {\"no\", \"lv\"} or null";
             return false;
         }
         UnitRecord r;
@@ -118,17 +119,28 @@ Json battleState(const ModeGame& v) {
                 states[std::string(kAbnormalityList[i])] = {u.abnormality[i].turn,
                                                             u.abnormality[i].plus};
             const Abnormality* support = u.abnormalityOf("AttackSupport");
+            // The attack range as (dx, dy) offsets from the unit's cell, dy down the map.
+            Json range = Json::array();
+            for (int dy = RangeCells::kMinY; dy <= RangeCells::kMaxY; ++dy)
+                for (int dx = RangeCells::kMinX; dx <= RangeCells::kMaxX; ++dx)
+                    if (u.range.at(dx, dy)) range.push_back({dx, dy});
             cells.push_back({{"col", col},
                              {"row", row},
                              {"type", u.type},
                              {"index", u.index},
                              {"dataNo", u.dataNo},
+                             {"no", u.no},
+                             {"lv", u.lv},
                              {"hp", u.hp},
+                             {"maxhp", u.maxhp},
+                             {"attack", u.attack},
+                             {"speed", u.speed},
                              {"sp", u.sp},
                              {"x", u.x},
                              {"y", u.y},
                              {"states", states},
-                             {"attackSupport", support ? support->turn : 0}});
+                             {"attackSupport", support ? support->turn : 0},
+                             {"range", range}});
         }
     }
     Json gold = Json::array();

@@ -119,7 +119,7 @@ void BattleScreen::logMapFix(MapTextFix fix) {
 }
 
 void BattleScreen::decodeBossList() {
-    bossChara = platform::Json::parse(stageParams.boss, nullptr, false);
+    bossChara = platform::parseJsonValue(stageParams.boss);
     if (bossChara.is_discarded() || !bossChara.is_array()) {
         if (!stageParams.boss.empty())
             platform::logWarn("battle: the boss list is not a JSON list");
@@ -154,7 +154,7 @@ void BattleScreen::buildGrid(const std::vector<std::string>& mapRows) {
 void BattleScreen::stageSetting() {
     decodeBossList();
     if (stageParams.map.empty()) {
-        auto enemies = platform::Json::parse(stageParams.enemy, nullptr, false);
+        auto enemies = platform::parseJsonValue(stageParams.enemy);
         if (enemies.is_discarded()) {
             platform::logWarn("battle map: the enemy list is not JSON; no enemy is drawn");
             enemies = platform::Json::object();
@@ -250,15 +250,15 @@ void BattleScreen::bgmFunc() {
     game.bgm.loadPlay(file, 0);
 }
 
-void BattleScreen::damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+void BattleScreen::damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
                               std::string_view strikeMode) {
-    recordedStrikes.push_back({target, attacker, power, atb, std::string(strikeMode)});
+    recordedStrikes.push_back(
+        {std::move(target), std::move(attacker), power, atb, std::string(strikeMode)});
 }
 
-void BattleScreen::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
-                                  std::string_view strikeMode) {
-    recordedStrikes.push_back(
-        {target, attacker, std::nullopt, std::nullopt, std::string(strikeMode)});
+void BattleScreen::damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) {
+    recordedStrikes.push_back({std::move(target), std::move(attacker), std::nullopt, std::nullopt,
+                               std::string(strikeMode)});
 }
 
 // --- what boss scripts and specials call: the bare field's answers ---

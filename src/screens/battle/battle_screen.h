@@ -157,10 +157,11 @@ class BattleScreen : public View {
                          std::string_view strikeMode, double power, int atb);
 
     // --- damage entries (the battle screen resolves them; the bare field records them) ---
-    virtual void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+    // The units come by value: a caller may pass a cell's own pointer, which a dodge or a
+    // kill empties while the strike resolves.
+    virtual void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
                             std::string_view strikeMode);
-    virtual void damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
-                                std::string_view strikeMode);
+    virtual void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode);
     std::vector<StrikeCall> recordedStrikes;
 
     // --- displacement ---

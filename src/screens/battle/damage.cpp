@@ -53,11 +53,6 @@ std::string attributeKind(int strike, int victim) {
     }
 }
 
-// A unit that fell or left the field during its own attack deals nothing more in its name.
-bool fallenStriker(const BattleUnit& attacker) {
-    return attacker.striker == BattleUnit::Striker::Unit && !attacker.living();
-}
-
 }  // namespace
 
 struct ModeGame::Strike {
@@ -78,23 +73,22 @@ void ModeGame::eachHook(const char* trigger, const UnitPtr& unit,
     });
 }
 
-void ModeGame::damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
-                              std::string_view strikeMode) {
-    if (!attacker || fallenStriker(*attacker)) return;
+void ModeGame::damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) {
+    // Only the victim is guarded: an attacker felled during its own attack still strikes.
+    if (!attacker) return;
     // Kept for the driver's and the tests' view of what struck.
     recordedStrikes.push_back(
         {target, attacker, std::ceil(attacker->attack), attacker->atb, std::string(strikeMode)});
     damageFunc(target, attacker, std::ceil(attacker->attack), attacker->atb, strikeMode);
 }
 
-void ModeGame::damageFunc(const UnitPtr& victim, const UnitPtr& attacker, double power, int atb,
+void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int atb,
                           std::string_view strikeMode) {
     if (!victim || !victim->exists() || victim->hp <= 0 || victim->move) return;
     if (!attacker) {
         platform::logWarn("battle: a strike without an attacker is ignored");
         return;
     }
-    if (fallenStriker(*attacker)) return;
     const bool block = victim->type == "block";
     const bool noavoid = strikeMode == "noavoid";
     double damage = std::ceil(power);

@@ -45,6 +45,25 @@ void placeText(platform::Group& layer, const DrawEnv& e, const std::string& text
     t->y = y;
 }
 
+// The defeat window's inside, where its two buttons stand side by side.
+constexpr double kWindowInside = 260;
+constexpr double kButtonGap = 8;
+
+// Two buttons side by side on the stage's middle, shrunk together when their pictures are
+// wider than the room, so neither covers the other's label nor takes its taps.
+void sideBySide(platform::DisplayObject& left, platform::DisplayObject& right, double room) {
+    const double wl = left.contentWidth(), wr = right.contentWidth();
+    const double total = wl + wr + kButtonGap;
+    if (total <= 0) return;
+    const double s = std::min(1.0, room / total);
+    for (auto* b : {&left, &right}) {
+        b->xScale *= s;
+        b->yScale *= s;
+    }
+    left.x = 160 - total * s / 2 + wl * s / 2;
+    right.x = 160 + total * s / 2 - wr * s / 2;
+}
+
 std::int64_t diamonds(const ModeGame& v) {
     return v.game.state.PLAYERS ? v.game.state.PLAYERS->diamond : 0;
 }
@@ -139,6 +158,16 @@ void redeploy(ModeGame& v) {
 
 }  // namespace
 
+PaidChain continueChain(PlayState& state) {
+    PlayerRecord& player = *state.PLAYERS;
+    const FieldList found = rowValues(player, {"diamond"});
+    player.diamond = addedDiamond(player.diamond, -kContinuePrice).value;
+    PaidChain chain{"continue"};
+    chain.steps.push_back(
+        ChainStep::save("players", {{"id", state.AID}}, rowValues(player, {"diamond"}), found));
+    return chain;
+}
+
 void continueTapped(ModeGame& v) {
     Game& g = v.game;
     if (!g.state.PLAYERS) return;
@@ -146,13 +175,8 @@ void continueTapped(ModeGame& v) {
         inappMenu(v, v.popBGroup, v.visit().guard([&v] { drawContinueText(v); }));
         return;
     }
-    PlayerRecord& player = *g.state.PLAYERS;
-    const FieldList found = rowValues(player, {"diamond"});
-    player.diamond = addedDiamond(player.diamond, -kContinuePrice).value;
+    PaidChain chain = continueChain(g.state);
     v.gm.nowLoadingGroup().playFunc();
-    PaidChain chain{"continue"};
-    chain.steps.push_back(
-        ChainStep::save("players", {{"id", g.state.AID}}, rowValues(player, {"diamond"}), found));
     chain.effects.push_back(v.visit().guard([&v] {
         v.gm.nowLoadingGroup().stopFunc();
         redeploy(v);
@@ -188,8 +212,11 @@ void gameoverFunc(ModeGame& v) {
             drawContinueText(v);
             const DrawEnv env = v.game.drawEnv();
             auto more = halfImage(env, *v.popGroup, "image/battle/button_continue.png", 105, 330);
-            Push(v.game, more, [&v](const platform::TapEvent&) { continueTapped(v); });
+            more->name = "continue";
             auto quit = halfImage(env, *v.popGroup, "image/battle/button_giveup.png", 215, 330);
+            quit->name = "giveUp";
+            sideBySide(*more, *quit, kWindowInside);
+            Push(v.game, more, [&v](const platform::TapEvent&) { continueTapped(v); });
             Push(v.game, quit, [&v](const platform::TapEvent&) { giveUpTapped(v); });
         }));
 }

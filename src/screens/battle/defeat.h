@@ -5,11 +5,17 @@
 
 #include <string>
 
+#include "core/paid_chain.h"
+#include "core/play_state.h"
+
 namespace game {
 
 class ModeGame;
 
 inline constexpr int kContinuePrice = 50;
+
+// Takes the continue's price from PLAYERS and returns the chain saving the balance.
+PaidChain continueChain(PlayState& state);
 
 // Puts gameoverFunc, gameoverText and gameoveredFunc into the screen's hook fields.
 void installDefeat(ModeGame& view);

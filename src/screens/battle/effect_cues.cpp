@@ -106,10 +106,8 @@ void ModeGame::supportEffect(const UnitPtr& unit) {
             visit().to(o, fade);
         });
     }
-    // The emitter stays upright beside the turning blades, so that its fade still shows.
-    auto blades = cue->newGroup();
     for (int i = 1; i <= 5; ++i) {
-        auto pair = blades->newGroup();
+        auto pair = cue->newGroup();
         auto lower = setImage(env(), *pair, "image/document/weapon/support_1.png");
         lower->xScale = 0.5;
         lower->yScale = -0.5;
@@ -119,16 +117,16 @@ void ModeGame::supportEffect(const UnitPtr& unit) {
         upper->y = -upper->height() / 4;
         visit().to(pair, tween({{"rotation", 40.0 * i}}, 800));
     }
-    auto mark = setImage(env(), *blades, "image/document/weapon/support_2.png");
+    auto mark = setImage(env(), *cue, "image/document/weapon/support_2.png");
     mark->xScale = mark->yScale = 0.5;
-    blades->alpha = 0;
-    blades->xScale = blades->yScale = 0.1;
-    blades->rotation = 90;
-    visit().to(blades, tween({{"alpha", 1}}, 480));
-    visit().to(blades, tween({{"alpha", 0}}, 160, 640));
-    auto spin = tween({{"xScale", 0.8}, {"yScale", 0.8}, {"rotation", 180}}, 800);
-    spin.onComplete = remover(blades);
-    visit().to(blades, spin);
+    // The whole cue, its particles too, fades in, turns and grows as one.
+    cue->alpha = 0;
+    cue->xScale = cue->yScale = 0.1;
+    cue->rotation = 90;
+    visit().to(cue, tween({{"alpha", 1}}, 480));
+    visit().to(cue, tween({{"alpha", 0}}, 160, 640));
+    visit().to(cue, tween({{"xScale", 0.8}, {"yScale", 0.8}, {"rotation", 180}}, 800));
+    // Gone once the particles' own fade has ended.
     const std::weak_ptr<platform::Group> weak = cue;
     visit().delay(1000, [weak] {
         if (auto g = weak.lock()) g->removeSelf();

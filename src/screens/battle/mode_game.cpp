@@ -585,6 +585,7 @@ void ModeGame::final() {
 }
 
 void ModeGame::onSystem(platform::SystemEventType type) {
+    if (type == platform::SystemEventType::Resume) game.platform.device().hideStatusBar();
     if (type == platform::SystemEventType::Exit) final();
 }
 

@@ -215,10 +215,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::set<std::string> specialsWithoutScript;
 
     // --- damage ---
-    void damageFunc(const UnitPtr& target, const UnitPtr& attacker, double power, int atb,
+    void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
                     std::string_view strikeMode) override;
-    void damageSendFunc(const UnitPtr& attacker, const UnitPtr& target,
-                        std::string_view strikeMode) override;
+    void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) override;
     // A floating number over the unit; a negative n is healing.
     void numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical);
     // A speech plate with one of the words; lockUnit keeps the unit moving until it has gone.
@@ -312,6 +311,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void cleanBottomRow();
     void openInput();
     void onStageRow(const HttpResult& r);
+    // Why a quest or score-battle stage just built cannot be fought (its lists are not JSON,
+    // or it holds nothing to defeat); empty when it can.
+    std::string unreadableStage() const;
     void resetFields();
     void dragTo(double x, double y);
     void drop();

@@ -73,8 +73,8 @@ void BattleScreen::flightStep(const std::shared_ptr<Flight>& f) {
         if (f->onEnd) f->onEnd(f->shot);
         f->shot->removeSelf();
     };
-    // The shot went with its unit, or the unit fell: nothing more is struck in its name.
-    if (!shot.exists() || !unit || !unit->living()) {
+    // A shot that went with its unit's group ends; a felled unit's shot flies on and strikes.
+    if (!shot.exists() || !unit) {
         end();
         return;
     }

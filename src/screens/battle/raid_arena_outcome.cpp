@@ -43,7 +43,7 @@ Json jsonText(const Json& holder, const char* key) {
     if (!holder.is_object() || !holder.contains(key)) return Json::array();
     const Json& v = holder[key];
     if (!v.is_string()) return v;
-    Json parsed = Json::parse(v.get<std::string>(), nullptr, false);
+    Json parsed = platform::parseJsonValue(v.get<std::string>());
     return parsed.is_discarded() ? Json::array() : parsed;
 }
 
@@ -212,7 +212,6 @@ void arenaVictory(ModeGame& v) {
                                               {{"class", std::to_string(st.MASTERS->class_)}},
                                               {{"class", std::to_string(cls)}}));
     }
-    chain.steps.push_back(suspendResetStep(aid));
     chain.effects.push_back([&v, text, classUp, rises] {
         // The news line follows the class once it is saved.
         if (rises)
@@ -240,7 +239,7 @@ void creditOpponent(Game& g, std::int64_t opponent, std::int64_t stopped) {
         if (r.isError) return;
         std::int64_t battle = stopped * 10;
         if (r.response != "NoData") {
-            const Json row = Json::parse(r.response, nullptr, false);
+            const Json row = platform::parseJsonValue(r.response);
             if (!row.is_object()) return;
             battle = std::max(battle, static_cast<std::int64_t>(numberField(row, "battle")));
         }
@@ -261,6 +260,25 @@ std::int64_t opponentOf(const ModeGame& v) {
             if (unit.is_object() && unit.contains("mid")) return fieldInt(unit, "mid");
     }
     return 0;
+}
+
+// The class one lower, saved, then its message; then `then`.
+void lowerClass(ModeGame& v, const std::shared_ptr<std::function<void()>>& then) {
+    MasterRecord& m = *v.game.state.MASTERS;
+    const std::int64_t cls = m.class_;
+    m.class_ = classUpValue(cls, -1).value;
+    const std::string aid = std::to_string(v.game.state.AID);
+    PaidChain chain{"arenaClassDown"};
+    chain.steps.push_back(ChainStep::save("masters", {{"id", aid}},
+                                          {{"class", std::to_string(m.class_)}},
+                                          {{"class", std::to_string(cls)}}));
+    chain.effects.push_back([&v, then] {
+        v.gm.nowLoadingGroup().stopFunc();
+        battleMessage(
+            v, {"\n闘技場クラスが" + std::to_string(v.game.state.MASTERS->class_) + "になりました"},
+            {""}, [then] { (*then)(); }, "image/battle_area/class_down.png");
+    });
+    v.game.paidChains.run(std::move(chain));
 }
 
 void arenaLoss(ModeGame& v, std::function<void()> done) {
@@ -291,26 +309,17 @@ void arenaLoss(ModeGame& v, std::function<void()> done) {
     const std::string aid = std::to_string(st.AID);
     PaidChain chain{"arenaLoss"};
     chain.steps.push_back(ChainStep::save("battles", {{"id", aid}}, arenaValues(b, true), found));
-    const bool falls = cls > 1;
-    if (falls) {
-        st.MASTERS->class_ = classUpValue(cls, -1).value;
-        chain.steps.push_back(ChainStep::save("masters", {{"id", aid}},
-                                              {{"class", std::to_string(st.MASTERS->class_)}},
-                                              {{"class", std::to_string(cls)}}));
-    }
     auto finish = std::make_shared<std::function<void()>>([&v, done] {
         if (done) done();
         v.gm.requestView(views::mode_battle_front, Json::object());
     });
-    chain.effects.push_back([&v, text, falls, finish] {
+    // The class falls only once the first message has closed.
+    chain.effects.push_back([&v, text, finish] {
         v.gm.nowLoadingGroup().stopFunc();
-        battleMessage(v, {text}, {""}, [&v, falls, finish] {
-            if (!falls) return (*finish)();
-            battleMessage(
-                v,
-                {"\n闘技場クラスが" + std::to_string(v.game.state.MASTERS->class_) +
-                 "になりました"},
-                {""}, [finish] { (*finish)(); }, "image/battle_area/class_down.png");
+        battleMessage(v, {text}, {""}, [&v, finish] {
+            v.gm.nowLoadingGroup().playFunc();
+            if (v.game.state.MASTERS->class_ <= 1) return (*finish)();
+            lowerClass(v, finish);
         });
     });
     g.paidChains.run(std::move(chain));

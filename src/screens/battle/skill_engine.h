@@ -3,8 +3,6 @@
 // The skill engine: what units' skills do at the battle's trigger points. Its bodies go into
 // the screen's hook fields; it keeps no state of its own.
 
-#include <cmath>
-
 #include "screens/battle/battle_unit.h"
 
 namespace game {
@@ -21,15 +19,6 @@ void installMoveSkills(ModeGame& view);
 
 // hp up by the amount, a green number, capped at the maximum, the gauge redrawn, the cue.
 void skillHeal(ModeGame& view, const UnitPtr& unit, double amount);
-
-// Rounding of a product: a factor such as 0.8 + 0.2 x 3 carries binary noise that must not
-// add a point of damage or take one away.
-inline double roundUp(double x) {
-    return std::ceil(x - 1e-9);
-}
-inline double roundDown(double x) {
-    return std::floor(x + 1e-9);
-}
 
 // Whether the state is running on the unit.
 bool stateActive(const BattleUnit& unit, const char* state);

@@ -75,7 +75,7 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
     ModeGame::DamageCalc out{d, false};
     if (kind == "Critical") {
         if (v.draw(1, 100) <= r.par.value_or(0)) {
-            out.damage = roundUp(d * r.power);
+            out.damage = std::ceil(d * r.power);
             out.critical = true;
             criticalMark(v, *victim);
         }
@@ -86,26 +86,26 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
         bool shown = false;
         for (double n : counts) {
             if (n <= 0) continue;
-            out.damage = roundUp(out.damage * (0.8 + 0.2 * n));
+            out.damage = std::ceil(out.damage * (0.8 + 0.2 * n));
             shown = true;
         }
         if (shown) v.skillEffect(attacker);
     } else if (kind == "Adversity") {
         if (attacker->hp < attacker->maxhp && attacker->maxhp > 0)
-            out.damage = d + roundUp(d * (attacker->maxhp - attacker->hp) / attacker->maxhp);
+            out.damage = d + std::ceil(d * (attacker->maxhp - attacker->hp) / attacker->maxhp);
     } else if (kind == "FirstAfterAttack") {
         const std::string c = r.caseName.value_or("");
         if ((c == "under" && attacker->speed > victim->speed) ||
             (c == "over" && attacker->speed < victim->speed)) {
-            out.damage = roundUp(d * r.attack.value_or(1));
+            out.damage = std::ceil(d * r.attack.value_or(1));
             v.skillEffect(attacker);
         }
     } else if (kind == "FollowAttack") {
         if (victim->hp < victim->maxhp && victim->maxhp > 0)
-            out.damage = d + roundUp(d * (victim->maxhp - victim->hp) / victim->maxhp);
+            out.damage = d + std::ceil(d * (victim->maxhp - victim->hp) / victim->maxhp);
     } else if (kind == "Killer") {
         if (r.atb && victim->atb == *r.atb) {
-            out.damage = roundUp(d * r.power);
+            out.damage = std::ceil(d * r.power);
             v.skillEffect(attacker);
         }
     } else if (kind == "Impregnable") {
@@ -117,7 +117,7 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
         bool shown = false;
         for (double n : counts) {
             if (n <= 0) continue;
-            out.damage -= roundUp(out.damage * r.power);
+            out.damage -= std::ceil(out.damage * r.power);
             shown = true;
         }
         if (shown) {
@@ -126,18 +126,18 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
         }
     } else if (kind == "DamageReduction") {
         if (v.draw(1, 100) <= r.par.value_or(0)) {
-            out.damage = d - roundUp(d * r.power);
+            out.damage = d - std::ceil(d * r.power);
             v.shieldSkillEffect(victim);
         }
     } else if (kind == "AttributeHalf") {
         if (r.atb && atb == *r.atb) {
-            out.damage = roundUp(d * r.power);
+            out.damage = std::ceil(d * r.power);
             v.shieldSkillEffect(victim);
         }
     } else if (kind == "Absorption") {
         if (r.atb && atb == *r.atb) {
             out.damage = 0;
-            skillHeal(v, victim, roundUp(d * 0.5));
+            skillHeal(v, victim, std::ceil(d * 0.5));
         }
     }
     return out;
@@ -162,7 +162,7 @@ void suck(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, double d,
         target = attacker;
     }
     if (!target || !v.effectGroup) return;
-    const double amount = roundDown(d * r.power);
+    const double amount = std::floor(d * r.power);
     auto orb = setImage(v.game.drawEnv(), *v.effectGroup, "image/ui/exp_aura.png");
     orb->setSize(kGrid, kGrid);
     orb->x = victim->x;
@@ -209,7 +209,7 @@ void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, cons
     double base = attacker->attack;
     if (stateActive(*attacker, "AttackSupport"))
         base += attacker->abnormalityOf("AttackSupport")->plus;
-    const double power = roundDown(base * r.power);
+    const double power = std::floor(base * r.power);
     const int atb = r.atb.value_or(attacker->atb);
     const bool push = r.pushing.value_or(false);
     const std::string side = attacker->type;
@@ -267,7 +267,7 @@ void damaged(ModeGame& v, const std::string& kind, const UnitPtr& attacker, cons
     } else if (kind == "Explosion") {
         explosion(v, attacker, victim, r);
     } else if (kind == "DamageReflection") {
-        v.damageSendFunc(attackRecord(roundUp(d * 0.5)), attacker, "noavoid");
+        v.damageSendFunc(attackRecord(std::ceil(d * 0.5)), attacker, "noavoid");
         v.skillEffect(victim);
     } else if (kind == "CounterRelease") {
         counterRelease(v, victim, r);
@@ -284,7 +284,7 @@ double receive(ModeGame& v, const std::string& kind, const UnitPtr& victim,
         const UnitPtr near = c->obj;
         if (kind == "Scapegoat") {
             if (!checkSkillOfChara(*near, "Scapegoat")) continue;
-            left = roundUp(left * 0.5);
+            left = std::ceil(left * 0.5);
             if (near->living() && !near->move) {
                 v.damageSendFunc(attackRecord(left), near, "noavoid");
                 v.skillEffect(near);
@@ -313,7 +313,7 @@ void installDamageSkills(ModeGame& view) {
     view.breakFunc = [](ModeGame& v, const std::string& kind, const UnitPtr& attacker,
                         const UnitPtr&, int skillNo) {
         if (kind != "BreakHeal" || !attacker->living() || attacker->hp >= attacker->maxhp) return;
-        skillHeal(v, attacker, roundDown(attacker->maxhp * recordOf(skillNo).power));
+        skillHeal(v, attacker, std::floor(attacker->maxhp * recordOf(skillNo).power));
     };
 }
 

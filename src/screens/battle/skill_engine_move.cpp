@@ -209,7 +209,7 @@ void heartSteal(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const
         if (!c || !c->obj || !c->obj->living()) continue;
         const UnitPtr opp = c->obj;
         if (unit->isParty() ? !opp->isFoe() : !opp->isParty()) continue;
-        const double amount = roundUp(opp->maxhp * (opp->type == "boss" ? 0.01 : 0.1));
+        const double amount = std::ceil(opp->maxhp * (opp->type == "boss" ? 0.01 : 0.1));
         const double ox = c->x, oy = c->y;
         v.damageSendFunc(attackRecord(amount), opp, "noavoid");
         drained = true;
@@ -269,7 +269,7 @@ void shockWave(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Don
     v.visit().to(wave, tween({{"alpha", 0}}, 150, 350));
     double base = unit->attack;
     if (stateActive(*unit, "AttackSupport")) base += unit->abnormalityOf("AttackSupport")->plus;
-    const double power = roundDown(base * r.power);
+    const double power = std::floor(base * r.power);
     const bool push = r.pushing.value_or(false);
     v.visit().delay(350, [&v, unit, power, push] {
         if (!unit->exists()) return;

@@ -28,7 +28,8 @@ double supportBase(const BattleUnit& source) {
 void stepSkill(ModeGame& v, const std::string& side) {
     const std::map<int, UnitPtr> units = side == "player" ? v.playerData : v.enemyData;
     const std::string type = side == "player" ? "player" : "enemy";
-    for (const auto& [i, unit] : units) {
+    for (const auto& entry : units) {
+        const UnitPtr& unit = entry.second;
         if (!unit || !unit->living() || stateActive(*unit, "Confine")) continue;
         const CellPos at = v.posXY(unit->x, unit->y);
         const std::array<std::optional<int>, 4> slots = skillSlotsOf(*unit).inOrder();
@@ -55,12 +56,12 @@ void skillSend(ModeGame& v, const UnitPtr& target, const std::string& kind, cons
     const SkillRecord r = getSkillData(skillNo).record;
     if (kind == "heal") {
         if (target->hp >= target->maxhp) return;
-        v.skillPostFunc(v, "heal", target, roundDown(supportBase(*source) * r.power), 2);
+        v.skillPostFunc(v, "heal", target, std::floor(supportBase(*source) * r.power), 2);
     } else if (kind == "AttackSupport") {
-        v.skillPostFunc(v, "AttackSupport", target, roundDown(supportBase(*source) * r.power), 2);
+        v.skillPostFunc(v, "AttackSupport", target, std::floor(supportBase(*source) * r.power), 2);
     } else if (kind == "Relative") {
         if (!r.chara || target->no != *r.chara) return;
-        v.skillPostFunc(v, "AttackSupport", source, roundDown(source->attack * r.power), 1);
+        v.skillPostFunc(v, "AttackSupport", source, std::floor(source->attack * r.power), 1);
         v.skillEffect(source);
         return;
     } else if (kind == "HealAbn") {
@@ -245,8 +246,8 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
     } else if (kind == "Poison") {
         if (v.setPoison(victim, 3, r.power)) v.skillEffect(victim);
     } else if (kind == "Pilfer") {
-        const long long n = v.draw(static_cast<long long>(roundUp(r.power * 0.5)),
-                                   static_cast<long long>(roundUp(r.power * 1.5)));
+        const long long n = v.draw(static_cast<long long>(std::ceil(r.power * 0.5)),
+                                   static_cast<long long>(std::ceil(r.power * 1.5)));
         const double shown = victim->isParty() ? -static_cast<double>(n) : static_cast<double>(n);
         v.addGold(static_cast<int>(shown));
         v.makeGetNumEff(shown, victim->x, victim->y);

@@ -62,7 +62,7 @@ void ModeGame::onStageRow(const HttpResult& r) {
         NetworkErrorMessage(*this);
         return;
     }
-    const platform::Json row = platform::Json::parse(r.response, nullptr, false);
+    const platform::Json row = platform::parseJsonValue(r.response);
     if (row.is_discarded() || !row.is_object()) {
         platform::logWarn("battle: the stage row is not a JSON object");
         NetworkErrorMessage(*this);
@@ -110,11 +110,28 @@ void ModeGame::placeParty() {
     if (post.contains("startField")) layStartField(*this, post["startField"]);
 }
 
+std::string ModeGame::unreadableStage() const {
+    // The arena's map is the game's own and its kinds are the opponent's units.
+    if (questtype == "battle") return {};
+    if (!stageParams.enemy.empty()) {
+        const platform::Json list = platform::Json::parse(stageParams.enemy, nullptr, false);
+        if (!list.is_object()) return "the enemy list is not a JSON object";
+    }
+    if (!stageParams.boss.empty()) {
+        const platform::Json list = platform::Json::parse(stageParams.boss, nullptr, false);
+        if (!list.is_array()) return "the boss list is not a JSON list";
+    }
+    if (enemyMax <= 0)
+        return questtype == "raid" ? "the score battle's map holds no boss"
+                                   : "the stage holds nothing to defeat";
+    return {};
+}
+
 void ModeGame::startStage() {
     enemyChara.clear();
     dropPar.clear();
     if (!stageParams.enemy.empty()) {
-        const platform::Json list = platform::Json::parse(stageParams.enemy, nullptr, false);
+        const platform::Json list = platform::parseJsonValue(stageParams.enemy);
         if (list.is_object()) {
             for (const auto& [key, entry] : list.items()) {
                 if (!entry.is_object()) continue;
@@ -139,9 +156,17 @@ void ModeGame::startStage() {
     }
     if (!breaksData) {
         stageSetting();
+        // A stage that cannot be read is a broken stage row, never a clear without a fight.
+        if (const std::string why = unreadableStage(); !why.empty()) {
+            platform::logWarn("battle: area " + std::to_string(area) + " stage " +
+                              std::to_string(stage) + " (" + questtype +
+                              ") cannot be fought: " + why);
+            NetworkErrorMessage(*this);
+            return;
+        }
         const bool scene = !stageExtras.adv.empty();
         if (scene) {
-            platform::Json steps = platform::Json::parse(stageExtras.adv, nullptr, false);
+            platform::Json steps = platform::parseJsonValue(stageExtras.adv);
             makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
                 placeParty();
                 charaStartMove();
@@ -168,6 +193,8 @@ void ModeGame::startStage() {
 
 void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
                             bool upper) {
+    // A guide asked for while another window is open is not shown, then or later.
+    if (game.ui.Message) return;
     MessageContent m;
     m.souce = std::move(pages);
     m.navi = std::move(navi);
@@ -223,7 +250,6 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
             break;
     }
     if (!images.empty()) m.souceImage.assign(m.souce.size(), images);
-    // With a window already open this one waits its turn; its key is set already.
     makeMessage(*this, std::move(m));
 }
 

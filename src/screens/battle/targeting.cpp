@@ -62,6 +62,8 @@ UnitList& BattleScreen::checkSkillRangeFunc(std::string_view type, int col, int 
 
 UnitList BattleScreen::checkAttackRange(const BattleUnit& unit) {
     UnitList list;
+    // A unit that has left the field (an enemy felled mid-attack) reaches nobody any more.
+    if (!unit.exists()) return list;
     const CellPos c = cellOf(unit);
     if (unit.isParty())
         playerRangeFunc(c.col, c.row, unit, list);

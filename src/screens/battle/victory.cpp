@@ -58,7 +58,7 @@ int stageCount(const ModeGame& v) {
 
 Json readHelperLog(Game& g) {
     const auto text = g.files.dataLoadSys("helplog");
-    Json log = text ? Json::parse(*text, nullptr, false) : Json();
+    Json log = text ? platform::parseJsonValue(*text) : Json();
     if (!log.is_object()) {
         log = Json::object();
         g.files.dataSaveSys("helplog", "{}");
@@ -89,7 +89,7 @@ void creditHelper(Game& g, std::int64_t id) {
         if (r.isError) return;
         std::int64_t points = 10;
         if (r.response != "NoData") {
-            const Json row = Json::parse(r.response, nullptr, false);
+            const Json row = platform::parseJsonValue(r.response);
             if (!row.is_object()) return;
             points = std::min<std::int64_t>(
                 static_cast<std::int64_t>(numberField(row, "helppoint")) + 10, kHelpPointCap);
@@ -149,7 +149,7 @@ void showResult(ModeGame& v, std::optional<int> channel) {
         if (channel) v.game.sound.fadeOut(*channel);
     };
     if (v.stageExtras.advend.empty()) return finish();
-    const Json steps = Json::parse(v.stageExtras.advend, nullptr, false);
+    const Json steps = platform::parseJsonValue(v.stageExtras.advend);
     v.gm.nowLoadingGroup().stopFunc();
     makeADV(v, steps, nullptr, finish);
 }
@@ -203,7 +203,6 @@ void questChain(ModeGame& v, const Json& before, std::vector<UnitRecord> units, 
                                               rowValues(*st.PLAYERS, {"unitindex"}),
                                               {{"unitindex", std::to_string(indexBefore)}}));
     }
-    chain.steps.push_back(suspendResetStep(aid));
     std::optional<std::int64_t> helperId;
     if (v.helper) helperId = fieldInt(*v.helper, "id");
     chain.effects.push_back([&v, &g, books = taken.newBooks, helperId, channel] {
@@ -291,9 +290,14 @@ void rewards(ModeGame& v, std::optional<int> channel) {
     }
     rewardHelperPoints(v);
     if (v.helper) r["helper"] = *v.helper;
-    if (v.questtype == "battle") return v.arenaClear();
-    if (v.questtype == "raid") return v.raidClear();
-    questChain(v, before, std::move(units), levelRose, channel);
+    if (v.questtype == "battle")
+        v.arenaClear();
+    else if (v.questtype == "raid")
+        v.raidClear();
+    else
+        questChain(v, before, std::move(units), levelRose, channel);
+    // At once and for every kind, while the chain runs: its journal keeps the chain safe.
+    v.breaksReset();
 }
 
 void pulse(ModeGame& v, const std::shared_ptr<platform::DisplayObject>& obj,
@@ -372,14 +376,6 @@ RowCheck accountCheck(const std::string& aid) {
     return {"players", {{"id", aid}}, {}, true};
 }
 
-ChainStep suspendResetStep(const std::string& aid) {
-    const FieldList empty{{"data", ""}, {"battleenemy", ""}, {"map", ""}};
-    ChainStep step = ChainStep::bestEffortSave("breaks", {{"id", aid}}, empty);
-    step.found = {accountCheck(aid)};
-    step.leaves = {{"breaks", {{"id", aid}}, empty, true}};
-    return step;
-}
-
 void battleMessage(ModeGame& v, std::vector<std::string> pages, std::vector<std::string> navi,
                    std::function<void()> then, std::string picture) {
     MessageContent m;
@@ -426,8 +422,8 @@ void installVictory(ModeGame& v) {
         const std::optional<int> channel = v.game.sound.play("sound/sel_win.wav");
         v.phase = "clear";
         v.hookLog.push_back("clearFunc");
-        for (auto& [name, group] : v.counters)
-            if (group) group->isVisible = false;
+        // The whole top layer goes: the counters still count up the gold into it.
+        if (v.screenGroup) v.screenGroup->isVisible = false;
         victoryScreen(v, channel);
     };
 }

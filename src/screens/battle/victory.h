@@ -20,10 +20,6 @@ void installRaidArenaOutcome(ModeGame& view);
 // sending it again leaves the same rows.
 RowCheck accountCheck(const std::string& aid);
 
-// The step that empties the player's suspend record: the last of every chain that ends a
-// battle, so that a broken chain is finished at the next start rather than replayed.
-ChainStep suspendResetStep(const std::string& aid);
-
 // One message window with the pages (guide pictures in `navi`) and the OK picture on the last
 // page (beside `picture` when given), then `then`.
 void battleMessage(ModeGame& view, std::vector<std::string> pages, std::vector<std::string> navi,

@@ -93,7 +93,7 @@ std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std:
 std::vector<TradeOffer> readTradeOffers(std::string_view trade) {
     std::vector<TradeOffer> out;
     if (trade.empty()) return out;
-    const Json list = Json::parse(trade, nullptr, false);
+    const Json list = platform::parseJsonValue(trade);
     if (!list.is_array()) {
         warnOnce("trade", "the prize list is no JSON list: no prizes shown");
         return out;

@@ -411,8 +411,9 @@ void ModeQuest::drawStageList() {
         rowGroup->y = n * h - h / 2 + kRowGap * n;
         rowGroup->x = 480;
         const std::int64_t point = numberIn(entry, "point", 0);
-        putText(*rowGroup, drawText(env, "体力", 0, 0, 10), -120, -10);
-        putText(*rowGroup, drawText(env, "-" + std::to_string(point), 0, 0, 12), -120, 6);
+        // The cost sits low enough in the row for the NEW badge to stand above it.
+        putText(*rowGroup, drawText(env, "体力", 0, 0, 10), -120, -6);
+        putText(*rowGroup, drawText(env, "-" + std::to_string(point), 0, 0, 12), -120, 10);
         placeImage(env, *rowGroup, "image/quest/icon_1.png", -85, 0);
         if (entry.contains("icon")) {
             placeImage(env, *rowGroup, "image/quest/icon_2.png", -85, 0)->rotation = -10;
@@ -426,7 +427,7 @@ void ModeQuest::drawStageList() {
         const bool cleared = static_cast<std::size_t>(i) <= entries.size();
         const int best = cleared ? entries[static_cast<std::size_t>(i - 1)] : 0;
         if (!cleared)
-            placeImage(env, *rowGroup, "image/quest/new.png", -120, -22)->name = "stageNew";
+            placeImage(env, *rowGroup, "image/quest/new.png", -120, -24)->name = "stageNew";
         for (int s = 1; s <= 3; ++s)
             placeImage(env, *rowGroup,
                        s <= best ? "image/quest/star.png" : "image/quest/star_b.png", 60 + 18 * s,
@@ -454,7 +455,7 @@ void ModeQuest::drawStageList() {
             if (maxPower >= point)
                 row->addTapListener([this](const platform::TapEvent&) {
                     game.sound.play("sound/click.wav");
-                    healPowerMenu(*this, visit().guard([this] { mode = 2; }));
+                    healPowerMenu(*this, gameGroup_, visit().guard([this] { mode = 2; }));
                     return true;
                 });
         }

@@ -42,6 +42,8 @@ using quest::shrinkTo;
 
 constexpr double kCx = platform::kStageWidth / 2;
 const platform::Color kRed{220, 30, 30, 255};
+// The score-gift list's total stands between its header window and the rows.
+constexpr double kGiftTotalY = ScoreOverlay::kHeaderY + 30;
 
 std::string text(const Json& row, const char* key) {
     if (!row.is_object() || !row.contains(key)) return {};
@@ -76,7 +78,7 @@ void ModeQuestRaid::init(const Post& post) {
     gameGroup_->name = "questRaid";
     mainGroup_ = gameGroup_->newGroup();
     overlayGroup_ = gameGroup_->newGroup();
-    overlay_ = std::make_unique<ScoreOverlay>(*this);
+    overlay_ = std::make_unique<ScoreOverlay>(*this, mainGroup_);
     game.bgm.loadPlay("sound/bgm_home.wav");
     gm.nowLoadingGroup().playFunc();
     makeMenu(*this, "set");
@@ -195,7 +197,8 @@ void ModeQuestRaid::drawScreen() {
         drawText(env, chara.name + " Lv" + std::to_string(boss->level), 0, 0, 14, std::nullopt,
                  TextStyle::Full),
         190, 148, "bossName");
-    for (int s = 1; s < chara.rare; ++s)
+    // One star per rarity step, as the prize corner and the card show it.
+    for (int s = 1; s <= chara.rare; ++s)
         placeImage(env, g, "image/home/rare.png", 120 + 14 * s, 166)->name = "bossStar";
     put(g,
         drawText(env, "獲得スコア " + std::to_string(numberIn(boss->entry, "score", 0)), 0, 0, 12),
@@ -251,7 +254,7 @@ void ModeQuestRaid::askRefresh() {
                          const PlayState& s = game.state;
                          if (!s.PLAYERS || busy_) return;
                          if (s.PLAYERS->diamond < kRefreshPrice)
-                             return inappMenu(*this, nullptr, nullptr);
+                             return inappMenu(*this, gameGroup_, nullptr);
                          refresh();
                      })),
                      messageButton("image/ui/button_no.png", 100, [] {})}};
@@ -302,7 +305,8 @@ void ModeQuestRaid::start() {
                           if (!s.PLAYERS || !s.MASTERS) return;
                           if (s.PLAYERS->power < numberIn(raidData, "power", 0)) {
                               gm.nowLoadingGroup().stopFunc();
-                              healPowerMenu(*this, visit().guard([this] { reenter(); }));
+                              healPowerMenu(*this, gameGroup_,
+                                            visit().guard([this] { reenter(); }));
                               return;
                           }
                           pay();
@@ -366,10 +370,11 @@ void ModeQuestRaid::openScoreGifts(bool filter) {
     auto note = drawText(env, "戦闘後累積スコアに応じて景品ゲット！", 0, 0, 10);
     shrinkTo(*note, 170);
     put(h, note, 110, ScoreOverlay::kHeaderY + 6, "scoreGiftNote");
-    placeImage(env, h, "image/score/frame_score.png", 110, ScoreOverlay::kHeaderY + 24)->xScale =
-        0.3;
-    put(h, drawText(env, std::to_string(game.state.RAIDS->score), 0, 0, 11), 110,
-        ScoreOverlay::kHeaderY + 24, "scoreGiftTotal");
+    // The total in its frame just under the header window, clear of the note.
+    auto frame = placeImage(env, h, "image/score/frame_score.png", 110, kGiftTotalY);
+    frame->xScale = frame->yScale = 0.3;
+    put(h, drawText(env, std::to_string(game.state.RAIDS->score), 0, 0, 11), 110, kGiftTotalY,
+        "scoreGiftTotal");
     auto toggle = makeFreeButton(env, "表示切替");
     toggle->x = 270;
     toggle->y = ScoreOverlay::kHeaderY + 12;

@@ -31,6 +31,9 @@ constexpr double kTileStep = 76.5;
 constexpr double kRowTop = 150, kRowGap = 40;
 constexpr double kValueX = 220, kStarX = 275;
 constexpr double kGoldY = 275, kExpY = 315, kDropY = 395, kDropFromY = 345;
+// The message windows stand on the stage's middle; the level-up picture sits in the top of
+// the medium window, over its page's first (empty) line.
+constexpr double kWindowY = 240, kLvupY = 160;
 const platform::Color kGaugeColour{255, 200, 0, 255};
 
 bool flagIn(const Json& obj, const char* key) {
@@ -328,7 +331,8 @@ void ModeResult::lvup() {
                arrow(getFriendMax(before), getFriendMax(now))};
     MessageImage image;
     image.name = "image/ui/lvup.png";
-    image.props = {{"y", 80}};
+    // Above the text, inside the window: the page's first line is empty for it.
+    image.props = {{"y", kLvupY}};
     image.func = [this](const std::shared_ptr<platform::Image>& img) {
         game.sound.play("sound/gard.wav");
         platform::TweenParams tp;
@@ -354,25 +358,29 @@ void ModeResult::getDiaFunc(std::function<void()> onClosed) {
     c.souce = {"\n\n\n"};
     MessageImage plate;
     plate.name = "image/font/tn.png";
+    // In the middle of the window; what it draws stands around it, inside the window.
+    plate.props = {{"y", kWindowY}};
     plate.func = [this](const std::shared_ptr<platform::Image>& img) {
         platform::Group* parent = img->parent();
         if (!parent) return;
         const DrawEnv env = game.drawEnv();
-        placeImage(env, *parent, "image/result/bonus_b.png", kCx, 100);
-        placeImage(env, *parent, "image/ui/icon_diamond.png", kCx - 30, 90);
+        const double y = img->y;
+        placeImage(env, *parent, "image/result/bonus_b.png", kCx, y);
+        placeImage(env, *parent, "image/ui/icon_diamond.png", kCx - 30, y - 10);
         NumStyle style;
         style.prefix = "lv_";
         style.scale = 0.5;
         style.spacing = 8;
-        drawNumOld(env, *parent, static_cast<double>(getDia), kCx - 10, 90, NumAlign::Right, style);
+        drawNumOld(env, *parent, static_cast<double>(getDia), kCx - 10, y - 10, NumAlign::Right,
+                   style);
         auto text = drawText(env, "ダイヤを" + std::to_string(getDia) + "個獲得しました", 0, 0, 14);
         text->name = "diaText";
         text->x = kCx;
-        text->y = 115;
+        text->y = y + 15;
         parent->insert(text);
         for (int i = -1; i <= 1; ++i) {
-            placeImage(env, *parent, "image/result/star_wing.png", kCx + 30 * i, 60);
-            placeImage(env, *parent, "image/result/star.png", kCx + 30 * i, 60);
+            placeImage(env, *parent, "image/result/star_wing.png", kCx + 30 * i, y - 45);
+            placeImage(env, *parent, "image/result/star.png", kCx + 30 * i, y - 45);
         }
         game.sound.play("sound/gard.wav");
     };
@@ -457,7 +465,9 @@ void ModeResult::revealNext(std::shared_ptr<int> k) {
         auto full = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
         buttonGroup_->insert(full);
         full->name = "unit" + std::to_string(index);
-        full->xScale = full->yScale = 25.5 / 51;
+        // Half the 51-point token: its own scale already makes it 51 points.
+        full->xScale *= 0.5;
+        full->yScale *= 0.5;
         full->x = token->x;
         full->y = kDropY;
         full->addTapListener([this, no](const platform::TapEvent&) {

@@ -28,6 +28,8 @@ namespace {
 using platform::Json;
 using quest::numberIn;
 
+constexpr double kScoreY = -12;
+
 std::string idText(const Json& row) {
     return std::to_string(numberIn(row, "id", 0));
 }
@@ -44,9 +46,10 @@ void ModeQuestRaid::openRanking() {
     note->name = "rankingNote";
     h.insert(note);
     const auto button = [&](const char* label, const char* name) {
+        // Right of the back button, left of the page label.
         auto b = makeFreeButton(env, label);
-        b->x = 40;
-        b->y = ScoreOverlay::kHeaderY + 10;
+        b->x = 90;
+        b->y = ScoreOverlay::kHeaderY + 8;
         b->name = name;
         b->isVisible = false;
         h.insert(b);
@@ -178,11 +181,13 @@ std::shared_ptr<platform::Group> ModeQuestRaid::rankingRow(const Json& row) {
     g->insert(rankText);
     auto score = drawText(env, std::to_string(numberIn(row, "score", 0)), 0, 0, 12, std::nullopt,
                           TextStyle::Full);
+    // On the row's upper line, clear of the class badge of the lower one.
     score->x = 140 - score->width() / 2;
-    score->y = 14;
+    score->y = kScoreY;
     score->name = "rankScore";
     g->insert(score);
-    placeImage(env, *g, "image/score/icon_score.png", 140 - score->width() - 10, 14);
+    placeImage(env, *g, "image/score/icon_score.png", 140 - score->width() - 10, kScoreY)->name =
+        "rankScoreIcon";
     return g;
 }
 

@@ -104,7 +104,7 @@ JsonList jsonListOf(const Json& row, const char* column) {
     Json parsed = v;
     if (v.is_string()) {
         if (v.get<std::string>().empty()) return out;
-        parsed = Json::parse(v.get<std::string>(), nullptr, false);
+        parsed = platform::parseJsonValue(v.get<std::string>());
     }
     if (parsed.is_discarded() || !parsed.is_array()) {
         out.ok = false;

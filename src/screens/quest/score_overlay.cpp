@@ -22,6 +22,7 @@ using platform::Json;
 void ScoreOverlay::open(platform::Group& parent, const std::string& title,
                         std::function<void()> onBack) {
     close();
+    if (auto screen = screen_.lock()) screen->isVisible = false;
     const DrawEnv env = view_.game.drawEnv();
     veil_ = parent.newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
                            platform::kStageWidth + 40, platform::kStageHeight + 40);
@@ -60,6 +61,7 @@ void ScoreOverlay::close() {
         *g = del(*g);
     }
     veil_ = del(veil_);
+    if (auto screen = screen_.lock()) screen->isVisible = true;
 }
 
 void ScoreOverlay::clearList() {
@@ -97,7 +99,7 @@ void ScoreOverlay::setLabel(const std::string& text) {
     auto t = drawText(view_.game.drawEnv(), text, 0, 0, 11, std::nullopt, TextStyle::Full);
     t->name = "overlayLabel";
     t->x = platform::kStageWidth / 2;
-    t->y = kHeaderY + 22;
+    t->y = kHeaderY + 10;  // inside the header window (to kHeaderY + 20)
     label_->insert(t);
 }
 
@@ -149,9 +151,12 @@ std::shared_ptr<platform::Group> giftRow(View& view, const Json& gift, bool rank
             makeStatusWindow(view, *params, view.gm.status_view(), StatusMode::Result,
                              [&view] { allDelete(*view.gm.status_view()); });
         });
-        for (int s = 1; s < chara.rare; ++s)
-            placeImage(env, *row, "image/home/rare.png", kTextX - 40 + 12 * s, -14)->name =
-                "giftStar";
+        // One star per rarity step, as the prize corner and the card show it, centred above
+        // the name.
+        for (int s = 1; s <= chara.rare; ++s)
+            placeImage(env, *row, "image/home/rare.png", kTextX + 12 * (s - (chara.rare + 1) / 2.0),
+                       -14)
+                ->name = "giftStar";
     } else {
         auto picture = setImage(env, *row, look.picture);
         if (picture->width() > 0) picture->xScale = picture->yScale = 51 / picture->width();

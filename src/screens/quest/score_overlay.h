@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/display.h"
 
@@ -17,7 +18,10 @@ class ScoreOverlay {
     static constexpr double kListTop = 130, kListBottom = 380, kHeaderY = 90;
     static constexpr double kRowGap = 8;
 
-    explicit ScoreOverlay(View& view) : view_(view) {}
+    // `screen`, the screen's own drawing, is hidden while the overlay is open: under the veil
+    // it would show through between the rows and bleed into their texts.
+    ScoreOverlay(View& view, std::weak_ptr<platform::Group> screen)
+        : view_(view), screen_(std::move(screen)) {}
 
     // Builds the veil, the header window, the back button (which closes the overlay and then
     // calls onBack) and an empty list into `parent`. A frame already open is closed first.
@@ -40,6 +44,7 @@ class ScoreOverlay {
 
   private:
     View& view_;
+    std::weak_ptr<platform::Group> screen_;
     std::shared_ptr<platform::Rect> veil_;
     std::shared_ptr<platform::Group> touch_, list_, header_, label_;
     double bottom_ = 0;

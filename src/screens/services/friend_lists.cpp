@@ -97,7 +97,7 @@ void takeProfile(ProfileList& profiles, std::int64_t other) {
 platform::Json loadFriendAlerts(LocalFiles& files) {
     const std::string text = files.dataLoadSys(kFriendAlertsKey).value_or("");
     if (text.empty()) return platform::Json::object();
-    platform::Json seen = platform::Json::parse(text, nullptr, false);
+    platform::Json seen = platform::parseJsonValue(text);
     if (!seen.is_object()) {
         platform::logWarn("friend_alerts is not a JSON object: read as empty");
         return platform::Json::object();

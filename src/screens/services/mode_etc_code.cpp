@@ -25,7 +25,7 @@ namespace {
 // The use list of a `data` text: "" (or anything but an object) is the empty list.
 platform::Json usesOf(const std::string& data) {
     if (data.empty()) return platform::Json::object();
-    platform::Json uses = platform::Json::parse(data, nullptr, false);
+    platform::Json uses = platform::parseJsonValue(data);
     if (!uses.is_object()) {
         platform::logWarn("codeUses data is not a JSON object: read as no use");
         return platform::Json::object();
@@ -62,10 +62,12 @@ void ModeEtcCode::init(const Post&) {
     group_->name = "etc_code";
     gm.nowLoadingGroup().stopFunc();
     const DrawEnv env = game.drawEnv();
+    // Behind the field and its OK button; the notice goes under it.
     auto window = setImage(env, *group_, "image/ui/window_s.png");
     window->x = platform::kStageWidth / 2;
-    window->y = kOkY;
+    window->y = (kFieldY + kOkY) / 2;
     window->xScale = window->yScale = 0.5;
+    noticeTop_ = window->y + window->contentHeight() / 2 + kNoticeGap;
     drawEtcFrame(*this, *group_, "");
     auto title = drawText(env, "シリアルコード入力", 0, 0, 14, platform::Color{255, 255, 255, 255},
                           TextStyle::Full);
@@ -82,11 +84,14 @@ void ModeEtcCode::addCode() {
         *this, *form_, {kFieldY, kOkY, 220, platform::KeyboardType::Url, ""},
         [this](const std::string& text) { setTyped(text); }, [this] { confirm(); });
     const DrawEnv env = game.drawEnv();
-    for (std::size_t i = 0; i < notice().size(); ++i) {
-        auto t = drawText(env, notice()[i], 300, 0, 12, platform::Color{255, 255, 255, 255},
-                          TextStyle::Plain);
+    // White on the screen's ground, one note under the other: some wrap to two lines.
+    double top = noticeTop_;
+    for (const char* line : notice()) {
+        auto t =
+            drawText(env, line, 300, 0, 12, platform::Color{255, 255, 255, 255}, TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
-        t->y = kNoticeY + static_cast<double>(i) * 30;
+        t->y = top + t->contentHeight() / 2;
+        top += t->contentHeight() + kNoticeGap;
         form_->insert(t);
     }
     setTyped("");

@@ -28,9 +28,10 @@ class ModeEtcCode : public View {
     static constexpr const char* kName = views::mode_etc_code;
     static constexpr const char* kInvalid = "無効なコードです";
     static constexpr const char* kReceived = "特典を受け取りました";
-    static constexpr double kFieldY = 200;
-    static constexpr double kOkY = 250;
-    static constexpr double kNoticeY = 300;
+    // The field and OK high enough that the four notes under their window clear the HUD.
+    static constexpr double kFieldY = 170;
+    static constexpr double kOkY = 220;
+    static constexpr double kNoticeGap = 3;
     static constexpr double kOutOfView = 1000;
     static const std::array<const char*, 4>& notice();
 
@@ -59,6 +60,7 @@ class ModeEtcCode : public View {
     std::string typed_;
     TextForm textForm_;
     std::shared_ptr<platform::Group> group_, form_;
+    double noticeTop_ = 0;  // under the window
 };
 
 }  // namespace game

@@ -94,14 +94,17 @@ void ModeEtcInheriting::readAccount(std::function<void()> then) {
     LoadParams params;
     // The row answers only to its own device.
     params.condition = {{"id", game.state.AID}, {"oudid", identity()}};
-    game.remote.loadDB(
-        "ids", "first", params, visit().guard([this, then = std::move(then)](const HttpResult& r) {
-            if (r.isError || r.response == "NoData") return NetworkErrorMessage(*this);
-            auto row = parseRow<AccountRecord>(platform::Json::parse(r.response, nullptr, false));
-            if (!row) return NetworkErrorMessage(*this);
-            account_ = std::move(*row);
-            then();
-        }));
+    game.remote.loadDB("ids", "first", params,
+                       visit().guard([this, then = std::move(then)](const HttpResult& r) {
+                           if (r.isError || r.response == "NoData")
+                               return NetworkErrorMessage(*this);
+                           // Another account's row (another device's) is never shown.
+                           auto row = parseWholeRow<AccountRecord>(
+                               platform::parseJsonValue(r.response), "oudid", identity());
+                           if (!row || row->id != game.state.AID) return NetworkErrorMessage(*this);
+                           account_ = std::move(*row);
+                           then();
+                       }));
 }
 
 void ModeEtcInheriting::showCurrent() {

@@ -53,7 +53,9 @@ void ModeEtcName::addFriend() {
     okbutton_->y = kOkY;
     okbutton_->xScale = okbutton_->yScale = 0.5;
     Push(game, okbutton_, [this](const platform::TapEvent&) { confirm(); });
-    auto caption = drawText(env, "新しい名前を入力してください", 0, 0, 14);
+    // Dark on the window's cream, so the prompt reads.
+    auto caption =
+        drawText(env, "新しい名前を入力してください", 0, 0, 14, platform::Color{70, 40, 20, 255});
     caption->name = "caption";
     caption->x = platform::kStageWidth / 2;
     caption->y = kOkY + 40;

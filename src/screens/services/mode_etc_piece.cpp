@@ -32,7 +32,9 @@ namespace game {
 
 namespace {
 
-constexpr double kCounterX = 262;
+// The shard counter stands in the header right of its title plate (to x 235): a plate 80
+// points wide, the label above it.
+constexpr double kCounterX = 277, kCounterY = kEtcFrameY + 8, kCounterWidth = 80;
 
 }  // namespace
 
@@ -56,15 +58,16 @@ void ModeEtcPiece::init(const Post&) {
     scrollGroup->name = "scrollGroup";
     auto top = gameGroup_->newGroup();
     drawEtcFrame(*this, *top, "image/home/title_etc_piece.png");
-    placeImage(env, *top, "image/home/number_base.png", kCounterX, kEtcFrameY);
+    auto base = placeImage(env, *top, "image/home/number_base.png", kCounterX, kCounterY);
+    if (base->width() > 0) base->xScale = kCounterWidth / base->width();
     auto label = drawText(env, "所持数", 0, 0, 9);
-    label->x = kCounterX - 30;
-    label->y = kEtcFrameY - 9;
+    label->x = kCounterX;
+    label->y = kCounterY - base->contentHeight() / 2 - 6;
     top->insert(label);
     auto icon = setImage(env, *top, "image/battle/piece.png");
     icon->xScale = icon->yScale = 0.4;
-    icon->x = kCounterX - 22;
-    icon->y = kEtcFrameY + 5;
+    icon->x = kCounterX - kCounterWidth / 2 + 4 + icon->contentWidth() / 2;
+    icon->y = kCounterY;
     pieceGroup_ = top->newGroup();
     pieceGroup_->name = "piece";
 
@@ -97,8 +100,8 @@ void ModeEtcPiece::drawPiece() {
     const std::int64_t piece = game.state.PLAYERS ? game.state.PLAYERS->piece : 0;
     auto number = drawText(game.drawEnv(), std::to_string(piece), 0, 0, 12);
     number->name = "pieceNumber";
-    number->x = kCounterX + 14;
-    number->y = kEtcFrameY + 5;
+    number->x = kCounterX + kCounterWidth / 2 - 6 - number->contentWidth() / 2;
+    number->y = kCounterY;
     pieceGroup_->insert(number);
 }
 
@@ -131,8 +134,8 @@ void ModeEtcPiece::load() {
 
 void ModeEtcPiece::loaded(const platform::Json& row) {
     const std::string data = keyText(row, "data");
-    pieceTradeData = data.empty() ? std::vector<TradeOffer>{}
-                                  : readShardOffers(platform::Json::parse(data, nullptr, false));
+    pieceTradeData =
+        data.empty() ? std::vector<TradeOffer>{} : readShardOffers(platform::parseJsonValue(data));
     if (keyWhole(row, "open").value_or(0) == 0) {
         gm.nowLoadingGroup().stopFunc();
         MessageContent content;

@@ -21,7 +21,8 @@ class ModeFriendSearch : public View {
     static constexpr const char* kTooLong = "10文字以内でお願いします";
     static constexpr double kFieldY = 210;
     static constexpr double kOkY = 260;
-    static constexpr double kOwnY = 440;
+    // Near the bottom, between the window and the HUD's bottom bar (from y 430).
+    static constexpr double kOwnY = 395;
     static constexpr double kOutOfView = 1000;
 
     explicit ModeFriendSearch(Game& g) : View(g) {}

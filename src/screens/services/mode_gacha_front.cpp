@@ -8,6 +8,7 @@
 #include "core/image_load.h"
 #include "core/loading_overlay.h"
 #include "core/message_window.h"
+#include "core/motions.h"
 #include "core/network_error.h"
 #include "core/push_button.h"
 #include "core/remote_table.h"
@@ -17,6 +18,7 @@
 #include "platform/log.h"
 #include "rules/diamond_log.h"
 #include "rules/diamond_shop.h"
+#include "rules/header_numbers.h"
 #include "rules/main_hud.h"
 #include "rules/party_rules.h"
 #include "rules/player_resources.h"
@@ -34,10 +36,18 @@ namespace {
 constexpr const char* kAppVersion = "1.04";
 constexpr std::int64_t kServicePrice = 50;
 constexpr std::int64_t kGoldQty = 10000;
+// Below the title: the tabs, the showcase's frame, the balance with the lineup button, the pull
+// buttons and, above the HUD's buttons, the services.
+constexpr double kTabY = 102;
+constexpr double kShowcaseBaseHeight = 165;
+constexpr double kBalanceY = 302;
+constexpr double kPullY = 345;
+constexpr double kServiceY = 400;
 
 }  // namespace
 
 void ModeGachaFront::init(const Post& post) {
+    game.bgm.loadPlay("sound/bgm_home.wav");
     makeMenu(*this, "set");
     gm.nowLoadingGroup().playFunc();
     gachaCase = post.is_object() && post.contains("case") ? post["case"].get<int>() : 1;
@@ -53,14 +63,31 @@ void ModeGachaFront::init(const Post& post) {
     auto shop = placeImage(env, *group_, "image/shop/button_iap_menu.png", 280, kEtcFrameY);
     shop->name = "iapMenuButton";
     Push(game, shop, [this](const platform::TapEvent&) { openShop(); });
-    auto power = placeImage(env, *group_, "image/shop/shop_power.png", 55, 420);
-    Push(game, power,
-         [this](const platform::TapEvent&) { healPowerMenu(*this, [this] { mode = 1; }); });
-    auto slots = placeImage(env, *group_, "image/shop/shop_unit.png", 160, 420);
-    Push(game, slots, [this](const platform::TapEvent&) { addUnitMaxFunc(); });
-    auto gold = placeImage(env, *group_, "image/shop/shop_gold.png", 265, 420);
-    Push(game, gold, [this](const platform::TapEvent&) { buyGold(); });
+    const std::pair<const char*, double> services[] = {{"image/shop/shop_power.png", 55},
+                                                       {"image/shop/shop_unit.png", 160},
+                                                       {"image/shop/shop_gold.png", 265}};
+    std::vector<std::shared_ptr<platform::Image>> buttons;
+    for (const auto& [image, x] : services)
+        buttons.push_back(placeImage(env, *group_, image, x, kServiceY));
+    Push(game, buttons[0], [this](const platform::TapEvent&) {
+        healPowerMenu(*this, popGroup_, [this] { mode = 1; });
+    });
+    Push(game, buttons[1], [this](const platform::TapEvent&) { addUnitMaxFunc(); });
+    Push(game, buttons[2], [this](const platform::TapEvent&) { buyGold(); });
     panel_ = group_->newGroup();
+    panel_->name = "gachaPanel";
+    showcaseGroup_ = group_->newGroup();
+    showcaseGroup_->name = "showcase";
+    // Behind the showcase's pictures, over the panel's frame.
+    magicSquare_ =
+        placeImage(env, *showcaseGroup_, "image/shop/magic_square.png", kShowcaseX, kShowcaseY);
+    magicSquare_->name = "magic_square";
+    magicSquare_->isVisible = false;
+    magicSquare_->alpha = 0;
+    showcase_ = std::make_unique<GachaShowcase>(*this, showcaseGroup_, magicSquare_);
+    listGroup_ = group_->newGroup();
+    popGroup_ = group_->newGroup();
+    popGroup_->name = "popGroup";
     LoadParams params;
     params.condition = {{"flag", 1}};
     params.limit = 3;
@@ -93,6 +120,18 @@ void ModeGachaFront::loaded(const platform::Json& rows) {
                    "パーティを手っ取り早く\n強くしたいときにオススメです！",
                    "体力回復やユニット枠を増やしたりも\nここでできますよ♪"};
     guide.navi = {"1", "2", "1"};
+    // The third page points down at the three service buttons.
+    std::vector<MessageImage> arrows;
+    for (double x : {55.0, 160.0, 265.0}) {
+        MessageImage arrow;
+        arrow.name = "image/effect/arrow.png";
+        arrow.props = {{"x", x}, {"y", kServiceY - 50}, {"rotation", 180}};
+        arrow.func = [&tweens = game.platform.tweens()](const std::shared_ptr<platform::Image>& i) {
+            repeatMotion(tweens, i, 400, {{"y", kServiceY - 30}});
+        };
+        arrows.push_back(std::move(arrow));
+    }
+    guide.souceImage = {{}, {}, arrows};
     makeMessage(*this, std::move(guide), std::string("gacha_front_1"));
     gm.nowLoadingGroup().stopFunc();
 }
@@ -106,9 +145,11 @@ void ModeGachaFront::play(const platform::FrameEvent&) {
 void ModeGachaFront::drawPanel() {
     if (!panel_) return;
     allDelete(*panel_);
+    showcase_->stop();
     const DrawEnv env = game.drawEnv();
-    placeImage(env, *panel_, "image/shop/shop_base_top.png", 160, 150);
-    placeImage(env, *panel_, "image/shop/shop_base_bottom.png", 160, 330);
+    auto top = placeImage(env, *panel_, "image/shop/shop_base_top.png", 160, kShowcaseY);
+    top->yScale = kShowcaseBaseHeight / std::max(1.0, top->height());
+    placeImage(env, *panel_, "image/shop/shop_base_bottom.png", 160, kPullY);
 
     // Tabs, cases 1 to 3, laid out by the tabs drawn.
     std::vector<int> cases;
@@ -122,12 +163,13 @@ void ModeGachaFront::drawPanel() {
                 ? 320.0 / 3 * static_cast<double>(i + 1)
                 : 160 + (static_cast<double>(i) - (static_cast<double>(cases.size()) - 1) / 2) *
                             tabWidth;
-        auto tab = placeImage(env, *panel_, "image/shop/shop_button_base.png", x, 60);
+        auto tab = placeImage(env, *panel_, "image/shop/shop_button_base.png", x, kTabY);
         tab->name = "tab" + std::to_string(c);
         if (c != gachaCase) tab->setFillColor(150, 150, 150);
         auto label = drawText(env, keyText(gacha[std::to_string(c)], "name"), 0, 0, 11);
+        if (label->contentWidth() > 60) label->xScale = 60 / label->contentWidth();
         label->x = x;
-        label->y = 60;
+        label->y = kTabY;
         panel_->insert(label);
         Push(game, tab, [this, c](const platform::TapEvent&) {
             gachaCase = c;
@@ -135,24 +177,37 @@ void ModeGachaFront::drawPanel() {
         });
     }
     if (!gacha.count(std::to_string(gachaCase)) || !game.state.PLAYERS) return;
+    const platform::Json& summon = gacha[std::to_string(gachaCase)];
+    const auto lineup = parseLineup(keyText(summon, "data"));
+
+    // The showcase from a random entry of the carousel list.
+    const auto shown = carouselEntries(sortLineup(lineup), gachaCase);
+    if (!shown.empty()) {
+        const auto first =
+            game.platform.random().intIn(0, static_cast<long long>(shown.size()) - 1);
+        showcase_->start(shown, static_cast<std::size_t>(first));
+    }
+    auto lineupButton = placeImage(env, *panel_, "image/shop/button_lineup.png", 250, kBalanceY);
+    lineupButton->name = "lineupButton";
+    Push(game, lineupButton, [this](const platform::TapEvent&) { openLineup(); });
 
     const bool diamonds = paidInDiamonds(gachaCase);
     const std::int64_t balance = diamonds ? game.state.PLAYERS->diamond : game.state.PLAYERS->pt;
     placeImage(env, *panel_,
-               diamonds ? "image/shop/player_diamond.png" : "image/shop/player_pt.png", 160, 290);
-    auto shown = drawText(env, static_cast<double>(balance), 0, 0, 13);
-    shown->name = "balance";
-    shown->x = 190;
-    shown->y = 290;
-    panel_->insert(shown);
+               diamonds ? "image/shop/player_diamond.png" : "image/shop/player_pt.png", 100,
+               kBalanceY);
+    auto balanceText = drawText(env, static_cast<double>(balance), 0, 0, 13);
+    balanceText->name = "balance";
+    balanceText->x = 125;
+    balanceText->y = kBalanceY;
+    panel_->insert(balanceText);
 
-    const auto lineup = parseLineup(keyText(gacha[std::to_string(gachaCase)], "data"));
     const bool drawable = totalWeight(lineup) > 0;
     for (int qty : {1, 10}) {
         const std::string image =
             std::string(diamonds ? "image/shop/gacha_diamond_" : "image/shop/gacha_pt_") +
             std::to_string(qty) + ".png";
-        auto b = placeImage(env, *panel_, image, qty == 1 ? 90 : 230, 340);
+        auto b = placeImage(env, *panel_, image, qty == 1 ? 90 : 230, kPullY);
         b->name = "pull" + std::to_string(qty);
         const bool active = drawable && summonPrice(gachaCase) * qty <= balance;
         if (!drawable || (!active && !diamonds)) {
@@ -170,8 +225,16 @@ void ModeGachaFront::drawPanel() {
     }
 }
 
+void ModeGachaFront::openLineup() {
+    const auto it = gacha.find(std::to_string(gachaCase));
+    if (it == gacha.end() || !listGroup_) return;
+    allDelete(*listGroup_);
+    drawLineupList(*this, *listGroup_, keyText(it->second, "name"),
+                   sortLineup(parseLineup(keyText(it->second, "data"))));
+}
+
 void ModeGachaFront::openShop() {
-    inappMenu(*this, gm.front_ui(), [this] { mode = 1; });
+    inappMenu(*this, popGroup_, [this] { mode = 1; });
 }
 
 void ModeGachaFront::pull(int qty) {
@@ -293,7 +356,8 @@ void ModeGachaFront::buyWithDiamonds(const char* column, std::int64_t value, Dia
     chain.effects.push_back([this, &g = game, logCase, doneText = std::move(doneText)] {
         g.gm().nowLoadingGroup().stopFunc();
         diamondLog(g, logCase, -kServicePrice);
-        if (g.ui.TimeFnc) redrawHeader(*this, HeaderNumber::Diamond);
+        // The goods (capacity or gold) and the price change the header together.
+        if (g.ui.TimeFnc) refreshHeader(*this);
         if (g.gm().nowView() != this) return;
         mode = 1;
         say(*this, doneText(), {}, "2");
@@ -324,7 +388,13 @@ void ModeGachaFront::buyGold() {
 }
 
 void ModeGachaFront::final() {
+    if (showcase_) showcase_->stop();
+    showcase_.reset();
     panel_.reset();
+    showcaseGroup_.reset();
+    listGroup_.reset();
+    popGroup_.reset();
+    magicSquare_.reset();
     group_ = del(group_);
 }
 

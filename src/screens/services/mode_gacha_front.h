@@ -11,12 +11,13 @@
 #include "core/view.h"
 #include "platform/json.h"
 #include "rules/diamond_log.h"
+#include "screens/services/gacha_showcase.h"
 
 namespace game {
 
-// The summon shop: the offered summons by case, their tabs, the balance and
-// the pull buttons; a pull pays, draws and adds its units as one paid chain,
-// then plays the cut-scene.
+// The summon shop: the offered summons by case, their tabs, the showcase of the
+// shown summon's units and its lineup list, the balance and the pull buttons; a
+// pull pays, draws and adds its units as one paid chain, then plays the cut-scene.
 class ModeGachaFront : public View {
   public:
     using View::View;
@@ -47,7 +48,13 @@ class ModeGachaFront : public View {
     void buyWithDiamonds(const char* column, std::int64_t value, DiamondLogCase logCase,
                          std::function<std::string()> doneText);
 
-    std::shared_ptr<platform::Group> group_, panel_;
+    void openLineup();
+
+    // The screen's group: the fixed parts, the summon panel with the showcase, the lineup list
+    // over it and, on top, the diamond shop, which leaves with the screen.
+    std::shared_ptr<platform::Group> group_, panel_, showcaseGroup_, listGroup_, popGroup_;
+    std::shared_ptr<platform::Image> magicSquare_;
+    std::unique_ptr<GachaShowcase> showcase_;
 };
 
 }  // namespace game

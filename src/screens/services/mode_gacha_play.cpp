@@ -12,6 +12,7 @@
 #include "core/scene_manager.h"
 #include "core/view_names.h"
 #include "core/widgets.h"
+#include "rules/chara_art.h"
 #include "rules/chara_data.h"
 #include "rules/party_view.h"
 #include "rules/status_card.h"
@@ -238,11 +239,9 @@ void ModeGachaPlay::reveal() {
     });
 
     const UnitRecord& best = getData.front();
-    auto art =
-        setImage(env, *cardGroup_, "image/document/chara_b/" + std::to_string(best.no) + ".png");
+    auto art = setCharaArt(env, *cardGroup_, static_cast<int>(best.no), CharaArtAnchor::Foot);
     art->name = "best";
     art->xScale = art->yScale = 0.5;
-    art->anchorY = 1;
     art->x = 160;
     art->y = 413;
     art->alpha = 0;

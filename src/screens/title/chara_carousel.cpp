@@ -8,6 +8,7 @@
 #include "core/draw_kit.h"
 #include "core/game.h"
 #include "core/view.h"
+#include "rules/chara_art.h"
 #include "rules/chara_data.h"
 
 namespace game {
@@ -32,7 +33,7 @@ CharaCarousel::CharaCarousel(View& view, std::shared_ptr<platform::Group> charaG
 CharaCarousel::Figure& CharaCarousel::addFigure(std::int64_t no, int partyIndex) {
     auto group = charaGroup_->newGroup();
     group->name = "chara_" + std::to_string(no);
-    setImage(view_.game.drawEnv(), *group, "image/document/chara_b/" + std::to_string(no) + ".png");
+    setCharaArt(view_.game.drawEnv(), *group, static_cast<int>(no));
     chara.push_back({group, no, partyIndex});
     return chara.back();
 }

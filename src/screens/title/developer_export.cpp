@@ -113,7 +113,7 @@ std::string sqlQuoted(std::string_view text) {
 
 std::string sceneReadingText(std::string_view heading, std::string_view stored) {
     return std::string(heading) + "\n\n" +
-           stepTexts(Json::parse(stored, nullptr, false), kStoredBreak, "  ");
+           stepTexts(platform::parseJsonValue(stored), kStoredBreak, "  ");
 }
 
 TableExport stageTableExport(const std::map<std::int64_t, AreaContent>& areas,
@@ -215,11 +215,16 @@ std::string assetListSql(const std::vector<AssetFile>& assets,
 
 std::string raidEventJson() {
     const RaidData raid = getRaidData();
+    std::string map;
+    for (const std::string& row : raid.map) map += (map.empty() ? "" : "\n") + row;
     return platform::dumpJson(Json{{"name", raid.name},
                                    {"starttime", raid.starttime},
                                    {"endtime", raid.endtime},
                                    {"power", raid.power},
-                                   {"turn", raid.turn}});
+                                   {"turn", raid.turn},
+                                   {"map", map},
+                                   {"img", raid.img},
+                                   {"block", raid.block}});
 }
 
 ExportReport runDeveloperExport(Game& game) {

@@ -47,9 +47,10 @@ constexpr std::array<TableEntry, 32> kRewards = {{
 }};
 constexpr std::int64_t kTableEnd = 100;
 
-constexpr platform::Color kRose{255, 120, 170, 255};
-constexpr platform::Color kMint{130, 235, 190, 255};
-constexpr platform::Color kWhite{255, 255, 255, 255};
+// Dark enough to read on the window's cream.
+constexpr platform::Color kRose{210, 40, 110, 255};
+constexpr platform::Color kMint{20, 130, 80, 255};
+constexpr platform::Color kInk{70, 40, 20, 255};
 
 bool onHome(ModeHome& home) {
     return home.gm.nowView() == &home;
@@ -99,7 +100,7 @@ void showBonusWindow(ModeHome& home, const LoginBonusTotals& totals) {
         if (totals.next) {
             drawLine(env, *layer,
                      "累計ログインボーナス 次は" + std::to_string(totals.next->day) + "日後!", 12,
-                     kWhite, 290);
+                     kInk, 290);
             drawRewardRow(env, *layer, "image/ui/" + totals.next->type + ".png", 0.5,
                           totals.next->qty, 318);
         }

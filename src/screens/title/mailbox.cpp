@@ -171,9 +171,10 @@ void Mailbox::loadMarks() {
                     marks.emplace(key(m.mailsid), m);
                 st.NEWS_OPEN = std::move(marks);
             } else {
-                // Without the marks every gift would look untaken.
+                // Without the marks every gift would look untaken: no mails are shown.
                 platform::logWarn("mailbox: the read marks did not load");
-                NetworkErrorMessage(view_);
+                if (loadFailed) view_.game.state.MAILS = MailLists{};
+                loadBroke();
                 return;
             }
             loadMails();
@@ -187,7 +188,7 @@ void Mailbox::loadMails() {
                                guarded([this](const HttpResult& r) {
                                    const Reply reply = classifyReply(r);
                                    if (reply.kind == ReplyKind::TransportError) {
-                                       NetworkErrorMessage(view_);
+                                       loadBroke();
                                        return;
                                    }
                                    if (reply.kind != ReplyKind::Json || !reply.json.is_array()) {
@@ -221,7 +222,7 @@ void Mailbox::loadNames() {
         "masters", *statement, guarded([this](const HttpResult& r) {
             const Reply reply = classifyReply(r);
             if (reply.kind == ReplyKind::TransportError) {
-                NetworkErrorMessage(view_);
+                loadBroke();
                 return;
             }
             if (reply.kind == ReplyKind::Json && reply.json.is_array()) {
@@ -257,6 +258,17 @@ void Mailbox::loadEnd() {
     show(pointa["message_aleart_admin"], mailFlagAdmin > 0);
     show(pointa["message_aleart_user"], mailFlagUser > 0);
     mailLoadFlag = true;
+}
+
+void Mailbox::loadBroke() {
+    if (!loadFailed) {
+        NetworkErrorMessage(view_);
+        return;
+    }
+    // Asked again at the next visit; the lists meanwhile show what they hold, uncounted.
+    view_.game.state.MESSAGE_LOAD = 0;
+    loadEnd();
+    loadFailed();
 }
 
 void Mailbox::updateBadges() {

@@ -5,6 +5,7 @@
 // player's tab, an opened mail with its gift and the reply form.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ class Mailbox {
 
     // The home's mail badge.
     platform::WeakObject message_aleart;
+    // When set, a load of the lists that fails leaves them empty (or as they were) and calls
+    // this instead of the network alert: the home shows what it has.
+    std::function<void()> loadFailed;
     bool mailLoadFlag = false;
     int mailFlagAdmin = 0;
     int mailFlagUser = 0;
@@ -74,6 +78,8 @@ class Mailbox {
     void loadMails();
     void loadNames();
     void loadEnd();
+    // A load of the lists failed: the network alert, or `loadFailed` with the lists left.
+    void loadBroke();
     void countCache();
     void showTab(const std::string& tab);
     void drawRows();

@@ -13,6 +13,7 @@
 #include "core/push_button.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "core/web_page.h"
 #include "platform/log.h"
 #include "rules/diamond_log.h"
@@ -35,6 +36,17 @@ constexpr double kButtonScale = 0.5;
 constexpr double kBreathRise = 8;
 constexpr double kBreathScale = 1.01;
 constexpr double kGuideArrowFrom = 235, kGuideArrowTo = 250, kGuideArrowMs = 400;
+constexpr const char* kPartNotLoaded = "通信に失敗したため\n表示できない情報があります";
+
+// The first stage of the first area holds its stars once it has been won; a loss leaves it
+// without (its battle gave up, or its party fell).
+bool firstStageWon(const PlayState& s) {
+    const auto q = s.QUESTS.find("1");
+    if (q == s.QUESTS.end()) return false;
+    const std::string& data = q->second.data;
+    const std::string first = data.substr(0, data.find(','));
+    return !first.empty() && first != "0";
+}
 
 MessageImage answerButton(const char* image, double x, std::function<void()> onTap) {
     MessageImage b;
@@ -116,13 +128,16 @@ void ModeHome::init(const Post&) {
 
     buildCarousel();
     buildButtons();
+    partMissed_ = false;
     friendAppCount(*this, visit().guard([this] {
         if (game.state.FRIEND_APP_QTY.value_or(0) > 0) showFriendBadge();
-    }));
+    }),
+                   visit().guard([this] { partNotLoaded(); }));
     if (!firstVisit_) loginBonus(*this);
     // Its layers on top of the home's own.
     mailbox_ = std::make_unique<Mailbox>(*this, *gameGroup_);
     mailbox_->message_aleart = message_aleart;
+    mailbox_->loadFailed = visit().guard([this] { partNotLoaded(); });
     messageLoadFunc();
     mode = 1;
 }
@@ -137,7 +152,9 @@ void ModeHome::final() {
     message_aleart.reset();
     friend_button.reset();
     friend_alert.reset();
-    newsGroup_.reset();
+    // A page still open goes with the visit.
+    if (newsGroup_ && newsGroup_->exists()) closeWebPage();
+    newsGroup_ = del(newsGroup_);
 }
 
 void ModeHome::buildLayers() {
@@ -247,7 +264,9 @@ void ModeHome::onButton(int slot) {
             break;
         }
         case 2:
-            newsGroup_ = gameGroup_->newGroup();
+            // Above the HUD's top bar, which would take the touches meant for its close button.
+            newsGroup_ = del(newsGroup_);
+            newsGroup_ = gm.front_ui()->newGroup();
             newsGroup_->name = "newsPage";
             newsFunc(*this, newsGroup_);
             break;
@@ -273,6 +292,16 @@ void ModeHome::newsViewFunc() {
     if (mailbox_) mailbox_->newsViewFunc();
 }
 
+void ModeHome::partNotLoaded() {
+    // What the home only shows (the mails, their marks, the friend count) is left out rather
+    // than sending the player back to the title, which would load the same and fail again.
+    if (partMissed_ || game.ui.ALERT.any()) return;
+    partMissed_ = true;
+    AlertHold& hold = game.ui.ALERT;
+    hold.set(game.alertPresenter.showAlert(getTextData(2), kPartNotLoaded, {getTextData(25)},
+                                           [&hold](int) { hold.clear(); }));
+}
+
 void ModeHome::showFriendBadge() {
     if (gm.nowView() != this || !platform::alive(friend_alert)) return;
     friend_alert->isVisible = true;
@@ -295,6 +324,12 @@ void ModeHome::showGuide() {
         repeatMotion(game.platform.tweens(), image, kGuideArrowMs, {{"x", kGuideArrowTo}});
     };
     content.souceImage = {{}, {}, {arrow}};
+    // The praise of the first battle only after it was won; the rest of the guide either way.
+    if (!firstStageWon(game.state)) {
+        content.souce.erase(content.souce.begin());
+        content.navi.erase(content.navi.begin());
+        content.souceImage.erase(content.souceImage.begin());
+    }
     makeMessage(*this, std::move(content), std::string(kGuideKey), [this] { afterGuide(); });
 }
 

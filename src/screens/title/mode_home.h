@@ -65,6 +65,8 @@ class ModeHome : public View {
 
     // Shows the friend badge while the home stands.
     void showFriendBadge();
+    // A read of what the home only shows failed: its part stays empty, with one alert a visit.
+    void partNotLoaded();
 
     const std::shared_ptr<platform::Group>& gameGroup() const { return gameGroup_; }
     const std::shared_ptr<platform::Group>& frontGroup() const { return frontGroup_; }
@@ -92,6 +94,8 @@ class ModeHome : public View {
     std::shared_ptr<CharaCarousel> carousel_;
     std::unique_ptr<Mailbox> mailbox_;
     bool firstVisit_ = false;
+    // A read of what the home only shows failed this visit (its alert is shown once).
+    bool partMissed_ = false;
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "core/device_identity.h"
 #include "core/draw_kit.h"
 #include "core/file_download.h"
 #include "core/game.h"
@@ -20,6 +21,7 @@
 #include "core/web_page.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "rules/store_purchase.h"
 
 namespace game {
 
@@ -36,11 +38,8 @@ const platform::Color kFieldText{120, 0, 0, 255};
 ModeTitle::ModeTitle(Game& g) : View(g) {}
 ModeTitle::~ModeTitle() = default;
 
-PaidChainRunner& ModeTitle::runner() {
-    if (!runner_)
-        runner_ = std::make_unique<PaidChainRunner>(game.remote, game.httpClient, game.files,
-                                                    [this] { NetworkErrorMessage(*this); });
-    return *runner_;
+std::string ModeTitle::aidText() const {
+    return std::to_string(game.state.AID);
 }
 
 bool ModeTitle::debugFills() const {
@@ -80,6 +79,8 @@ void ModeTitle::init(const Post&) {
     mode = 0;
     ready_ = false;
     resumedOnce_ = false;
+    namelessProfile_ = false;
+    rowsFoundAgain_ = 0;
     game.state.resetAtTitleEntry();
     makeMenu(*this, "del");
     okbutton_.reset();
@@ -109,22 +110,36 @@ void ModeTitle::init(const Post&) {
     version->y = 10;
     back_->insert(version);
 
-    uuid_ = game.files.dataLoadSys("uuid").value_or("");
-    uuid_ = std::string(trimmed(uuid_));
-    if (uuid_.empty()) {
-        uuid_ = platform::secure_random::uuidV4();
-        if (!game.files.dataSaveSys("uuid", uuid_)) {
-            // Without a kept identity every launch would make a new account.
-            platform::logError("title: the device identity could not be saved");
-            alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] { reenter(); });
-            return;
-        }
+    // Journals of an account show that this device had an identity, even with its file gone.
+    const bool usedBefore =
+        game.paidChains.journaled() > 0 || !purchaseJournal(*this).read().empty();
+    const StoredIdentity stored = readDeviceIdentity(game.files, usedBefore);
+    if (stored.state == StoredIdentity::State::Held) {
+        uuid_ = stored.identity;
+        loadIds();
+    } else if (stored.state == StoredIdentity::State::Missing) {
+        if (!takeNewIdentity({})) return;
+        loadIds();
+    } else {
+        // Never sent as it is, nor replaced without a word: the player learns that the
+        // account is out of reach here and how it may come back.
+        uuid_.clear();
+        alertThen(getTextData(17), kIdentityLostMessage, getTextData(25),
+                  [this, damaged = stored.damaged] {
+                      if (takeNewIdentity(damaged)) loadIds();
+                  });
     }
-    // Every request from here on names the device.
-    game.httpClient.setDevice(uuid_);
-    loadIds();
     mode = 1;
     titleDeveloperExport(game);
+}
+
+bool ModeTitle::takeNewIdentity(const std::string& damaged) {
+    uuid_ = platform::secure_random::uuidV4();
+    if (saveDeviceIdentity(game.files, uuid_, damaged)) return true;
+    // Without a kept identity every launch would make a new account.
+    platform::logError("title: the device identity could not be saved");
+    alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] { reenter(); });
+    return false;
 }
 
 void ModeTitle::final() {
@@ -160,16 +175,29 @@ void ModeTitle::alertThen(const std::string& title, const std::string& message,
 // ---------------------------------------------------------------- login chain
 
 void ModeTitle::createRow(const std::string& table, const FieldList& key, const FieldList& values,
-                          void (ModeTitle::*again)()) {
-    // A created row is read back from the server by the step's own load.
-    game.remote.saveDB(table, key, values, visit().guard([this, again](const HttpResult& r) {
-        if (classifyReply(r).kind == ReplyKind::Insert) return (this->*again)();
-        failed();
-    }),
-                       false);
+                          void (ModeTitle::*again)(), std::function<void()> made) {
+    // A created row is read back from the server by the step's own load. Every creation writes
+    // only a row that is missing: "UPDATE" means the row stood and the load's "NoData" was
+    // wrong, so the load runs again (a few times at most, so a server that keeps saying so
+    // ends in the network alert).
+    game.remote.saveDB(
+        table, key, values,
+        visit().guard([this, table, again, made = std::move(made)](const HttpResult& r) {
+            const ReplyKind kind = classifyReply(r).kind;
+            if (kind == ReplyKind::Insert) return made ? made() : (this->*again)();
+            if (kind == ReplyKind::Update && ++rowsFoundAgain_ <= kFoundAgainMax) {
+                platform::logWarn("title: a " + std::string(table) +
+                                  " row reported missing stands; read again");
+                return (this->*again)();
+            }
+            failed();
+        }),
+        false);
 }
 
 void ModeTitle::loadIds() {
+    // Every request from here on names the device.
+    game.httpClient.setDevice(uuid_);
     if (game.state.TimeMaster <= 0) {
         visit().performWithDelay(kClockWaitMs, [this](const platform::TimerEvent&) { loadIds(); });
         return;
@@ -178,7 +206,9 @@ void ModeTitle::loadIds() {
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::Json) {
-                               auto row = parseRow<AccountRecord>(reply.json);
+                               // Only this device's account: a row of another device (or of
+                               // another request) is never played.
+                               auto row = parseWholeRow<AccountRecord>(reply.json, "oudid", uuid_);
                                if (!row || row->id <= 0) return failed();
                                game.state.AID = row->id;
                                if (debugFills() && game.setting.lookUID)
@@ -207,11 +237,17 @@ void ModeTitle::loadMasters() {
     game.remote.loadDB("masters", "first", LoadParams{{{"id", game.state.AID}}},
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
+                           namelessProfile_ = false;
                            if (reply.kind == ReplyKind::NoData) return showNameForm();
                            auto row = reply.kind == ReplyKind::Json
-                                          ? parseRow<MasterRecord>(reply.json)
+                                          ? parseWholeRow<MasterRecord>(reply.json, "id", aidText())
                                           : std::nullopt;
                            if (!row) return failed();
+                           if (row->name.empty()) {
+                               // Made by a registration whose name never landed.
+                               namelessProfile_ = true;
+                               return showNameForm();
+                           }
                            game.state.MASTERS = std::move(*row);
                            loadPlayers();
                            refreshProfile();
@@ -233,17 +269,30 @@ void ModeTitle::loadPlayers() {
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::Json) {
-                               auto row = parseRow<PlayerRecord>(reply.json);
+                               auto row = parseWholeRow<PlayerRecord>(reply.json, "id", aidText());
                                if (!row) return failed();
+                               // A serial of 0 is a row made here whose values never landed.
+                               if (row->unitindex == 0) return setUpPlayer();
                                game.state.PLAYERS = std::move(*row);
                                syncDevice();
                                return loadBattles();
                            }
                            if (reply.kind != ReplyKind::NoData) return failed();
-                           createRow("players", {{"id", game.state.AID}},
-                                     {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
-                                     &ModeTitle::loadPlayers);
+                           // Made with no values, so that a row standing keeps its own; the
+                           // new player's values go to the row once it is known to be new.
+                           createRow("players", {{"id", game.state.AID}}, {},
+                                     &ModeTitle::loadPlayers, [this] { setUpPlayer(); });
                        }));
+}
+
+void ModeTitle::setUpPlayer() {
+    game.remote.saveDB("players", {{"id", game.state.AID}},
+                       {{"gold", 0}, {"unitindex", 1}, {"unit", 50}, {"exp", 0}},
+                       visit().guard([this](const HttpResult& r) {
+                           if (classifyReply(r).kind != ReplyKind::Update) return failed();
+                           loadPlayers();
+                       }),
+                       false);
 }
 
 void ModeTitle::syncDevice() {
@@ -273,7 +322,7 @@ void ModeTitle::loadBattles() {
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::Json) {
-                               auto row = parseRow<ArenaRecord>(reply.json);
+                               auto row = parseWholeRow<ArenaRecord>(reply.json, "id", aidText());
                                if (!row) return failed();
                                game.state.BATTLES = std::move(*row);
                                if (game.state.PLAYERS->unitindex == 1) return loadQuests();
@@ -335,13 +384,18 @@ void ModeTitle::loadStageMasters() {
 }
 
 void ModeTitle::resumeChains() {
-    runner().resume(visit().guard([this](const ResumeReport& report) {
-        // A finished chain changed rows the state was just loaded from.
-        if (!report.written.empty() && !resumedOnce_) {
-            resumedOnce_ = true;
-            return loadMasters();
-        }
-        showTitleReady();
+    // Purchases an earlier version kept in its own file join the chains first.
+    adoptStoredPurchases(*this, visit().guard([this] {
+        // The game's own runner, which knows the chains this start still runs: one whose
+        // reply is on its way is never sent again beside it.
+        game.paidChains.resume(visit().guard([this](const ResumeReport& report) {
+            // A finished chain changed rows the state was just loaded from.
+            if (!report.written.empty() && !resumedOnce_) {
+                resumedOnce_ = true;
+                return loadMasters();
+            }
+            showTitleReady();
+        }));
     }));
 }
 
@@ -538,10 +592,30 @@ void ModeTitle::checkNameFree(const std::string& name) {
 }
 
 void ModeTitle::createMaster(const std::string& name) {
+    if (namelessProfile_) return nameMaster(name);
+    // The profile is made with no values, so that one standing is never renamed; the name
+    // goes to it once it is known to be new.
+    game.remote.saveDB("masters", {{"id", game.state.AID}}, {},
+                       visit().guard([this, name](const HttpResult& r) {
+                           const ReplyKind kind = classifyReply(r).kind;
+                           if (kind == ReplyKind::Insert) {
+                               namelessProfile_ = true;
+                               return nameMaster(name);
+                           }
+                           if (kind != ReplyKind::Update) return failed();
+                           // The profile stood: the title reads it again.
+                           platform::logWarn("title: a profile reported missing stands");
+                           gm.nowLoadingGroup().stopFunc();
+                           reenter();
+                       }),
+                       true);
+}
+
+void ModeTitle::nameMaster(const std::string& name) {
     game.remote.saveDB("masters", {{"id", game.state.AID}}, {{"name", name}, {"leaderno", 13}},
                        visit().guard([this, name](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
-                           if (reply.kind == ReplyKind::Insert) return reloadNewMaster();
+                           if (reply.kind == ReplyKind::Update) return reloadNewMaster();
                            if (reply.kind == ReplyKind::TransportError) return failed();
                            // The name is a unique key on the server: another device may
                            // have taken it between the check and this save.

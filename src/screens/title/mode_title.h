@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/paid_chain.h"
 #include "core/remote_table.h"
 #include "core/view.h"
 #include "core/view_names.h"
@@ -70,12 +69,16 @@ class ModeTitle : public View {
     void syncDevice();
     void showTitleReady();
     void failed();
+    // A new identity for the device, saved (a damaged one's text kept aside); false, with the
+    // alert that says so, when it cannot be saved.
+    bool takeNewIdentity(const std::string& damaged);
 
     // Name registration.
     void showNameForm();
     void submitName();
     void checkNameFree(const std::string& name);
     void createMaster(const std::string& name);
+    void nameMaster(const std::string& name);
     void reloadNewMaster();
     void showFormAgain();
 
@@ -95,9 +98,12 @@ class ModeTitle : public View {
     void submitTakeover();
     void onTakeoverReply(const HttpResult& r, const std::string& newUuid);
 
-    // Saves a missing row; on "INSERT" the step runs again from its load.
+    // Saves a missing row with a save that never changes a row standing; on "INSERT" `made`
+    // runs (by default the step again from its load), on "UPDATE" (the row stood) the load.
     void createRow(const std::string& table, const FieldList& key, const FieldList& values,
-                   void (ModeTitle::*again)());
+                   void (ModeTitle::*again)(), std::function<void()> made = {});
+    // The new player's values, into a row made with none.
+    void setUpPlayer();
 
     // Forms.
     void addOkButton(double y, std::function<void()> onTap);
@@ -107,10 +113,11 @@ class ModeTitle : public View {
     void moveFormOff(bool off);
     void tintOk();
     bool debugFills() const;
+    // AID as the key of the player's rows holds it.
+    std::string aidText() const;
     void alertThen(const std::string& title, const std::string& message, const std::string& button,
                    std::function<void()> then);
     void reenter();
-    PaidChainRunner& runner();
 
     std::string uuid_;
     std::shared_ptr<platform::Group> back_, buttons_, front_, takeover_;
@@ -122,7 +129,11 @@ class ModeTitle : public View {
     std::vector<std::string*> required_;
     bool ready_ = false;
     bool resumedOnce_ = false;
-    std::unique_ptr<PaidChainRunner> runner_;
+    // The player's profile stands without a name (its registration broke before the name).
+    bool namelessProfile_ = false;
+    // Rows a load reported missing that a creation found standing, this entry.
+    int rowsFoundAgain_ = 0;
+    static constexpr int kFoundAgainMax = 3;
 };
 
 }  // namespace game

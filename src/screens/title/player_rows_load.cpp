@@ -20,6 +20,17 @@ std::string defaultPartyStatement(std::int64_t aid) {
            kDefaultParty + "') ON DUPLICATE KEY UPDATE `data1`='" + kDefaultParty + "'";
 }
 
+std::string newPartyStatement(std::int64_t aid) {
+    return "INSERT INTO `parties` (`id`,`data1`) VALUES (" + std::to_string(aid) + ",'" +
+           kDefaultParty + "')";
+}
+
+namespace {
+
+void loadParties(View& view, std::function<void()> done, bool created);
+
+}  // namespace
+
 void loadPlayerUnits(View& view, std::function<void()> done) {
     Game& game = view.game;
     game.remote.getDBsql("units", playerUnitsStatement(game.state.AID),
@@ -34,29 +45,41 @@ void loadPlayerUnits(View& view, std::function<void()> done) {
 }
 
 void loadPlayerParties(View& view, std::function<void()> done) {
+    loadParties(view, std::move(done), false);
+}
+
+namespace {
+
+void loadParties(View& view, std::function<void()> done, bool created) {
     Game& game = view.game;
     game.remote.loadDB(
         "parties", "first", LoadParams{{{"id", game.state.AID}}},
-        view.visit().guard([&view, done = std::move(done)](const HttpResult& r) mutable {
+        view.visit().guard([&view, done = std::move(done), created](const HttpResult& r) mutable {
             PlayState& state = view.game.state;
             const Reply reply = classifyReply(r);
             if (reply.kind == ReplyKind::Json) {
-                auto row = parseRow<PartyRecord>(reply.json);
+                auto row = parseWholeRow<PartyRecord>(reply.json, "id", std::to_string(state.AID));
                 if (!row) return NetworkErrorMessage(view);
                 state.PARTY = partiesFromRecord(*row, state.PARTY_MAX);
                 return done();
             }
-            if (reply.kind != ReplyKind::NoData) return NetworkErrorMessage(view);
+            // Still missing once created (or found standing): the server is not to be trusted.
+            if (reply.kind != ReplyKind::NoData || created) return NetworkErrorMessage(view);
             PartyRecord fallback;
             fallback.data1 = kDefaultParty;
             state.PARTY = partiesFromRecord(fallback, state.PARTY_MAX);
             view.game.remote.getDBsql(
-                "parties", defaultPartyStatement(state.AID),
+                "parties", newPartyStatement(state.AID),
                 view.visit().guard([&view, done = std::move(done)](const HttpResult& s) mutable {
-                    if (classifyReply(s).kind != ReplyKind::Null) return NetworkErrorMessage(view);
-                    loadPlayerParties(view, std::move(done));
+                    // "MISS": the row stood after all (or could not be made), read again.
+                    const ReplyKind kind = classifyReply(s).kind;
+                    if (kind != ReplyKind::Null && kind != ReplyKind::Miss)
+                        return NetworkErrorMessage(view);
+                    loadParties(view, std::move(done), true);
                 }));
         }));
 }
+
+}  // namespace
 
 }  // namespace game

@@ -31,7 +31,8 @@ constexpr const char* kPassLabel = "パスワードを入力して下さい";
 constexpr const char* kNote = "[!]データ引継ぎが完了すると\nパスワードはリセットされます";
 constexpr const char* kDone = "データ引継ぎが完了しました";
 constexpr const char* kIdNotNumber = "プレイヤーIDは数字で入力して下さい";
-constexpr const char* kRefused = "プレイヤーIDまたはパスワードが違います";
+// Broken where it reads well: the alert wraps a single line at its width and left a lone "す".
+constexpr const char* kRefused = "プレイヤーIDまたは\nパスワードが違います";
 constexpr const char* kLocked =
     "パスワードの入力に続けて失敗したため\nしばらく引継ぎできません\n時間をおいてもう一度お試し下さ"
     "い";
@@ -152,7 +153,7 @@ void ModeTitle::onTakeoverReply(const HttpResult& r, const std::string& newUuid)
     if (r.isError) return failed();
     const std::string reply(trimmed(r.response));
     if (reply == "UPDATE") {
-        if (!game.files.dataSaveSys("uuid", newUuid)) {
+        if (!game.files.dataSaveSys("uuid", newUuid, platform::Durability::Synced)) {
             platform::logError("takeover: the new device identity could not be saved");
             return alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] {
                 gm.nowLoadingGroup().stopFunc();

@@ -24,6 +24,8 @@ namespace {
 
 constexpr double kSlotY = 120;
 constexpr double kLineY = 165;
+constexpr double kOkX = 221.5;
+constexpr double kButtonGap = 4;
 constexpr platform::Color kDarkRed{80, 0, 0, 255};
 constexpr platform::Color kRed{255, 0, 0, 255};
 
@@ -79,6 +81,7 @@ void ModeOrg::init(const Post&) {
     clear->x = 283.7;
     clear->y = kLineY;
     clear->name = "clear";
+    clearLeft_ = clear->x - clear->contentWidth() / 2;
     clear->addTapListener([this](const platform::TapEvent&) {
         game.sound.play("sound/click.wav");
         if (edit.tapClear()) rebuild();
@@ -202,9 +205,17 @@ void ModeOrg::drawHeaderTexts() {
     okEnabled = !edit.partyAllEmptyCheck() && !over && !noLeader;
     auto ok = setImage(env, *headerTexts_, "image/ui/ok.png");
     ok->xScale = ok->yScale = 0.5;
-    ok->x = 221.5;
+    ok->x = kOkX;
     ok->y = kLineY;
     ok->name = "ok";
+    // A picture wider than the room before the clear button is shrunk to it, so neither takes
+    // the other's taps.
+    const double room = 2 * (clearLeft_ - kButtonGap - kOkX);
+    if (ok->contentWidth() > room && room > 0) {
+        const double s = room / ok->contentWidth();
+        ok->xScale *= s;
+        ok->yScale *= s;
+    }
     if (okEnabled) {
         Push(game, ok, [this](const platform::TapEvent&) { commit(); });
     } else {

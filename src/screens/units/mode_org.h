@@ -36,6 +36,7 @@ class ModeOrg : public GridView {
     void commit();
 
     platform::ObjectPtr selectMark_;
+    double clearLeft_ = 320;  // the clear button's left edge, which the OK stays left of
 };
 
 }  // namespace game

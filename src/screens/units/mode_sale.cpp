@@ -30,6 +30,8 @@ namespace {
 constexpr platform::Color kDarkRed{80, 0, 0, 255};
 constexpr platform::Color kRed{255, 0, 0, 255};
 constexpr platform::Color kWarnRed{200, 0, 0, 255};
+// The plates' texts keep this far from their edges.
+constexpr double kPlateInset = 6;
 
 int skillInSlot(const CharaRecord& chara, int slot) {
     return slot == 1 ? chara.skill1 : slot == 2 ? chara.skill2 : 0;
@@ -134,11 +136,13 @@ void ModeSale::drawHeader() {
     const DrawEnv env = game.drawEnv();
     resetViewB(*headerTexts_);
     drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
+    double plateRight = 0;  // where the plates' right-hand texts end, inside the plates
     for (const double y : {105.0, 125.0}) {
         auto plate = setImage(env, *headerTexts_, "image/home/number_base.png");
         plate->xScale = plate->yScale = 0.5;
         plate->x = 60 + plate->contentWidth() / 2;
         plate->y = y;
+        plateRight = 60 + plate->contentWidth() - kPlateInset;
     }
     const platform::Color qtyColour = picks.qty >= kSaleCap ? kRed : kDarkRed;
     auto put = [&](const std::string& text, double size, platform::Color colour, double x, double y,
@@ -148,12 +152,14 @@ void ModeSale::drawHeader() {
         t->x = right ? x - t->contentWidth() / 2 : x + t->contentWidth() / 2;
         t->y = y;
         t->name = name;
+        return t;
     };
-    put("選択", 12, qtyColour, 66, 105, false, "");
-    put(std::to_string(picks.qty) + "/10", 12, qtyColour, 195, 105, true, "qty");
-    put("売価", 12, kDarkRed, 66, 125, false, "");
-    put("Gold", 10, kDarkRed, 195, 125, true, "");
-    put(std::to_string(picks.sum), 12, kDarkRed, 170, 125, true, "sum");
+    put("選択", 12, qtyColour, 60 + kPlateInset, 105, false, "");
+    put(std::to_string(picks.qty) + "/10", 12, qtyColour, plateRight, 105, true, "qty");
+    put("売価", 12, kDarkRed, 60 + kPlateInset, 125, false, "");
+    const double goldLeft =
+        plateRight - put("Gold", 10, kDarkRed, plateRight, 125, true, "")->contentWidth();
+    put(std::to_string(picks.sum), 12, kDarkRed, goldLeft - 2, 125, true, "sum");
     auto ok = setImage(env, *headerTexts_, "image/ui/ok.png");
     ok->xScale = ok->yScale = 0.5;
     ok->x = 240;

@@ -115,14 +115,18 @@ void ModeStr::drawHeader() {
     }
     putText(env, *headerTexts_, "素材にしたいユニットを選択", 12, std::nullopt, 160, 95, "guide");
     drawTargetPiece();
-    const std::string lv = "Lv" + std::to_string(t->lv);
+    // At the piece's bottom: the level's right edge 5 points left of its centre, the level
+    // reached with the materials (orange) from 5 points right of it, the small arrow between.
     const NumStyle font{.prefix = "lv_", .spacing = 6, .scale = 0.4, .rgba = {}};
-    drawNumOld(env, *headerTexts_, lv, 40 - 5 - (static_cast<double>(lv.size()) - 0.5) * 6,
-               122.5 + 24, NumAlign::Right, font);
+    auto level = headerTexts_->newGroup();
+    drawNumOld(env, *level, "Lv" + std::to_string(t->lv), 0, 122.5 + 24, NumAlign::Right, font);
+    if (level->numChildren() > 0) level->x = 40 - 5 - level->childBounds().xMax;
     NumStyle orange = font;
     orange.rgba = kOrange;
-    drawNumOld(env, *headerTexts_, std::to_string(afterLv), 40 + 5 + 3, 122.5 + 24, NumAlign::Right,
-               orange);
+    auto preview = headerTexts_->newGroup();
+    preview->name = "afterLv";
+    drawNumOld(env, *preview, std::to_string(afterLv), 0, 122.5 + 24, NumAlign::Right, orange);
+    if (preview->numChildren() > 0) preview->x = 40 + 5 - preview->childBounds().xMin;
     auto arrow = setImage(env, *headerTexts_, "image/home/arrow_s.png");
     arrow->xScale = arrow->yScale = 0.25;
     arrow->x = 40;
@@ -298,6 +302,7 @@ void ModeStr::commit() {
             return true;
         });
         veil_ = veil;
+        bool aurasSent = false;
         for (std::size_t i = 0; i + 1 < popupPieces_.size(); i += 2) {
             auto piece = popupPieces_[i];
             popupPieces_[i + 1] = del(popupPieces_[i + 1]);
@@ -320,23 +325,27 @@ void ModeStr::commit() {
             platform::TweenParams in;
             in.props = {{"alpha", 1}};
             in.time = 200;
-            in.onComplete = [this, weakAura] {
+            const bool first = !aurasSent;
+            aurasSent = true;
+            in.onComplete = [this, weakAura, first] {
                 auto a = weakAura.lock();
                 if (!a) return;
                 platform::TweenParams fly;
                 fly.props = {{"x", kPopupTarget.x}, {"y", kPopupTarget.y}};
                 fly.time = 400;
-                fly.onComplete = [weakAura] {
+                fly.onComplete = [this, weakAura, first] {
                     if (auto p = weakAura.lock()) p->removeSelf();
+                    // The first aura's arrival at the target starts the gauge.
+                    if (first) gaugeStep();
                 };
                 visit().to(a, std::move(fly));
             };
             visit().to(aura, std::move(in));
         }
         popupPieces_.clear();
-        // The first aura lands after its fade-in and flight; a delay, so the gauge runs
-        // whatever becomes of the aura.
-        visit().delay(600, [this] { gaugeStep(); });
+        // Without a piece to send an aura from, the gauge runs at once. The auras live in
+        // the popup, which is cleared only after the gauge has finished or with the screen.
+        if (!aurasSent) gaugeStep();
         mode = 2;
     });
     game.paidChains.run(std::move(chain));
@@ -393,12 +402,17 @@ void ModeStr::finishGauge() {
     const CharaPrams now = setCharaPrams(gaugeNo_, beforeLv);
     const int hp = now.hp;
     const int attack = now.attack;
+    // Each column starts at its x: the label, the value before, the arrow, the value after.
+    auto at = [&](const std::string& text, std::optional<platform::Color> colour, double left,
+                  double y, const char* name = "") {
+        auto t = putText(env, *popupTexts_, text, 12, colour, left, y, name);
+        t->x = left + t->contentWidth() / 2;
+    };
     auto line = [&](const char* label, int before, int after, double y, const char* name) {
-        putText(env, *popupTexts_, label, 12, kDarkRed, 130, y);
-        putText(env, *popupTexts_, std::to_string(before), 12, kDarkRed, 175, y);
-        putText(env, *popupTexts_, "→", 12, kDarkRed, 220, y);
-        putText(env, *popupTexts_, std::to_string(after), 12, after > before ? kAfterRed : kDarkRed,
-                250, y, name);
+        at(label, kDarkRed, 130, y);
+        at(std::to_string(before), kDarkRed, 175, y);
+        at("→", kDarkRed, 220, y);
+        at(std::to_string(after), after > before ? kAfterRed : kDarkRed, 235, y, name);
     };
     line("HP", beforeHp_, hp, 275, "afterHp");
     line("攻撃力", beforeAttack_, attack, 290, "afterAttack");

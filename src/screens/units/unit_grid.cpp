@@ -204,9 +204,12 @@ void drawLevelLabel(View& view, platform::Group& group, const std::string& text,
                     double y) {
     constexpr double spacing = 6;
     const double n = static_cast<double>(text.size());
-    // Right edge 25 right of the centre, bottom edge 27 below it.
-    drawNumOld(view.game.drawEnv(), group, text, x + 25 - spacing / 2 - (n - 1) * spacing, y + 24,
+    // Right edge 25 right of the centre, bottom edge 27 below it, whatever the glyphs' height:
+    // lower, a label would reach into what stands under the token.
+    auto label = group.newGroup();
+    drawNumOld(view.game.drawEnv(), *label, text, x + 25 - spacing / 2 - (n - 1) * spacing, y + 24,
                NumAlign::Right, {.prefix = "lv_", .spacing = spacing, .scale = 0.4, .rgba = {}});
+    if (label->numChildren() > 0) label->y = y + 27 - label->childBounds().yMax;
 }
 
 void drawCostLabel(View& view, platform::Group& group, int cost, double x, double y) {
