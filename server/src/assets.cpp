@@ -27,7 +27,9 @@ std::string TokenStore::issue(std::string_view address) {
     if (mine != byAddress_.end() && mine->second.size() >= perAddress_) {
         dropOldest(who);
     } else if (tokens_.size() >= max_ && !holders_.empty()) {
-        dropOldest(std::prev(holders_.end())->second);
+        // A copy: the holder's entry goes while its oldest token is taken.
+        const std::string largest = std::prev(holders_.end())->second;
+        dropOldest(largest);
     }
     std::random_device random;
     std::string token;

@@ -135,7 +135,8 @@ struct HttpServer::Connection {
     bool chunked = false;
     std::uint64_t remaining = 0;  // body bytes still to come (a declared length)
     std::string body;
-    size_t held = 0;  // of the body, counted in the server's budget
+    size_t held = 0;    // of the body, counted in the server's budget
+    size_t heldIn = 0;  // of that, bytes of a chunk still waiting in `in` for its end
     unsigned requests = 0;
     // The reply.
     HttpReply reply;
@@ -498,6 +499,7 @@ void HttpServer::close(Worker& w, Connection& c) {
     c.reply.fd = -1;
     held_.fetch_sub(c.held, std::memory_order_relaxed);
     c.held = 0;
+    c.heldIn = 0;
     release(c.addressKey);
     w.open.fetch_sub(1, std::memory_order_relaxed);
     open_.fetch_sub(1, std::memory_order_relaxed);
@@ -700,13 +702,8 @@ bool HttpServer::parseHead(Connection& c, size_t end) {
 }
 
 bool HttpServer::readBody(Connection& c) {
-    auto over = [&](size_t more) {
-        if (c.body.size() + more > settings_.maxBodyBytes) {
-            c.reply.status = 0;
-            log_.warn("request body over the limit: connection closed");
-            return true;
-        }
-        // Bodies in flight stay within the server's memory budget.
+    // Bodies in flight stay within the server's memory budget.
+    auto overBudget = [&](size_t more) {
         if (held_.fetch_add(more, std::memory_order_relaxed) + more > settings_.bodyBudgetBytes) {
             held_.fetch_sub(more, std::memory_order_relaxed);
             c.reply.status = 503;
@@ -716,6 +713,14 @@ bool HttpServer::readBody(Connection& c) {
         }
         c.held += more;
         return false;
+    };
+    auto over = [&](size_t more) {
+        if (c.body.size() + more > settings_.maxBodyBytes) {
+            c.reply.status = 0;
+            log_.warn("request body over the limit: connection closed");
+            return true;
+        }
+        return overBudget(more);
     };
     if (!c.chunked) {
         const size_t take = static_cast<size_t>(std::min<std::uint64_t>(c.remaining, c.in.size()));
@@ -776,15 +781,31 @@ bool HttpServer::readBody(Connection& c) {
             log_.warn("request body over the limit: connection closed");
             return false;
         }
-        if (c.in.size() < lineEnd + 2 + size + 2) return true;  // the rest of the chunk to come
+        const size_t whole = lineEnd + 2 + static_cast<size_t>(size) + 2;
+        if (c.in.size() < whole) {
+            // The rest of the chunk to come: what of it stands counts in the budget already.
+            if (c.in.size() > c.heldIn) {
+                if (overBudget(c.in.size() - c.heldIn)) return false;
+                c.heldIn = c.in.size();
+            }
+            return true;
+        }
         if (c.in.compare(lineEnd + 2 + size, 2, "\r\n") != 0) {
             c.reply.status = 400;
             c.reply.body = "ERROR: malformed chunk";
             return false;
         }
-        if (over(static_cast<size_t>(size))) return false;
+        // The chunk's bytes counted while they came now count as the body's.
+        const size_t counted = std::min(c.heldIn, whole);
+        c.heldIn -= counted;
+        if (size > counted) {
+            if (overBudget(static_cast<size_t>(size) - counted)) return false;
+        } else {
+            held_.fetch_sub(counted - static_cast<size_t>(size), std::memory_order_relaxed);
+            c.held -= counted - static_cast<size_t>(size);
+        }
         c.body.append(c.in, lineEnd + 2, static_cast<size_t>(size));
-        c.in.erase(0, lineEnd + 2 + size + 2);
+        c.in.erase(0, whole);
     }
 }
 
@@ -815,6 +836,7 @@ void HttpServer::buildReply(Connection& c) {
     // The request's body is no longer held once its reply is made.
     held_.fetch_sub(c.held, std::memory_order_relaxed);
     c.held = 0;
+    c.heldIn = 0;
     if (c.requests >= settings_.requestsPerConnection || stopping_.load()) c.keepAlive = false;
     if (!c.keepAlive) c.closeAfter = true;
     const std::uint64_t length = r.fd >= 0 ? r.fileLength : r.body.size();

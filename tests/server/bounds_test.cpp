@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "catalog_store.h"
 #include "form_codec.h"
@@ -68,7 +69,7 @@ TEST(Bounds, AnSqlLimitAsksForNoMoreRowsThanALoad) {
 TEST(Bounds, TextsLongerThanTheGameWritesAreRefused) {
     REQUIRE_LIVE_SERVER(s);
     const long long me = freshAccount(), other = freshAccount();
-    const std::string tag = n(me % 10000);
+    const std::string tag = n(1000 + me % 9000);  // four digits
     auto mail = [&](size_t length) {
         return saveText("mails", "`id`=",
                         "mid=" + n(other) + ";writer=" + n(me) + ";data=" +
@@ -154,17 +155,19 @@ TEST(Bounds, OneAddressMakesOnlySoManyAccounts) {
     TableSettings t;
     t.accountsPerAddress = 3;
     Limited server(t);
-    const std::string run = n(freshId());
-    auto make = [&](const std::string& address, int i) {
+    std::vector<std::string> made;
+    auto make = [&](const std::string& address) {
         Caller c = from(address);
-        c.device = "MADE-" + run + "-" + address + "-" + n(i);
+        c.device = testIdentity(freshId());
+        made.push_back(c.device);
         return server.main(saveText("ids", "`id`=", "oudid=" + c.device), c);
     };
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(make("10.0.0.1", i), "INSERT") << i;
-    EXPECT_TRUE(refused(make("10.0.0.1", 3)));
-    EXPECT_EQ(make("10.0.0.2", 0), "INSERT");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(make("10.0.0.1"), "INSERT") << i;
+    EXPECT_TRUE(refused(make("10.0.0.1")));
+    EXPECT_EQ(make("10.0.0.2"), "INSERT");
     ConnectionPool pool(testEnvironment().db[kMain], 1);
-    pool.execute("DELETE FROM `ids` WHERE `oudid` LIKE ?", {Param::ofText("MADE-" + run + "%")});
+    for (const auto& device : made)
+        pool.execute("DELETE FROM `ids` WHERE `oudid`=?", {Param::ofText(device)});
 }
 
 TEST(Bounds, CodeGuessesWaitPerAccountAndPerAddress) {
@@ -209,22 +212,23 @@ TEST(Bounds, AStrangersWrongProofsNeverLockTheOwnerOut) {
         Caller c = from(address);
         c.device = device;
         return server.main(
-            saveText("ids", "`id`=" + n(id), "oudid=NEW-" + device + ";pass=", false, proof), c);
+            saveText("ids", "`id`=" + n(id), "oudid=" + device + ";pass=", false, proof), c);
     };
     const long long owner = account("24680");
-    const std::string run = n(freshId());
-    for (int i = 0; i < 6; ++i) prove(owner, "STRANGER-" + run, "10.2.0.1", "1111" + n(i));
-    EXPECT_EQ(prove(owner, "STRANGER-" + run, "10.2.0.1", "24680"), "LOCKED");
+    const std::string stranger = testIdentity(freshId());
+    for (int i = 0; i < 6; ++i) prove(owner, stranger, "10.2.0.1", "1111" + n(i));
+    EXPECT_EQ(prove(owner, stranger, "10.2.0.1", "24680"), "LOCKED");
     // The owner's own new device, elsewhere: the stranger's tries count not against it.
-    EXPECT_EQ(prove(owner, "OWNER-" + run, "10.2.0.2", "24680"), "UPDATE");
+    EXPECT_EQ(prove(owner, testIdentity(freshId()), "10.2.0.2", "24680"), "UPDATE");
 
     // One address trying many accounts with a fresh device each time waits after eight.
     const long long last = account("13579");
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(prove(account("99999"), "FRESH-" + run + n(i), "10.2.0.3", "00000"), "REFUSED");
+        EXPECT_EQ(prove(account("99999"), testIdentity(freshId()), "10.2.0.3", "00000"), "REFUSED");
     }
-    EXPECT_EQ(prove(last, "FRESH-" + run + "last", "10.2.0.3", "13579"), "LOCKED");
-    EXPECT_EQ(prove(last, "FRESH-" + run + "last", "10.2.0.4", "13579"), "UPDATE");
+    const std::string lastDevice = testIdentity(freshId());
+    EXPECT_EQ(prove(last, lastDevice, "10.2.0.3", "13579"), "LOCKED");
+    EXPECT_EQ(prove(last, lastDevice, "10.2.0.4", "13579"), "UPDATE");
 }
 
 }  // namespace

@@ -226,8 +226,8 @@ TEST_F(HttpServerTest, ARequestHasADeadlineForItsHeadersAndBody) {
     }
 }
 
-// Bodies that arrive slowly stay within the server's budget: one past it is refused, and the
-// others go on.
+// Bodies that arrive slowly stay within the server's budget, declared or in chunks (a chunk's
+// bytes count while they come): one past it is refused, and the others go on.
 TEST_F(HttpServerTest, BodiesInFlightStayWithinTheBudget) {
     HttpSettings s;
     s.threads = 2;
@@ -235,17 +235,28 @@ TEST_F(HttpServerTest, BodiesInFlightStayWithinTheBudget) {
     s.bodyBudgetBytes = 1024 * 1024;
     s.idleSeconds = 30;
     start(s);
-    const std::string head = "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 900000\r\n\r\n";
-    RawClient first(port());
-    first.send(head + std::string(600000, 'a'));
-    std::this_thread::sleep_for(200ms);
-    RawClient second(port());
-    second.send(head + std::string(600000, 'b'));
-    EXPECT_EQ(statusOf(second.response(2000ms)), 503);
-    first.send(std::string(300000, 'a'));
-    const std::string done = first.response(3000ms);
-    EXPECT_EQ(statusOf(done), 200);
-    EXPECT_NE(done.find("got 900000"), std::string::npos);
+    const std::string post = "POST /echo HTTP/1.1\r\nHost: x\r\n";
+    const struct {
+        const char* what;
+        std::string head, end;
+    } cases[] = {
+        {"declared", post + "Content-Length: 900000\r\n\r\n", ""},
+        // 900000 bytes in one chunk (hexadecimal DBBA0).
+        {"chunked", post + "Transfer-Encoding: chunked\r\n\r\nDBBA0\r\n", "\r\n0\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient first(port());
+        first.send(c.head + std::string(600000, 'a'));
+        std::this_thread::sleep_for(200ms);
+        RawClient second(port());
+        second.send(c.head + std::string(600000, 'b'));
+        EXPECT_EQ(statusOf(second.response(2000ms)), 503);
+        first.send(std::string(300000, 'a') + c.end);
+        const std::string done = first.response(3000ms);
+        EXPECT_EQ(statusOf(done), 200);
+        EXPECT_NE(done.find("got 900000"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -258,17 +258,12 @@ long long freshId() {
     return next++;
 }
 
-namespace {
-
-// A device identity of the form the game accepts (a version 4 UUID), unique to this id.
 std::string testIdentity(long long id) {
     char text[37];
     std::snprintf(text, sizeof text, "7e570000-0000-4000-8000-%012llx",
                   static_cast<unsigned long long>(id));
     return text;
 }
-
-}  // namespace
 
 long long freshAccount() {
     std::string reason;

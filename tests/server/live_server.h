@@ -109,6 +109,8 @@ long long freshId();
 // A new account (`ids` row) made straight in the database: its number may
 // key the player's own rows, written from its device.
 long long freshAccount();
+// A device identity of the form the game accepts (a version 4 UUID), unique to `id`.
+std::string testIdentity(long long id);
 // The device an account's `ids` row holds ("" for none).
 std::string deviceOf(long long account);
 

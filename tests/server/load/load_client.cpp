@@ -471,9 +471,13 @@ int main(int argc, char** argv) {
 
     // Each client an account of its own, whose device it is.
     std::vector<Client> clients(static_cast<size_t>(o.clients));
-    const std::string run = std::to_string(getpid()) + "-" + std::to_string(std::time(nullptr));
     for (size_t i = 0; i < clients.size(); ++i) {
-        clients[i].device = "LOAD-" + run + "-" + std::to_string(i);
+        // A version 4 UUID, as the game's devices name themselves.
+        char device[37];
+        std::snprintf(device, sizeof device, "10ad0000-%04x-4000-8000-%012llx",
+                      static_cast<unsigned>(getpid() & 0xffff),
+                      static_cast<unsigned long long>(std::time(nullptr)) * 10000ULL + i);
+        clients[i].device = device;
         DbResult made = conn->execute("INSERT INTO `ids` (`oudid`) VALUES (?)",
                                       {Param::ofText(clients[i].device)});
         clients[i].id = static_cast<long long>(made.insertId);
