@@ -14,25 +14,9 @@ namespace tableserver {
 namespace {
 
 constexpr std::string_view kDefaultOrder = "id ASC";
-constexpr std::string_view kAccountTable = "ids";
-// The most help points a helper's row holds.
-constexpr long long kHelpPointCap = 10000;
 
 std::string quoted(const std::string& name) {
     return "`" + name + "`";
-}
-
-bool allDigits(std::string_view s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::optional<long long> wholeNumber(std::string_view s) {
-    if (!allDigits(s)) return std::nullopt;
-    long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
 }
 
 bool isNumberText(std::string_view s) {
@@ -341,15 +325,6 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
 
 namespace {
 
-bool isId(const Assignment& a) {
-    return a.column->name == "id";
-}
-
-bool holds(const std::vector<Assignment>& key, const std::string& column) {
-    return std::any_of(key.begin(), key.end(),
-                       [&](const Assignment& a) { return a.column->name == column; });
-}
-
 // Whether the key's columns hold every column of the primary or a unique
 // key, so that it names one row at most.
 bool namesOneRow(const TableInfo& table, const std::vector<Assignment>& key) {
@@ -425,85 +400,6 @@ std::optional<std::string> TableService::replayedRow(
     return std::string(kInsert);
 }
 
-std::optional<std::string> TableService::ownerRefusal(const TableInfo& table, const TableRule& rule,
-                                                      const std::vector<Assignment>& key,
-                                                      const std::vector<Assignment>& values,
-                                                      const Caller& caller, std::string& guard,
-                                                      std::vector<Param>& guardParams) {
-    auto valueOf = [](const std::vector<Assignment>& list,
-                      std::string_view column) -> const std::string* {
-        for (const auto& a : list) {
-            if (a.column->name == column) return &a.value;
-        }
-        return nullptr;
-    };
-    auto is = [](const std::string* v, const std::string& want) {
-        return v && !want.empty() && *v == want;
-    };
-    const std::string me = caller.accountText();
-    const bool newRow = key.size() == 1 && isId(key[0]) && key[0].value.empty();
-    if (table.name == kAccountTable) {
-        // An account is made by the device it is for.
-        if (newRow && !is(valueOf(values, "oudid"), caller.device)) {
-            return "an account made for another device";
-        }
-        return std::nullopt;
-    }
-    const std::string_view owner = rule.owner;
-    if (owner.empty()) return std::nullopt;
-    if (owner == "id") {
-        if (is(valueOf(key, "id"), me)) return std::nullopt;
-        // Other players' battles reward a helper and the opponent a streak stopped.
-        if (table.name == "alerts" && key.size() == 1 && !me.empty()) {
-            const std::string* points = valueOf(values, "helppoint");
-            if (points && values.size() == 1) {
-                auto n = wholeNumber(*points);
-                if (n && *n <= kHelpPointCap) return std::nullopt;
-                return "more help points than a helper gets";
-            }
-            if (values.size() == 2 && valueOf(values, "battle") &&
-                is(valueOf(values, "battleid"), me)) {
-                return std::nullopt;
-            }
-        }
-        return "another account's row";
-    }
-    if (owner == "ida,idb") {
-        if (me.empty()) return "no account's device";
-        if (newRow) {
-            const bool mine = is(valueOf(values, "ida"), me) || is(valueOf(values, "idb"), me);
-            if (mine && is(valueOf(values, "send"), me) && is(valueOf(values, "case"), "0")) {
-                return std::nullopt;
-            }
-            return "an application of another player";
-        }
-        // A row of the pair the caller is in: asked for again by the caller, or accepted by
-        // the one asked.
-        guard += " AND (`ida` = ? OR `idb` = ?)";
-        guardParams.push_back(numberParam(me));
-        guardParams.push_back(numberParam(me));
-        if (values.size() == 2 && is(valueOf(values, "case"), "0") &&
-            is(valueOf(values, "send"), me)) {
-            return std::nullopt;
-        }
-        if (values.size() == 1 && is(valueOf(values, "case"), "1")) {
-            guard += " AND `send` <> ?";
-            guardParams.push_back(numberParam(me));
-            return std::nullopt;
-        }
-        return "a change of a friend row the game does not make";
-    }
-    // The owner column names the caller wherever the save gives it, and the
-    // save gives it.
-    const std::string* inKey = valueOf(key, owner);
-    const std::string* inValues = valueOf(values, owner);
-    if (!inKey && !inValues) return "a row that names no account";
-    if ((inKey && !is(inKey, me)) || (inValues && !is(inValues, me))) {
-        return "another account's row";
-    }
-    return std::nullopt;
-}
-
 std::string TableService::save(const TableRequest& r, const TableInfo& table, const TableRule& rule,
                                const Caller& caller) {
     std::string error;
@@ -531,7 +427,7 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table, co
         }
     }
     // A new row: the key is an empty `id` and nothing else.
-    const bool newRow = key.size() == 1 && isId(key[0]) && key[0].value.empty();
+    const bool newRow = isNewRow(key);
     if (!newRow &&
         std::any_of(key.begin(), key.end(), [](const Assignment& a) { return a.value.empty(); })) {
         return refuse(table.name, "a key value is empty");
@@ -545,21 +441,17 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table, co
     // Every row an account owns is written by that account's device only.
     std::string ownerGuard;
     std::vector<Param> ownerParams;
-    if (auto why = ownerRefusal(table, rule, key, values, caller, ownerGuard, ownerParams)) {
+    if (auto why =
+            WritePolicy::ownerRefusal(table, rule, key, values, caller, ownerGuard, ownerParams)) {
         return refuse(table.name, "not this device's row", *why);
     }
     if (account && newRow && accountsByAddress_.waits(caller.address)) {
         return refuse(table.name, "too many accounts made from this address; wait a while");
     }
     if (newRow) {
-        if (rule.newRows == NewRows::None) return refuse(table.name, "clients make no rows here");
-        if (std::any_of(values.begin(), values.end(), isId)) {
-            return refuse(table.name, "a new row takes no id");
-        }
-        for (std::string_view column : WritePolicy::columnsOf(rule.players)) {
-            if (!holds(values, std::string(column))) {
-                return refuse(table.name, "a new row names no player", std::string(column));
-            }
+        std::string column;
+        if (auto why = WritePolicy::newRowRefusal(rule, values, column)) {
+            return refuse(table.name, *why, column);
         }
     } else {
         std::vector<std::string> names(keyColumns.begin(), keyColumns.end());

@@ -29,12 +29,6 @@ inline constexpr std::string_view kRefused = "REFUSED";
 // A rebinding of an account that waits after too many wrong proofs.
 inline constexpr std::string_view kLocked = "LOCKED";
 
-// One "column=value" of a save's key or values, the column checked.
-struct Assignment {
-    const ColumnInfo* column;
-    std::string value;
-};
-
 // The table endpoint of one logical server: loads, saves and the clock.
 // Every refusal starts with "ERROR:" and changes nothing.
 class TableService {
@@ -55,13 +49,6 @@ class TableService {
                      const TableRule& rule, const Caller& caller);
     std::string save(const TableRequest& r, const TableInfo& table, const TableRule& rule,
                      const Caller& caller);
-    // Why a save may not touch the rows it names for this caller, or nothing.
-    // `guard` gets conditions the update adds (the row must name the caller).
-    std::optional<std::string> ownerRefusal(const TableInfo& table, const TableRule& rule,
-                                            const std::vector<Assignment>& key,
-                                            const std::vector<Assignment>& values,
-                                            const Caller& caller, std::string& guard,
-                                            std::vector<Param>& guardParams);
     std::optional<std::string> replayedRow(
         const TableInfo& table, const std::vector<Assignment>& values,
         const std::vector<std::pair<std::string, Param>>& written);

@@ -3,10 +3,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <charconv>
 
 namespace tableserver {
 
 namespace {
+
+// The most help points a helper's row holds.
+constexpr long long kHelpPointCap = 10000;
 
 constexpr std::string_view kScoreColumns = "id,win,score,gift,next,nextLv";
 // Written by the SQL endpoint only; read by the player's number.
@@ -234,6 +238,121 @@ bool WritePolicy::pins(const std::string& shape, std::string_view column) {
         }
     }
     return false;
+}
+
+bool isId(const Assignment& a) {
+    return a.column->name == "id";
+}
+
+bool holds(const std::vector<Assignment>& list, const std::string& column) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const Assignment& a) { return a.column->name == column; });
+}
+
+bool isNewRow(const std::vector<Assignment>& key) {
+    return key.size() == 1 && isId(key[0]) && key[0].value.empty();
+}
+
+std::optional<long long> wholeNumber(std::string_view s) {
+    if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    long long v = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::optional<std::string> WritePolicy::ownerRefusal(const TableInfo& table, const TableRule& rule,
+                                                     const std::vector<Assignment>& key,
+                                                     const std::vector<Assignment>& values,
+                                                     const Caller& caller, std::string& guard,
+                                                     std::vector<Param>& guardParams) {
+    auto valueOf = [](const std::vector<Assignment>& list,
+                      std::string_view column) -> const std::string* {
+        for (const auto& a : list) {
+            if (a.column->name == column) return &a.value;
+        }
+        return nullptr;
+    };
+    auto is = [](const std::string* v, const std::string& want) {
+        return v && !want.empty() && *v == want;
+    };
+    const std::string me = caller.accountText();
+    const bool newRow = isNewRow(key);
+    if (table.name == kAccountTable) {
+        // An account is made by the device it is for.
+        if (newRow && !is(valueOf(values, "oudid"), caller.device)) {
+            return "an account made for another device";
+        }
+        return std::nullopt;
+    }
+    const std::string_view owner = rule.owner;
+    if (owner.empty()) return std::nullopt;
+    if (owner == "id") {
+        if (is(valueOf(key, "id"), me)) return std::nullopt;
+        // Other players' battles reward a helper and the opponent a streak stopped.
+        if (table.name == "alerts" && key.size() == 1 && !me.empty()) {
+            const std::string* points = valueOf(values, "helppoint");
+            if (points && values.size() == 1) {
+                auto n = wholeNumber(*points);
+                if (n && *n <= kHelpPointCap) return std::nullopt;
+                return "more help points than a helper gets";
+            }
+            if (values.size() == 2 && valueOf(values, "battle") &&
+                is(valueOf(values, "battleid"), me)) {
+                return std::nullopt;
+            }
+        }
+        return "another account's row";
+    }
+    if (owner == "ida,idb") {
+        if (me.empty()) return "no account's device";
+        if (newRow) {
+            const bool mine = is(valueOf(values, "ida"), me) || is(valueOf(values, "idb"), me);
+            if (mine && is(valueOf(values, "send"), me) && is(valueOf(values, "case"), "0")) {
+                return std::nullopt;
+            }
+            return "an application of another player";
+        }
+        // A row of the pair the caller is in: asked for again by the caller, or accepted by
+        // the one asked.
+        guard += " AND (`ida` = ? OR `idb` = ?)";
+        guardParams.push_back(numberParam(me));
+        guardParams.push_back(numberParam(me));
+        if (values.size() == 2 && is(valueOf(values, "case"), "0") &&
+            is(valueOf(values, "send"), me)) {
+            return std::nullopt;
+        }
+        if (values.size() == 1 && is(valueOf(values, "case"), "1")) {
+            guard += " AND `send` <> ?";
+            guardParams.push_back(numberParam(me));
+            return std::nullopt;
+        }
+        return "a change of a friend row the game does not make";
+    }
+    // The owner column names the caller wherever the save gives it, and the
+    // save gives it.
+    const std::string* inKey = valueOf(key, owner);
+    const std::string* inValues = valueOf(values, owner);
+    if (!inKey && !inValues) return "a row that names no account";
+    if ((inKey && !is(inKey, me)) || (inValues && !is(inValues, me))) {
+        return "another account's row";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> WritePolicy::newRowRefusal(const TableRule& rule,
+                                                           const std::vector<Assignment>& values,
+                                                           std::string& column) {
+    if (rule.newRows == NewRows::None) return "clients make no rows here";
+    if (std::any_of(values.begin(), values.end(), isId)) return "a new row takes no id";
+    for (std::string_view player : columnsOf(rule.players)) {
+        if (!holds(values, std::string(player))) {
+            column = std::string(player);
+            return "a new row names no player";
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace tableserver

@@ -6,9 +6,26 @@
 #include <string_view>
 #include <vector>
 
+#include "caller.h"
 #include "catalog.h"
+#include "sql_parser.h"
 
 namespace tableserver {
+
+// The table of accounts: each row is a device's.
+inline constexpr std::string_view kAccountTable = "ids";
+
+// One "column=value" of a save's key or values, the column checked.
+struct Assignment {
+    const ColumnInfo* column;
+    std::string value;
+};
+bool isId(const Assignment& a);
+bool holds(const std::vector<Assignment>& list, const std::string& column);
+// A save that makes a new row: its key is an empty `id` and nothing else.
+bool isNewRow(const std::vector<Assignment>& key);
+// The value of a text of digits alone, or nothing.
+std::optional<long long> wholeNumber(std::string_view s);
 
 // How a save of the table endpoint may make a row its key does not find.
 enum class NewRows {
@@ -95,6 +112,19 @@ class WritePolicy {
     static bool keySetAllowed(const TableRule& rule, const std::vector<std::string>& columns);
     // Whether a condition's shape pins `column` by equality in a plain AND.
     static bool pins(const std::string& shape, std::string_view column);
+
+    // Why a save may not touch the rows it names for this caller, or nothing.
+    // `guard` gets conditions the update adds (the row must name the caller).
+    static std::optional<std::string> ownerRefusal(const TableInfo& table, const TableRule& rule,
+                                                   const std::vector<Assignment>& key,
+                                                   const std::vector<Assignment>& values,
+                                                   const Caller& caller, std::string& guard,
+                                                   std::vector<Param>& guardParams);
+    // Why a save may not make the new row its values describe, or nothing; `column` gets the
+    // column at fault, when one is.
+    static std::optional<std::string_view> newRowRefusal(const TableRule& rule,
+                                                         const std::vector<Assignment>& values,
+                                                         std::string& column);
 
   private:
     std::vector<TableRule> rules_;
