@@ -49,6 +49,10 @@ fi
 PAGES=${TS_PAGES:-$ROOT/server/www}
 TOKEN_LIFETIME=${TS_TOKEN_LIFETIME:-3600}
 THREADS=${TS_THREADS:-32}
+REQUEST_DEADLINE=${TS_REQUEST_DEADLINE:-3000}
+ACCOUNTS_PER_ADDRESS=${TS_ACCOUNTS_PER_ADDRESS:-1000000}
+PROOF_TRIES_PER_ADDRESS=${TS_PROOF_TRIES_PER_ADDRESS:-1000000}
+CODE_MISSES_PER_ADDRESS=${TS_CODE_MISSES_PER_ADDRESS:-1000000}
 DB_PID=$RUN/mariadb.pid
 TS_PID=$RUN/tableserver.pid
 ACCOUNTS=$DB_DIR/accounts.env
@@ -345,6 +349,12 @@ assets = "$ASSETS"
 pages = "$PAGES"
 token-lifetime = $TOKEN_LIFETIME
 threads = $THREADS
+request-deadline = $REQUEST_DEADLINE
+# Every test and player here comes from loopback: the limits per address
+# stand far above what the tests make.
+accounts-per-address = $ACCOUNTS_PER_ADDRESS
+proof-tries-per-address = $PROOF_TRIES_PER_ADDRESS
+code-misses-per-address = $CODE_MISSES_PER_ADDRESS
 pid-file = "$TS_PID"
 EOF
   # For the tests: they use the "_test" databases and their accounts.

@@ -13,7 +13,7 @@ PACKAGES=(
   fonts-migmix
   uuid-dev
   libcli11-dev
-  libcpp-httplib-dev libmicrohttpd-dev
+  libcpp-httplib-dev
   mariadb-server mariadb-client libmariadb-dev
   xvfb xauth
   tzdata

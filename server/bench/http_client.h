@@ -11,7 +11,9 @@ namespace tableserver {
 
 class HttpClient {
   public:
-    explicit HttpClient(const std::string& url) : curl_(curl_easy_init()) {
+    // `device`: the identity every request names (an account's `ids` row), "" none.
+    explicit HttpClient(const std::string& url, const std::string& device = "")
+        : curl_(curl_easy_init()) {
         curl_easy_setopt(curl_, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl_, CURLOPT_TCP_NODELAY, 1L);
         curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
@@ -22,6 +24,9 @@ class HttpClient {
         headers_ = curl_slist_append(headers_, "Content-Type: application/x-www-form-urlencoded");
         headers_ = curl_slist_append(headers_, "Accept-Language: en-US");
         headers_ = curl_slist_append(headers_, "Expect:");
+        if (!device.empty()) {
+            headers_ = curl_slist_append(headers_, ("X-Device-Key: " + device).c_str());
+        }
         curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
     }
     ~HttpClient() {

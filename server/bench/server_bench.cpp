@@ -1,6 +1,9 @@
 // The server's overhead: loads and saves by id through tableserver over
 // loopback with several connections, against the same statements sent
 // straight to MariaDB as prepared statements, in the same run, taking turns.
+// Each connection is the device of an account of its own and saves that
+// account's row; loads go over every row, once without naming the device and
+// once naming it (what the identity check costs a request).
 //
 //   server_bench [--threads N] [--seconds S] [--rows R]
 //
@@ -120,7 +123,9 @@ int main(int argc, char** argv) {
     const DbSettings db = config.servers[0].db;
     const int port = server.port(0);
 
-    // Rows of our own, far above any a person makes.
+    // Rows of our own, far above any a person makes, and an account per connection.
+    std::vector<std::string> devices;
+    std::vector<long long> accounts;
     const long long base = 3'000'000'000LL + static_cast<long long>(getpid() % 10000) * 100000LL;
     {
         std::string e;
@@ -133,6 +138,14 @@ int main(int argc, char** argv) {
             c->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,?,'ja')",
                        {Param::ofInteger(base + r), Param::ofInteger(r)});
         }
+        for (int t = 0; t < o.threads; ++t) {
+            devices.push_back("BENCH-" + std::to_string(getpid()) + "-" + std::to_string(t));
+            DbResult made =
+                c->execute("INSERT INTO `ids` (`oudid`) VALUES (?)", {Param::ofText(devices[t])});
+            accounts.push_back(static_cast<long long>(made.insertId));
+            c->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,0,'ja')",
+                       {Param::ofInteger(accounts.back())});
+        }
     }
     auto idOf = [&](int t, long long n) { return base + (n * 7919 + t * 104729) % o.rows; };
 
@@ -143,10 +156,11 @@ int main(int argc, char** argv) {
 
     curl_global_init(CURL_GLOBAL_DEFAULT);
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/gameapi/dbio.php";
-    std::vector<std::unique_ptr<HttpClient>> clients;
+    std::vector<std::unique_ptr<HttpClient>> clients, named;
     std::vector<std::unique_ptr<Connection>> conns;
     for (int t = 0; t < o.threads; ++t) {
         clients.push_back(std::make_unique<HttpClient>(url));
+        named.push_back(std::make_unique<HttpClient>(url, devices[static_cast<size_t>(t)]));
         std::string e;
         conns.push_back(Connection::open(db, e));
         if (!conns.back()) {
@@ -156,19 +170,24 @@ int main(int argc, char** argv) {
     }
     std::atomic<long long> failures{0};
 
-    auto serverLoad = [&](int t, long long n) {
-        std::string body = formEscape(
-            "type@first&findCase@load&table@players&key@`id`=" + std::to_string(idOf(t, n)) +
-            "&limit@1&offset@0&order@id ASC");
-        const std::string* reply = clients[static_cast<size_t>(t)]->post(body);
-        if (!reply || reply->empty() || (*reply)[0] != '{') ++failures;
-        return true;
+    auto load = [&](std::vector<std::unique_ptr<HttpClient>>& by) {
+        return [&](int t, long long n) {
+            std::string body = formEscape(
+                "type@first&findCase@load&table@players&key@`id`=" + std::to_string(idOf(t, n)) +
+                "&limit@1&offset@0&order@id ASC");
+            const std::string* reply = by[static_cast<size_t>(t)]->post(body);
+            if (!reply || reply->empty() || (*reply)[0] != '{') ++failures;
+            return true;
+        };
     };
+    auto serverLoad = load(clients);
+    auto namedLoad = load(named);
+    auto ownRow = [&](int t) { return accounts[static_cast<size_t>(t)]; };
     auto serverSave = [&](int t, long long n) {
         std::string body =
-            formEscape("findCase@save&table@players&key@`id`=" + std::to_string(idOf(t, n)) +
+            formEscape("findCase@save&table@players&key@`id`=" + std::to_string(ownRow(t)) +
                        "&values@gold=" + std::to_string(n % 9999) + "&autoTime@false");
-        const std::string* reply = clients[static_cast<size_t>(t)]->post(body);
+        const std::string* reply = named[static_cast<size_t>(t)]->post(body);
         if (!reply || *reply != "UPDATE") ++failures;
         return true;
     };
@@ -180,7 +199,7 @@ int main(int argc, char** argv) {
     };
     auto directSave = [&](int t, long long n) {
         DbResult r = conns[static_cast<size_t>(t)]->execute(
-            saveSql, {Param::ofText(std::to_string(n % 9999)), Param::ofInteger(idOf(t, n))});
+            saveSql, {Param::ofText(std::to_string(n % 9999)), Param::ofInteger(ownRow(t))});
         if (!r.ok) ++failures;
         return true;
     };
@@ -198,10 +217,11 @@ int main(int argc, char** argv) {
     };
     const int slices = 6;
     const double slice = o.seconds / slices;
-    double sClock = 0, sLoad = 0, dLoad = 0, sSave = 0, dSave = 0;
+    double sClock = 0, sLoad = 0, nLoad = 0, dLoad = 0, sSave = 0, dSave = 0;
     for (int i = 0; i < slices; ++i) {
         sClock += rate(o.threads, slice, serverClock) / slices;
         sLoad += rate(o.threads, slice, serverLoad) / slices;
+        nLoad += rate(o.threads, slice, namedLoad) / slices;
         dLoad += rate(o.threads, slice, directLoad) / slices;
         sSave += rate(o.threads, slice, serverSave) / slices;
         dSave += rate(o.threads, slice, directSave) / slices;
@@ -211,6 +231,7 @@ int main(int argc, char** argv) {
                 o.rows);
     std::printf("%-12s %14s %14s %8s\n", "", "tableserver/s", "MariaDB/s", "ratio");
     std::printf("%-12s %14.0f %14.0f %8.2f\n", "load by id", sLoad, dLoad, sLoad / dLoad);
+    std::printf("%-12s %14.0f %14.0f %8.2f\n", "  (device)", nLoad, dLoad, nLoad / dLoad);
     std::printf("%-12s %14.0f %14.0f %8.2f\n", "save by id", sSave, dSave, sSave / dSave);
     // The HTTP hop alone, without a statement: what the server adds.
     std::printf("%-12s %14.0f\n", "clock", sClock);
@@ -218,7 +239,12 @@ int main(int argc, char** argv) {
 
     conns.front()->execute("DELETE FROM `players` WHERE `id` >= ? AND `id` < ?",
                            {Param::ofInteger(base), Param::ofInteger(base + o.rows)});
+    for (long long a : accounts) {
+        conns.front()->execute("DELETE FROM `players` WHERE `id` = ?", {Param::ofInteger(a)});
+        conns.front()->execute("DELETE FROM `ids` WHERE `id` = ?", {Param::ofInteger(a)});
+    }
     clients.clear();
+    named.clear();
     curl_global_cleanup();
     server.stop();
     return failures ? 1 : 0;

@@ -106,13 +106,19 @@ CREATE TABLE IF NOT EXISTS `units` (
   UNIQUE KEY `mid_index_unique` (`mid`, `index`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
 
--- Wrong transfer passwords in a row per account, and until when (Unix
--- seconds) a further try waits. Server side only.
-CREATE TABLE IF NOT EXISTS `transferLocks` (
-  `id` BIGINT NOT NULL PRIMARY KEY,
+-- Wrong transfer passwords in a row per account and trying device (or, for
+-- a request naming none, its address), and until when (Unix seconds) a
+-- further try waits: a stranger's tries never make the owner wait. Server
+-- side only.
+CREATE TABLE IF NOT EXISTS `transferTries` (
+  `id` BIGINT NOT NULL,
+  `device` VARCHAR(80) NOT NULL DEFAULT '',
   `failures` BIGINT NOT NULL DEFAULT 0,
-  `until` BIGINT NOT NULL DEFAULT 0
+  `until` BIGINT NOT NULL DEFAULT 0,
+  PRIMARY KEY (`id`, `device`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_nopad_bin;
+-- The counts per account alone, of older instances.
+DROP TABLE IF EXISTS `transferLocks`;
 
 -- Rows numbered by the account take its number from the client (checked
 -- against `ids`), never from a counter a client could run to its end.

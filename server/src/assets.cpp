@@ -13,18 +13,23 @@ TokenStore::TokenStore(std::chrono::seconds lifetime, size_t perAddress, size_t 
       max_(maxTokens ? maxTokens : 1),
       clock_(std::move(clock)) {}
 
-std::optional<std::string> TokenStore::issue(std::string_view address) {
+std::string TokenStore::issue(std::string_view address) {
     static const char* hex = "0123456789abcdef";
     auto now = clock_();
     std::lock_guard lock(mutex_);
-    // Pruning walks every token: at most once a second, or when full.
+    // Pruning walks every address: at most once a second, or when full.
     if (now >= nextPrune_ || tokens_.size() >= max_) {
         prune(now);
         nextPrune_ = now + std::chrono::seconds(1);
     }
-    auto held = perAddressCount_.find(address);
-    if (tokens_.size() >= max_ || (held != perAddressCount_.end() && held->second >= perAddress_)) {
-        return std::nullopt;
+    const std::string who(address);
+    auto mine = byAddress_.find(who);
+    if (mine != byAddress_.end() && mine->second.size() >= perAddress_) {
+        dropOldest(who);
+    } else if (tokens_.size() >= max_ && !holders_.empty()) {
+        // A copy: the holder's entry goes while its oldest token is taken.
+        const std::string largest = std::prev(holders_.end())->second;
+        dropOldest(largest);
     }
     std::random_device random;
     std::string token;
@@ -32,8 +37,11 @@ std::optional<std::string> TokenStore::issue(std::string_view address) {
         auto word = static_cast<unsigned>(random());
         for (int b = 0; b < 8; ++b) token.push_back(hex[(word >> (b * 4)) & 15]);
     }
-    tokens_[token] = Entry{now + lifetime_, std::string(address)};
-    ++perAddressCount_[std::string(address)];
+    tokens_[token] = now + lifetime_;
+    auto& list = byAddress_[who];
+    const size_t before = list.size();
+    list.push_back(token);
+    recount(who, before);
     return token;
 }
 
@@ -42,18 +50,43 @@ bool TokenStore::valid(std::string_view token) {
     std::lock_guard lock(mutex_);
     auto it = tokens_.find(token);
     if (it == tokens_.end()) return false;
-    return it->second.expiry > now;
+    return it->second > now;
+}
+
+void TokenStore::recount(const std::string& address, size_t before) {
+    if (before > 0) holders_.erase({before, address});
+    auto it = byAddress_.find(address);
+    const size_t after = it == byAddress_.end() ? 0 : it->second.size();
+    if (after > 0) {
+        holders_.insert({after, address});
+    } else if (it != byAddress_.end()) {
+        byAddress_.erase(it);
+    }
+}
+
+void TokenStore::dropOldest(const std::string& address) {
+    auto it = byAddress_.find(address);
+    if (it == byAddress_.end() || it->second.empty()) return;
+    const size_t before = it->second.size();
+    tokens_.erase(it->second.front());
+    it->second.pop_front();
+    recount(address, before);
 }
 
 void TokenStore::prune(std::chrono::steady_clock::time_point now) {
-    for (auto it = tokens_.begin(); it != tokens_.end();) {
-        if (it->second.expiry > now) {
-            ++it;
-            continue;
+    // An address's tokens expire in the order they were made.
+    std::vector<std::string> addresses;
+    for (const auto& [address, list] : byAddress_) addresses.push_back(address);
+    for (const auto& address : addresses) {
+        auto it = byAddress_.find(address);
+        const size_t before = it->second.size();
+        while (!it->second.empty()) {
+            auto token = tokens_.find(it->second.front());
+            if (token != tokens_.end() && token->second > now) break;
+            if (token != tokens_.end()) tokens_.erase(token);
+            it->second.pop_front();
         }
-        auto count = perAddressCount_.find(it->second.address);
-        if (count != perAddressCount_.end() && --count->second == 0) perAddressCount_.erase(count);
-        it = tokens_.erase(it);
+        if (it->second.size() != before) recount(address, before);
     }
 }
 

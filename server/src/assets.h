@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -13,8 +15,10 @@ namespace tableserver {
 
 // Download tokens: random, handed out by the token address, good for any
 // number of files until they expire. One download of the game fetches one
-// token and then up to all its files with it. A live token is never taken
-// back early: an address holding its share, or a full store, gets none.
+// token and then up to all its files with it. An address that holds its
+// share gets a new token for its oldest one, so no address is ever locked
+// out; a full store makes room by taking the oldest token of the address
+// that holds the most, so no one address can fill it for the others.
 class TokenStore {
   public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -23,25 +27,26 @@ class TokenStore {
         std::chrono::seconds lifetime, size_t perAddress = 1000, size_t maxTokens = 100000,
         Clock clock = [] { return std::chrono::steady_clock::now(); });
 
-    // A new token for the client at `address`, or nothing when it holds
-    // `perAddress` live tokens or the store is full.
-    std::optional<std::string> issue(std::string_view address);
+    // A new token for the client at `address`.
+    std::string issue(std::string_view address);
     bool valid(std::string_view token);
 
   private:
-    struct Entry {
-        std::chrono::steady_clock::time_point expiry;
-        std::string address;
-    };
     void prune(std::chrono::steady_clock::time_point now);
+    // Takes the oldest token of `address` (which holds some).
+    void dropOldest(const std::string& address);
+    void recount(const std::string& address, size_t before);
 
     std::chrono::seconds lifetime_;
     size_t perAddress_;
     size_t max_;
     Clock clock_;
     std::mutex mutex_;
-    std::map<std::string, Entry, std::less<>> tokens_;
-    std::map<std::string, size_t, std::less<>> perAddressCount_;
+    // Each token's expiry; each address's tokens, oldest first; and the
+    // addresses by how many they hold.
+    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> tokens_;
+    std::map<std::string, std::deque<std::string>, std::less<>> byAddress_;
+    std::set<std::pair<size_t, std::string>> holders_;
     std::chrono::steady_clock::time_point nextPrune_{};
 };
 

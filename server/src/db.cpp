@@ -120,7 +120,7 @@ std::unique_ptr<Connection> Connection::open(const DbSettings& s, std::string& e
         mysql_close(m);
         return nullptr;
     }
-    return std::unique_ptr<Connection>(new Connection(m, s.replySpinMicros));
+    return std::unique_ptr<Connection>(new Connection(m, s.replySpinMicros, s.maxResultBytes));
 }
 
 Connection::~Connection() {
@@ -243,10 +243,21 @@ DbResult Connection::execute(const std::string& sql, const std::vector<Param>& p
         b.error = &errors[i];
     }
     if (n && mysql_stmt_bind_result(st, out.data()) != 0) return fail(true);
+    size_t bytes = 0;
     for (;;) {
         int rc = mysql_stmt_fetch(st);
         if (rc == MYSQL_NO_DATA) break;
         if (rc == 1) return fail(false);
+        for (unsigned i = 0; i < n; ++i) bytes += nulls[i] ? 0 : outLengths[i] + 8;
+        if (bytes > maxResultBytes_) {
+            // The rest is dropped unread: the reply would be past its size.
+            mysql_stmt_free_result(st);
+            mysql_stmt_reset(st);
+            DbResult big;
+            big.errorCode = kErrTooLarge;
+            big.error = "the result is larger than a reply may be";
+            return big;
+        }
         std::vector<std::optional<std::string>> row(n);
         for (unsigned i = 0; i < n; ++i) {
             if (nulls[i]) continue;
@@ -281,6 +292,13 @@ ConnectionPool::ConnectionPool(DbSettings settings, size_t maxConnections,
       waitLimit_(waitLimit),
       retryLimit_(retryLimit) {
     initDatabaseLibrary();
+    if (settings_.readTimeSeconds > 0 &&
+        settings_.readTimeSeconds < settings_.statementTimeSeconds) {
+        char prefix[96];
+        std::snprintf(prefix, sizeof prefix, "SET STATEMENT max_statement_time=%.3f FOR ",
+                      settings_.readTimeSeconds);
+        readPrefix_ = prefix;
+    }
 }
 
 ConnectionPool::~ConnectionPool() = default;
@@ -333,9 +351,11 @@ void ConnectionPool::give(std::unique_ptr<Connection> c) {
     freed_.notify_one();
 }
 
-DbResult ConnectionPool::execute(const std::string& sql, const std::vector<Param>& params) {
+DbResult ConnectionPool::execute(const std::string& query, const std::vector<Param>& params) {
     const auto deadline = std::chrono::steady_clock::now() + retryLimit_;
-    const bool change = !readsOnly(sql);
+    const bool change = !readsOnly(query);
+    const std::string limited = change || readPrefix_.empty() ? std::string() : readPrefix_ + query;
+    const std::string& sql = limited.empty() ? query : limited;
     for (int attempt = 0;; ++attempt) {
         if (pastDue()) return lateResult();
         DbResult r;

@@ -25,6 +25,11 @@ struct DbSettings {
     std::string password;
     std::string database;
     double statementTimeSeconds = 5.0;
+    // A query that only reads gets less: no load may hold a connection long.
+    double readTimeSeconds = 1.0;
+    // The most bytes of values one query may return: a larger result is an
+    // error (kErrTooLarge), never held whole.
+    size_t maxResultBytes = 4 * 1024 * 1024;
     unsigned connectTimeoutSeconds = 3;
     // How long a wait for the database's reply polls before the thread
     // sleeps: a reply that comes within it costs no wake-up. 0: sleep at once.
@@ -54,8 +59,10 @@ struct DbResult {
 constexpr unsigned kErrDuplicateKey = 1062;
 constexpr unsigned kErrServerGone = 2006;
 constexpr unsigned kErrDeadlock = 1213;
-// Not MariaDB's: a statement not sent because its request waited too long.
+// Not MariaDB's: a statement not sent because its request waited too long,
+// and a result past the size a reply may have.
 constexpr unsigned kErrLate = 9001;
+constexpr unsigned kErrTooLarge = 9002;
 
 // The time by which the request in hand on this thread must have sent its
 // first change to the database. Until then every wait for a connection ends
@@ -87,13 +94,15 @@ class Connection {
     bool broken() const { return broken_; }
 
   private:
-    Connection(st_mysql* mysql, unsigned spinMicros) : mysql_(mysql), spinMicros_(spinMicros) {}
+    Connection(st_mysql* mysql, unsigned spinMicros, size_t maxResultBytes)
+        : mysql_(mysql), spinMicros_(spinMicros), maxResultBytes_(maxResultBytes) {}
     st_mysql_stmt* prepared(const std::string& sql, DbResult& result);
     void dropStatements();
     void noteError(unsigned code);
 
     st_mysql* mysql_;
     unsigned spinMicros_;
+    size_t maxResultBytes_;
     std::unordered_map<std::string, st_mysql_stmt*> statements_;
     bool broken_ = false;
 };
@@ -119,6 +128,7 @@ class ConnectionPool {
     void give(std::unique_ptr<Connection> c);
 
     DbSettings settings_;
+    std::string readPrefix_;  // the reads' own time limit
     size_t max_;
     std::chrono::milliseconds waitLimit_;
     std::chrono::milliseconds retryLimit_;

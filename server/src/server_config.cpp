@@ -17,6 +17,7 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     std::string dbHost = "127.0.0.1";
     unsigned dbPort = 3307;
     double statementTime = 5.0;
+    double readTime = 1.0;
     std::string logLevel = "info";
 
     CLI::App app{
@@ -42,6 +43,10 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     app.add_option("--db-port", dbPort, "MariaDB port when no socket is given")
         ->capture_default_str();
     app.add_option("--statement-time", statementTime, "time limit of one statement, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(0.01, 3600.0));
+    app.add_option("--read-statement-time", readTime,
+                   "time limit of a statement that only reads (every load), seconds")
         ->capture_default_str()
         ->check(CLI::Range(0.01, 3600.0));
     app.add_option("--assets", c.assetDir, "folder of the downloadable asset files")->required();
@@ -80,6 +85,23 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     app.add_option("--proof-max-wait", c.table.proofMaxWaitSeconds, "longest wait, seconds")
         ->capture_default_str()
         ->check(CLI::Range(1, 86400 * 30));
+    app.add_option("--proof-tries-per-address", c.table.proofTriesPerAddress,
+                   "wrong transfer passwords from one address, over all accounts, before its "
+                   "further tries wait")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 10000000));
+    app.add_option("--code-misses-per-account", c.table.codeMissesPerAccount,
+                   "serial codes an account looks up in vain before its further lookups wait")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 10000000));
+    app.add_option("--code-misses-per-address", c.table.codeMissesPerAddress,
+                   "the same for one address")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 10000000));
+    app.add_option("--accounts-per-address", c.table.accountsPerAddress,
+                   "accounts one address may make in an hour")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 10000000));
     app.add_option("--max-limit", c.table.maxLimit, "largest limit of a table load")
         ->capture_default_str()
         ->check(CLI::Range(9999LL, 1000000LL));
@@ -100,6 +122,23 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
     app.add_option("--max-connections", c.maxConnections, "open connections per logical server")
         ->capture_default_str()
         ->check(CLI::Range(1, 1000000));
+    app.add_option("--connections-per-address", c.connectionsPerAddress,
+                   "open connections of one address (IPv6: one /64) per logical server")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000000));
+    app.add_option("--request-time", c.requestSeconds,
+                   "seconds a request's headers and body may take to arrive, whole")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 3600));
+    app.add_option("--body-budget", c.bodyBudgetBytes,
+                   "bytes of request bodies held at once per logical server while they arrive")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{1} << 20, size_t{1} << 34));
+    app.add_option("--max-reply", c.maxReplyBytes,
+                   "largest reply of the table and SQL endpoints, bytes (a larger one is an "
+                   "error)")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{64} * 1024, size_t{1} << 32));
     app.add_option("--reply-spin", c.replySpinMicros,
                    "microseconds a thread polls for a reply before it sleeps, while few "
                    "requests are in hand (0: sleep at once)")
@@ -121,6 +160,7 @@ std::optional<ServerConfig> parseCommandLine(int argc, char** argv, int& exitCod
         s.db.host = dbHost;
         s.db.port = dbPort;
         s.db.statementTimeSeconds = statementTime;
+        s.db.readTimeSeconds = readTime;
         if (s.db.user.empty()) {
             std::fprintf(stderr, "tableserver: --db-user-%s is required\n", s.name.c_str());
             exitCode = 2;

@@ -36,8 +36,14 @@ struct ServerConfig {
     // sends (a suspend record, form-escaped) many times over.
     size_t maxBodyBytes = 1024 * 1024;
     int keepAliveSeconds = 5;  // idle, or silent while sending a request
+    int requestSeconds = 10;   // a request's headers and body, whole
     int keepAliveRequests = 1000;
-    int maxConnections = 4000;  // per logical server
+    int maxConnections = 4000;        // per logical server
+    int connectionsPerAddress = 500;  // per logical server, IPv6 by /64
+    // Request bodies held at once per logical server while they come.
+    size_t bodyBudgetBytes = 64 * 1024 * 1024;
+    // A reply of the table or SQL endpoint larger than this is an error.
+    size_t maxReplyBytes = 4 * 1024 * 1024;
     // A thread waiting for a statement's reply, or for a client's next
     // request after a reply, polls this long before it sleeps.
     unsigned replySpinMicros = 150;

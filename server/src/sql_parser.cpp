@@ -58,15 +58,6 @@ std::string quoted(const std::string& name) {
     return "`" + name + "`";
 }
 
-std::string likeLiteral(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
-
 Param bindValue(const Literal& lit) {
     switch (lit.kind) {
         case Literal::Kind::Null:
@@ -88,7 +79,8 @@ Param bindFor(const ColumnInfo& column, const Literal& lit) {
     return bindValue(lit);
 }
 
-void emitExpr(const Expr& e, std::string& sql, std::vector<Param>& params) {
+void emitExpr(const Expr& e, std::string& sql, std::vector<Param>& params,
+              std::vector<std::string>& columns) {
     switch (e.kind) {
         case Expr::Kind::And:
         case Expr::Kind::Or: {
@@ -98,7 +90,7 @@ void emitExpr(const Expr& e, std::string& sql, std::vector<Param>& params) {
                 const Expr& c = e.children[i];
                 bool group = c.kind == Expr::Kind::And || c.kind == Expr::Kind::Or;
                 if (group) sql += "(";
-                emitExpr(c, sql, params);
+                emitExpr(c, sql, params, columns);
                 if (group) sql += ")";
             }
             break;
@@ -106,11 +98,13 @@ void emitExpr(const Expr& e, std::string& sql, std::vector<Param>& params) {
         case Expr::Kind::Compare:
             sql += quoted(e.column->name) + " " + e.op + " ?";
             params.push_back(bindFor(*e.column, e.values[0]));
+            columns.push_back(e.column->name);
             break;
         case Expr::Kind::Like:
             // The text matches only itself: "%", "_" and "\\" are no patterns.
             sql += quoted(e.column->name) + " LIKE ?";
             params.push_back(Param::ofText(likeLiteral(e.values[0].text)));
+            columns.push_back(e.column->name);
             break;
         case Expr::Kind::In:
             sql += quoted(e.column->name) + " IN (";
@@ -118,6 +112,7 @@ void emitExpr(const Expr& e, std::string& sql, std::vector<Param>& params) {
                 if (i) sql += ",";
                 sql += "?";
                 params.push_back(bindFor(*e.column, e.values[i]));
+                columns.push_back(e.column->name);
             }
             sql += ")";
             break;
@@ -440,6 +435,8 @@ void emitLimit(const Limit& l, Compiled& out) {
     out.shape += " LIMIT N,N";
     out.params.push_back(Param::ofInteger(l.offset));
     out.params.push_back(Param::ofInteger(l.count));
+    out.columns.insert(out.columns.end(), 2, "");
+    out.limits.push_back(l.count);
 }
 
 void emitOrderAndLimit(const std::vector<OrderItem>& order, const std::optional<Limit>& limit,
@@ -454,7 +451,7 @@ void emitOrderAndLimit(const std::vector<OrderItem>& order, const std::optional<
 
 void emitWhere(const Expr& e, Compiled& out) {
     out.sql += " WHERE ";
-    emitExpr(e, out.sql, out.params);
+    emitExpr(e, out.sql, out.params, out.columns);
     out.shape += " WHERE " + shapeExpr(e);
     out.repeats = std::max(out.repeats, largestList(e));
 }
@@ -707,6 +704,7 @@ bool parseInsert(Parser& p, CompiledStatement& out) {
             rowSql += "?";
             rowShape.push_back(kindChar(*v));
             out.params.push_back(bindValue(*v));
+            out.columns.push_back(columns[i]->name);
         }
         if (!p.expectSymbol(")")) return false;
         if (rows++) out.sql += ",";
@@ -754,6 +752,7 @@ bool parseInsert(Parser& p, CompiledStatement& out) {
                 out.sql += one + "?";
                 out.shape += one + kindChar(*v);
                 out.params.push_back(bindValue(*v));
+                out.columns.push_back("SET " + c->name);
             }
         } while (p.acceptSymbol(","));
     }
@@ -772,6 +771,8 @@ bool parseWhereAndCount(Parser& p, const TableInfo& table, CompiledStatement& ou
         out.sql += " LIMIT ?";
         out.shape += " LIMIT N";
         out.params.push_back(Param::ofInteger(*n));
+        out.columns.emplace_back();
+        out.limits.push_back(*n);
     }
     return true;
 }
@@ -796,6 +797,7 @@ bool parseUpdate(Parser& p, CompiledStatement& out) {
         out.sql += quoted(c->name) + "=?";
         out.shape += quoted(c->name) + "=" + kindChar(*v);
         out.params.push_back(bindValue(*v));
+        out.columns.push_back("SET " + c->name);
     } while (p.acceptSymbol(","));
     return p.expectWord("WHERE") && parseWhereAndCount(p, *table, out);
 }
@@ -810,6 +812,15 @@ bool parseDelete(Parser& p, CompiledStatement& out) {
 }
 
 }  // namespace
+
+std::string likeLiteral(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
+}
 
 Param numberParam(const std::string& text) {
     if (text.find('.') == std::string::npos) {
@@ -832,7 +843,7 @@ std::optional<Compiled> compileCondition(std::string_view fragment, const TableI
         return std::nullopt;
     }
     Compiled out;
-    emitExpr(*e, out.sql, out.params);
+    emitExpr(*e, out.sql, out.params, out.columns);
     out.shape = shapeExpr(*e);
     out.repeats = largestList(*e);
     return out;

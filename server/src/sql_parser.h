@@ -35,10 +35,15 @@ struct Param {
 struct Compiled {
     std::string sql;
     std::vector<Param> params;
+    // Beside each param: the column it is compared with or inserted into,
+    // "SET " and the column for a value it writes to a row, "" for a count.
+    std::vector<std::string> columns;
     std::string shape;
     // The most alternatives one of those collapsed lists held (OR terms, IN
     // elements, VALUES rows): a shape alone does not bound it.
     size_t repeats = 1;
+    // The row counts of every LIMIT.
+    std::vector<long long> limits;
 };
 
 struct CompiledStatement : Compiled {
@@ -75,5 +80,8 @@ std::optional<CompiledStatement> compileStatement(std::string_view sql, const Na
 // The text of a number literal as a bound value: a whole number that fits
 // becomes an integer, anything else text.
 Param numberParam(const std::string& text);
+
+// The bound pattern of a LIKE that matches only `text`.
+std::string likeLiteral(std::string_view text);
 
 }  // namespace tableserver

@@ -10,8 +10,45 @@
 namespace tableserver {
 
 SqlService::SqlService(ConnectionPool& pool, CatalogStore& catalog, const ShapeList& shapes,
-                       Logger& log)
-    : pool_(pool), catalog_(catalog), shapes_(shapes), log_(log) {}
+                       Logger& log, long long maxLimit)
+    : pool_(pool), catalog_(catalog), shapes_(shapes), log_(log), maxLimit_(maxLimit) {}
+
+namespace {
+
+// Why a statement may not name the rows it names for this caller, or "": every value of the
+// example's caller columns, compared or inserted, is the caller's account (or the one other
+// value the example allows).
+std::string callerFault(const ShapeList::Accepted& accepted, const CompiledStatement& c,
+                        const Caller& caller) {
+    if (accepted.caller.empty()) return "";
+    const std::string me = caller.accountText();
+    if (me.empty()) return "no account's device";
+    for (size_t i = 0; i < c.params.size(); ++i) {
+        if (!WritePolicy::listed(accepted.caller, c.columns[i])) continue;
+        const Param& p = c.params[i];
+        const std::string value = p.kind == ParamKind::Integer ? std::to_string(p.integer) : p.text;
+        if (value != me && (accepted.callerOr.empty() || value != accepted.callerOr)) {
+            return "another account's rows";
+        }
+    }
+    return "";
+}
+
+// A text longer than the game writes to its column, or "".
+std::string overlong(const CompiledStatement& c) {
+    if (!c.insert) return "";
+    for (size_t i = 0; i < c.params.size(); ++i) {
+        std::string_view column = c.columns[i];
+        if (column.rfind("SET ", 0) == 0) column.remove_prefix(4);
+        auto cap = textCap(c.insert->table, column);
+        if (cap && c.params[i].kind == ParamKind::Text && characters(c.params[i].text) > *cap) {
+            return std::string(column);
+        }
+    }
+    return "";
+}
+
+}  // namespace
 
 std::string SqlService::miss(const std::string& reason, const std::string& logLine) {
     log_.warn("sql refused: " + logLine);
@@ -79,7 +116,7 @@ bool SqlService::standsAlready(const CompiledStatement& c) {
            *found.rows.values[0][0] == std::to_string(c.insert->rows);
 }
 
-std::string SqlService::handle(std::string_view body) {
+std::string SqlService::handle(std::string_view body, const Caller& caller) {
     if (body.substr(0, 4) != "sql=") return miss("no sql field", "no sql field");
     // Longer than any statement the game sends (a delete of every unit).
     if (body.size() > kMaxStatementBytes) return miss("statement too long", "statement too long");
@@ -116,6 +153,18 @@ std::string SqlService::handle(std::string_view body) {
         return miss("statement not accepted",
                     *name + ": a list of " + std::to_string(compiled->repeats) + " terms");
     }
+    for (long long n : compiled->limits) {
+        if (n > maxLimit_) {
+            return miss("statement not accepted", *name + ": a limit of " + std::to_string(n));
+        }
+    }
+    if (std::string why = callerFault(*accepted, *compiled, caller); !why.empty()) {
+        return miss("not this device's rows", *name + ": " + why);
+    }
+    if (std::string column = overlong(*compiled); !column.empty()) {
+        return miss("statement not accepted",
+                    *name + ": a text longer than the game writes to " + column);
+    }
 
     if (accepted->setRows && compiled->insert && !compiled->insert->upsert &&
         compiled->sql.rfind("INSERT INTO ", 0) == 0) {
@@ -126,7 +175,10 @@ std::string SqlService::handle(std::string_view body) {
         return std::string(kSqlNone);
     }
     if (!res.ok) {
-        return miss("the database refused the statement",
+        const char* reason = res.errorCode == kErrTooLarge ? "the reply would be too large"
+                             : res.errorCode == kErrLate   ? "the database did not answer in time"
+                                                           : "the database refused the statement";
+        return miss(reason,
                     *name + ": database error " + std::to_string(res.errorCode) + ": " + res.error);
     }
     if (!res.hasRows || res.rows.values.empty()) return std::string(kSqlNone);

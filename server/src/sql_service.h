@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "caller.h"
 #include "catalog_store.h"
 #include "db.h"
 #include "logger.h"
@@ -20,10 +21,12 @@ inline constexpr size_t kMaxStatementBytes = 64 * 1024;
 // with a text holding "MISS".
 class SqlService {
   public:
-    SqlService(ConnectionPool& pool, CatalogStore& catalog, const ShapeList& shapes, Logger& log);
+    // `maxLimit`: the most rows a statement's LIMIT may ask for.
+    SqlService(ConnectionPool& pool, CatalogStore& catalog, const ShapeList& shapes, Logger& log,
+               long long maxLimit = 9999);
 
     // `body` is the raw request body: "sql=" and the form-encoded statement.
-    std::string handle(std::string_view body);
+    std::string handle(std::string_view body, const Caller& caller = {});
 
   private:
     std::string miss(const std::string& reason, const std::string& logLine);
@@ -36,6 +39,7 @@ class SqlService {
     CatalogStore& catalog_;
     const ShapeList& shapes_;
     Logger& log_;
+    long long maxLimit_;
 };
 
 }  // namespace tableserver

@@ -16,36 +16,45 @@ const std::vector<StatementExample>& clientStatements() {
         // New units (one row per unit) and their removal (one OR term per unit).
         {"units insert",
          "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL,1,2,3,1,0)",
-         kMaxUnits},
-        {"units delete", "DELETE FROM `units` WHERE `mid`=1 AND `index`=2", kMaxUnits},
+         kMaxUnits, false, "mid"},
+        {"units delete", "DELETE FROM `units` WHERE `mid`=1 AND `index`=2", kMaxUnits, false,
+         "mid"},
         // The characters met: a character already listed stays listed.
-        {"books insert", "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,1,3)", kMaxUnits,
-         true},
+        {"books insert", "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,1,3)", kMaxUnits, true,
+         "mid"},
         // Friend list and the count of requests waiting for the player.
         {"friends list",
          "SELECT * FROM `friends` WHERE `ida`=1 AND `case`=1 UNION "
-         "SELECT * FROM `friends` WHERE `idb`=1 AND `case`=1 LIMIT 999"},
+         "SELECT * FROM `friends` WHERE `idb`=1 AND `case`=1 LIMIT 999",
+         1, false, "ida,idb"},
         {"friends list (parenthesised)",
          "(SELECT * FROM `friends` WHERE `ida`=1 AND `case`=1) UNION "
-         "(SELECT * FROM `friends` WHERE `idb`=1 AND `case`=1) LIMIT 0,999"},
+         "(SELECT * FROM `friends` WHERE `idb`=1 AND `case`=1) LIMIT 0,999",
+         1, false, "ida,idb"},
         {"friends requests",
-         "SELECT count(*) FROM `friends` WHERE (`ida`=1 OR `idb`=1) AND `case`=0 AND `send`<>1"},
+         "SELECT count(*) FROM `friends` WHERE (`ida`=1 OR `idb`=1) AND `case`=0 AND `send`<>1", 1,
+         false, "ida,idb,send"},
         // Applications to and from the player beside the friendships; the end of one pair,
         // which must name the player.
         {"friends applications",
          "SELECT * FROM `friends` WHERE `ida`=1 AND `case`<2 UNION "
-         "SELECT * FROM `friends` WHERE `idb`=1 AND `case`<2 LIMIT 999"},
-        {"friends delete", "DELETE FROM `friends` WHERE `id`=1 AND (`ida`=2 OR `idb`=2)"},
+         "SELECT * FROM `friends` WHERE `idb`=1 AND `case`<2 LIMIT 999",
+         1, false, "ida,idb"},
+        {"friends delete", "DELETE FROM `friends` WHERE `id`=1 AND (`ida`=2 OR `idb`=2)", 1, false,
+         "ida,idb"},
         // A player's first serial code: the use row, made with its id alone.
-        {"codeUses insert", "INSERT INTO `codeUses` (`id`) VALUES (1)"},
+        {"codeUses insert", "INSERT INTO `codeUses` (`id`) VALUES (1)", 1, false, "id"},
         // Default party: made only where none stands (the login), or set (the opening).
-        {"parties new", "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0')"},
+        {"parties new", "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0')", 1, false,
+         "id"},
         {"parties default",
          "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0') "
-         "ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'"},
+         "ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'",
+         1, false, "id"},
         {"parties default (values)",
          "INSERT INTO `parties` (`id`,`data1`) VALUES (1,'0,2,1,3,0') "
-         "ON DUPLICATE KEY UPDATE `data1`=VALUES(`data1`)"},
+         "ON DUPLICATE KEY UPDATE `data1`=VALUES(`data1`)",
+         1, false, "id"},
         // Login chain.
         {"units of player", "SELECT * FROM `units` WHERE `mid`=1 LIMIT 0,999"},
         {"books of player", "SELECT * FROM `books` WHERE `mid`=1 LIMIT 0,9999"},
@@ -61,7 +70,8 @@ const std::vector<StatementExample>& clientStatements() {
         {"mails",
          "(SELECT * FROM `mails` WHERE `mid`=1 ORDER BY `id` DESC LIMIT 50) UNION ALL "
          "(SELECT * FROM `mails` WHERE `mid`=-1 AND `open`=0 AND `created`>=0 "
-         "ORDER BY `id` DESC LIMIT 50)"},
+         "ORDER BY `id` DESC LIMIT 50)",
+         1, false, "mid", "-1"},
         // Asset list, by a list of tags or by one tag.
         {"loadfiles by tags",
          "SELECT * FROM `loadfiles` WHERE tag IN(0,1) AND modified > 0 LIMIT 0 , 9999;", 3},
@@ -71,10 +81,12 @@ const std::vector<StatementExample>& clientStatements() {
         {"units insert (with limit)",
          "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) "
          "VALUES (NULL,1,2,3,1,0,0)",
-         kMaxUnits},
+         kMaxUnits, false, "mid"},
         // One unit changed in place: strengthened, limit broken, evolved.
-        {"units level", "UPDATE `units` SET `lv`=2,`exp`=5 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
-        {"units limit", "UPDATE `units` SET `limit`=1 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
+        {"units level", "UPDATE `units` SET `lv`=2,`exp`=5 WHERE `mid`=1 AND `index`=2 LIMIT 1", 1,
+         false, "mid"},
+        {"units limit", "UPDATE `units` SET `limit`=1 WHERE `mid`=1 AND `index`=2 LIMIT 1", 1,
+         false, "mid"},
         // Helper candidates: recent players, and the same joined with friends not taken today.
         {"masters helpers",
          "(SELECT * FROM `masters` WHERE `modified`>=1 AND `lv`>1 AND `id`<>2 "
@@ -85,23 +97,26 @@ const std::vector<StatementExample>& clientStatements() {
          "ORDER BY `modified` DESC LIMIT 22",
          100},
         {"units evolution",
-         "UPDATE `units` SET `lv`=1,`no`=3,`exp`=0 WHERE `mid`=1 AND `index`=2 LIMIT 1"},
+         "UPDATE `units` SET `lv`=1,`no`=3,`exp`=0 WHERE `mid`=1 AND `index`=2 LIMIT 1", 1, false,
+         "mid"},
         // A battle won: the stage's star list and the next area's empty one.
         {"quests upsert",
          "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES (NULL,1,2,'0,3') "
          "ON DUPLICATE KEY UPDATE `data`=VALUES(`data`)",
-         2},
+         2, false, "mid"},
         // A score battle won: the player's row of the event's own table (any table with the
         // score columns stands for it, see kScoreTableName).
         {"score table upsert",
          "INSERT INTO `scoreTable` (`id`,`win`,`score`,`gift`,`next`,`nextLv`) "
          "VALUES (1,1,100,0,1,1) ON DUPLICATE KEY UPDATE `win`=VALUES(`win`),"
          "`score`=VALUES(`score`),`gift`=VALUES(`gift`),`next`=VALUES(`next`),"
-         "`nextLv`=VALUES(`nextLv`)"},
+         "`nextLv`=VALUES(`nextLv`)",
+         1, false, "id"},
         // The score battle's enemy refresh: the boss met next, in the player's row.
         {"score table refresh",
          "INSERT INTO `scoreTable` (`id`,`next`,`nextLv`) VALUES (1,2,3) "
-         "ON DUPLICATE KEY UPDATE `next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)"},
+         "ON DUPLICATE KEY UPDATE `next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)",
+         1, false, "id"},
         // The score ranking: a page from the top, and the rows around the player's score, each
         // row with its rank among the positive scores.
         {"score ranking top",
@@ -172,7 +187,8 @@ ShapeList::ShapeList(const std::vector<StatementExample>& examples) {
             faults_.push_back(std::string(e.name) + ": " + error);
             continue;
         }
-        shapes_.emplace(c->shape, Accepted{e.name, std::max(e.maxRepeats, c->repeats), e.setRows});
+        shapes_.emplace(c->shape, Accepted{e.name, std::max(e.maxRepeats, c->repeats), e.setRows,
+                                           e.caller, e.callerOr});
     }
 }
 

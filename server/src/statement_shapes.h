@@ -20,6 +20,11 @@ struct StatementExample {
     // An insert of rows that stand for members of a set: a row already there
     // is left as it is and the others are added.
     bool setRows = false;
+    // Columns (joined by ",") every value of which, compared or inserted,
+    // must be the caller's account: the rows are the caller's own.
+    const char* caller = "";
+    // A value those columns may hold beside the caller's account.
+    const char* callerOr = "";
 };
 
 // The most units a player holds (the capacity the shop sells up to).
@@ -37,6 +42,8 @@ class ShapeList {
         std::string name;
         size_t maxRepeats = 1;
         bool setRows = false;
+        std::string caller;
+        std::string callerOr;
     };
     // The example of an accepted shape, or nullptr.
     const Accepted* find(const std::string& shape) const;

@@ -9,6 +9,7 @@
 
 #include "catalog_store.h"
 #include "db.h"
+#include "device_accounts.h"
 #include "http_range.h"
 #include "request_queue.h"
 #include "spin_wait.h"
@@ -93,15 +94,23 @@ int TableServer::port(size_t index) const {
 }
 
 void TableServer::dispatch(Logical& l, const HttpRequest& req, bool table) {
+    Caller caller;
+    caller.address = req.remoteAddress();
+    if (auto device = req.header(kDeviceHeader); device && plausibleDevice(std::string(*device))) {
+        caller.device = std::string(*device);
+    }
     PendingReply pending = req.defer();
     RequestQueue::Job job;
+    // One device's requests reach the database in the order they came.
+    job.key = caller.device;
     // The body stays with the connection until the reply is sent.
-    job.run = [this, &l, pending, body = req.body, table,
+    job.run = [this, &l, pending, body = req.body, table, caller = std::move(caller),
                path = std::string(req.path)](RequestQueue::Clock::time_point due) mutable {
         RequestInHand inHand;
         DatabaseDeadline deadline(due);
         HttpReply& reply = pending.reply();
-        reply.body = table ? l.table->handle(body) : l.sql->handle(body);
+        if (!caller.device.empty()) caller.account = devices_->accountOf(caller.device).value_or(0);
+        reply.body = table ? l.table->handle(body, caller) : l.sql->handle(body, caller);
         if (DatabaseDeadline::missed()) reply.status = 503;
         if (log_.enabled(LogLevel::Debug)) {
             log_.debug(l.config.name + " POST " + path + " " + std::to_string(reply.status));
@@ -128,13 +137,9 @@ void TableServer::route(Logical& l, const HttpRequest& req, HttpReply& reply) {
     } else if (table || (req.method == "POST" && path == "/gameapi/dbiosql.php")) {
         return dispatch(l, req, table);
     } else if (get && path == "/gameapi/token.php") {
-        // Each address holds a bounded number of live tokens; beyond it the
-        // request is refused rather than evicting a token still in use.
-        if (auto token = tokens_.issue(req.remoteAddress())) {
-            reply.body = *token;
-        } else {
-            reply.text(429, "ERROR: too many download tokens");
-        }
+        // Each address holds a bounded number of live tokens, its oldest
+        // making room for a new one.
+        reply.body = tokens_.issue(req.remoteAddress());
     } else if (get && path == "/gameapi/file.php") {
         download(req, reply);
     } else if (get && (path.substr(0, 6) == "/news/" || path.substr(0, 9) == "/support/")) {
@@ -190,6 +195,7 @@ bool TableServer::start(std::string& error) {
     for (const auto& sc : config_.servers) {
         DbSettings db = sc.db;
         db.replySpinMicros = config_.replySpinMicros;
+        db.maxResultBytes = config_.maxReplyBytes;
         pools.push_back(std::make_unique<ConnectionPool>(db, static_cast<size_t>(config_.threads)));
         if (sc.name == "sub") events = pools.back().get();
     }
@@ -207,9 +213,11 @@ bool TableServer::start(std::string& error) {
         }
         // Accounts (`ids`) live in main's database.
         ConnectionPool* accounts = servers_.empty() ? l->pool.get() : servers_.front()->pool.get();
+        if (!devices_) devices_ = std::make_unique<DeviceAccounts>(*accounts);
         l->table = std::make_unique<TableService>(*l->pool, *l->catalog, log_, now, config_.table,
-                                                  accounts);
-        l->sql = std::make_unique<SqlService>(*l->pool, *l->catalog, shapes_, log_);
+                                                  accounts, devices_.get());
+        l->sql = std::make_unique<SqlService>(*l->pool, *l->catalog, shapes_, log_,
+                                              config_.table.maxLimit);
         l->queue =
             std::make_unique<RequestQueue>(static_cast<size_t>(config_.threads),
                                            std::chrono::milliseconds(config_.requestDeadlineMs));
@@ -219,6 +227,9 @@ bool TableServer::start(std::string& error) {
         http.threads = config_.eventThreads;
         http.maxBodyBytes = config_.maxBodyBytes;
         http.idleSeconds = static_cast<unsigned>(config_.keepAliveSeconds);
+        http.requestSeconds = static_cast<unsigned>(config_.requestSeconds);
+        http.connectionsPerAddress = static_cast<unsigned>(config_.connectionsPerAddress);
+        http.bodyBudgetBytes = config_.bodyBudgetBytes;
         http.requestsPerConnection = static_cast<unsigned>(config_.keepAliveRequests);
         http.maxConnections = static_cast<unsigned>(config_.maxConnections);
         http.spinMicros = config_.replySpinMicros;
@@ -251,6 +262,7 @@ void TableServer::stop() {
         if (l->http) l->http->stop();
     }
     servers_.clear();
+    devices_.reset();
     running_ = false;
 }
 

@@ -14,6 +14,7 @@ namespace tableserver {
 
 class ConnectionPool;
 class CatalogStore;
+class DeviceAccounts;
 class TableService;
 class SqlService;
 
@@ -45,6 +46,8 @@ class TableServer {
     ShapeList shapes_;
     TokenStore tokens_;
     std::vector<std::unique_ptr<Logical>> servers_;
+    // Which account each device belongs to, from main's `ids`.
+    std::unique_ptr<DeviceAccounts> devices_;
     bool running_ = false;
 };
 

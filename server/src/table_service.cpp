@@ -14,23 +14,9 @@ namespace tableserver {
 namespace {
 
 constexpr std::string_view kDefaultOrder = "id ASC";
-constexpr std::string_view kAccountTable = "ids";
 
 std::string quoted(const std::string& name) {
     return "`" + name + "`";
-}
-
-bool allDigits(std::string_view s) {
-    return !s.empty() &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::optional<long long> wholeNumber(std::string_view s) {
-    if (!allDigits(s)) return std::nullopt;
-    long long v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-    return v;
 }
 
 bool isNumberText(std::string_view s) {
@@ -170,13 +156,24 @@ bool useGuard(const TableInfo& table, const std::vector<Assignment>& values, std
 }  // namespace
 
 TableService::TableService(ConnectionPool& pool, CatalogStore& catalog, Logger& log, Clock now,
-                           TableSettings settings, ConnectionPool* accounts)
+                           TableSettings settings, ConnectionPool* accounts,
+                           DeviceAccounts* devices)
     : pool_(pool),
       catalog_(catalog),
       log_(log),
       now_(std::move(now)),
       settings_(settings),
-      accounts_(accounts ? *accounts : pool) {}
+      accounts_(accounts ? *accounts : pool),
+      devices_(devices),
+      proofsByAddress_(settings.proofTriesPerAddress,
+                       std::chrono::seconds(settings.proofFirstWaitSeconds),
+                       std::chrono::seconds(settings.proofMaxWaitSeconds)),
+      codeMissesByAccount_(settings.codeMissesPerAccount, std::chrono::seconds(1),
+                           std::chrono::hours(1)),
+      codeMissesByAddress_(settings.codeMissesPerAddress, std::chrono::seconds(1),
+                           std::chrono::hours(1)),
+      accountsByAddress_(settings.accountsPerAddress, std::chrono::hours(1),
+                         std::chrono::hours(1)) {}
 
 std::string TableService::refuse(const std::string& table, std::string_view reply,
                                  const std::string& detail) {
@@ -189,10 +186,12 @@ std::string TableService::dbFailure(const std::string& table, const DbResult& r)
     log_.warn("table request failed (" + table + "): database error " +
               std::to_string(r.errorCode) + ": " + r.error);
     if (r.errorCode == kErrDuplicateKey) return "ERROR: a row with that unique value exists";
+    if (r.errorCode == kErrTooLarge) return "ERROR: the reply would be too large";
+    if (r.errorCode == kErrLate) return "ERROR: the database did not answer in time";
     return "ERROR: the database refused the request";
 }
 
-std::string TableService::handle(std::string_view body) {
+std::string TableService::handle(std::string_view body, const Caller& caller) {
     std::string text = formDecode(body);
     std::string error;
     auto request = parseTableRequest(text, error);
@@ -215,38 +214,79 @@ std::string TableService::handle(std::string_view body) {
         rule = policy_.find(*table);
     }
     if (request->kind == TableRequest::Kind::Load) {
-        if (!rule || rule->reads.empty()) return refuse(table->name, "the table is not read");
-        return load(*request, *table, *catalog, *rule);
+        if (!rule || !policy_.readable(*rule)) return refuse(table->name, "the table is not read");
+        return load(*request, *table, *catalog, *rule, caller);
     }
     if (!rule || rule->columns.empty()) return refuse(table->name, "the table is not written");
-    return save(*request, *table, *rule);
+    return save(*request, *table, *rule, caller);
 }
 
+namespace {
+
+// Whether every value the condition compares `column` with is `value`.
+bool allAre(const Compiled& cond, std::string_view column, const std::string& value) {
+    bool any = false;
+    for (size_t i = 0; i < cond.params.size(); ++i) {
+        if (cond.columns[i] != column) continue;
+        const Param& p = cond.params[i];
+        const std::string text = p.kind == ParamKind::Integer ? std::to_string(p.integer) : p.text;
+        if (text != value) return false;
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 std::string TableService::load(const TableRequest& r, const TableInfo& table,
-                               const Catalog& catalog, const TableRule& rule) {
+                               const Catalog& catalog, const TableRule& rule,
+                               const Caller& caller) {
     std::string error;
     CatalogResolver names(catalog);
     std::string where;
-    std::vector<Param> params;
-    std::string shape;
+    Compiled cond;
     if (r.key.size() > settings_.maxConditionBytes) {
         return refuse(table.name, "the condition is too long");
     }
     if (!r.key.empty()) {
-        auto cond = compileCondition(r.key, table, names, error);
-        if (!cond) return refuse(table.name, "malformed key", error);
-        if (cond->params.size() > settings_.maxConditionTerms) {
+        auto compiled = compileCondition(r.key, table, names, error);
+        if (!compiled) return refuse(table.name, "malformed key", error);
+        if (compiled->params.size() > settings_.maxConditionTerms) {
             return refuse(table.name, "the condition has too many terms");
         }
-        where = " WHERE " + cond->sql;
-        params = std::move(cond->params);
-        shape = cond->shape;
+        cond = std::move(*compiled);
+        where = " WHERE " + cond.sql;
     }
-    // Accounts hold the device's identity and the transfer password, codes
-    // their gifts: a load must name its row.
-    if (rule.reads != "*" && !WritePolicy::pins(shape, rule.reads)) {
-        return refuse(table.name, "a load of this table must name its " + std::string(rule.reads));
+    auto order = compileOrder(r.order.empty() ? kDefaultOrder : std::string_view(r.order), table,
+                              names, error);
+    if (!order) return refuse(table.name, "malformed order", error);
+    // Only what the game asks: a condition of another shape or another order
+    // may cost the database far more than any of the game's.
+    if (!policy_.loadAllowed(rule, r.type, cond.shape, order->shape)) {
+        return refuse(table.name, "not a load the game sends", r.type + " " + cond.shape);
     }
+    // Private rows answer only their own account (accounts: their device).
+    const std::string me = caller.accountText();
+    if (rule.privateRows && !rule.owner.empty() && (me.empty() || !allAre(cond, rule.owner, me))) {
+        return refuse(table.name, "not this device's row");
+    }
+    if (table.name == kAccountTable &&
+        (caller.device.empty() || !allAre(cond, "oudid", likeLiteral(caller.device)))) {
+        return refuse(table.name, "not this device's row");
+    }
+    if (table.name == "friends" && r.type == "first" &&
+        (me.empty() || (!allAre(cond, "ida", me) && !allAre(cond, "idb", me)))) {
+        return refuse(table.name, "not this device's row");
+    }
+    // Guessing codes: each lookup that finds none makes the next ones of the
+    // account and the address wait, after a few.
+    const bool code = table.name == "codes";
+    const std::string byAccount = me.empty() ? "device " + caller.device : "account " + me;
+    if (code &&
+        (codeMissesByAccount_.waits(byAccount) || codeMissesByAddress_.waits(caller.address))) {
+        return refuse(table.name, "too many codes tried; wait a while");
+    }
+    std::vector<Param> params = std::move(cond.params);
     if (r.type == "count") {
         DbResult res = pool_.execute("SELECT COUNT(*) FROM " + quoted(table.name) + where, params);
         if (!res.ok) return dbFailure(table.name, res);
@@ -254,9 +294,6 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
             res.rows.values.empty() || !res.rows.values[0][0] ? "0" : *res.rows.values[0][0];
         return n == "0" ? std::string(kNoData) : n;
     }
-    auto order = compileOrder(r.order.empty() ? kDefaultOrder : std::string_view(r.order), table,
-                              names, error);
-    if (!order) return refuse(table.name, "malformed order", error);
     auto limit = r.limit.empty() ? std::optional<long long>(1) : wholeNumber(r.limit);
     if (!limit) return refuse(table.name, "limit must be a whole number");
     if (*limit > settings_.maxLimit) {
@@ -271,7 +308,13 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
         "SELECT * FROM " + quoted(table.name) + where + " ORDER BY " + order->sql + " LIMIT ?, ?",
         params);
     if (!res.ok) return dbFailure(table.name, res);
-    if (res.rows.values.empty()) return std::string(kNoData);
+    if (res.rows.values.empty()) {
+        if (code) {
+            codeMissesByAccount_.count(byAccount);
+            codeMissesByAddress_.count(caller.address);
+        }
+        return std::string(kNoData);
+    }
     if (r.type == "first") {
         std::string out;
         appendJsonRow(out, res.rows, 0);
@@ -281,15 +324,6 @@ std::string TableService::load(const TableRequest& r, const TableInfo& table,
 }
 
 namespace {
-
-bool isId(const Assignment& a) {
-    return a.column->name == "id";
-}
-
-bool holds(const std::vector<Assignment>& key, const std::string& column) {
-    return std::any_of(key.begin(), key.end(),
-                       [&](const Assignment& a) { return a.column->name == column; });
-}
 
 // Whether the key's columns hold every column of the primary or a unique
 // key, so that it names one row at most.
@@ -366,8 +400,8 @@ std::optional<std::string> TableService::replayedRow(
     return std::string(kInsert);
 }
 
-std::string TableService::save(const TableRequest& r, const TableInfo& table,
-                               const TableRule& rule) {
+std::string TableService::save(const TableRequest& r, const TableInfo& table, const TableRule& rule,
+                               const Caller& caller) {
     std::string error;
     std::vector<Assignment> key;
     std::vector<Assignment> values;
@@ -382,6 +416,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         if (!WritePolicy::namesPlayers(rule, v.column->name, v.value)) {
             return refuse(table.name, "a column that names no player", v.column->name);
         }
+        if (auto cap = textCap(table.name, v.column->name); cap && characters(v.value) > *cap) {
+            return refuse(table.name, "a text longer than the game writes", v.column->name);
+        }
     }
     std::set<std::string> keyColumns;
     for (const auto& k : key) {
@@ -390,7 +427,7 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
         }
     }
     // A new row: the key is an empty `id` and nothing else.
-    const bool newRow = key.size() == 1 && isId(key[0]) && key[0].value.empty();
+    const bool newRow = isNewRow(key);
     if (!newRow &&
         std::any_of(key.begin(), key.end(), [](const Assignment& a) { return a.value.empty(); })) {
         return refuse(table.name, "a key value is empty");
@@ -399,17 +436,22 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     // Binding an account to another device needs the account's transfer
     // password; without it anyone could take over any account.
     if (r.proof || (account && !newRow && holds(values, "oudid"))) {
-        return rebind(r, table, key, values);
+        return rebind(r, table, key, values, caller);
+    }
+    // Every row an account owns is written by that account's device only.
+    std::string ownerGuard;
+    std::vector<Param> ownerParams;
+    if (auto why =
+            WritePolicy::ownerRefusal(table, rule, key, values, caller, ownerGuard, ownerParams)) {
+        return refuse(table.name, "not this device's row", *why);
+    }
+    if (account && newRow && accountsByAddress_.waits(caller.address)) {
+        return refuse(table.name, "too many accounts made from this address; wait a while");
     }
     if (newRow) {
-        if (rule.newRows == NewRows::None) return refuse(table.name, "clients make no rows here");
-        if (std::any_of(values.begin(), values.end(), isId)) {
-            return refuse(table.name, "a new row takes no id");
-        }
-        for (std::string_view column : WritePolicy::columnsOf(rule.players)) {
-            if (!holds(values, std::string(column))) {
-                return refuse(table.name, "a new row names no player", std::string(column));
-            }
+        std::string column;
+        if (auto why = WritePolicy::newRowRefusal(rule, values, column)) {
+            return refuse(table.name, *why, column);
         }
     } else {
         std::vector<std::string> names(keyColumns.begin(), keyColumns.end());
@@ -512,6 +554,7 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
             if (auto again = replayedRow(table, values, written())) return *again;
         }
         if (!res.ok) return dbFailure(table.name, res);
+        if (account) accountsByAddress_.count(caller.address);
         return std::string(kInsert);
     }
 
@@ -553,7 +596,9 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     if (!keyCondition(key, where, whereParams, error)) {
         return refuse(table.name, "a key value does not fit its column", error);
     }
-    const bool guarded = useGuard(table, values, now, where, whereParams);
+    where += ownerGuard;
+    whereParams.insert(whereParams.end(), ownerParams.begin(), ownerParams.end());
+    const bool guarded = useGuard(table, values, now, where, whereParams) || !ownerGuard.empty();
 
     auto update = [&]() -> DbResult {
         if (set.empty()) {
@@ -622,13 +667,13 @@ std::string TableService::save(const TableRequest& r, const TableInfo& table,
     return dbFailure(table.name, res);
 }
 
-bool TableService::countProof(long long account, DbResult& failure) {
+bool TableService::countProof(long long account, const std::string& device, DbResult& failure) {
     const long long now = now_();
     // Only an existing account gets a count.
     DbResult made = accounts_.execute(
-        "INSERT IGNORE INTO `transferLocks` (`id`, `failures`, `until`) "
-        "SELECT `id`, 0, 0 FROM `ids` WHERE `id` = ?",
-        {Param::ofInteger(account)});
+        "INSERT IGNORE INTO `transferTries` (`id`, `device`, `failures`, `until`) "
+        "SELECT `id`, ?, 0, 0 FROM `ids` WHERE `id` = ?",
+        {Param::ofText(device), Param::ofInteger(account)});
     if (!made.ok) {
         failure = made;
         return false;
@@ -637,14 +682,14 @@ bool TableService::countProof(long long account, DbResult& failure) {
     // tries at the same time cannot pass the wait together. The wait set
     // here applies to the next try.
     DbResult counted = accounts_.execute(
-        "UPDATE `transferLocks` SET `failures` = `failures` + 1, "
+        "UPDATE `transferTries` SET `failures` = `failures` + 1, "
         "`until` = IF(`failures` >= ?, ? + LEAST(? * POW(2, LEAST(`failures` - ?, 30)), ?), 0) "
-        "WHERE `id` = ? AND `until` <= ?",
+        "WHERE `id` = ? AND `device` = ? AND `until` <= ?",
         {Param::ofInteger(settings_.proofFreeTries), Param::ofInteger(now),
          Param::ofInteger(settings_.proofFirstWaitSeconds),
          Param::ofInteger(settings_.proofFreeTries),
          Param::ofInteger(settings_.proofMaxWaitSeconds), Param::ofInteger(account),
-         Param::ofInteger(now)});
+         Param::ofText(device), Param::ofInteger(now)});
     if (!counted.ok) {
         failure = counted;
         return false;
@@ -654,7 +699,7 @@ bool TableService::countProof(long long account, DbResult& failure) {
 }
 
 void TableService::clearProofs(long long account) {
-    DbResult r = accounts_.execute("DELETE FROM `transferLocks` WHERE `id` = ?",
+    DbResult r = accounts_.execute("DELETE FROM `transferTries` WHERE `id` = ?",
                                    {Param::ofInteger(account)});
     if (!r.ok) {
         log_.warn("transfer proof count of account " + std::to_string(account) +
@@ -664,7 +709,7 @@ void TableService::clearProofs(long long account) {
 
 std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
                                  const std::vector<Assignment>& key,
-                                 const std::vector<Assignment>& values) {
+                                 const std::vector<Assignment>& values, const Caller& caller) {
     if (table.name != kAccountTable || !table.find("pass")) {
         return refuse(table.name, "a proof belongs only to a save of accounts");
     }
@@ -677,11 +722,21 @@ std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
         log_.info("account rebinding refused: no password");
         return std::string(kRefused);
     }
+    // Wrong proofs count per trying device (its address when it names none), so
+    // that a stranger's tries never lock the owner out, and per address over
+    // every account, so that no one address tries many accounts.
+    const std::string device =
+        plausibleDevice(caller.device) ? caller.device : "@" + caller.address;
+    if (proofsByAddress_.waits(caller.address)) {
+        log_.info("account rebinding from an address that waits after wrong passwords");
+        return std::string(kLocked);
+    }
     DbResult failure;
-    if (!countProof(*account, failure)) {
+    if (!countProof(*account, device, failure)) {
         if (!failure.ok) return dbFailure(table.name, failure);
-        DbResult waits = accounts_.execute("SELECT COUNT(*) FROM `transferLocks` WHERE `id` = ?",
-                                           {Param::ofInteger(*account)});
+        DbResult waits = accounts_.execute(
+            "SELECT COUNT(*) FROM `transferTries` WHERE `id` = ? AND `device` = ?",
+            {Param::ofInteger(*account), Param::ofText(device)});
         if (!waits.ok) return dbFailure(table.name, waits);
         if (!waits.rows.values.empty() && waits.rows.values[0][0] &&
             *waits.rows.values[0][0] != "0") {
@@ -707,9 +762,12 @@ std::string TableService::rebind(const TableRequest& r, const TableInfo& table,
     if (!res.ok) return dbFailure(table.name, res);
     if (res.affectedRows == 0) {
         log_.warn("wrong transfer password for account " + std::to_string(*account));
+        proofsByAddress_.count(caller.address);
         return std::string(kRefused);
     }
     clearProofs(*account);
+    // The old device no longer holds the account.
+    if (devices_) devices_->forgetAll();
     log_.info("account " + std::to_string(*account) + " rebound to a new device");
     return std::string(kUpdate);
 }

@@ -423,12 +423,15 @@ std::string Driver::handle(const std::string& line) {
         return answer(j);
     }
     if (c == "player") {
-        // Without the title's road: load an account's rows, or report what is loaded.
-        if (w.size() == 2) {
+        // Without the title's road: load an account's rows, as its device when one is named
+        // (the server lets only the account's own device write its rows), or report what is
+        // loaded.
+        if (w.size() == 2 || w.size() == 3) {
             std::int64_t aid = 0;
             const auto [ptr, ec] = std::from_chars(w[1].data(), w[1].data() + w[1].size(), aid);
             if (ec != std::errc() || ptr != w[1].data() + w[1].size() || aid <= 0)
-                return answer(error("usage: player [AID]"));
+                return answer(error("usage: player [AID [DEVICE]]"));
+            if (w.size() == 3) game_.httpClient.setDevice(w[2]);
             loadPlayerRows(game_, aid);
             return answer(ok());
         }
@@ -457,7 +460,7 @@ std::string Driver::handle(const std::string& line) {
                          "battle FIXTURE-JSON",
                          "battle-state",
                          "battle-strike COL ROW TARGET-COL TARGET-ROW [POWER]",
-                         "player [AID]",
+                         "player [AID [DEVICE]]",
                          "help",
                          "quit"};
         return answer(j);

@@ -90,6 +90,24 @@ TEST_F(ProtocolTest, LoadWithoutConditionUsesTheDefaults) {
     EXPECT_EQ(last().header("Content-Length"), std::to_string(last().body.size()));
 }
 
+// Once the title has read the device's identity, every request names it, the bodies as they
+// were; before, none does.
+TEST_F(ProtocolTest, EveryRequestNamesTheDeviceOnceItIsKnown) {
+    protocol_.getDBtime([](const HttpResult&) {});
+    EXPECT_FALSE(last().header(kDeviceHeader));
+    client_.setDevice("UUID-1");
+    protocol_.getDBtime([](const HttpResult&) {});
+    protocol_.loadDB("players", "first", {}, [](const HttpResult&) {});
+    protocol_.getDBsql("units", "SELECT 1", [](const HttpResult&) {});
+    protocol_.saveDB("players", {{"id", 1}}, {{"gold", 1}}, nullptr, false);
+    ASSERT_EQ(sent().size(), 5u);
+    for (size_t i = 1; i < sent().size(); ++i) {
+        EXPECT_EQ(sent()[i].header(kDeviceHeader), std::optional<std::string>("UUID-1"))
+            << sent()[i].body;
+        EXPECT_EQ(sent()[i].body.find("UUID"), std::string::npos);
+    }
+}
+
 TEST_F(ProtocolTest, LoadWithConditionLimitAndOrder) {
     protocol_.loadDB("masters", "all",
                      {.condition = {{"id", {4, 9}}}, .limit = 2, .order = "id DESC"},

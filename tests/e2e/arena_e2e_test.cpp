@@ -39,7 +39,8 @@ class ArenaE2E : public PlayerE2E {
         // Ended a little while ago: the interval panel with its skip.
         live->db(kSub, "UPDATE `battles` SET `winpt`=1000,`interval`=?,`battleid`='' WHERE `id`=?",
                  {Param::ofInteger(static_cast<long long>(std::time(nullptr)) - 100), me});
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
+                               tableserver::testing::deviceOf(aid)));
         game->send("step 2");
         settle([&] { return loaded(); });
         ASSERT_TRUE(loaded()) << game->log();

@@ -45,7 +45,8 @@ class BattleEndE2E : public PlayerE2E {
     }
     // The player's rows read again, after the test changed them on the server.
     void reload() {
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
+                               tableserver::testing::deviceOf(aid)));
         game->send("step 2");
         settle([&] { return loaded(); });
         ASSERT_TRUE(loaded()) << game->log();

@@ -50,7 +50,9 @@ class Device {
         game_ = std::make_unique<GameProcess>(liveGameArgs(*live, docs_.path()));
     }
     bool load() {
-        if (!game_->send("player " + std::to_string(aid_))) return false;
+        if (!game_->send("player " + std::to_string(aid_) + " " +
+                         tableserver::testing::deviceOf(aid_)))
+            return false;
         return settle([&] {
             const auto a = game_->send("player");
             return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["masters"].get<bool>() &&

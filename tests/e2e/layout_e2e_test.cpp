@@ -67,12 +67,12 @@ class LayoutE2E : public ::testing::Test {
         // rules and area scene read before.
         std::filesystem::copy(std::filesystem::path(TEST_BINARY_DIR) / "assets" / "image",
                               docs.path() / "image", std::filesystem::copy_options::recursive);
-        std::ofstream(docs.path() / "uuid")
-            << live->value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?", {me}).value_or("");
+        const std::string device = tableserver::testing::deviceOf(aid);
+        std::ofstream(docs.path() / "uuid") << device;
         for (const char* key : {"bossev_rule", "battle_rule", "msg_quest_1_1"})
             std::ofstream(docs.path() / key) << "true";
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " + device));
         game->settle([&] { return loaded(); });
         ASSERT_TRUE(loaded()) << game->log();
     }

@@ -56,7 +56,8 @@ class MailboxE2E : public ::testing::Test {
         giftMail = cell(kSubex, "SELECT MIN(`id`) FROM `mails` WHERE `mid`=?");
         friendMail = cell(kSubex, "SELECT MAX(`id`) FROM `mails` WHERE `mid`=?");
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
+                               tableserver::testing::deviceOf(aid)));
         settle([&] {
             const auto a = game->send("player");
             return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["masters"].get<bool>() &&
@@ -135,6 +136,8 @@ TEST_F(MailboxE2E, MailsAreListedOpenedAndTheGiftPaidOnce) {
     tap("mail_" + friendMail);
     settle([&] { return has("button_reply"); });
     EXPECT_TRUE(has("button_reply"));
+    // The read mark is saved beside the window, not before it.
+    settle([&] { return cell(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=?") == "2"; });
     EXPECT_EQ(cell(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=?"), "2");
     EXPECT_EQ(cell(kMain, "SELECT `gold` FROM `players` WHERE `id`=?"), "1500");
     EXPECT_FALSE(state()["ALERT"].get<bool>());

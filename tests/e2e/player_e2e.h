@@ -54,7 +54,8 @@ class PlayerE2E : public ::testing::Test {
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
         live->db(kSub, "INSERT INTO `battles` (`id`) VALUES (?)", {me});
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
+                               tableserver::testing::deviceOf(aid)));
         settle([&] { return loaded(); });
         ASSERT_TRUE(loaded()) << game->log();
     }

@@ -57,7 +57,8 @@ class QuestE2E : public ::testing::Test {
         // The area's story was seen, so that the stage list stands at once.
         std::ofstream(docs.path() / "msg_quest_1_1") << "true";
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
+                               tableserver::testing::deviceOf(aid)));
         for (int i = 0; i < 300 && !loaded(); ++i) {
             game->send("step 1");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -64,7 +64,7 @@ class StageBattleE2E : public PlayerE2E {
         args.push_back(seed);
         auto g = std::make_unique<GameProcess>(args);
         // The account's rows first: the app master names the server of each table.
-        g->send("player " + std::to_string(aid));
+        g->send("player " + std::to_string(aid) + " " + tableserver::testing::deviceOf(aid));
         g->settle([&] {
             const auto a = g->send("player");
             return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["appMasters"] == true;

@@ -81,7 +81,8 @@ TEST_F(SuspendE2E, ASuspendFromThePauseMenuIsResumedByANewProcess) {
 
     TempDir other;
     GameProcess again(liveGameArgs(*live, other.path()));
-    ASSERT_TRUE(again.send("player " + std::to_string(aid)));
+    ASSERT_TRUE(
+        again.send("player " + std::to_string(aid) + " " + tableserver::testing::deviceOf(aid)));
     again.settle([&] {
         const auto a = again.send("player");
         return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["units"].size() == 1;

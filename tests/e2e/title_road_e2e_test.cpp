@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -130,19 +131,25 @@ class TitleRoad : public ::testing::Test {
         return r ? Json::parse(r->body, nullptr, false) : Json();
     }
 
-    // Rows of a player who finished the opening: a unit, and its next serial.
+    // Rows of a player who finished the opening: a unit, and its next serial, written as from
+    // the player's device.
     void giveUnits(std::int64_t aid) {
         auto main = mainServer();
+        std::ifstream uuid(docs.path() / "uuid");
+        std::string identity;
+        std::getline(uuid, identity);
+        const httplib::Headers device = {{"X-Device-Key", identity}};
         const std::string sql =
             "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL," +
             std::to_string(aid) + ",1,1,5,0)";
-        auto r =
-            main.Post("/gameapi/dbiosql.php", "sql=" + sql, "application/x-www-form-urlencoded");
+        auto r = main.Post("/gameapi/dbiosql.php", device, "sql=" + sql,
+                           "application/x-www-form-urlencoded");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->body, "null");
         const std::string save =
             game::buildSaveRequest("players", {{"id", aid}}, {{"unitindex", 2}}, false);
-        r = main.Post("/gameapi/dbio.php", game::escape(save), "application/x-www-form-urlencoded");
+        r = main.Post("/gameapi/dbio.php", device, game::escape(save),
+                      "application/x-www-form-urlencoded");
         ASSERT_TRUE(r);
         EXPECT_EQ(r->body, "UPDATE");
     }

@@ -53,7 +53,8 @@ class UnitScreensE2E : public ::testing::Test {
         live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
         // The game talks to the test database's tableserver, where the rows were put.
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid)));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
+                               tableserver::testing::deviceOf(aid)));
         for (int i = 0; i < 300 && !loaded(); ++i) {
             game->send("step 1");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -73,6 +73,7 @@ std::string column(LiveServer& live, std::int64_t aid, const char* name) {
 void loadPlayer(HudWorld& w, std::int64_t aid) {
     auto& state = w.state();
     state.AID = aid;
+    w.game().httpClient.setDevice(tableserver::testing::deviceOf(aid));
     RemoteTableProtocol& remote = w.game().remote;
     int waiting = 0;
     auto first = [&](const char* table, auto parse) {

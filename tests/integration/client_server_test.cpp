@@ -17,6 +17,7 @@
 namespace game {
 namespace {
 
+using tableserver::testing::deviceOf;
 using tableserver::testing::freshAccount;
 using tableserver::testing::freshId;
 using tableserver::testing::LiveServer;
@@ -38,6 +39,8 @@ class ClientServer : public ::testing::Test {
         protocol_->loadDB(table, type, p, [&](const HttpResult& r) { out = classifyReply(r); });
         return out;
     }
+    // The requests from here on come from the account's device.
+    void as(std::int64_t account) { http_.device = deviceOf(account); }
     Reply save(const std::string& table, const FieldList& key, const FieldList& values,
                bool autoTime = false) {
         Reply out;
@@ -64,46 +67,61 @@ TEST_F(ClientServer, ClockAnswersANumber) {
 // A typed name goes into the save as it was typed (the builder encodes it)
 // and comes back whole; a load by it matches only itself, whatever it holds.
 TEST_F(ClientServer, TypedNamesRoundTripAndMatchOnlyThemselves) {
-    const std::string tag = std::to_string(freshId());
+    // Names of at most ten characters, as the game takes them, unique to this run.
+    std::string tag = std::to_string(freshId() % 1000000);
+    auto named = [&](const std::string& text) { return text + tag.substr(0, 10 - text.size()); };
     const struct {
         const char* label;
-        std::string name;
+        std::string text;
     } cases[] = {
-        {"quote", "O'k" + tag},
-        {"percent", "%" + tag},
-        {"encoded-looking", "%41%2" + tag},
-        {"underscore", "_" + tag},
-        {"amp and at", "a&key@b" + tag},
-        {"backslash", "x\\y" + tag},
-        {"japanese", "勇者" + tag},
-        {"comma", "a,b" + tag},
-        {"semicolon and equals", "a;lv=9=" + tag},
-        {"plus and space", "a+b c" + tag},
-        {"cr lf", "a\r\nb" + tag},
-        {"field markers", "x&autoTime@false&values@" + tag},
+        {"quote", "O'k"},
+        {"percent", "%"},
+        {"encoded-looking", "%41%2"},
+        {"underscore", "_"},
+        {"amp and at", "a&key@b"},
+        {"backslash", "x\\y"},
+        {"comma", "a,b"},
+        {"semicolon and equals", "a;lv=9="},
+        {"plus and space", "a+b c"},
+        {"cr lf", "a\r\nb"},
+        {"field markers", "&values@"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        const std::string name = named(c.text);
         const std::int64_t id = freshAccount();
+        as(id);
         ASSERT_EQ(save("masters", {{"id", FieldValue(id)}},
-                       {{"name", FieldValue(c.name)}, {"leaderno", FieldValue(13)}})
+                       {{"name", FieldValue(name)}, {"leaderno", FieldValue(13)}})
                       .kind,
                   ReplyKind::Insert);
-        const Reply found = load("masters", "all", {{{"name", c.name}}, 10});
+        const Reply found = load("masters", "first", {{{"name", name}}});
         ASSERT_EQ(found.kind, ReplyKind::Json);
-        ASSERT_EQ(found.json.size(), 1u);
-        EXPECT_EQ(found.json[0]["id"], std::to_string(id));
-        EXPECT_EQ(found.json[0]["name"], c.name);
+        EXPECT_EQ(found.json["id"], std::to_string(id));
+        EXPECT_EQ(found.json["name"], name);
         // The separators inside the name wrote no other column.
-        EXPECT_EQ(found.json[0]["lv"], "1");
-        EXPECT_EQ(found.json[0]["leaderno"], "13");
+        EXPECT_EQ(found.json["lv"], "1");
+        EXPECT_EQ(found.json["leaderno"], "13");
+        live_->db(tableserver::testing::kMain, "DELETE FROM `masters` WHERE `id`=?",
+                  {tableserver::Param::ofInteger(id)});
     }
+    // A Japanese name of four characters.
+    const std::int64_t id = freshAccount();
+    as(id);
+    const std::string japanese = "勇者" + tag.substr(0, 4);
+    ASSERT_EQ(save("masters", {{"id", FieldValue(id)}}, {{"name", FieldValue(japanese)}}).kind,
+              ReplyKind::Insert);
+    EXPECT_EQ(load("masters", "first", {{{"name", japanese}}}).json["id"], std::to_string(id));
+    live_->db(tableserver::testing::kMain, "DELETE FROM `masters` WHERE `id`=?",
+              {tableserver::Param::ofInteger(id)});
 }
 
 // A record's own values, saved through its descriptor, read back the same.
 TEST_F(ClientServer, ARecordSavedByItsColumnsLoadsBackEqual) {
     PlayerRecord sent;
-    sent.id = std::to_string(freshAccount());
+    const std::int64_t account = freshAccount();
+    as(account);
+    sent.id = std::to_string(account);
     sent.gold = 1234567;
     sent.power = 30;
     sent.ui = "ja";
@@ -123,34 +141,35 @@ TEST_F(ClientServer, ARecordSavedByItsColumnsLoadsBackEqual) {
 TEST_F(ClientServer, ListConditionsAndCounts) {
     const std::int64_t a = freshAccount(), b = freshAccount(), other = freshAccount();
     for (auto id : {a, b, other}) {
-        ASSERT_EQ(save("players", {{"id", FieldValue(id)}},
-                       {{"gold", FieldValue(id == other ? 1 : 5)}, {"ui", FieldValue("ja")}})
-                      .kind,
+        as(id);
+        ASSERT_EQ(save("masters", {{"id", FieldValue(id)}}, {{"lv", FieldValue(2)}}, true).kind,
                   ReplyKind::Insert);
     }
-    // A list beside another term must not bind to its AND.
-    LoadParams both{
-        {{"id", ConditionValue{FieldValue(a), FieldValue(b), FieldValue(other)}}, {"gold", "5"}},
-        10,
-        0,
-        "id DESC"};
-    const Reply rows = load("players", "all", both);
+    // The friends' profiles: a list of numbers, newest first.
+    LoadParams friends{{{"id", ConditionValue{FieldValue(a), FieldValue(b)}}}, 10, 0, "id DESC"};
+    const Reply rows = load("masters", "all", friends);
     ASSERT_EQ(rows.kind, ReplyKind::Json);
     ASSERT_EQ(rows.json.size(), 2u);
     EXPECT_EQ(rows.json[0]["id"], std::to_string(std::max(a, b)));
 
-    const Reply count =
-        load("players", "count", {{{"id", ConditionValue{FieldValue(a), FieldValue(b)}}}});
-    ASSERT_EQ(readCount(count), 2);
-
-    // An empty text compares as an empty LIKE: no player has an empty ui here.
-    const Reply none = load("players", "first", {{{"id", FieldValue(a)}, {"ui", ""}}});
-    EXPECT_EQ(none.kind, ReplyKind::NoData);
+    // A list beside another term is a form the game never sends: the server takes none.
+    LoadParams wider{
+        {{"id", ConditionValue{FieldValue(a), FieldValue(b), FieldValue(other)}}, {"lv", "2"}},
+        10,
+        0,
+        "id DESC"};
+    const Reply refused = load("masters", "all", wider);
+    EXPECT_EQ(refused.kind, ReplyKind::Unexpected);
+    for (auto id : {a, b, other}) {
+        live_->db(tableserver::testing::kMain, "DELETE FROM `masters` WHERE `id`=?",
+                  {tableserver::Param::ofInteger(id)});
+    }
 }
 
 TEST_F(ClientServer, SavesUpdateOrInsertAndFreeFieldsFilter) {
-    const std::int64_t a = freshId(), b = freshId();
+    const std::int64_t a = freshAccount(), b = freshAccount();
     // Friend rows live on "sub": routing through the server map.
+    as(a);
     ASSERT_EQ(save("friends", {{"id", ""}},
                    {{"ida", FieldValue(a)},
                     {"idb", FieldValue(b)},
@@ -164,6 +183,8 @@ TEST_F(ClientServer, SavesUpdateOrInsertAndFreeFieldsFilter) {
     const Reply pending = load("friends", "count", {{{"case", "0"}, {"freeFields", freeFields}}});
     EXPECT_EQ(readCount(pending), 1);
 
+    // The one asked accepts.
+    as(b);
     const Reply first =
         load("friends", "first", {{{"ida", FieldValue(a)}, {"idb", FieldValue(b)}}});
     ASSERT_EQ(first.kind, ReplyKind::Json);

@@ -167,12 +167,18 @@ TEST_F(DeveloperExportServer, EveryAreaAndStageWithEveryCatalogueScene) {
         read.insert(key);
     };
 
-    Json areas = rows("stageMasters", "all", {{}, 9999});
+    // Every row as the game loads it: an area by its id, a stage by its area and number.
     std::map<std::int64_t, Json> areaRows;
-    for (const Json& row : areas) areaRows[number(row["id"])] = row;
-    Json stages = rows("stageDatas", "all", {{}, 9999});
     std::map<std::pair<std::int64_t, std::int64_t>, Json> stageRows;
-    for (const Json& row : stages) stageRows[{number(row["area"]), number(row["stage"])}] = row;
+    for (const auto& [id, area] : content.areas) {
+        const Json row = first("stageMasters", static_cast<int>(id));
+        if (!row.empty()) areaRows[number(row["id"])] = row;
+        for (const StageContent& s : area.stages) {
+            const Json stage = rows("stageDatas", "first",
+                                    {{{"area", FieldValue(id)}, {"stage", FieldValue(s.stage)}}});
+            if (!stage.empty()) stageRows[{id, s.stage}] = stage[0];
+        }
+    }
 
     for (const auto& [id, area] : content.areas) {
         SCOPED_TRACE(id);
@@ -223,7 +229,7 @@ TEST_F(DeveloperExportServer, QuotedTextsLoadWhole) {
     EXPECT_EQ(Json::parse(area.value("data", "")).value("view", ""), a.view);
     EXPECT_EQ(area.value("condition", ""), R"({"note":"it's"})");
     EXPECT_EQ(area.value("adv", ""), scenes.at("area_999001"));
-    const Json stage = rows("stageDatasTest", "first", {{{"area", "999001"}}})[0];
+    const Json stage = rows("stageDatasTest", "first", {{{"area", "999001"}, {"stage", "1"}}})[0];
     EXPECT_EQ(stage.value("enemy", ""), stageEnemyText(s));
     EXPECT_EQ(stage.value("adv", ""), scenes.at("stage_999001_1"));
 }

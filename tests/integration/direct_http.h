@@ -9,9 +9,12 @@
 namespace game::testing {
 
 // Posts synchronously to the reference server on loopback; the protocol only
-// needs the callback to run once.
+// needs the callback to run once. Each request names `device` when set, as
+// the game's client names its own.
 class DirectHttp : public HttpClient {
   public:
+    std::string device;
+
     void post(const std::string& url, const HttpHeaders& headers, const std::string& body,
               HttpCallback done) override {
         // url: http://127.0.0.1:PORT/path
@@ -28,6 +31,7 @@ class DirectHttp : public HttpClient {
             else if (k != "Content-Length")
                 h.emplace(k, v);
         }
+        if (!device.empty()) h.emplace("X-Device-Key", device);
         auto res = client.Post(path.c_str(), h, body, type.c_str());
         HttpResult r;
         r.isError = !res;

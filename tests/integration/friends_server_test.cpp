@@ -71,6 +71,7 @@ class FriendsServer : public ::testing::Test {
     // Plays as this player, with the caches a title entry leaves.
     void as(std::int64_t aid) {
         game_->state.AID = aid;
+        game_->httpClient.setDevice(tableserver::testing::deviceOf(aid));
         game_->state.FRIEND.reset();
         game_->state.FRIEND_APP_QTY.reset();
     }

@@ -25,7 +25,7 @@ TEST(GiftsServer, TheClaimThenEveryTypePaidOnce) {
     std::string reason;
     LiveServer* live = LiveServer::get(reason);
     if (!live) GTEST_SKIP() << "database not running: " << reason;
-    const std::int64_t aid = freshId(), mail = freshId();
+    const std::int64_t aid = tableserver::testing::freshAccount(), mail = freshId();
     const std::vector<Param> me = {Param::ofInteger(aid)};
     live->db(kMain,
              "INSERT INTO `players` (`id`,`gold`,`diamond`,`pt`,`unit`,`unitindex`) "
@@ -39,6 +39,7 @@ TEST(GiftsServer, TheClaimThenEveryTypePaidOnce) {
     ASSERT_TRUE(g.view);
     PlayState& s = g.game->state;
     s.AID = aid;
+    g.game->httpClient.setDevice(tableserver::testing::deviceOf(aid));
     s.TimeMaster = 1800000000;
     PlayerRecord player;
     player.id = std::to_string(aid);

@@ -64,6 +64,7 @@ class HomeServer : public ::testing::Test {
         g.game->registerView<ModeHome>(ModeHome::kName);
         PlayState& s = g.game->state;
         s.AID = aid;
+        g.game->httpClient.setDevice(tableserver::testing::deviceOf(aid));
         s.TimeMaster = kNow;
         PlayerRecord p;
         p.id = std::to_string(aid);

@@ -54,6 +54,7 @@ TEST(MailboxServer, AGiftBrokenAfterItsClaimIsPaidOnceByTheResume) {
     Game& game = *g.game;
     PlayState& s = game.state;
     s.AID = aid;
+    game.httpClient.setDevice(tableserver::testing::deviceOf(aid));
     s.TimeMaster = now;
     MasterRecord master;
     master.created = now - 3600;

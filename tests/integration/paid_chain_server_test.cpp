@@ -36,7 +36,8 @@ using testing::FaultyHttpClient;
 class ServerWorld {
   public:
     explicit ServerWorld(LiveServer& live) : live_(live) {
-        ids = {freshId(), freshId()};
+        ids = {tableserver::testing::freshAccount(), freshId()};
+        direct.device = tableserver::testing::deviceOf(ids.player);
         const std::vector<Param> me = {Param::ofInteger(ids.player)};
         live_.db(kMain,
                  "INSERT INTO `players` (`id`,`gold`,`diamond`,`unitindex`) VALUES (?," +

@@ -39,7 +39,7 @@ class PlayerRows : public ::testing::Test {
         std::string reason;
         live_ = LiveServer::get(reason);
         if (!live_) GTEST_SKIP() << "database not running: " << reason;
-        aid_ = freshId();
+        aid_ = tableserver::testing::freshAccount();
         live_->db(kMain,
                   "INSERT INTO `players` (`id`,`power`,`timebase`,`diamond`,`unit`,`unitindex`) "
                   "VALUES (?,10,77,50,50,41)",
@@ -54,6 +54,7 @@ class PlayerRows : public ::testing::Test {
 
         PlayState& s = game_->state;
         s.AID = aid_;
+        game_->httpClient.setDevice(tableserver::testing::deviceOf(aid_));
         s.TimeMaster = 1800000000;
         PlayerRecord player;
         player.id = std::to_string(aid_);

@@ -43,6 +43,7 @@ namespace game {
 namespace {
 
 using tableserver::Param;
+using tableserver::testing::deviceOf;
 using tableserver::testing::freshAccount;
 using tableserver::testing::freshId;
 using tableserver::testing::kMain;
@@ -456,6 +457,7 @@ Outcome play(LiveServer& live, const Chain& chain, const Trouble& trouble) {
         if (trouble.timeoutSeconds > 0)
             device.platform->http().setTimeoutSeconds(trouble.timeoutSeconds);
         player.load(device.game->state);
+        device.game->httpClient.setDevice(deviceOf(player.aid));
         chain.start(*device.game, *device.view, player.mail);
         if (trouble.endFirstWhen)
             EXPECT_TRUE(
@@ -468,6 +470,7 @@ Outcome play(LiveServer& live, const Chain& chain, const Trouble& trouble) {
         testing::LiveGame device =
             testing::startLiveGame(relays.setting(), docs.path(), platform::makeCurlTransport());
         player.load(device.game->state);
+        device.game->httpClient.setDevice(deviceOf(player.aid));
         device.game->paidChains.resume([&](const ResumeReport&) { out.resumed = true; });
         testing::stepUntil(*device.platform, [&] { return out.resumed; });
         settle(*device.platform);

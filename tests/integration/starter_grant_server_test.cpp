@@ -34,7 +34,8 @@ constexpr std::int64_t kPick = 10;
 // layer and a fresh documents folder.
 class NewPlayer {
   public:
-    explicit NewPlayer(LiveServer& live) : live_(live), id_(freshId()) {
+    explicit NewPlayer(LiveServer& live) : live_(live), id_(tableserver::testing::freshAccount()) {
+        direct.device = tableserver::testing::deviceOf(id_);
         live_.db(kMain, "INSERT INTO `players` (`id`,`unitindex`) VALUES (?,1)", me());
         state.AID = id_;
         PlayerRecord p;

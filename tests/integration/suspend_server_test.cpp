@@ -50,6 +50,7 @@ class SuspendServer : public ::testing::Test {
         g.game->registerView<ModeGame>(views::mode_game);
         auto* v = static_cast<ModeGame*>(g.game->view(views::mode_game));
         g.game->state.AID = aid;
+        g.game->httpClient.setDevice(tableserver::testing::deviceOf(aid));
         g.game->state.PLAYERS.emplace();
         g.game->state.PLAYERS->diamond = 80;
         g.game->state.MASTERS.emplace();

@@ -429,8 +429,10 @@ TEST_F(TitleReplies, TheNewPartyStatementMakesARowOnlyWhereNoneStands) {
     EXPECT_TRUE(shapes.find(compiled->shape));
 
     const std::int64_t fresh = freshAccount();
-    EXPECT_EQ(live_->sql(kMain, newPartyStatement(fresh)), "null");
-    EXPECT_NE(live_->sql(kMain, newPartyStatement(aid_)).find("MISS"), std::string::npos);
+    // Only the account's own device makes its party.
+    EXPECT_NE(live_->sql(kMain, newPartyStatement(fresh), aid_), "null");
+    EXPECT_EQ(live_->sql(kMain, newPartyStatement(fresh), fresh), "null");
+    EXPECT_NE(live_->sql(kMain, newPartyStatement(aid_), aid_).find("MISS"), std::string::npos);
     EXPECT_EQ(live_->value(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?",
                            {Param::ofInteger(fresh)}),
               kDefaultParty);

@@ -31,7 +31,8 @@ constexpr std::int64_t kDiamond = 60, kGold = 500, kUnitIndex = 4, kWinpt = 700,
 // A player's rows before a change, and a runner over a faulty layer.
 class ArenaPayer {
   public:
-    explicit ArenaPayer(LiveServer& live) : live_(live), id_(freshId()) {
+    explicit ArenaPayer(LiveServer& live) : live_(live), id_(tableserver::testing::freshAccount()) {
+        direct.device = tableserver::testing::deviceOf(id_);
         const Param me = Param::ofInteger(id_);
         live_.db(kMain,
                  "INSERT INTO `players` (`id`,`diamond`,`gold`,`unitindex`) VALUES (?,?,?,?)",

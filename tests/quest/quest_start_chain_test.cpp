@@ -50,7 +50,9 @@ class SaveLog : public HttpClient {
 // own.
 class Payer {
   public:
-    Payer(LiveServer& live, std::int64_t power) : live_(live), id_(freshId()) {
+    Payer(LiveServer& live, std::int64_t power)
+        : live_(live), id_(tableserver::testing::freshAccount()) {
+        direct.device = tableserver::testing::deviceOf(id_);
         live_.db(kMain, "INSERT INTO `players` (`id`,`power`,`timebase`) VALUES (?,?,?)",
                  {Param::ofInteger(id_), Param::ofInteger(power), Param::ofInteger(kBase)});
         state.AID = id_;

@@ -70,23 +70,27 @@ TEST(RaidRankingLive, RanksPagesAndTheRowsAroundAPlayer) {
     EXPECT_EQ(around.back(), (Ranked{41, 410, 60}));
 
     // The profiles of a page, and the statements refused on a table that is no score table.
-    const std::int64_t a = tableserver::testing::freshId(), b = tableserver::testing::freshId();
-    s->db(kMain, "INSERT INTO `masters` (`id`,`name`) VALUES (?,'ranked a'),(?,'ranked b')",
-          {Param::ofInteger(a), Param::ofInteger(b)});
+    const std::int64_t a = tableserver::testing::freshAccount();
+    const std::int64_t b = tableserver::testing::freshAccount();
+    s->db(kMain, "INSERT INTO `masters` (`id`,`name`) VALUES (?,?),(?,?)",
+          {Param::ofInteger(a), Param::ofText("ranked" + std::to_string(a)), Param::ofInteger(b),
+           Param::ofText("ranked" + std::to_string(b))});
     const auto profiles = nlohmann::json::parse(sql(profilesStatement({a, b, 999999999999})));
     ASSERT_EQ(profiles.size(), 2u);
     EXPECT_EQ(profiles[0]["name"].get<std::string>().rfind("ranked", 0), 0u);
     for (const char* other : {"players", "masters"}) {
         EXPECT_NE(sql(rankingTopStatement(other, 0)).find("MISS"), std::string::npos) << other;
-        EXPECT_NE(sql(scoreRefreshStatement(other, a, {1, 1})).find("MISS"), std::string::npos);
+        EXPECT_NE(s->sql(kMain, escape(scoreRefreshStatement(other, a, {1, 1})), a).find("MISS"),
+                  std::string::npos);
     }
 
     // The refresh writes the pair and leaves the rest of the row.
     fill(*s, {{a, 300}});
     s->db(kMain, std::string("UPDATE `") + kTable + "` SET `win`=4 WHERE `id`=?",
           {Param::ofInteger(a)});
-    ASSERT_EQ(sql(scoreRefreshStatement(kTable, a, {2, 5})), "null");
-    ASSERT_EQ(sql(scoreRefreshStatement(kTable, b, {1, 2})), "null");
+    // Each player writes its own row.
+    ASSERT_EQ(s->sql(kMain, escape(scoreRefreshStatement(kTable, a, {2, 5})), a), "null");
+    ASSERT_EQ(s->sql(kMain, escape(scoreRefreshStatement(kTable, b, {1, 2})), b), "null");
     EXPECT_EQ(s->value(kMain,
                        std::string("SELECT CONCAT_WS(' ',`win`,`score`,`next`,`nextLv`) FROM `") +
                            kTable + "` WHERE `id`=?",

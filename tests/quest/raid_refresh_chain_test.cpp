@@ -28,7 +28,9 @@ constexpr const char* kTable = "raidScore1";
 
 class Refresher {
   public:
-    Refresher(LiveServer& live, bool hasRow) : live_(live), id_(freshId()) {
+    Refresher(LiveServer& live, bool hasRow)
+        : live_(live), id_(tableserver::testing::freshAccount()) {
+        direct.device = tableserver::testing::deviceOf(id_);
         const Param me = Param::ofInteger(id_);
         live_.db(kMain, "INSERT INTO `players` (`id`,`diamond`) VALUES (?,25)", {me});
         state.AID = id_;

@@ -54,8 +54,8 @@ TEST_F(AssetFolder, ServesOnlyFilesInsideTheFolder) {
 TEST(Tokens, AreRandomAndExpire) {
     auto now = std::chrono::steady_clock::time_point{};
     TokenStore tokens(std::chrono::seconds(60), 3, 10, [&now] { return now; });
-    std::string a = tokens.issue("127.0.0.1").value_or("");
-    std::string b = tokens.issue("127.0.0.1").value_or("");
+    std::string a = tokens.issue("127.0.0.1");
+    std::string b = tokens.issue("127.0.0.1");
     EXPECT_EQ(a.size(), 64u);
     EXPECT_NE(a, b);
     EXPECT_TRUE(tokens.valid(a));
@@ -69,24 +69,41 @@ TEST(Tokens, AreRandomAndExpire) {
     EXPECT_FALSE(tokens.valid(b));
 }
 
-TEST(Tokens, ALiveTokenIsNeverTakenBack) {
+// An address that holds its share gets a new token for its oldest; a full store takes the
+// oldest token of the address holding the most, so that nobody is locked out.
+TEST(Tokens, TheOldestGoFirstAndAFullStoreTakesFromTheLargestHolder) {
     auto now = std::chrono::steady_clock::time_point{};
     TokenStore tokens(std::chrono::seconds(60), 2, 3, [&now] { return now; });
-    auto a = tokens.issue("10.0.0.1");
-    auto b = tokens.issue("10.0.0.1");
-    ASSERT_TRUE(a && b);
-    // The address holds its share: refused, and its tokens stay good.
-    EXPECT_FALSE(tokens.issue("10.0.0.1"));
-    auto c = tokens.issue("10.0.0.2");
-    ASSERT_TRUE(c);
-    // The store is full: nobody gets one.
-    EXPECT_FALSE(tokens.issue("10.0.0.3"));
-    EXPECT_TRUE(tokens.valid(*a) && tokens.valid(*b) && tokens.valid(*c));
+    const std::string a = tokens.issue("10.0.0.1");
+    now += std::chrono::seconds(1);
+    const std::string b = tokens.issue("10.0.0.1");
+    const std::string c = tokens.issue("10.0.0.1");
+    EXPECT_FALSE(tokens.valid(a));
+    EXPECT_TRUE(tokens.valid(b) && tokens.valid(c));
+    const std::string d = tokens.issue("10.0.0.2");
+    // Full: the first address holds the most, and gives its oldest.
+    const std::string e = tokens.issue("10.0.0.3");
+    EXPECT_FALSE(tokens.valid(b));
+    EXPECT_TRUE(tokens.valid(c) && tokens.valid(d) && tokens.valid(e));
     // Expired tokens free their places.
     now += std::chrono::seconds(61);
-    EXPECT_TRUE(tokens.issue("10.0.0.1"));
-    EXPECT_TRUE(tokens.issue("10.0.0.3"));
-    EXPECT_FALSE(tokens.valid(*a));
+    EXPECT_TRUE(tokens.valid(tokens.issue("10.0.0.4")));
+    EXPECT_FALSE(tokens.valid(c));
+}
+
+// Many addresses asking for many tokens leave a newcomer one, and the store stays bounded.
+TEST(Tokens, ManyAddressesNeverFillTheStoreForANewcomer) {
+    auto now = std::chrono::steady_clock::time_point{};
+    TokenStore tokens(std::chrono::seconds(3600), 10, 100, [&now] { return now; });
+    std::vector<std::string> kept;
+    for (int address = 0; address < 30; ++address) {
+        for (int i = 0; i < 20; ++i)
+            kept.push_back(tokens.issue("10.1.0." + std::to_string(address)));
+    }
+    EXPECT_TRUE(tokens.valid(tokens.issue("10.2.0.1")));
+    size_t live = 0;
+    for (const auto& t : kept) live += tokens.valid(t);
+    EXPECT_LE(live, 100u);
 }
 
 TEST_F(AssetFolder, PagesStayInsideTheirFolder) {

@@ -67,32 +67,34 @@ TEST(BattleEndStatements, TheGamesFormsAreListedAndWiderOnesAreNot) {
 
 TEST(BattleEndStatements, StarListsReplaceOnlyTheirData) {
     REQUIRE_LIVE_SERVER(s);
-    const long long aid = freshId();
-    ASSERT_EQ(s->sql(kSub, questsUpsert(aid)), "null");
-    ASSERT_EQ(
-        s->sql(kSub, "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES (NULL," + n(aid) +
-                         ",4,'3,3,3') ON DUPLICATE KEY UPDATE `data`=VALUES(`data`)"),
-        "null");
+    const long long aid = freshAccount();
+    ASSERT_EQ(s->sql(kSub, questsUpsert(aid), aid), "null");
+    ASSERT_EQ(s->sql(kSub,
+                     "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES (NULL," + n(aid) +
+                         ",4,'3,3,3') ON DUPLICATE KEY UPDATE `data`=VALUES(`data`)",
+                     aid),
+              "null");
     const auto rows = nlohmann::json::parse(
         s->sql(kSub, "SELECT * FROM `quests` WHERE `mid`=" + n(aid) + " LIMIT 0,9999"));
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& r : rows) EXPECT_EQ(r["data"], r["area"] == "4" ? "3,3,3" : "");
-    EXPECT_NE(s->sql(kSub, questsUpsert(aid, "`data`=VALUES(`data`),`mid`=VALUES(`mid`)")), "null");
+    EXPECT_NE(s->sql(kSub, questsUpsert(aid, "`data`=VALUES(`data`),`mid`=VALUES(`mid`)"), aid),
+              "null");
     s->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", {Param::ofInteger(aid)});
 }
 
 TEST(BattleEndStatements, ScoreUpsertGoesOnlyToAScoreTable) {
     REQUIRE_LIVE_SERVER(s);
-    const long long aid = freshId();
-    ASSERT_EQ(s->sql(kMain, scoreUpsert("raidScore1", aid, 100)), "null");
-    ASSERT_EQ(s->sql(kMain, scoreUpsert("raidScore1", aid, 250)), "null");
+    const long long aid = freshAccount();
+    ASSERT_EQ(s->sql(kMain, scoreUpsert("raidScore1", aid, 100), aid), "null");
+    ASSERT_EQ(s->sql(kMain, scoreUpsert("raidScore1", aid, 250), aid), "null");
     EXPECT_EQ(
         s->value(kMain, "SELECT `score` FROM `raidScore1` WHERE `id`=?", {Param::ofInteger(aid)}),
         "250");
     // A table of other columns, a master table, and a table of the same columns that no event
     // names refuse the same statement.
     for (const char* other : {"players", "raidMasters", "raidScoreStray"})
-        EXPECT_NE(s->sql(kMain, scoreUpsert(other, aid, 100)), "null") << other;
+        EXPECT_NE(s->sql(kMain, scoreUpsert(other, aid, 100), aid), "null") << other;
     s->db(kMain, "DELETE FROM `raidScore1` WHERE `id`=?", {Param::ofInteger(aid)});
 }
 

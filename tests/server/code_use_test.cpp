@@ -31,13 +31,13 @@ TEST(CodeUses, TheUseRowIsMadeByAListedInsert) {
 
     REQUIRE_LIVE_SERVER(s);
     const long long me = freshAccount();
-    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")"), "null");
+    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")", me), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}), "");
     // A second insert of the same row (its reply lost) changes nothing and is answered as the
     // first was.
     s->db(kSubex, "UPDATE `codeUses` SET `data`='{\"1\":1}' WHERE `id`=?", {Param::ofInteger(me)});
-    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")"), "null");
+    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")", me), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}),
         "{\"1\":1}");
@@ -68,14 +68,57 @@ TEST(CodeClaims, AOneShotCodeInItsPeriodIsClaimedOnce) {
                Param::ofInteger(c.user), Param::ofInteger(c.type)});
         const std::string id =
             *s->value(kSubex, "SELECT `id` FROM `codes` WHERE `code`=?", {Param::ofText(text)});
-        const std::string claim = saveText("codes", "`id`=" + id, "user=" + n(me) + ";modified=7");
-        EXPECT_EQ(s->table(kSubex, claim), c.claimed ? "UPDATE" : "REFUSED");
+        const std::string claim = saveText("codes", "`id`=" + id + " AND `code`=" + text,
+                                           "user=" + n(me) + ";modified=7");
+        EXPECT_EQ(s->table(kSubex, claim, me), c.claimed ? "UPDATE" : "REFUSED");
         // Two devices claiming one code: the second finds it taken.
-        EXPECT_EQ(s->table(kSubex, claim), "REFUSED");
+        EXPECT_EQ(s->table(kSubex, claim, me), "REFUSED");
         EXPECT_EQ(s->value(kSubex, "SELECT `user` FROM `codes` WHERE `id`=?", {Param::ofText(id)}),
                   n(c.claimed ? me : c.user));
         s->db(kSubex, "DELETE FROM `codes` WHERE `id`=?", {Param::ofText(id)});
     }
+}
+
+// A claim takes a free code only when it names the code's text and writes the caller as its
+// user: walking the row numbers, freeing a code again or burning it for no one changes nothing.
+TEST(CodeClaims, OnlyTheCallerClaimsACodeItNamesByItsText) {
+    REQUIRE_LIVE_SERVER(s);
+    const long long me = freshAccount(), other = freshAccount();
+    const std::string text = "C" + n(freshId());
+    s->db(kSubex, "INSERT INTO `codes` (`code`,`starttime`,`endtime`,`gift`) VALUES (?,?,?,'[]')",
+          {Param::ofText(text), Param::ofInteger(now() - 100), Param::ofInteger(now() + 100)});
+    const std::string id =
+        *s->value(kSubex, "SELECT `id` FROM `codes` WHERE `code`=?", {Param::ofText(text)});
+    const std::string key = "`id`=" + id + " AND `code`=" + text;
+    const struct {
+        const char* what;
+        std::string key, values;
+    } refusedClaims[] = {
+        {"by its row alone", "`id`=" + id, "user=" + n(me) + ";modified=7"},
+        {"by its row and another text", "`id`=" + id + " AND `code`=X" + text,
+         "user=" + n(me) + ";modified=7"},
+        {"for no one", key, "user=0;modified=7"},
+        {"for a made-up account", key, "user=-7;modified=7"},
+        {"for another player", key, "user=" + n(other) + ";modified=7"},
+        {"its gift", key, "gift=[1];user=" + n(me)},
+    };
+    for (const auto& c : refusedClaims) {
+        const std::string reply = s->table(kSubex, saveText("codes", c.key, c.values), me);
+        EXPECT_TRUE(reply == "REFUSED" || reply.rfind("ERROR:", 0) == 0)
+            << c.what << " -> " << reply;
+    }
+    EXPECT_EQ(s->value(kSubex, "SELECT `user` FROM `codes` WHERE `id`=?", {Param::ofText(id)}),
+              "0");
+    // Nor is a code looked up by its row number.
+    const std::string byRow = s->table(kSubex, loadText("codes", "first", "`id`=" + id), me);
+    EXPECT_EQ(byRow.find(text), std::string::npos) << byRow;
+    EXPECT_EQ(s->table(kSubex, saveText("codes", key, "user=" + n(me) + ";modified=7"), me),
+              "UPDATE");
+    // Once claimed, the code is the claimer's: nobody frees it again, not even the claimer.
+    EXPECT_NE(s->table(kSubex, saveText("codes", key, "user=0;modified=8"), me), "UPDATE");
+    EXPECT_EQ(s->value(kSubex, "SELECT `user` FROM `codes` WHERE `id`=?", {Param::ofText(id)}),
+              n(me));
+    s->db(kSubex, "DELETE FROM `codes` WHERE `id`=?", {Param::ofText(id)});
 }
 
 TEST(CodeMarks, AMarkKeepsEveryStoredEntryAndAddsOne) {
@@ -99,8 +142,10 @@ TEST(CodeMarks, AMarkKeepsEveryStoredEntryAndAddsOne) {
         const long long me = freshAccount();
         s->db(kSubex, "INSERT INTO `codeUses` (`id`,`data`) VALUES (?,?)",
               {Param::ofInteger(me), Param::ofText(c.stored)});
-        EXPECT_EQ(s->table(kSubex, saveText("codeUses", "`id`=" + n(me),
-                                            "id=" + n(me) + ";data=" + formEscape(c.next))),
+        EXPECT_EQ(s->table(kSubex,
+                           saveText("codeUses", "`id`=" + n(me),
+                                    "id=" + n(me) + ";data=" + formEscape(c.next)),
+                           me),
                   c.applies ? "UPDATE" : "REFUSED");
         EXPECT_EQ(
             s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}),

@@ -45,3 +45,47 @@ TEST(DbRetry, WaitsForADatabaseThatComesBack) {
 
 }  // namespace
 }  // namespace tableserver::testing
+
+namespace tableserver::testing {
+namespace {
+
+// A query that only reads (every load) has a time limit of its own, far below the writes':
+// no load holds a connection long. A write keeps the longer limit.
+TEST(DbTimeLimits, AReadStopsAtItsOwnLimit) {
+    const TestEnvironment& env = testEnvironment();
+    if (!env.ready) GTEST_SKIP() << "database not running: " << env.reason;
+    DbSettings s = env.db[0];
+    s.readTimeSeconds = 0.2;
+    s.statementTimeSeconds = 5;
+    ConnectionPool pool(s, 1);
+    // An interrupted sleep answers 1 (or an error), one that ran out 0.
+    DbResult read = pool.execute("SELECT SLEEP(3)", {});
+    EXPECT_TRUE(!read.ok || (!read.rows.values.empty() && read.rows.values[0][0] == "1"));
+    DbResult write = pool.execute("DO SLEEP(0.4)", {});
+    EXPECT_TRUE(write.ok) << write.error;
+}
+
+}  // namespace
+}  // namespace tableserver::testing
+
+namespace tableserver::testing {
+namespace {
+
+// A result past the size a reply may have is an error, read no further, and the connection
+// serves the next statement.
+TEST(DbLimits, AResultPastTheReplySizeIsAnError) {
+    const TestEnvironment& env = testEnvironment();
+    if (!env.ready) GTEST_SKIP() << "database not running: " << env.reason;
+    DbSettings s = env.db[0];
+    s.maxResultBytes = 4096;
+    ConnectionPool pool(s, 1);
+    DbResult big = pool.execute("SELECT REPEAT('x', 3000) UNION ALL SELECT REPEAT('y', 3000)", {});
+    EXPECT_FALSE(big.ok);
+    EXPECT_EQ(big.errorCode, kErrTooLarge);
+    DbResult small = pool.execute("SELECT REPEAT('x', 3000)", {});
+    ASSERT_TRUE(small.ok) << small.error;
+    EXPECT_EQ(small.rows.values[0][0]->size(), 3000u);
+}
+
+}  // namespace
+}  // namespace tableserver::testing

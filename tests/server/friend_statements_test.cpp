@@ -52,7 +52,7 @@ class FriendRows : public ::testing::Test {
         std::string reason;
         s = LiveServer::get(reason);
         if (!s) GTEST_SKIP() << "database not running: " << reason;
-        me = freshId();
+        me = freshAccount();
         // Friends with the first, a request from the second, one to the third, and a row of
         // another case with the fourth.
         for (int i = 0; i < 4; ++i) other[i] = freshId();
@@ -72,7 +72,7 @@ class FriendRows : public ::testing::Test {
 };
 
 TEST_F(FriendRows, ApplicationsComeWithTheFriendshipsButNoOtherCase) {
-    const auto rows = nlohmann::json::parse(s->sql(kSub, applications(me)));
+    const auto rows = nlohmann::json::parse(s->sql(kSub, applications(me), me));
     std::set<std::string> partners;
     for (const auto& r : rows) partners.insert(r["idb"].get<std::string>());
     EXPECT_EQ(partners, (std::set<std::string>{n(other[0]), n(other[1]), n(other[2])}));
@@ -82,22 +82,23 @@ TEST_F(FriendRows, ADeleteRemovesOnlyARowThatNamesThePlayer) {
     const std::string row = rowOf(s, me, other[1]);
     ASSERT_FALSE(row.empty());
     // Another player's delete of this pair's row leaves it.
-    EXPECT_EQ(s->sql(kSub, pairDelete(std::stoll(row), freshId())), "null");
+    const long long stranger = freshAccount();
+    EXPECT_EQ(s->sql(kSub, pairDelete(std::stoll(row), stranger), stranger), "null");
     EXPECT_EQ(rowOf(s, me, other[1]), row);
-    EXPECT_EQ(s->sql(kSub, pairDelete(std::stoll(row), me)), "null");
+    EXPECT_EQ(s->sql(kSub, pairDelete(std::stoll(row), me), me), "null");
     EXPECT_EQ(rowOf(s, me, other[1]), "");
     EXPECT_FALSE(rowOf(s, me, other[0]).empty());
 }
 
 TEST_F(FriendRows, AnAcceptanceChangesItsRowAndMakesNoneWhenTheRowIsGone) {
     const std::string row = rowOf(s, me, other[1]);
-    EXPECT_EQ(s->table(kSub, saveText("friends", "`id`=" + row, "case=1")), "UPDATE");
+    EXPECT_EQ(s->table(kSub, saveText("friends", "`id`=" + row, "case=1"), me), "UPDATE");
     EXPECT_EQ(s->value(kSub, "SELECT `case` FROM `friends` WHERE `id`=?",
                        {Param::ofInteger(std::stoll(row))}),
               "1");
     // Withdrawn before the acceptance arrived: no stray friendship is made.
-    ASSERT_EQ(s->sql(kSub, pairDelete(std::stoll(row), me)), "null");
-    const std::string again = s->table(kSub, saveText("friends", "`id`=" + row, "case=1"));
+    ASSERT_EQ(s->sql(kSub, pairDelete(std::stoll(row), me), me), "null");
+    const std::string again = s->table(kSub, saveText("friends", "`id`=" + row, "case=1"), me);
     EXPECT_NE(again, "UPDATE");
     EXPECT_NE(again, "INSERT");
     EXPECT_EQ(s->value(kSub, "SELECT COUNT(*) FROM `friends` WHERE `id`=?",

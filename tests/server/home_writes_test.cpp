@@ -34,19 +34,19 @@ TEST(HomeWrites, TheAlertsResetMatchesOnlyTheValuesRead) {
     };
 
     // No row: the reset makes none.
-    EXPECT_TRUE(refused(s->table(kSubex, saveText("alerts", keyed("20", "30", "9"), zeros))));
+    EXPECT_TRUE(refused(s->table(kSubex, saveText("alerts", keyed("20", "30", "9"), zeros), aid)));
     EXPECT_EQ(row(), "(none)");
 
     s->db(kSubex, "INSERT INTO `alerts` (`id`,`helppoint`,`battle`,`battleid`) VALUES (?,30,30,9)",
           {me});
     // A battle added 10 after the player read 20: the reset matches nothing and wipes nothing.
-    EXPECT_TRUE(refused(s->table(kSubex, saveText("alerts", keyed("20", "30", "9"), zeros))));
+    EXPECT_TRUE(refused(s->table(kSubex, saveText("alerts", keyed("20", "30", "9"), zeros), aid)));
     EXPECT_EQ(row(), "30 30 9");
     // Read again, the reset takes what was read.
-    EXPECT_EQ(s->table(kSubex, saveText("alerts", keyed("30", "30", "9"), zeros)), "UPDATE");
+    EXPECT_EQ(s->table(kSubex, saveText("alerts", keyed("30", "30", "9"), zeros), aid), "UPDATE");
     EXPECT_EQ(row(), "0 0 0");
     // Other keys over the row's values stay refused.
-    EXPECT_TRUE(refused(s->table(kSubex, saveText("alerts", "`helppoint`=0", zeros))));
+    EXPECT_TRUE(refused(s->table(kSubex, saveText("alerts", "`helppoint`=0", zeros), aid)));
     s->db(kSubex, "DELETE FROM `alerts` WHERE `id`=?", {me});
 }
 
@@ -59,17 +59,18 @@ TEST(HomeWrites, BonusReviewAndProfileTimeSavesUpdateTheirRows) {
     s->db(kMain, "INSERT INTO `masters` (`id`,`name`,`modified`) VALUES (?,?,1)",
           {me, Param::ofText("home" + std::to_string(aid))});
 
-    EXPECT_EQ(
-        s->table(kMain, saveText("players", key,
-                                 "gold=3010;pt=100;diamond=20;login=1800000000;logincount=1")),
-        "UPDATE");
-    EXPECT_EQ(s->table(kMain, saveText("players", key, "review=1;diamond=220")), "UPDATE");
+    EXPECT_EQ(s->table(kMain,
+                       saveText("players", key,
+                                "gold=3010;pt=100;diamond=20;login=1800000000;logincount=1"),
+                       aid),
+              "UPDATE");
+    EXPECT_EQ(s->table(kMain, saveText("players", key, "review=1;diamond=220"), aid), "UPDATE");
     EXPECT_EQ(s->value(kMain,
                        "SELECT CONCAT_WS(' ',`gold`,`pt`,`diamond`,`login`,`logincount`,`review`) "
                        "FROM `players` WHERE `id`=?",
                        {me}),
               "3010 100 220 1800000000 1 1");
-    EXPECT_EQ(s->table(kMain, saveText("masters", key, "modified=1800000000")), "UPDATE");
+    EXPECT_EQ(s->table(kMain, saveText("masters", key, "modified=1800000000"), aid), "UPDATE");
     EXPECT_EQ(s->value(kMain, "SELECT `modified` FROM `masters` WHERE `id`=?", {me}), "1800000000");
     s->db(kMain, "DELETE FROM `players` WHERE `id`=?", {me});
     s->db(kMain, "DELETE FROM `masters` WHERE `id`=?", {me});

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 
 TEST(HttpLimits, ASuspendRecordOverEightKibibytesIsSaved) {
     REQUIRE_LIVE_SERVER(s);
-    long long id = freshId();
+    long long id = freshAccount();
     std::vector<Param> me = {Param::ofInteger(id)};
     s->db(kSubex, "INSERT INTO `breaks` (`id`) VALUES (?)", me);
     // 6,000 characters, more than half of them escaped on the way.
@@ -27,7 +27,7 @@ TEST(HttpLimits, ASuspendRecordOverEightKibibytesIsSaved) {
     while (record.size() < 6000) record += "\"a\",";
     std::string text = saveText("breaks", "`id`=" + std::to_string(id), "data=" + record);
     ASSERT_GT(formEscape(text).size(), 12100u);
-    EXPECT_EQ(s->table(kSubex, text), "UPDATE");
+    EXPECT_EQ(s->table(kSubex, text, id), "UPDATE");
     auto stored = s->value(kSubex, "SELECT `data` FROM `breaks` WHERE `id`=?", me);
     EXPECT_TRUE(stored == record) << "stored " << stored.value_or("<none>").size() << " bytes";
     s->db(kSubex, "DELETE FROM `breaks` WHERE `id`=?", me);

@@ -147,5 +147,117 @@ TEST_F(HttpServerTest, KeepAliveIsLimitedInRequestsAndIdleTime) {
     EXPECT_TRUE(halfway.closedWithin(4000ms));
 }
 
+// A request whose end the server would have to guess (two lengths, a length beside chunks) or
+// whose length is no number: one 400, and the connection closes. Behind a proxy anything else
+// could run a smuggled request.
+TEST_F(HttpServerTest, AmbiguousLengthsGetOne400) {
+    HttpSettings s;
+    s.threads = 1;
+    start(s);
+    const std::string head = "POST /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n";
+    const struct {
+        const char* what;
+        std::string request;
+        int status;
+    } cases[] = {
+        {"two lengths that differ",
+         head + "Content-Length: 3\r\nContent-Length: 8\r\n\r\na=1GET / ", 400},
+        {"a length and chunks",
+         head + "Content-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n3\r\na=1\r\n0\r\n\r\n",
+         400},
+        {"a length that is no number", head + "Content-Length: 3x\r\n\r\na=1", 400},
+        {"a length with a sign", head + "Content-Length: +3\r\n\r\na=1", 400},
+        {"another encoding", head + "Transfer-Encoding: gzip\r\n\r\na=1", 501},
+        {"the same length twice", head + "Content-Length: 3\r\nContent-Length: 3\r\n\r\na=1", 200},
+    };
+    for (const auto& c : cases) {
+        RawClient client(port());
+        client.send(c.request);
+        const std::string all = client.everything(1500ms);
+        EXPECT_EQ(statusOf(all), c.status) << c.what << ": " << all;
+        size_t replies = 0;
+        for (size_t at = all.find("HTTP/1.1 "); at != std::string::npos;
+             at = all.find("HTTP/1.1 ", at + 1)) {
+            ++replies;
+        }
+        EXPECT_EQ(replies, 1u) << c.what << ": " << all;
+    }
+}
+
+// One address holds only its share of the connections; the others still get theirs.
+TEST_F(HttpServerTest, OneAddressTakesOnlyItsShareOfConnections) {
+    HttpSettings s;
+    s.threads = 2;
+    s.connectionsPerAddress = 8;
+    s.idleSeconds = 30;
+    start(s);
+    std::vector<std::unique_ptr<RawClient>> held;
+    for (int i = 0; i < 8; ++i) held.push_back(std::make_unique<RawClient>(port(), "127.0.0.7"));
+    RawClient oneMore(port(), "127.0.0.7");
+    EXPECT_TRUE(oneMore.closedWithin(2000ms));
+    RawClient other(port(), "127.0.0.8");
+    other.send(formPost("/echo", "a=1"));
+    EXPECT_EQ(statusOf(other.response(2000ms)), 200);
+    // A slot comes back when one of them goes.
+    held.pop_back();
+    std::this_thread::sleep_for(200ms);
+    RawClient later(port(), "127.0.0.7");
+    later.send(formPost("/echo", "a=1"));
+    EXPECT_EQ(statusOf(later.response(2000ms)), 200);
+}
+
+// A request trickled a byte now and then, never idle long, is closed once its whole time is up.
+TEST_F(HttpServerTest, ARequestHasADeadlineForItsHeadersAndBody) {
+    HttpSettings s;
+    s.threads = 1;
+    s.idleSeconds = 30;
+    s.requestSeconds = 1;
+    start(s);
+    for (const std::string& start : {std::string("POST /echo HTTP/1.1\r\nHost: x\r\n"),
+                                     formPost("/echo", std::string(100, 'x')).substr(0, 120)}) {
+        RawClient slow(port());
+        slow.send(start);
+        bool closed = false;
+        for (int i = 0; i < 20 && !closed; ++i) {
+            slow.send(start.find("Content-Length") == std::string::npos ? "X-Slow: 1\r\n" : "x");
+            closed = slow.closedWithin(250ms);
+        }
+        EXPECT_TRUE(closed) << start.substr(0, 30);
+    }
+}
+
+// Bodies that arrive slowly stay within the server's budget, declared or in chunks (a chunk's
+// bytes count while they come): one past it is refused, and the others go on.
+TEST_F(HttpServerTest, BodiesInFlightStayWithinTheBudget) {
+    HttpSettings s;
+    s.threads = 2;
+    s.maxBodyBytes = 1024 * 1024;
+    s.bodyBudgetBytes = 1024 * 1024;
+    s.idleSeconds = 30;
+    start(s);
+    const std::string post = "POST /echo HTTP/1.1\r\nHost: x\r\n";
+    const struct {
+        const char* what;
+        std::string head, end;
+    } cases[] = {
+        {"declared", post + "Content-Length: 900000\r\n\r\n", ""},
+        // 900000 bytes in one chunk (hexadecimal DBBA0).
+        {"chunked", post + "Transfer-Encoding: chunked\r\n\r\nDBBA0\r\n", "\r\n0\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawClient first(port());
+        first.send(c.head + std::string(600000, 'a'));
+        std::this_thread::sleep_for(200ms);
+        RawClient second(port());
+        second.send(c.head + std::string(600000, 'b'));
+        EXPECT_EQ(statusOf(second.response(2000ms)), 503);
+        first.send(std::string(300000, 'a') + c.end);
+        const std::string done = first.response(3000ms);
+        EXPECT_EQ(statusOf(done), 200);
+        EXPECT_NE(done.find("got 900000"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace tableserver::testing

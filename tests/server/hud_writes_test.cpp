@@ -20,13 +20,15 @@ TEST(HudWrites, StaminaAndPartySavesUpdateTheirRows) {
               {Param::ofInteger(aid), Param::ofText("hud" + std::to_string(aid))});
     ASSERT_TRUE(made.ok) << made.error;
 
-    EXPECT_EQ(s->table(kMain, saveText("players", key, "power=13;timebase=1700001080")), "UPDATE");
+    EXPECT_EQ(s->table(kMain, saveText("players", key, "power=13;timebase=1700001080"), aid),
+              "UPDATE");
     EXPECT_EQ(s->value(kMain, "SELECT CONCAT(`power`,' ',`timebase`) FROM `players` WHERE `id`=?",
                        {Param::ofInteger(aid)}),
               "13 1700001080");
 
-    EXPECT_EQ(s->table(kMain, saveText("masters", key, "partyno=2;leaderno=40;leaderlv=12", true)),
-              "UPDATE");
+    EXPECT_EQ(
+        s->table(kMain, saveText("masters", key, "partyno=2;leaderno=40;leaderlv=12", true), aid),
+        "UPDATE");
     EXPECT_EQ(s->value(kMain,
                        "SELECT CONCAT(`partyno`,' ',`leaderno`,' ',`leaderlv`,' ',`modified`>1) "
                        "FROM `masters` WHERE `id`=?",

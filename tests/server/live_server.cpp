@@ -86,20 +86,37 @@ LiveServer::Direct& LiveServer::direct(Server s) {
         std::string error;
         d->catalog->load(error);
         auto now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-        d->table = std::make_unique<TableService>(*d->pool, *d->catalog, log_, now, TableSettings{},
-                                                  pools_[kMain].get());
+        d->table = std::make_unique<TableService>(*d->pool, *d->catalog, log_, now,
+                                                  testTableSettings(), pools_[kMain].get());
         static const ShapeList shapes(clientStatements());
         d->sql = std::make_unique<SqlService>(*d->pool, *d->catalog, shapes, log_);
     }
     return *d;
 }
 
-std::string LiveServer::tableDirect(Server s, const std::string& text) {
-    return direct(s).table->handle(formEscape(text));
+namespace {
+
+Caller callerOf(long long as) {
+    Caller c;
+    if (as > 0) {
+        c.device = deviceOf(as);
+        c.account = as;
+    }
+    return c;
 }
 
-std::string LiveServer::sqlDirect(Server s, const std::string& statement) {
-    return direct(s).sql->handle("sql=" + statement);
+}  // namespace
+
+std::string LiveServer::tableDirect(Server s, const std::string& text, long long as) {
+    return direct(s).table->handle(formEscape(text), callerOf(as));
+}
+
+std::string LiveServer::tableDirect(Server s, const std::string& text, const Caller& caller) {
+    return direct(s).table->handle(formEscape(text), caller);
+}
+
+std::string LiveServer::sqlDirect(Server s, const std::string& statement, long long as) {
+    return direct(s).sql->handle("sql=" + statement, callerOf(as));
 }
 
 LiveServer::~LiveServer() {
@@ -131,6 +148,7 @@ bool LiveServer::start(std::string& reason) {
         config.servers[i].db = env.db[i];
         pools_[i] = std::make_unique<ConnectionPool>(env.db[i], 4);
     }
+    config.table = testTableSettings();
     config.assetDir = assets_.string();
     config.pagesDir = (root_ / "pages").string();
     config.threads = 8;
@@ -144,11 +162,13 @@ bool LiveServer::start(std::string& reason) {
     return true;
 }
 
-std::string LiveServer::post(Server s, const std::string& path, const std::string& body) {
+std::string LiveServer::post(Server s, const std::string& path, const std::string& body,
+                             const std::string& device) {
     httplib::Client client("127.0.0.1", server_->port(s));
     client.set_connection_timeout(5);
     client.set_read_timeout(20);
     httplib::Headers headers = {{"Accept-Language", "en-US"}};
+    if (!device.empty()) headers.emplace(kDeviceHeader, device);
     auto res = client.Post(path.c_str(), headers, body, "application/x-www-form-urlencoded");
     if (!res) return "<transport failure>";
     return res->body;
@@ -163,12 +183,16 @@ std::string LiveServer::get(Server s, const std::string& pathAndQuery, int* stat
     return res ? res->body : "<transport failure>";
 }
 
-std::string LiveServer::table(Server s, const std::string& text) {
-    return post(s, "/gameapi/dbio.php", formEscape(text));
+std::string LiveServer::table(Server s, const std::string& text, long long as) {
+    return post(s, "/gameapi/dbio.php", formEscape(text), as > 0 ? deviceOf(as) : "");
 }
 
-std::string LiveServer::sql(Server s, const std::string& statement) {
-    return post(s, "/gameapi/dbiosql.php", "sql=" + statement);
+std::string LiveServer::tableFrom(Server s, const std::string& text, const std::string& device) {
+    return post(s, "/gameapi/dbio.php", formEscape(text), device);
+}
+
+std::string LiveServer::sql(Server s, const std::string& statement, long long as) {
+    return post(s, "/gameapi/dbiosql.php", "sql=" + statement, as > 0 ? deviceOf(as) : "");
 }
 
 DbResult LiveServer::db(Server s, const std::string& sql, const std::vector<Param>& params) {
@@ -180,6 +204,14 @@ std::optional<std::string> LiveServer::value(Server s, const std::string& sql,
     DbResult r = db(s, sql, params);
     if (!r.ok || r.rows.values.empty() || r.rows.values[0].empty()) return std::nullopt;
     return r.rows.values[0][0];
+}
+
+TableSettings testTableSettings() {
+    TableSettings t;
+    t.proofTriesPerAddress = 1'000'000;
+    t.codeMissesPerAddress = 1'000'000;
+    t.accountsPerAddress = 1'000'000;
+    return t;
 }
 
 std::string loadText(const std::string& table, const std::string& type, const std::string& key,
@@ -226,17 +258,12 @@ long long freshId() {
     return next++;
 }
 
-namespace {
-
-// A device identity of the form the game accepts (a version 4 UUID), unique to this id.
 std::string testIdentity(long long id) {
     char text[37];
     std::snprintf(text, sizeof text, "7e570000-0000-4000-8000-%012llx",
                   static_cast<unsigned long long>(id));
     return text;
 }
-
-}  // namespace
 
 long long freshAccount() {
     std::string reason;
@@ -245,6 +272,14 @@ long long freshAccount() {
     DbResult r = s->db(kMain, "INSERT INTO `ids` (`oudid`) VALUES (?)",
                        {Param::ofText(testIdentity(freshId()))});
     return r.ok ? static_cast<long long>(r.insertId) : freshId();
+}
+
+std::string deviceOf(long long account) {
+    std::string reason;
+    LiveServer* s = LiveServer::get(reason);
+    if (!s) return "";
+    return s->value(kMain, "SELECT `oudid` FROM `ids` WHERE `id`=?", {Param::ofInteger(account)})
+        .value_or("");
 }
 
 }  // namespace tableserver::testing

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "caller.h"
 #include "db.h"
 #include "logger.h"
 #include "table_server.h"
+#include "table_settings.h"
 
 namespace tableserver::testing {
 
@@ -39,18 +41,24 @@ class LiveServer {
     static LiveServer* get(std::string& reason);
     ~LiveServer();
 
-    std::string post(Server s, const std::string& path, const std::string& body);
+    // `device` names the device the request comes from ("" none).
+    std::string post(Server s, const std::string& path, const std::string& body,
+                     const std::string& device = "");
     std::string get(Server s, const std::string& pathAndQuery, int* status = nullptr);
-    // The table endpoint, body encoded as the game does it.
-    std::string table(Server s, const std::string& text);
+    // The table endpoint, body encoded as the game does it, from the device
+    // of the account `as` (0: no device).
+    std::string table(Server s, const std::string& text, long long as = 0);
+    // The same from a device of no account yet (an account's first request).
+    std::string tableFrom(Server s, const std::string& text, const std::string& device);
     // The SQL endpoint, statement sent as it is (escape it first when it
     // holds "+", "&" or "%").
-    std::string sql(Server s, const std::string& statement);
+    std::string sql(Server s, const std::string& statement, long long as = 0);
 
     // The table and SQL endpoints' services called in this process, past the
     // HTTP layer and its limits; their log lines go to `logLines` as well.
-    std::string tableDirect(Server s, const std::string& text);
-    std::string sqlDirect(Server s, const std::string& statement);
+    std::string tableDirect(Server s, const std::string& text, long long as = 0);
+    std::string tableDirect(Server s, const std::string& text, const Caller& caller);
+    std::string sqlDirect(Server s, const std::string& statement, long long as = 0);
 
     // Straight to the database, bypassing the server (checks and set-up).
     DbResult db(Server s, const std::string& sql, const std::vector<Param>& params = {});
@@ -80,6 +88,10 @@ class LiveServer {
     std::array<std::unique_ptr<Direct>, 3> direct_;
 };
 
+// The table endpoint's limits of the tests: every test comes from loopback,
+// so the limits per address stand far above what they make.
+TableSettings testTableSettings();
+
 // Request texts as the game writes them, before encoding.
 std::string loadText(const std::string& table, const std::string& type, const std::string& key,
                      const std::string& limit = "1", const std::string& offset = "0",
@@ -95,8 +107,12 @@ std::string condition(const std::vector<std::pair<std::string, std::string>>& te
 // Numbers no other test program uses: a fresh range per process.
 long long freshId();
 // A new account (`ids` row) made straight in the database: its number may
-// key the player's own rows.
+// key the player's own rows, written from its device.
 long long freshAccount();
+// A device identity of the form the game accepts (a version 4 UUID), unique to `id`.
+std::string testIdentity(long long id);
+// The device an account's `ids` row holds ("" for none).
+std::string deviceOf(long long account);
 
 }  // namespace tableserver::testing
 

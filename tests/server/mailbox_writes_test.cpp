@@ -15,7 +15,7 @@ std::string n(long long v) {
 
 TEST(MailboxWrites, AReadMarkNeverClearsATakenGift) {
     REQUIRE_LIVE_SERVER(s);
-    const long long mid = freshId();
+    const long long mid = freshAccount();
     const std::string key = "`mid`=" + n(mid) + " AND `mailsid`=31";
     const std::string mark = "mid=" + n(mid) + ";mailsid=31";
     auto flag = [&] {
@@ -33,14 +33,15 @@ TEST(MailboxWrites, AReadMarkNeverClearsATakenGift) {
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
-        EXPECT_EQ(s->table(kSubex, saveText("newsOpen", key, step.values)), step.reply);
+        EXPECT_EQ(s->table(kSubex, saveText("newsOpen", key, step.values), mid), step.reply);
         EXPECT_EQ(flag(), step.flags);
     }
     // A claim arriving before the mark makes the row taken.
     const std::string other = "`mid`=" + n(mid) + " AND `mailsid`=32";
-    EXPECT_EQ(s->table(kSubex, saveText("newsOpen", other, "mid=" + n(mid) + ";mailsid=32;flag=1")),
-              "INSERT");
-    EXPECT_EQ(s->table(kSubex, saveText("newsOpen", other, "mid=" + n(mid) + ";mailsid=32")),
+    EXPECT_EQ(
+        s->table(kSubex, saveText("newsOpen", other, "mid=" + n(mid) + ";mailsid=32;flag=1"), mid),
+        "INSERT");
+    EXPECT_EQ(s->table(kSubex, saveText("newsOpen", other, "mid=" + n(mid) + ";mailsid=32"), mid),
               "UPDATE");
     EXPECT_EQ(flag(), "1,1");
     s->db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", {Param::ofInteger(mid)});

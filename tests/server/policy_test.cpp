@@ -39,7 +39,7 @@ TEST(Policy, NamesOnlyTablesAndColumnsOfTheSchema) {
         ASSERT_FALSE(columns.empty());
         std::string lists = std::string(rule.columns) + "," + std::string(rule.keys);
         for (char& c : lists) c = c == '|' ? ',' : c;
-        if (rule.reads != "*") lists += "," + std::string(rule.reads);
+        lists += "," + std::string(rule.owner);
         size_t pos = 0;
         while (pos < lists.size()) {
             size_t end = std::min(lists.find(',', pos), lists.size());
@@ -119,8 +119,8 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
         {kSubex, loadText("codes", "first", "`id`=" + code)},
         // Units and server-only tables are not written through this endpoint.
         {kMain, saveText("units", "`id`=", "mid=" + n(me) + ";no=1")},
-        {kMain, loadText("transferLocks", "all", "", "10")},
-        {kMain, saveText("transferLocks", "`id`=" + n(me), "failures=0")},
+        {kMain, loadText("transferTries", "all", "", "10")},
+        {kMain, saveText("transferTries", "`id`=" + n(me), "failures=0")},
         {kSubex, loadText("logs", "all", "`mid`=" + n(me), "10")},
         {kMain, loadText("products", "all", "", "10")},
         // Columns a client never writes, and keys it never saves by.
@@ -134,8 +134,9 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
         {kMain, saveText("ids", "`id`= AND `id`=2", "oudid=FORGED" + n(me))},
         {kMain, saveText("players", "`id`= AND `id`=" + n(me), "gold=1")},
     };
+    // From the player's own device: the policy refuses them, not the identity.
     for (const auto& c : cases) {
-        std::string reply = s->table(c.server, c.text);
+        std::string reply = s->table(c.server, c.text, me);
         EXPECT_TRUE(refused(reply)) << c.text << " -> " << reply;
     }
     EXPECT_EQ(snapshot(), before);
@@ -148,7 +149,10 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
                   .find("\"gift\":\"gift\""),
               std::string::npos)
         << "a code is loaded by its text";
-    EXPECT_EQ(s->table(kSubex, saveText("codes", "`id`=" + code, "user=" + n(me) + ";modified=5")),
+    EXPECT_EQ(s->table(kSubex,
+                       saveText("codes", "`id`=" + code + " AND `code`=SERIAL" + n(me),
+                                "user=" + n(me) + ";modified=5"),
+                       me),
               "UPDATE");
     EXPECT_EQ(s->value(kSubex, "SELECT `user` FROM `codes` WHERE `id`=?", {numberParam(code)}),
               n(me));
@@ -158,17 +162,23 @@ TEST(Policy, MasterTablesAndUnlistedFormsAreRefused) {
 // The game writes other players' rows: rewards, mails and friend requests.
 TEST(Policy, WritesToOtherPlayersRowsPass) {
     REQUIRE_LIVE_SERVER(s);
-    const std::string me = n(freshAccount()), other = n(freshAccount());
-    EXPECT_EQ(s->table(kSubex, saveText("alerts", "`id`=" + other, "helppoint=10")), "INSERT");
-    EXPECT_EQ(s->table(kSubex, saveText("alerts", "`id`=" + other, "battle=30;battleid=" + me)),
-              "UPDATE");
-    EXPECT_EQ(
-        s->table(kSubex, saveText("mails", "`id`=",
-                                  "mid=" + other + ";writer=" + me + ";data=hi;open=0;created=1")),
-        "INSERT");
-    EXPECT_EQ(s->table(kSub, saveText("friends", "`id`=",
-                                      "ida=" + me + ";idb=" + other + ";case=0;send=" + me)),
+    const long long mine = freshAccount();
+    const std::string me = n(mine), other = n(freshAccount());
+    EXPECT_EQ(s->table(kSubex, saveText("alerts", "`id`=" + other, "helppoint=10"), mine),
               "INSERT");
+    EXPECT_EQ(
+        s->table(kSubex, saveText("alerts", "`id`=" + other, "battle=30;battleid=" + me), mine),
+        "UPDATE");
+    EXPECT_EQ(s->table(kSubex,
+                       saveText("mails", "`id`=",
+                                "mid=" + other + ";writer=" + me + ";data=hi;open=0;created=1"),
+                       mine),
+              "INSERT");
+    EXPECT_EQ(
+        s->table(kSub,
+                 saveText("friends", "`id`=", "ida=" + me + ";idb=" + other + ";case=0;send=" + me),
+                 mine),
+        "INSERT");
     EXPECT_EQ(s->value(kSubex, "SELECT `battle` FROM `alerts` WHERE `id`=?", {numberParam(other)}),
               "30");
     s->db(kSubex, "DELETE FROM `alerts` WHERE `id`=?", {numberParam(other)});
@@ -180,7 +190,8 @@ TEST(Policy, WritesToOtherPlayersRowsPass) {
 // never from the operator, and never with a gift or heading of its own.
 TEST(Policy, MailsNameOnePlayerEachWay) {
     REQUIRE_LIVE_SERVER(s);
-    const std::string me = n(freshAccount()), other = n(freshAccount());
+    const long long mine = freshAccount();
+    const std::string me = n(mine), other = n(freshAccount());
     const std::string tail = ";data=refused" + me + ";open=0;created=1";
     const std::string refusedValues[] = {
         "mid=-1;writer=" + me + tail,
@@ -195,14 +206,15 @@ TEST(Policy, MailsNameOnePlayerEachWay) {
         "mid=" + other + ";writer=" + me + ";title=" + formEscape("運営") + tail,
     };
     for (const auto& values : refusedValues) {
-        const std::string reply = s->table(kSubex, saveText("mails", "`id`=", values));
+        const std::string reply = s->table(kSubex, saveText("mails", "`id`=", values), mine);
         EXPECT_TRUE(refused(reply)) << values << " -> " << reply;
     }
     EXPECT_EQ(s->value(kSubex, "SELECT COUNT(*) FROM `mails` WHERE `data`=?",
                        {Param::ofText("refused" + me)}),
               "0");
-    EXPECT_EQ(s->table(kSubex, saveText("mails", "`id`=", "mid=" + other + ";writer=" + me + tail)),
-              "INSERT");
+    EXPECT_EQ(
+        s->table(kSubex, saveText("mails", "`id`=", "mid=" + other + ";writer=" + me + tail), mine),
+        "INSERT");
     EXPECT_EQ(s->value(kSubex, "SELECT CONCAT_WS(',', `title`, `gift`) FROM `mails` WHERE `mid`=?",
                        {numberParam(other)}),
               ",");
@@ -226,15 +238,17 @@ TEST(Policy, ClientIdsMakeRowsOnlyForExistingAccounts) {
                                    : std::string(table) == "battles" ? "win=1"
                                    : std::string(table) == "alerts"  ? "helppoint=1"
                                                                      : "data=x";
+        const long long account = freshAccount();
         for (const auto& id : {huge, missing}) {
-            EXPECT_TRUE(refused(s->table(server, saveText(table, "`id`=" + id, column)))) << id;
+            EXPECT_TRUE(refused(s->table(server, saveText(table, "`id`=" + id, column), account)))
+                << id;
             EXPECT_EQ(
                 s->value(server, std::string("SELECT COUNT(*) FROM `") + table + "` WHERE `id`=?",
                          {numberParam(id)}),
                 "0");
         }
-        const std::string mine = n(freshAccount());
-        EXPECT_EQ(s->table(server, saveText(table, "`id`=" + mine, column)), "INSERT");
+        const std::string mine = n(account);
+        EXPECT_EQ(s->table(server, saveText(table, "`id`=" + mine, column), account), "INSERT");
         s->db(server, std::string("DELETE FROM `") + table + "` WHERE `id`=?", {numberParam(mine)});
     }
     // Other tables never take a client id for a new row.
@@ -256,7 +270,7 @@ TEST(Policy, ClientIdsMakeRowsOnlyForExistingAccounts) {
         EXPECT_LT(std::stoll(*next), 1LL << 40) << table;
     }
     const std::string device = "IDRULE-" + missing;
-    EXPECT_EQ(s->table(kMain, saveText("ids", "`id`=", "oudid=" + device)), "INSERT");
+    EXPECT_EQ(s->tableFrom(kMain, saveText("ids", "`id`=", "oudid=" + device), device), "INSERT");
     s->db(kMain, "DELETE FROM `ids` WHERE `oudid`=?", {Param::ofText(device)});
 }
 
@@ -264,7 +278,7 @@ TEST(Policy, ClientIdsMakeRowsOnlyForExistingAccounts) {
 // one row, whatever their order.
 TEST(Policy, SavesAtTheSameTimeMakeOneRow) {
     REQUIRE_LIVE_SERVER(s);
-    const long long mid = freshId(), a = freshId(), b = freshId();
+    const long long mid = freshAccount(), a = freshAccount(), b = freshId();
     const struct {
         Server server;
         std::string text;
@@ -272,7 +286,8 @@ TEST(Policy, SavesAtTheSameTimeMakeOneRow) {
     } cases[] = {
         {kSubex, saveText("newsOpen", "`mid`=" + n(mid) + " AND `mailsid`=5", "flag=1"),
          "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=" + n(mid)},
-        {kSub, saveText("friends", "`id`=", "ida=" + n(a) + ";idb=" + n(b) + ";case=0;send=1"),
+        {kSub,
+         saveText("friends", "`id`=", "ida=" + n(a) + ";idb=" + n(b) + ";case=0;send=" + n(a)),
          "SELECT COUNT(*) FROM `friends` WHERE `ida`=" + n(a)},
     };
     for (const auto& c : cases) {
@@ -282,7 +297,7 @@ TEST(Policy, SavesAtTheSameTimeMakeOneRow) {
         std::vector<std::thread> threads;
         for (int i = 0; i < 50; ++i) {
             threads.emplace_back([&] {
-                std::string reply = s->tableDirect(c.server, c.text);
+                std::string reply = s->tableDirect(c.server, c.text, c.server == kSubex ? mid : a);
                 if (reply == "INSERT") {
                     ++inserts;
                 } else if (reply == "UPDATE") {
@@ -310,16 +325,20 @@ TEST(Policy, SavesAtTheSameTimeMakeOneRow) {
 TEST(Policy, LoadsAreBoundedInRowsAndConditionSize) {
     REQUIRE_LIVE_SERVER(s);
     const std::string me = n(freshAccount());
-    EXPECT_EQ(s->table(kMain, loadText("masters", "all", "`id`=" + me, "9999")), "NoData");
-    EXPECT_TRUE(refused(s->table(kMain, loadText("masters", "all", "`id`=" + me, "10000"))));
+    EXPECT_EQ(s->table(kMain, loadText("masters", "all", "`id`=" + me, "9999", "0", "id DESC")),
+              "NoData");
+    EXPECT_TRUE(refused(
+        s->table(kMain, loadText("masters", "all", "`id`=" + me, "10000", "0", "id DESC"))));
     // An OR list over every unit a player holds passes; a longer one not.
     auto list = [](int count) {
         std::string out;
         for (int i = 0; i < count; ++i) out += (i ? " OR `id`=" : "`id`=") + n(2000000000LL + i);
         return out;
     };
-    EXPECT_EQ(s->tableDirect(kMain, loadText("units", "all", list(300), "300")), "NoData");
-    EXPECT_TRUE(refused(s->tableDirect(kMain, loadText("units", "all", list(2000), "300"))));
+    EXPECT_EQ(s->tableDirect(kMain, loadText("masters", "all", list(300), "300", "0", "id DESC")),
+              "NoData");
+    EXPECT_TRUE(refused(
+        s->tableDirect(kMain, loadText("masters", "all", list(2000), "300", "0", "id DESC"))));
     EXPECT_TRUE(refused(s->tableDirect(
         kMain, loadText("masters", "first", likeTerm("name", std::string(40000, 'x'))))));
 }
@@ -340,8 +359,8 @@ TEST(Policy, RepeatedTermsOfAListedShapeAreCounted) {
         }
         return out;
     };
-    EXPECT_EQ(s->sqlDirect(kMain, deletion(300)), "null");
-    EXPECT_NE(s->sqlDirect(kMain, deletion(301)).find("MISS"), std::string::npos);
+    EXPECT_EQ(s->sqlDirect(kMain, deletion(300), me), "null");
+    EXPECT_NE(s->sqlDirect(kMain, deletion(301), me).find("MISS"), std::string::npos);
 }
 
 // Client text reaches neither a reply nor, unescaped or whole, the log.

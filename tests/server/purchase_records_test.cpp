@@ -23,7 +23,7 @@ TEST(PurchaseRecords, OneRowPerTransaction) {
         long long mid;
         const char* reply;
     } cases[] = {{me, "INSERT"}, {me, "INSERT"}, {other, "REFUSED"}};
-    for (const auto& c : cases) EXPECT_EQ(s->table(kMain, record(c.mid)), c.reply) << c.mid;
+    for (const auto& c : cases) EXPECT_EQ(s->table(kMain, record(c.mid), c.mid), c.reply) << c.mid;
     EXPECT_EQ(
         s->value(kMain, "SELECT CONCAT(COUNT(*),' ',MIN(`mid`)) FROM `products` WHERE `pid`=?",
                  {Param::ofText(pid)}),

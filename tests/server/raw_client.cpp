@@ -9,10 +9,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace tableserver::testing {
 
-RawClient::RawClient(int port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+RawClient::RawClient(int port, const char* from)
+    : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    if (fd_ >= 0 && from) {
+        // Another loopback address: another client as far as the server can tell.
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
@@ -52,6 +61,11 @@ std::string RawClient::response(std::chrono::milliseconds limit) {
         }
         if (!readSome(until)) return "";
     }
+}
+
+std::string RawClient::everything(std::chrono::milliseconds limit) {
+    closedWithin(limit);
+    return std::exchange(buffer_, std::string());
 }
 
 bool RawClient::closedWithin(std::chrono::milliseconds limit) {

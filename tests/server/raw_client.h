@@ -10,12 +10,15 @@ namespace tableserver::testing {
 
 class RawClient {
   public:
-    explicit RawClient(int port);
+    // `from`: the loopback address the client comes from (127.0.0.1 when none).
+    explicit RawClient(int port, const char* from = nullptr);
     ~RawClient();
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
     bool connected() const { return connected_; }
+    // Everything the server has sent within `limit` (up to its close).
+    std::string everything(std::chrono::milliseconds limit);
     bool send(const std::string& bytes);
     // One response (headers and a Content-Length body), or "" when the
     // server closed the connection or said nothing within `limit`.

@@ -94,8 +94,9 @@ TEST(Refusal, TableEndpointRequestsOutsideTheGrammar) {
         "DELETE FROM `units`",
         "type@first&findCase@load&table@masters",
     };
+    // From the victim's own device: the grammar refuses them, not the identity.
     for (const auto& text : cases) {
-        std::string reply = s->table(kMain, text);
+        std::string reply = s->table(kMain, text, std::stoll(me));
         EXPECT_NE(reply, "INSERT") << text;
         EXPECT_NE(reply, "UPDATE") << text;
         EXPECT_TRUE(startsWith(reply, "ERROR:") || reply == "REFUSED") << text << " -> " << reply;
@@ -131,7 +132,7 @@ TEST(Refusal, SqlEndpointRunsOnlyListedShapes) {
         "",
     };
     for (const auto& statement : cases) {
-        std::string reply = s->sql(kMain, statement);
+        std::string reply = s->sql(kMain, statement, std::stoll(me));
         EXPECT_NE(reply.find("MISS"), std::string::npos) << statement << " -> " << reply;
         EXPECT_EQ(v.snapshot(), before) << statement;
     }
@@ -150,9 +151,10 @@ TEST(Refusal, AValueThatIsTooLongChangesNothing) {
     REQUIRE_LIVE_SERVER(s);
     Victim v(s);
     std::string before = v.snapshot();
-    std::string reply =
-        s->table(kMain, saveText("masters", "`id`=" + v.id(),
-                                 "lv=9;name=" + formEscape(std::string(300, 'x')), true));
+    std::string reply = s->table(kMain,
+                                 saveText("masters", "`id`=" + v.id(),
+                                          "lv=9;name=" + formEscape(std::string(300, 'x')), true),
+                                 std::stoll(v.id()));
     EXPECT_TRUE(startsWith(reply, "ERROR:")) << reply;
     EXPECT_EQ(v.snapshot(), before);
 }

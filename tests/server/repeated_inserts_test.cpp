@@ -27,8 +27,7 @@ TEST(RepeatedInserts, ANewRowSentAgainStandsOnce) {
         std::string values;
         std::string count;
     } cases[] = {
-        {kMain, "ids", "oudid=" + device,
-         "SELECT COUNT(*) FROM `ids` WHERE `oudid`='" + device + "'"},
+
         {kSub, "quests", "mid=" + n(a) + ";area=7",
          "SELECT COUNT(*) FROM `quests` WHERE `mid`=" + n(a)},
         {kSub, "friends", "ida=" + n(a) + ";idb=" + n(b) + ";case=0;send=" + n(a),
@@ -43,50 +42,66 @@ TEST(RepeatedInserts, ANewRowSentAgainStandsOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.table);
         for (int send = 0; send < 2; ++send) {
-            EXPECT_EQ(s->table(c.server, saveText(c.table, "`id`=", c.values)), "INSERT") << send;
+            EXPECT_EQ(s->table(c.server, saveText(c.table, "`id`=", c.values), a), "INSERT")
+                << send;
         }
         EXPECT_EQ(s->value(c.server, c.count), "1");
     }
+    // The account of a device made again.
+    for (int send = 0; send < 2; ++send) {
+        EXPECT_EQ(s->tableFrom(kMain, saveText("ids", "`id`=", "oudid=" + device), device),
+                  "INSERT");
+    }
+    EXPECT_EQ(
+        s->value(kMain, "SELECT COUNT(*) FROM `ids` WHERE `oudid`=?", {Param::ofText(device)}),
+        "1");
     // Another mail in the same second is a mail of its own.
-    EXPECT_EQ(s->table(kSubex, saveText("mails", "`id`=",
-                                        "mid=" + n(b) + ";writer=" + n(a) +
-                                            ";data=again;open=0;created=" + now)),
-              "INSERT");
+    EXPECT_EQ(
+        s->table(kSubex,
+                 saveText("mails", "`id`=",
+                          "mid=" + n(b) + ";writer=" + n(a) + ";data=again;open=0;created=" + now),
+                 a),
+        "INSERT");
     EXPECT_EQ(s->value(kSubex, "SELECT COUNT(*) FROM `mails` WHERE `writer`=" + n(a)), "2");
 }
 
 TEST(RepeatedInserts, ARowMadeByItsIdSentAgainLeavesTheRowAsItStands) {
     REQUIRE_LIVE_SERVER(s);
-    const std::string me = n(freshAccount());
+    const long long mine = freshAccount();
+    const std::string me = n(mine);
     const std::string make = saveText("players", "`id`=" + me, "gold=0;unitindex=1;unit=50;exp=0");
-    ASSERT_EQ(s->table(kMain, make), "INSERT");
-    ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + me, "gold=500")), "UPDATE");
-    EXPECT_EQ(s->table(kMain, make), "INSERT");
+    ASSERT_EQ(s->table(kMain, make, mine), "INSERT");
+    ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + me, "gold=500"), mine), "UPDATE");
+    EXPECT_EQ(s->table(kMain, make, mine), "INSERT");
     EXPECT_EQ(s->value(kMain, "SELECT `gold` FROM `players` WHERE `id`=" + me), "500");
 }
 
 TEST(RepeatedInserts, AUnitInsertSentAgainGivesNoUnitTwice) {
     REQUIRE_LIVE_SERVER(s);
-    const std::string me = n(freshAccount());
+    const long long mine = freshAccount();
+    const std::string me = n(mine);
     const std::string units =
         "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL," + me +
         ",2,10,1,0),(NULL," + me + ",3,15,1,0)";
-    EXPECT_EQ(s->sql(kMain, units), "null");
-    EXPECT_EQ(s->sql(kMain, units), "null");
+    EXPECT_EQ(s->sql(kMain, units, mine), "null");
+    EXPECT_EQ(s->sql(kMain, units, mine), "null");
     // Another unit under a serial that stands is no repeat: refused, nothing changes.
     const std::string other =
         "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES (NULL," + me +
         ",3,99,1,0)";
-    EXPECT_NE(s->sql(kMain, other).find("MISS"), std::string::npos);
+    EXPECT_NE(s->sql(kMain, other, mine).find("MISS"), std::string::npos);
     EXPECT_EQ(s->value(kMain,
                        "SELECT GROUP_CONCAT(`no` ORDER BY `index`) FROM `units` WHERE `mid`=" + me),
               "10,15");
 
     // The characters met: one listed already, one new.
-    EXPECT_EQ(s->sql(kSub, "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL," + me + ",10)"),
-              "null");
-    EXPECT_EQ(s->sql(kSub, "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL," + me +
-                               ",10),(NULL," + me + ",15)"),
+    EXPECT_EQ(
+        s->sql(kSub, "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL," + me + ",10)", mine),
+        "null");
+    EXPECT_EQ(s->sql(kSub,
+                     "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL," + me + ",10),(NULL," +
+                         me + ",15)",
+                     mine),
               "null");
     EXPECT_EQ(
         s->value(kSub, "SELECT GROUP_CONCAT(`no` ORDER BY `no`) FROM `books` WHERE `mid`=" + me),
@@ -94,7 +109,8 @@ TEST(RepeatedInserts, AUnitInsertSentAgainGivesNoUnitTwice) {
 
     // A player's first serial code use row.
     for (int send = 0; send < 2; ++send) {
-        EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + me + ")"), "null");
+        EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + me + ")", mine),
+                  "null");
     }
 }
 

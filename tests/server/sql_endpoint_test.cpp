@@ -26,8 +26,8 @@ json rowsOf(const std::string& reply) {
 
 TEST(SqlEndpoint, UnitsAndBooksOfAPlayer) {
     REQUIRE_LIVE_SERVER(s);
-    long long aid = freshId();
-    EXPECT_EQ(s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999"),
+    long long aid = freshAccount();
+    EXPECT_EQ(s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999", aid),
               "null");
     EXPECT_EQ(s->sql(kMain,
                      "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES "
@@ -35,39 +35,45 @@ TEST(SqlEndpoint, UnitsAndBooksOfAPlayer) {
                          n(aid) + ",1,13,1,0),(NULL," + n(aid) +
                          ",2,40,5,12),"
                          "(NULL," +
-                         n(aid) + ",3,41,1,0)"),
+                         n(aid) + ",3,41,1,0)",
+                     aid),
               "null");
     json units =
-        rowsOf(s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999"));
+        rowsOf(s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999", aid));
     ASSERT_EQ(units.size(), 3u);
     EXPECT_EQ(units[1]["no"], "40");
     EXPECT_EQ(units[1]["limit"], "0");  // not written: the default
-    EXPECT_EQ(s->sql(kMain, "DELETE FROM `units` WHERE (`mid`=" + n(aid) +
-                                " AND `index`=1) OR (`mid`=" + n(aid) + " AND `index`=3)"),
+    EXPECT_EQ(s->sql(kMain,
+                     "DELETE FROM `units` WHERE (`mid`=" + n(aid) +
+                         " AND `index`=1) OR (`mid`=" + n(aid) + " AND `index`=3)",
+                     aid),
               "null");
     json left =
-        rowsOf(s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999"));
+        rowsOf(s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999", aid));
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0]["index"], "2");
 
-    EXPECT_EQ(s->sql(kSub, "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL," + n(aid) +
-                               ",13),(NULL," + n(aid) + ",40)"),
+    EXPECT_EQ(s->sql(kSub,
+                     "INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL," + n(aid) +
+                         ",13),(NULL," + n(aid) + ",40)",
+                     aid),
               "null");
-    EXPECT_EQ(rowsOf(s->sql(kSub, "SELECT * FROM `books` WHERE `mid`=" + n(aid) + " LIMIT 0,9999"))
-                  .size(),
-              2u);
+    EXPECT_EQ(
+        rowsOf(s->sql(kSub, "SELECT * FROM `books` WHERE `mid`=" + n(aid) + " LIMIT 0,9999", aid))
+            .size(),
+        2u);
     s->db(kMain, "DELETE FROM `units` WHERE `mid`=?", {Param::ofInteger(aid)});
     s->db(kSub, "DELETE FROM `books` WHERE `mid`=?", {Param::ofInteger(aid)});
 }
 
 TEST(SqlEndpoint, DefaultPartyIsInsertedOrReset) {
     REQUIRE_LIVE_SERVER(s);
-    long long aid = freshId();
+    long long aid = freshAccount();
     std::string upsert = "INSERT INTO `parties` (`id`,`data1`) VALUES (" + n(aid) +
                          ",'0,2,1,3,0') ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'";
-    EXPECT_EQ(s->sql(kMain, upsert), "null");
+    EXPECT_EQ(s->sql(kMain, upsert, aid), "null");
     s->db(kMain, "UPDATE `parties` SET `data1`='1,0,0,0,0' WHERE `id`=?", {Param::ofInteger(aid)});
-    EXPECT_EQ(s->sql(kMain, upsert), "null");
+    EXPECT_EQ(s->sql(kMain, upsert, aid), "null");
     EXPECT_EQ(
         s->value(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?", {Param::ofInteger(aid)}),
         "0,2,1,3,0");
@@ -117,7 +123,7 @@ TEST(SqlEndpoint, DiamondOffers) {
 
 TEST(SqlEndpoint, FriendsListAndRequestCount) {
     REQUIRE_LIVE_SERVER(s);
-    long long me = freshId();
+    long long me = freshAccount();
     long long x = freshId();
     long long y = freshId();
     long long z = freshId();
@@ -130,13 +136,16 @@ TEST(SqlEndpoint, FriendsListAndRequestCount) {
          Param::ofInteger(y), Param::ofInteger(y), Param::ofInteger(me), Param::ofInteger(z),
          Param::ofInteger(z), Param::ofInteger(me), Param::ofInteger(z + 1), Param::ofInteger(me)});
     json list =
-        rowsOf(s->sql(kSub, "SELECT * FROM `friends` WHERE `ida`=" + n(me) +
-                                " AND `case`=1 UNION SELECT * FROM `friends` WHERE `idb`=" + n(me) +
-                                " AND `case`=1 LIMIT 999"));
+        rowsOf(s->sql(kSub,
+                      "SELECT * FROM `friends` WHERE `ida`=" + n(me) +
+                          " AND `case`=1 UNION SELECT * FROM `friends` WHERE `idb`=" + n(me) +
+                          " AND `case`=1 LIMIT 999",
+                      me));
     EXPECT_EQ(list.size(), 2u);
-    json count =
-        rowsOf(s->sql(kSub, "SELECT count(*) FROM `friends` WHERE (`ida`=" + n(me) +
-                                " OR `idb`=" + n(me) + ") AND `case`=0 AND `send`<>" + n(me)));
+    json count = rowsOf(s->sql(kSub,
+                               "SELECT count(*) FROM `friends` WHERE (`ida`=" + n(me) +
+                                   " OR `idb`=" + n(me) + ") AND `case`=0 AND `send`<>" + n(me),
+                               me));
     ASSERT_EQ(count.size(), 1u);
     EXPECT_EQ(count[0]["count(*)"], "1");
     s->db(kSub, "DELETE FROM `friends` WHERE `ida`=? OR `idb`=?",
@@ -145,7 +154,7 @@ TEST(SqlEndpoint, FriendsListAndRequestCount) {
 
 TEST(SqlEndpoint, MailsOfThePlayerAndToEveryone) {
     REQUIRE_LIVE_SERVER(s);
-    long long me = freshId();
+    long long me = freshAccount();
     long long created = 1'600'000'000;
     s->db(kSubex,
           "INSERT INTO `mails` (`mid`,`writer`,`data`,`open`,`created`) VALUES (?,5,'hi',0,?),"
@@ -157,7 +166,7 @@ TEST(SqlEndpoint, MailsOfThePlayerAndToEveryone) {
                             " ORDER BY `id` DESC LIMIT 50) UNION ALL (SELECT * FROM `mails` "
                             "WHERE `mid`=-1 AND `open`=0 AND `created`>=" +
                             n(created) + " ORDER BY `id` DESC LIMIT 50)";
-    json mails = rowsOf(s->sql(kSubex, statement));
+    json mails = rowsOf(s->sql(kSubex, statement, me));
     bool own = false, all = false, old = false;
     for (const auto& m : mails) {
         own |= m["mid"] == n(me);

@@ -51,8 +51,10 @@ TEST(TableEndpoint, EveryLoadReplyForm) {
     REQUIRE_LIVE_SERVER(s);
     long long a = freshAccount();
     long long b = freshAccount();
-    ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(a), "gold=5;ui=ja")), "INSERT");
-    ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(b), "gold=5;ui=ja")), "INSERT");
+    ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(a), "gold=5;ui=ja"), a), "INSERT");
+    for (long long v : {a, b}) {
+        ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(v), "lv=3", true), v), "INSERT");
+    }
     std::string both = "`id`=" + id(a) + " OR `id`=" + id(b);
     std::string none = "`id`=" + id(freshAccount());
 
@@ -64,91 +66,99 @@ TEST(TableEndpoint, EveryLoadReplyForm) {
     EXPECT_EQ(row["ui"], "ja");
     EXPECT_TRUE(allTexts(row));
 
-    json rows = parsed(s->table(kMain, loadText("players", "all", both, "10")));
+    // The friends' profiles: a list of numbers, newest first.
+    json rows = parsed(s->table(kMain, loadText("masters", "all", both, "10", "0", "id DESC")));
     ASSERT_TRUE(rows.is_array());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(allTexts(rows[0]) && allTexts(rows[1]));
 
-    EXPECT_EQ(s->table(kMain, loadText("players", "count", both)), "2");
+    // The requests waiting for a player: a count.
+    const std::string pending =
+        "`case`=0 AND (`ida`=" + id(a) + " OR `idb`=" + id(a) + ") AND `send`<>" + id(a);
+    ASSERT_EQ(s->table(kSub,
+                       saveText("friends", "`id`=",
+                                "ida=" + id(std::min(a, b)) + ";idb=" + id(std::max(a, b)) +
+                                    ";case=0;send=" + id(b)),
+                       b),
+              "INSERT");
+    EXPECT_EQ(s->table(kSub, loadText("friends", "count", pending)), "1");
     EXPECT_EQ(s->table(kMain, loadText("players", "first", none)), "NoData");
-    EXPECT_EQ(s->table(kMain, loadText("players", "all", none)), "NoData");
-    EXPECT_EQ(s->table(kMain, loadText("players", "count", none)), "NoData");
+    EXPECT_EQ(s->table(kMain, loadText("masters", "all", none, "10", "0", "id DESC")), "NoData");
+    s->db(kSub, "DELETE FROM `friends` WHERE `idb`=? OR `ida`=?",
+          {Param::ofInteger(a), Param::ofInteger(a)});
+    EXPECT_EQ(s->table(kSub, loadText("friends", "count", pending)), "NoData");
     // A limit of 0 finds nothing (the profile load of an empty id list).
-    EXPECT_EQ(s->table(kMain, loadText("players", "all", both, "0")), "NoData");
+    EXPECT_EQ(s->table(kMain, loadText("masters", "all", "", "0", "0", "id DESC")), "NoData");
 
     s->db(kMain, "DELETE FROM `players` WHERE `id` IN (?,?)",
           {Param::ofInteger(a), Param::ofInteger(b)});
+    s->db(kMain, "DELETE FROM `masters` WHERE `id` IN (?,?)",
+          {Param::ofInteger(a), Param::ofInteger(b)});
 }
 
-TEST(TableEndpoint, LoadWithoutConditionGivesTheFirstRowById) {
+TEST(TableEndpoint, EmptyLimitOffsetAndOrderTakeTheDefaults) {
     REQUIRE_LIVE_SERVER(s);
-    // "key@" with nothing behind it, and the default limit, offset and order.
-    std::string reply = s->table(kMain, loadText("appMasters", "first", ""));
-    json row = parsed(reply);
-    ASSERT_TRUE(row.is_object()) << reply;
+    json row = parsed(s->table(kMain, loadText("appMasters", "first", "`id`=1", "", "", "")));
+    ASSERT_TRUE(row.is_object());
     EXPECT_EQ(row["id"], "1");
     EXPECT_TRUE(allTexts(row));
-    // Empty limit, offset and order take the defaults as well.
-    json again = parsed(s->table(kMain, loadText("appMasters", "first", "", "", "", "")));
-    EXPECT_EQ(again["id"], "1");
 }
 
-TEST(TableEndpoint, OrListWithLimitAndOrder) {
+TEST(TableEndpoint, OrListWithLimitAndOffset) {
     REQUIRE_LIVE_SERVER(s);
     long long a = freshAccount();
     long long b = freshAccount();
     long long c = freshAccount();
     for (long long v : {a, b, c}) {
-        ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(v), "gold=1")), "INSERT");
+        ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(v), "lv=2", true), v), "INSERT");
     }
     std::string list = "`id`=" + id(a) + " OR `id`=" + id(b);
-    json rows = parsed(s->table(kMain, loadText("players", "all", list, "2", "0", "id DESC")));
+    json rows = parsed(s->table(kMain, loadText("masters", "all", list, "2", "0", "id DESC")));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0]["id"], id(b));
     EXPECT_EQ(rows[1]["id"], id(a));
     // Offset skips, limit cuts.
     std::string three = list + " OR `id`=" + id(c);
-    json page = parsed(s->table(kMain, loadText("players", "all", three, "1", "1", "id ASC")));
+    json page = parsed(s->table(kMain, loadText("masters", "all", three, "1", "1", "id DESC")));
     ASSERT_EQ(page.size(), 1u);
     EXPECT_EQ(page[0]["id"], id(b));
-    s->db(kMain, "DELETE FROM `players` WHERE `id` IN (?,?,?)",
+    s->db(kMain, "DELETE FROM `masters` WHERE `id` IN (?,?,?)",
           {Param::ofInteger(a), Param::ofInteger(b), Param::ofInteger(c)});
 }
 
 TEST(TableEndpoint, DigitsCompareEqualOtherTextsByLike) {
     REQUIRE_LIVE_SERVER(s);
-    long long owner = freshId();
+    const std::string tag = id(freshId() % 1000);
     struct Row {
-        const char* ui;
+        std::string name;
         long long id;
     };
-    std::vector<Row> rows = {{"7", freshAccount()},   {"07", freshAccount()},
-                             {"7a", freshAccount()},  {"-7", freshAccount()},
-                             {"1.5", freshAccount()}, {"7.0", freshAccount()}};
+    // Typed names that only a text comparison tells apart.
+    std::vector<Row> rows = {{"7" + tag, freshAccount()},   {"07" + tag, freshAccount()},
+                             {"7a" + tag, freshAccount()},  {"-7" + tag, freshAccount()},
+                             {"1.5" + tag, freshAccount()}, {"7.0" + tag, freshAccount()}};
     for (const auto& r : rows) {
-        ASSERT_EQ(s->table(kMain, saveText("players", "`id`=" + id(r.id),
-                                           "ui=" + formEscape(r.ui) + ";login=" + id(owner))),
+        ASSERT_EQ(s->table(kMain,
+                           saveText("masters", "`id`=" + id(r.id),
+                                    "name=" + formEscape(r.name) + ";leaderno=13", true),
+                           r.id),
                   "INSERT");
     }
-    // The game's builder: "7" gives `ui`=7, "7a" gives `ui` LIKE '7a'.
-    const std::pair<const char*, const char*> cases[] = {
-        {"7", "7"}, {"07", "07"}, {"7a", "7a"}, {"-7", "-7"}, {"1.5", "1.5"}, {"7.0", "7.0"}};
-    for (const auto& [typed, expected] : cases) {
-        std::string key = condition({{"ui", typed}, {"login", id(owner)}});
-        json found = parsed(s->table(kMain, loadText("players", "all", key, "10")));
-        ASSERT_TRUE(found.is_array()) << key;
-        ASSERT_EQ(found.size(), 1u) << key;
-        EXPECT_EQ(found[0]["ui"], expected) << key;
+    // The game's builder: "7.." gives `name`=7.., "7a.." gives `name` LIKE '7a..'.
+    for (const auto& r : rows) {
+        std::string key = condition({{"name", r.name}});
+        json found = parsed(s->table(kMain, loadText("masters", "first", key)));
+        ASSERT_TRUE(found.is_object()) << key;
+        EXPECT_EQ(found["name"], r.name) << key;
+        EXPECT_EQ(found["id"], id(r.id)) << key;
     }
-    // The number 7 and the text "7" are the same term on a number column.
-    std::string byNumber = "`login`=" + id(owner);
-    EXPECT_EQ(s->table(kMain, loadText("players", "count", byNumber)), std::to_string(rows.size()));
-    s->db(kMain, "DELETE FROM `players` WHERE `login`=?", {Param::ofInteger(owner)});
+    for (const auto& r : rows)
+        s->db(kMain, "DELETE FROM `masters` WHERE `id`=?", {Param::ofInteger(r.id)});
 }
 
 TEST(TableEndpoint, TypedNameMatchesOnlyItself) {
     REQUIRE_LIVE_SERVER(s);
-    std::string tag = id(freshId() % 100000);
+    std::string tag = id(freshId() % 10000);
     // Names with every character the builder escapes, the separators, and
     // look-alikes that a pattern would match.
     std::vector<std::string> names = {"O'N" + tag, "5%" + tag,  "5X" + tag,  "a_" + tag,
@@ -157,23 +167,25 @@ TEST(TableEndpoint, TypedNameMatchesOnlyItself) {
     std::vector<long long> ids;
     for (const auto& n : names) {
         ids.push_back(freshAccount());
-        ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(ids.back()),
-                                           "name=" + formEscape(n) + ";leaderno=13", true)),
+        ASSERT_EQ(s->table(kMain,
+                           saveText("masters", "`id`=" + id(ids.back()),
+                                    "name=" + formEscape(n) + ";leaderno=13", true),
+                           ids.back()),
                   "INSERT")
             << n;
     }
     for (size_t i = 0; i < names.size(); ++i) {
         std::string key = condition({{"name", names[i]}});
-        json found = parsed(s->table(kMain, loadText("masters", "all", key, "10")));
-        ASSERT_TRUE(found.is_array()) << names[i];
-        ASSERT_EQ(found.size(), 1u) << names[i];
-        EXPECT_EQ(found[0]["name"], names[i]);
-        EXPECT_EQ(found[0]["id"], id(ids[i]));
+        json found = parsed(s->table(kMain, loadText("masters", "first", key)));
+        ASSERT_TRUE(found.is_object()) << names[i];
+        EXPECT_EQ(found["name"], names[i]);
+        EXPECT_EQ(found["id"], id(ids[i]));
     }
     // A name already taken is refused by the unique key, nothing changes.
     long long other = freshAccount();
     std::string reply = s->table(
-        kMain, saveText("masters", "`id`=" + id(other), "name=" + formEscape(names[0]), true));
+        kMain, saveText("masters", "`id`=" + id(other), "name=" + formEscape(names[0]), true),
+        other);
     EXPECT_NE(reply, "INSERT");
     EXPECT_EQ(s->table(kMain, loadText("masters", "first", "`id`=" + id(other))), "NoData");
     for (long long v : ids)
@@ -183,10 +195,10 @@ TEST(TableEndpoint, TypedNameMatchesOnlyItself) {
 TEST(TableEndpoint, SaveInsertsForAnEmptyIdAndForAMissingKeyedRow) {
     REQUIRE_LIVE_SERVER(s);
     std::string device = "TEST-" + id(freshId());
-    // An empty id: a new row with a fresh id.
-    ASSERT_EQ(s->table(kMain, saveText("ids", "`id`=", "oudid=" + device)), "INSERT");
-    json account =
-        parsed(s->table(kMain, loadText("ids", "first", condition({{"oudid", device}}))));
+    // An empty id: a new row with a fresh id, made by its device.
+    ASSERT_EQ(s->tableFrom(kMain, saveText("ids", "`id`=", "oudid=" + device), device), "INSERT");
+    json account = parsed(
+        s->tableFrom(kMain, loadText("ids", "first", condition({{"oudid", device}})), device));
     ASSERT_TRUE(account.is_object());
     std::string aid = account["id"];
     EXPECT_FALSE(aid.empty());
@@ -195,18 +207,18 @@ TEST(TableEndpoint, SaveInsertsForAnEmptyIdAndForAMissingKeyedRow) {
 
     // A key id on a player without such a row: created with that id.
     long long p = freshAccount();
-    EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=10")), "INSERT");
-    EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=11")), "UPDATE");
+    EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=10"), p), "INSERT");
+    EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=11"), p), "UPDATE");
     // The same values again still count as an update.
-    EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=11")), "UPDATE");
+    EXPECT_EQ(s->table(kMain, saveText("players", "`id`=" + id(p), "gold=11"), p), "UPDATE");
     EXPECT_EQ(s->value(kMain, "SELECT `gold` FROM `players` WHERE `id`=?", {Param::ofInteger(p)}),
               "11");
 
     // A key of two columns (a mail's read mark): the insert writes both.
-    long long mid = freshId();
+    long long mid = freshAccount();
     std::string key = "`mid`=" + id(mid) + " AND `mailsid`=77";
-    EXPECT_EQ(s->table(kSubex, saveText("newsOpen", key, "flag=1")), "INSERT");
-    EXPECT_EQ(s->table(kSubex, saveText("newsOpen", key, "flag=1")), "UPDATE");
+    EXPECT_EQ(s->table(kSubex, saveText("newsOpen", key, "flag=1"), mid), "INSERT");
+    EXPECT_EQ(s->table(kSubex, saveText("newsOpen", key, "flag=1"), mid), "UPDATE");
     EXPECT_EQ(s->value(kSubex, "SELECT COUNT(*) FROM `newsOpen` WHERE `mid`=? AND `mailsid`=77",
                        {Param::ofInteger(mid)}),
               "1");
@@ -219,10 +231,12 @@ TEST(TableEndpoint, ValuesAreDecodedOnceMore) {
     long long p = freshAccount();
     // The game encodes free text itself, then the whole body again.
     std::string text = "a=b;c&d@e %41 +\n改行";
-    ASSERT_EQ(s->table(kSubex, saveText("breaks", "`id`=" + id(p),
-                                        "data=" + formEscape(text) + ";map=0123n4567")),
-              "INSERT");
-    json row = parsed(s->table(kSubex, loadText("breaks", "first", "`id`=" + id(p))));
+    ASSERT_EQ(
+        s->table(kSubex,
+                 saveText("breaks", "`id`=" + id(p), "data=" + formEscape(text) + ";map=0123n4567"),
+                 p),
+        "INSERT");
+    json row = parsed(s->table(kSubex, loadText("breaks", "first", "`id`=" + id(p)), p));
     EXPECT_EQ(row["data"], "a=b;c&d@e %41 +\r\n改行");
     EXPECT_EQ(row["map"], "0123n4567");
     EXPECT_EQ(row["battleenemy"], "");
@@ -233,8 +247,10 @@ TEST(TableEndpoint, AutoTimeStampsTheTimeColumns) {
     REQUIRE_LIVE_SERVER(s);
     long long p = freshAccount();
     long long before = std::time(nullptr);
-    ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(p),
-                                       "name=" + formEscape("時" + id(p)) + ";leaderno=13", true)),
+    ASSERT_EQ(s->table(kMain,
+                       saveText("masters", "`id`=" + id(p),
+                                "name=" + formEscape("時" + id(p % 100000)) + ";leaderno=13", true),
+                       p),
               "INSERT");
     auto created =
         s->value(kMain, "SELECT `created` FROM `masters` WHERE `id`=?", {Param::ofInteger(p)});
@@ -243,13 +259,13 @@ TEST(TableEndpoint, AutoTimeStampsTheTimeColumns) {
     EXPECT_LE(std::stoll(*created), before + 5);
 
     // autoTime false writes only the values sent.
-    ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(p), "modified=100", false)),
+    ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(p), "modified=100", false), p),
               "UPDATE");
     EXPECT_EQ(
         s->value(kMain, "SELECT `modified` FROM `masters` WHERE `id`=?", {Param::ofInteger(p)}),
         "100");
     // autoTime true stamps `modified` and leaves `created`.
-    ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(p), "lv=2", true)), "UPDATE");
+    ASSERT_EQ(s->table(kMain, saveText("masters", "`id`=" + id(p), "lv=2", true), p), "UPDATE");
     auto modified =
         s->value(kMain, "SELECT `modified` FROM `masters` WHERE `id`=?", {Param::ofInteger(p)});
     EXPECT_GE(std::stoll(*modified), before - 1);
@@ -264,26 +280,32 @@ TEST(TableEndpoint, AutoTimeStampsTheTimeColumns) {
 TEST(TableEndpoint, NewPlayerRowsCarryTheDefaults) {
     REQUIRE_LIVE_SERVER(s);
     std::string device = "NEW-" + id(freshId());
-    ASSERT_EQ(s->table(kMain, saveText("ids", "`id`=", "oudid=" + device)), "INSERT");
-    json account =
-        parsed(s->table(kMain, loadText("ids", "first", condition({{"oudid", device}}))));
+    ASSERT_EQ(s->tableFrom(kMain, saveText("ids", "`id`=", "oudid=" + device), device), "INSERT");
+    json account = parsed(
+        s->tableFrom(kMain, loadText("ids", "first", condition({{"oudid", device}})), device));
     std::string aid = account["id"];
     EXPECT_EQ(account["pass"], "");
+    const long long me = std::stoll(aid);
 
     std::string key = "`id`=" + aid;
-    EXPECT_EQ(s->table(kMain, saveText("masters", key,
-                                       "name=" + formEscape("新人" + aid) + ";leaderno=13", true)),
+    EXPECT_EQ(
+        s->table(kMain,
+                 saveText("masters", key,
+                          "name=" + formEscape("新人" + id(me % 100000)) + ";leaderno=13", true),
+                 me),
+        "INSERT");
+    EXPECT_EQ(s->table(kMain, saveText("players", key, "gold=0;unitindex=1;unit=50;exp=0"), me),
               "INSERT");
-    EXPECT_EQ(s->table(kMain, saveText("players", key, "gold=0;unitindex=1;unit=50;exp=0")),
-              "INSERT");
-    EXPECT_EQ(s->table(kSub, saveText("battles", key, "id=" + aid)), "INSERT");
-    EXPECT_EQ(s->sql(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (" + aid +
-                                ",'0,2,1,3,0') ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'"),
+    EXPECT_EQ(s->table(kSub, saveText("battles", key, "id=" + aid), me), "INSERT");
+    EXPECT_EQ(s->sql(kMain,
+                     "INSERT INTO `parties` (`id`,`data1`) VALUES (" + aid +
+                         ",'0,2,1,3,0') ON DUPLICATE KEY UPDATE `data1`='0,2,1,3,0'",
+                     me),
               "null");
-    EXPECT_EQ(s->table(kSub, saveText("quests", "`id`=", "mid=" + aid + ";area=1")), "INSERT");
+    EXPECT_EQ(s->table(kSub, saveText("quests", "`id`=", "mid=" + aid + ";area=1"), me), "INSERT");
 
     json m = parsed(s->table(kMain, loadText("masters", "first", key)));
-    EXPECT_EQ(m["name"], "新人" + aid);
+    EXPECT_EQ(m["name"], "新人" + id(me % 100000));
     EXPECT_EQ(m["lv"], "1");
     EXPECT_EQ(m["partyno"], "1");
     EXPECT_EQ(m["class"], "1");

@@ -30,10 +30,13 @@ std::string makeAccount(LiveServer* s, const std::string& pass) {
     return id;
 }
 
+// The tries come from one device of no account.
+const std::string kTrier = "TRIER-DEVICE";
+
 std::string rebind(LiveServer* s, const std::string& id, const std::string& device,
                    const std::optional<std::string>& proof) {
-    return s->table(kMain,
-                    saveText("ids", "`id`=" + id, "oudid=" + device + ";pass=", false, proof));
+    return s->tableFrom(
+        kMain, saveText("ids", "`id`=" + id, "oudid=" + device + ";pass=", false, proof), kTrier);
 }
 
 TEST(Transfer, RightPasswordRebindsOnce) {
@@ -113,7 +116,7 @@ TEST(Transfer, AccountRowsAnswerOnlyToTheirDevice) {
          false},
     };
     for (const auto& c : cases) {
-        const std::string reply = s->table(kMain, c.text);
+        const std::string reply = s->tableFrom(kMain, c.text, device);
         if (c.allowed) {
             EXPECT_NE(reply.find(device), std::string::npos) << c.what << ": " << reply;
         } else {
@@ -126,7 +129,8 @@ TEST(Transfer, AccountRowsAnswerOnlyToTheirDevice) {
     }
     // The device itself sets a new password.
     EXPECT_EQ(
-        s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=" + device, "pass=22222")),
+        s->tableFrom(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=" + device, "pass=22222"),
+                     device),
         "UPDATE");
     EXPECT_EQ(read(s, id)->pass, "22222");
     s->db(kMain, "DELETE FROM `ids` WHERE `id`=?", {numberParam(id)});
@@ -152,11 +156,11 @@ TEST(Transfer, WrongPasswordsMakeFurtherTriesWait) {
     std::string id = makeAccount(s, "24680");
     auto until = [&] {
         auto v =
-            s->value(kMain, "SELECT `until` FROM `transferLocks` WHERE `id`=?", {numberParam(id)});
+            s->value(kMain, "SELECT `until` FROM `transferTries` WHERE `id`=?", {numberParam(id)});
         return v ? std::stoll(*v) : -1;
     };
     auto endWait = [&] {
-        s->db(kMain, "UPDATE `transferLocks` SET `until`=1 WHERE `id`=?", {numberParam(id)});
+        s->db(kMain, "UPDATE `transferTries` SET `until`=1 WHERE `id`=?", {numberParam(id)});
     };
     const long long now = std::time(nullptr);
     for (int i = 0; i < 5; ++i)
@@ -167,8 +171,12 @@ TEST(Transfer, WrongPasswordsMakeFurtherTriesWait) {
     // Waiting: the right password changes nothing either.
     EXPECT_EQ(rebind(s, id, "NEW-" + id, "24680"), "LOCKED");
     // So does another server started after the wrong tries (a restart).
-    EXPECT_EQ(s->tableDirect(kMain, saveText("ids", "`id`=" + id, "oudid=NEW-" + id + ";pass=",
-                                             false, std::string("24680"))),
+    Caller trier;
+    trier.device = kTrier;
+    EXPECT_EQ(s->tableDirect(kMain,
+                             saveText("ids", "`id`=" + id, "oudid=NEW-" + id + ";pass=", false,
+                                      std::string("24680")),
+                             trier),
               "LOCKED");
     EXPECT_EQ(read(s, id)->oudid, "OLD-" + id);
     EXPECT_EQ(until(), first);
@@ -176,13 +184,14 @@ TEST(Transfer, WrongPasswordsMakeFurtherTriesWait) {
     endWait();
     EXPECT_EQ(rebind(s, id, "THIEF-" + id, "99999"), "REFUSED");
     EXPECT_GE(until(), now + 120);
-    s->db(kMain, "UPDATE `transferLocks` SET `failures`=40, `until`=1 WHERE `id`=?",
+    s->db(kMain, "UPDATE `transferTries` SET `failures`=40, `until`=1 WHERE `id`=?",
           {numberParam(id)});
     EXPECT_EQ(rebind(s, id, "THIEF-" + id, "99999"), "REFUSED");
     EXPECT_LE(until(), now + 3600 + 5);
     // The account's own device sets a new password: the count is gone.
     EXPECT_EQ(
-        s->table(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=OLD-" + id, "pass=13579")),
+        s->tableFrom(kMain, saveText("ids", "`id`=" + id + " AND `oudid`=OLD-" + id, "pass=13579"),
+                     "OLD-" + id),
         "UPDATE");
     EXPECT_EQ(until(), -1);
     for (int i = 0; i < 5; ++i) rebind(s, id, "THIEF-" + id, "0000" + std::to_string(i));

@@ -44,9 +44,9 @@ TEST(UnitStatements, EveryFormTheCollectionSendsIsListed) {
 
 TEST(UnitStatements, UnitsKeepTheirLimitBreaksAndGoByIndex) {
     REQUIRE_LIVE_SERVER(s);
-    const long long aid = freshId();
-    ASSERT_EQ(s->sql(kMain, unitsInsert(aid)), "null");
-    ASSERT_EQ(s->sql(kMain, unitsDelete(aid)), "null");
+    const long long aid = freshAccount();
+    ASSERT_EQ(s->sql(kMain, unitsInsert(aid), aid), "null");
+    ASSERT_EQ(s->sql(kMain, unitsDelete(aid), aid), "null");
     const auto rows = nlohmann::json::parse(
         s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999"));
     ASSERT_EQ(rows.size(), 1u);
@@ -74,12 +74,12 @@ TEST(UnitStatements, TenUnitsGoInOneDelete) {
     EXPECT_TRUE(ShapeList(clientStatements()).find(compiled->shape));
 
     REQUIRE_LIVE_SERVER(s);
-    const long long aid = freshId();
+    const long long aid = freshAccount();
     std::string insert = "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES ";
     for (int i = 1; i <= 12; ++i)
         insert += std::string(i > 1 ? "," : "") + "(NULL," + n(aid) + "," + n(100 + i) + ",13,1,0)";
-    ASSERT_EQ(s->sql(kMain, insert), "null");
-    ASSERT_EQ(s->sql(kMain, unitsDeleteTen(aid)), "null");
+    ASSERT_EQ(s->sql(kMain, insert, aid), "null");
+    ASSERT_EQ(s->sql(kMain, unitsDeleteTen(aid), aid), "null");
     const auto rows = nlohmann::json::parse(
         s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999"));
     std::set<std::string> left;
@@ -92,14 +92,15 @@ TEST(UnitStatements, TenUnitsGoInOneDelete) {
 // the same index; other columns or a missing row limit are refused.
 TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
     REQUIRE_LIVE_SERVER(s);
-    const long long aid = freshId();
-    const long long other = freshId();
-    ASSERT_EQ(s->sql(kMain,
-                     "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) "
-                     "VALUES (NULL," +
-                         n(aid) + ",5,13,3,40,0),(NULL," + n(aid) + ",6,13,3,40,0),(NULL," +
-                         n(other) + ",5,13,3,40,0)"),
-              "null");
+    const long long aid = freshAccount();
+    const long long other = freshAccount();
+    const std::string insert =
+        "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) VALUES ";
+    ASSERT_EQ(
+        s->sql(kMain,
+               insert + "(NULL," + n(aid) + ",5,13,3,40,0),(NULL," + n(aid) + ",6,13,3,40,0)", aid),
+        "null");
+    ASSERT_EQ(s->sql(kMain, insert + "(NULL," + n(other) + ",5,13,3,40,0)", other), "null");
     const std::string where = " WHERE `mid`=" + n(aid) + " AND `index`=5 LIMIT 1";
     struct Case {
         std::string sql;
@@ -126,7 +127,7 @@ TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
         const auto compiled = compileStatement(c.sql, names, error);
         ASSERT_TRUE(compiled) << c.sql << ": " << error;
         EXPECT_TRUE(shapes.find(compiled->shape)) << c.sql;
-        EXPECT_EQ(s->sql(kMain, c.sql), "null") << c.sql;
+        EXPECT_EQ(s->sql(kMain, c.sql, aid), "null") << c.sql;
         EXPECT_EQ(unit(aid, 5), c.row) << c.sql;
     }
     EXPECT_EQ(unit(aid, 6), "13 3 40 0");
@@ -135,7 +136,7 @@ TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
          {"UPDATE `units` SET `mid`=1" + where,
           "UPDATE `units` SET `lv`=9,`exp`=0 WHERE `mid`=" + n(aid) + " AND `index`=5",
           "UPDATE `units` SET `lv`=9 WHERE `mid`=" + n(aid) + " LIMIT 1"})
-        EXPECT_NE(s->sql(kMain, refused).find("MISS"), std::string::npos) << refused;
+        EXPECT_NE(s->sql(kMain, refused, aid).find("MISS"), std::string::npos) << refused;
     EXPECT_EQ(unit(aid, 5), "14 1 0 2");
     for (long long mid : {aid, other})
         s->db(kMain, "DELETE FROM `units` WHERE `mid`=?", {Param::ofInteger(mid)});

@@ -193,6 +193,7 @@ class EtcCodeServer : public ::testing::Test {
                   {Param::ofInteger(aid)});
         auto c = std::make_unique<CodeWorld>(live_);
         c->w.state().AID = aid;
+        c->w.game().httpClient.setDevice(tableserver::testing::deviceOf(aid));
         c->w.state().TimeMaster = static_cast<std::int64_t>(std::time(nullptr));
         c->w.state().PLAYERS->id = std::to_string(aid);
         c->w.state().PLAYERS->diamond = 10;

@@ -49,6 +49,7 @@ class EtcInheritingServer : public ::testing::Test {
         w_->addScreen(views::mode_title);
         w_->localPlayer(3, 10, 0);
         w_->state().AID = aid_;
+        w_->game().httpClient.setDevice(oudid_);
         w_->game().files.dataSaveSys("uuid", oudid_);
         w_->enter(views::mode_etc_inheriting);
         w_->frames(5);
@@ -123,7 +124,7 @@ TEST_F(EtcInheritingServer, TheRightProofAfterTheWaitIsTaken) {
     setTo("86420");
     for (int i = 0; i < 5; ++i) rebind("1357" + std::to_string(i));
     EXPECT_EQ(rebind("86420"), "LOCKED");
-    live_->db(kMain, "UPDATE `transferLocks` SET `until`=1 WHERE `id`=?", {Param::ofInteger(aid_)});
+    live_->db(kMain, "UPDATE `transferTries` SET `until`=1 WHERE `id`=?", {Param::ofInteger(aid_)});
     EXPECT_EQ(rebind("86420"), "UPDATE");
 }
 

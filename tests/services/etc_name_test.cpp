@@ -147,6 +147,7 @@ class EtcNameServer : public ::testing::Test {
     std::unique_ptr<NameWorld> world(std::int64_t aid, const std::string& name) {
         auto n = std::make_unique<NameWorld>(live_);
         n->w.state().AID = aid;
+        n->w.game().httpClient.setDevice(tableserver::testing::deviceOf(aid));
         n->w.state().MASTERS->name = name;
         n->open();
         return n;

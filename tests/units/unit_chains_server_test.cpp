@@ -61,6 +61,8 @@ class ChainWorld {
 
         PlayState& s = w.state();
         s.AID = aid;
+        direct.device = tableserver::testing::deviceOf(aid);
+        w.game().httpClient.setDevice(direct.device);
         MasterRecord m;
         m.lv = 1;
         m.partyno = 1;

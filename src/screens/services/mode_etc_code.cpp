@@ -177,11 +177,10 @@ void ModeEtcCode::grant(const std::string& code, const platform::Json& row, Code
     ChainStep use;
     if (decision == CodeDecision::Claim) {
         const std::int64_t id = keyWhole(row, "id").value_or(0);
-        use = ChainStep::save("codes", {{"id", id}}, {{"user", aid}, {"modified", now}},
-                              {{"user", 0}});
-        // The checks of a resumed chain load the code as the server lets them: by its text.
-        for (auto* checks : {&use.found, &use.leaves})
-            for (RowCheck& c : *checks) c.where = {{"id", id}, {"code", code}};
+        // The claim names the code by its row and its text, as the server asks; the checks of
+        // a resumed chain load it so too.
+        use = ChainStep::save("codes", {{"id", id}, {"code", code}},
+                              {{"user", aid}, {"modified", now}}, {{"user", 0}});
     } else {
         platform::Json next = uses;
         next[std::to_string(keyWhole(row, "type").value_or(0))] = now;

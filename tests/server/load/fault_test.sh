@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Faults under load, on a MariaDB and tableserver of their own: the server
-# killed and started again, the database frozen and resumed, idle and slow
-# clients, oversized and chunked bodies. No confirmed save may be lost.
+# killed and started again, the database frozen and resumed, costly requests
+# and a flood of sockets from another address, strangers' saves, idle and
+# slow clients, oversized and chunked bodies. No confirmed save may be lost.
 #   tests/server/load/fault_test.sh build/tests/tableserver_load
 set -euo pipefail
 LOAD=$1
@@ -58,6 +59,13 @@ kill -STOP "$(cat "$DB_PID_FILE")"
 sleep 10
 kill -CONT "$(cat "$DB_PID_FILE")"
 wait "$client"
+
+# From another address: the dearest requests a client can write over 100,000
+# profiles, and 4,050 sockets trickling header lines; from the players' own
+# devices, saves of each other's rows. No error, no row taken, p99 under 50 ms.
+step "costly requests, a flood of sockets and strangers' saves beside 100 players"
+"$LOAD" --config "$CONFIG" --clients 100 --seconds 12 --think-ms 20 --costly --flood 4050 \
+  --strangers --max-p99 50
 
 step "idle and slow clients beside active ones (no errors allowed)"
 "$LOAD" --config "$CONFIG" --clients 40 --seconds 8 --think-ms 50 --idle 400 --slow 40

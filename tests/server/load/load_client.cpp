@@ -2,7 +2,8 @@
 //
 //   tableserver_load --config VAR/tableserver.ini [--clients 200] [--seconds 60]
 //                    [--think-ms 1000] [--timeout-ms 10000] [--idle N] [--slow N]
-//                    [--hostile] [--allow-errors] [--expect-late]
+//                    [--hostile] [--allow-errors] [--expect-late] [--strangers]
+//                    [--costly] [--flood N] [--max-p99 MS]
 //
 // Each client is one keep-alive connection with a `players` row of its own
 // (made straight in the database, removed afterwards): it loads the row and
@@ -16,7 +17,14 @@
 // With --expect-late some requests must have been answered as late (the
 // database away) well before the client gave up on them. Beside them, --idle
 // sockets say nothing, --slow ones send a header line now and then, and
-// --hostile sends oversized and endless chunked bodies.
+// --hostile sends oversized and endless chunked bodies. With --strangers each
+// client now and then saves its neighbour's row from its own device: every
+// such save must be refused (and the neighbour's row shows any that was
+// not). --costly adds 100,000 profiles and, from another loopback address,
+// sends the dearest requests a client can write (a condition of 400 terms,
+// an order of 60,000 items, a limit of 10^8 rows, the arena's candidates over
+// every profile); --flood N opens N sockets from that address trickling
+// header lines. --max-p99 fails the run when the clients' p99 is above it.
 //
 // Prints requests, throughput, p50/p99 latency and errors; exits 1 when a
 // check fails.
@@ -32,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -59,6 +68,10 @@ struct Options {
     int idle = 0;
     int slow = 0;
     bool hostile = false;
+    bool strangers = false;
+    bool costly = false;
+    int flood = 0;
+    double maxP99 = 0;  // 0: no bound
     bool allowErrors = false;
 };
 
@@ -80,8 +93,17 @@ std::map<std::string, std::string> readConfig(const std::string& path) {
     return values;
 }
 
-int connectTo(int port) {
+// The address the hostile requests come from: another client to the server.
+constexpr const char* kHostileAddress = "127.0.0.9";
+
+int connectTo(int port, const char* from = nullptr) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && from) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &local.sin_addr);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(static_cast<uint16_t>(port));
@@ -95,6 +117,7 @@ int connectTo(int port) {
 
 struct Client {
     long long id = 0;
+    std::string device;       // its account's identity
     long long sent = 0;       // the number of the last save sent
     long long confirmed = 0;  // the number of the last save answered "UPDATE"
     // Saves sent after it that went unanswered: any may have landed.
@@ -102,9 +125,10 @@ struct Client {
     long long requests = 0;
     long long errors = 0;
     long long wrongReads = 0;
-    long long late = 0;       // answered as late by the server
-    float slowestLateMs = 0;  // the longest of those answers
-    std::string firstError;   // what the first failed request got
+    long long late = 0;           // answered as late by the server
+    long long strangerTaken = 0;  // saves of the neighbour's row not refused
+    float slowestLateMs = 0;      // the longest of those answers
+    std::string firstError;       // what the first failed request got
     std::vector<float> latencyMs;
 
     bool mayHold(long long gold) const {
@@ -119,16 +143,25 @@ long long goldOf(const std::string& json) {
     return at == std::string::npos ? -1 : std::atoll(json.c_str() + at + 8);
 }
 
-void play(Client& c, const std::string& url, const Options& o, Clock::time_point until,
-          unsigned seed) {
-    HttpClient http(url);
+void play(Client& c, long long neighbour, const std::string& url, const Options& o,
+          Clock::time_point until, unsigned seed) {
+    HttpClient http(url, c.device);
     http.setTimeoutMs(o.timeoutMs);
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> pause(o.thinkMs / 2, o.thinkMs * 3 / 2);
     const std::string id = std::to_string(c.id);
     const std::string load = formEscape("type@first&findCase@load&table@players&key@`id`=" + id +
                                         "&limit@1&offset@0&order@id ASC");
+    const std::string theirs =
+        formEscape("findCase@save&table@players&key@`id`=" + std::to_string(neighbour) +
+                   "&values@gold=999999999&autoTime@false");
     while (Clock::now() < until) {
+        if (o.strangers && random() % 8 == 0) {
+            // The neighbour's row, from this client's own device: never taken.
+            const std::string* reply = http.post(theirs);
+            if (reply && (*reply == "UPDATE" || *reply == "INSERT")) ++c.strangerTaken;
+            continue;
+        }
         bool save = random() % 4 == 0;
         const long long number = c.sent + 1;
         if (save) c.sent = number;
@@ -209,6 +242,122 @@ struct Attack {
     long long accepted = 0;  // must stay 0
 };
 
+// One request on a raw keep-alive connection (opened again when the server closes it): the
+// reply's body, or "" when none came.
+std::string rawPost(int port, int& fd, const std::string& path, const std::string& body) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (fd < 0) {
+            fd = connectTo(port, kHostileAddress);
+            if (fd < 0) return "";
+            timeval limit{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        }
+        const std::string request = "POST " + path +
+                                    " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                    "application/x-www-form-urlencoded\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n" + body;
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) !=
+            static_cast<ssize_t>(request.size())) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        std::string got;
+        char piece[16384];
+        for (;;) {
+            const auto end = got.find("\r\n\r\n");
+            if (end != std::string::npos) {
+                const auto at = got.find("Content-Length: ");
+                const size_t length = at != std::string::npos && at < end
+                                          ? std::strtoul(got.c_str() + at + 16, nullptr, 10)
+                                          : 0;
+                if (got.size() >= end + 4 + length) return got.substr(end + 4, length);
+            }
+            const ssize_t n = ::recv(fd, piece, sizeof piece, 0);
+            if (n <= 0) break;
+            got.append(piece, static_cast<size_t>(n));
+        }
+        ::close(fd);
+        fd = -1;
+    }
+    return "";
+}
+
+// The dearest requests a client can write, over and over from another address.
+Attack costlyRequests(int port, long long someone, Clock::time_point until) {
+    Attack result;
+    std::string terms;
+    for (int i = 0; i < 400; ++i) {
+        terms += (i ? " AND " : "") + std::string("`lv`<>") + std::to_string(1000 + i);
+    }
+    std::string order = "id ASC";
+    for (int i = 0; i < 60000; ++i) order += ",lv ASC";
+    const std::string who = std::to_string(someone);
+    struct Costly {
+        const char* path;
+        std::string body;
+        bool listed;  // a form the game sends: it runs
+    };
+    const Costly requests[] = {
+        {"/gameapi/dbio.php",
+         formEscape("type@all&findCase@load&table@masters&key@" + terms +
+                    "&limit@9999&offset@0&order@id ASC"),
+         false},
+        {"/gameapi/dbio.php",
+         formEscape("type@all&findCase@load&table@masters&key@`id`=" + who +
+                    "&limit@9999&offset@0&order@" + order),
+         false},
+        {"/gameapi/dbiosql.php",
+         "sql=" + formEscape("SELECT * FROM `units` WHERE `mid`=" + who + " LIMIT 0,100000000"),
+         false},
+        // The arena's candidates of one class over every profile.
+        {"/gameapi/dbiosql.php",
+         "sql=" + formEscape("SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=1 "
+                             "AND `lv`>=5 AND (`id`<2 OR `id`>2) AND `id`>=1 ORDER BY `id` ASC "
+                             "LIMIT 10"),
+         true},
+    };
+    int fd = -1;
+    while (Clock::now() < until) {
+        for (const auto& r : requests) {
+            const std::string reply = rawPost(port, fd, r.path, r.body);
+            ++result.sent;
+            if (!r.listed && reply.rfind("ERROR", 0) != 0 &&
+                reply.find("MISS") == std::string::npos) {
+                ++result.accepted;
+            }
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return result;
+}
+
+// Sockets from one address that each trickle a header line every 2.5 s, opened again once
+// the server closes them: the address takes its share of the connections and no more.
+void flood(int port, int count, Clock::time_point until) {
+    std::vector<int> fds;
+    const char* start = "POST /gameapi/dbio.php HTTP/1.1\r\nHost: x\r\n";
+    auto open = [&] {
+        int fd = connectTo(port, kHostileAddress);
+        if (fd >= 0) ::send(fd, start, std::strlen(start), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return fd;
+    };
+    for (int i = 0; i < count; ++i) fds.push_back(open());
+    while (Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        for (int& fd : fds) {
+            if (fd >= 0 && ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL | MSG_DONTWAIT) > 0) {
+                continue;
+            }
+            if (fd >= 0) ::close(fd);
+            fd = open();
+        }
+    }
+    for (int fd : fds) {
+        if (fd >= 0) ::close(fd);
+    }
+}
+
 // Bodies over the limit, declared and chunked.
 Attack attack(int port, Clock::time_point until) {
     Attack result;
@@ -261,6 +410,14 @@ int main(int argc, char** argv) {
             o.expectLate = true;
             continue;
         }
+        if (!std::strcmp(a, "--strangers")) {
+            o.strangers = true;
+            continue;
+        }
+        if (!std::strcmp(a, "--costly")) {
+            o.costly = true;
+            continue;
+        }
         ++i;
         if (!std::strcmp(a, "--config"))
             o.config = v;
@@ -272,6 +429,10 @@ int main(int argc, char** argv) {
             o.thinkMs = std::atoi(v);
         else if (!std::strcmp(a, "--timeout-ms"))
             o.timeoutMs = std::atoi(v);
+        else if (!std::strcmp(a, "--flood"))
+            o.flood = std::atoi(v);
+        else if (!std::strcmp(a, "--max-p99"))
+            o.maxP99 = std::atof(v);
         else if (!std::strcmp(a, "--idle"))
             o.idle = std::atoi(v);
         else if (!std::strcmp(a, "--slow"))
@@ -282,11 +443,12 @@ int main(int argc, char** argv) {
     // Bounded: a load test, not a way to flood a host.
     if (o.config.empty() || o.clients < 1 || o.clients > 1000 || o.seconds <= 0 ||
         o.seconds > 600 || o.thinkMs < 0 || o.timeoutMs < 100 || o.idle < 0 || o.idle > 2000 ||
-        o.slow < 0 || o.slow > 500) {
+        o.slow < 0 || o.slow > 500 || o.flood < 0 || o.flood > 5000) {
         std::fprintf(stderr,
                      "usage: tableserver_load --config FILE [--clients 1-1000] [--seconds S<=600] "
                      "[--think-ms MS] [--timeout-ms MS] [--idle N] [--slow N] [--hostile] "
-                     "[--allow-errors] [--expect-late]\n");
+                     "[--allow-errors] [--expect-late] [--strangers] [--costly] [--flood N] "
+                     "[--max-p99 MS]\n");
         return 2;
     }
     auto config = readConfig(o.config);
@@ -307,14 +469,39 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Each client an account of its own, whose device it is.
     std::vector<Client> clients(static_cast<size_t>(o.clients));
-    const long long base = 3'500'000'000LL + static_cast<long long>(getpid() % 10000) * 1000LL;
     for (size_t i = 0; i < clients.size(); ++i) {
-        clients[i].id = base + static_cast<long long>(i);
-        DbResult r = conn->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,0,'ja')",
-                                   {Param::ofInteger(clients[i].id)});
+        // A version 4 UUID, as the game's devices name themselves.
+        char device[37];
+        std::snprintf(device, sizeof device, "10ad0000-%04x-4000-8000-%012llx",
+                      static_cast<unsigned>(getpid() & 0xffff),
+                      static_cast<unsigned long long>(std::time(nullptr)) * 10000ULL + i);
+        clients[i].device = device;
+        DbResult made = conn->execute("INSERT INTO `ids` (`oudid`) VALUES (?)",
+                                      {Param::ofText(clients[i].device)});
+        clients[i].id = static_cast<long long>(made.insertId);
+        DbResult r =
+            made.ok ? conn->execute("INSERT INTO `players` (`id`,`gold`,`ui`) VALUES (?,0,'ja')",
+                                    {Param::ofInteger(clients[i].id)})
+                    : made;
         if (!r.ok) {
             std::fprintf(stderr, "tableserver_load: cannot make row: %s\n", r.error.c_str());
+            return 1;
+        }
+    }
+
+    // Profiles enough that a request over all of them costs the database.
+    const long long profiles =
+        4'000'000'000LL + static_cast<long long>(getpid() % 1000) * 1'000'000LL;
+    if (o.costly) {
+        DbResult made = conn->execute(
+            "INSERT INTO `masters` (`id`,`lv`,`class`,`modified`) SELECT ? + seq, seq % 90 + 1, "
+            "seq % 10 + 1, seq FROM seq_1_to_100000",
+            {Param::ofInteger(profiles)});
+        if (!made.ok) {
+            std::fprintf(stderr, "tableserver_load: cannot make profiles: %s\n",
+                         made.error.c_str());
             return 1;
         }
     }
@@ -326,11 +513,20 @@ int main(int argc, char** argv) {
                                    std::chrono::duration<double>(o.seconds));
     std::vector<std::thread> threads;
     if (o.idle || o.slow) threads.emplace_back([&] { loiter(port, o, until); });
-    Attack hostile;
+    Attack hostile, costly;
     if (o.hostile) threads.emplace_back([&] { hostile = attack(port, until); });
+    if (o.costly)
+        threads.emplace_back([&] { costly = costlyRequests(port, clients[0].id, until); });
+    if (o.flood) {
+        threads.emplace_back([&] { flood(port, o.flood, until); });
+        // The players come once the flood holds what it can.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     for (size_t i = 0; i < clients.size(); ++i) {
-        threads.emplace_back(
-            [&, i] { play(clients[i], url, o, until, static_cast<unsigned>(i * 7919 + 1)); });
+        const long long neighbour = clients[(i + 1) % clients.size()].id;
+        threads.emplace_back([&, i, neighbour] {
+            play(clients[i], neighbour, url, o, until, static_cast<unsigned>(i * 7919 + 1));
+        });
     }
     for (auto& t : threads) t.join();
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
@@ -338,7 +534,12 @@ int main(int argc, char** argv) {
 
     // Every row against its client's confirmed saves, read straight from the
     // database (after a restart too).
+    if (o.costly) {
+        conn->execute("DELETE FROM `masters` WHERE `id` > ? AND `id` <= ? + 100000",
+                      {Param::ofInteger(profiles), Param::ofInteger(profiles)});
+    }
     long long requests = 0, errors = 0, wrongReads = 0, lost = 0, extra = 0, late = 0;
+    long long strangerTaken = 0;
     float slowestLate = 0;
     std::vector<float> latency;
     for (auto& c : clients) {
@@ -346,6 +547,7 @@ int main(int argc, char** argv) {
         errors += c.errors;
         wrongReads += c.wrongReads;
         late += c.late;
+        strangerTaken += c.strangerTaken;
         slowestLate = std::max(slowestLate, c.slowestLateMs);
         for (float ms : c.latencyMs) latency.push_back(ms);
         DbResult r =
@@ -356,6 +558,7 @@ int main(int argc, char** argv) {
         if (stored < c.confirmed) ++lost;
         if (stored > c.confirmed && !c.mayHold(stored)) ++extra;
         conn->execute("DELETE FROM `players` WHERE `id`=?", {Param::ofInteger(c.id)});
+        conn->execute("DELETE FROM `ids` WHERE `id`=?", {Param::ofInteger(c.id)});
     }
     std::sort(latency.begin(), latency.end());
     auto at = [&](double q) {
@@ -363,8 +566,9 @@ int main(int argc, char** argv) {
                    ? 0.0
                    : latency[std::min(latency.size() - 1, static_cast<size_t>(q * latency.size()))];
     };
-    std::printf("tableserver_load: %d clients, %.1f s, think %d ms, %d idle, %d slow%s\n",
-                o.clients, elapsed, o.thinkMs, o.idle, o.slow, o.hostile ? ", hostile" : "");
+    std::printf("tableserver_load: %d clients, %.1f s, think %d ms, %d idle, %d slow%s%s%s\n",
+                o.clients, elapsed, o.thinkMs, o.idle, o.slow, o.hostile ? ", hostile" : "",
+                o.costly ? ", costly requests" : "", o.flood ? ", a flood of sockets" : "");
     std::printf("requests %lld, %.0f/s, p50 %.1f ms, p99 %.1f ms, max %.1f ms, errors %lld\n",
                 requests, static_cast<double>(requests) / elapsed, at(0.5), at(0.99),
                 latency.empty() ? 0.0 : latency.back(), errors);
@@ -378,11 +582,18 @@ int main(int argc, char** argv) {
         std::printf("answered as late: %lld, the slowest in %.0f ms (the client waits %d ms)\n",
                     late, slowestLate, o.timeoutMs);
     }
+    if (o.strangers) std::printf("saves of another player's row taken: %lld\n", strangerTaken);
+    if (o.costly) {
+        std::printf("costly requests: %lld sent, %lld run that should not\n", costly.sent,
+                    costly.accepted);
+    }
     // A late answer comes before the client gives up, or the device never hears it.
     const bool lateOk = !o.expectLate || (late > 0 && slowestLate < 0.8f * o.timeoutMs);
+    const bool fastOk = o.maxP99 <= 0 || at(0.99) <= o.maxP99;
     bool ok = lost == 0 && extra == 0 && wrongReads == 0 && hostile.accepted == 0 &&
               (!o.hostile || hostile.sent > 0) && (o.allowErrors || errors == 0) && requests > 0 &&
-              lateOk;
+              lateOk && strangerTaken == 0 && costly.accepted == 0 &&
+              (!o.costly || costly.sent > 0) && fastOk;
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
 }
