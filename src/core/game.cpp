@@ -39,8 +39,7 @@ DrawEnv Game::drawEnv() {
                    state.LangMaster};
 }
 
-std::string Game::text(std::string_view key,
-                       std::initializer_list<std::string_view> values) const {
+std::string Game::text(std::string_view key, std::initializer_list<std::string_view> values) const {
     return getTextData(key, state.LangMaster, values);
 }
 

@@ -75,7 +75,8 @@ class Game {
     // What the drawing functions need: the platform, the device and the language.
     DrawEnv drawEnv();
     // A keyed text (getTextData) in the language chosen at start.
-    std::string text(std::string_view key, std::initializer_list<std::string_view> values = {}) const;
+    std::string text(std::string_view key,
+                     std::initializer_list<std::string_view> values = {}) const;
 
     SceneManager& gm() { return *gm_; }
 

@@ -74,8 +74,8 @@ class VisitScope {
                                            int iterations = 1) {
         return performWithDelay(
             ms,
-            [this, w = std::weak_ptr<T>(obj), fn = std::move(fn)](
-                const platform::TimerEvent& e) mutable {
+            [this, w = std::weak_ptr<T>(obj),
+             fn = std::move(fn)](const platform::TimerEvent& e) mutable {
                 auto o = w.lock();
                 if (!platform::alive(o)) return cancelTimer(e.source);
                 if constexpr (std::is_invocable_v<F&, const std::shared_ptr<T>&,
