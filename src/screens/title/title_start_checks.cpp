@@ -57,9 +57,10 @@ void pulse(platform::Tweens& tweens, const std::weak_ptr<platform::Group>& weak,
 }  // namespace
 
 void ModeTitle::layReady() {
-    ready_ = true;
+    now_->ready = true;
     const DrawEnv env = game.drawEnv();
-    auto area = buttons_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 320, 400);
+    auto area =
+        now_->buttons->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 320, 400);
     area->name = "title_tap";
     area->setFillColor(0, 0, 0, 1);
     area->isHitTestable = true;
@@ -72,16 +73,16 @@ void ModeTitle::layReady() {
     label->name = "title_touch";
     label->x = 160;
     label->y = 320;
-    buttons_->insert(label);
+    now_->buttons->insert(label);
     pulse(game.platform.tweens(), label, true);
 
     auto redl = makeFreeButton(env, "更新再DL");
     redl->name = "title_redownload";
     redl->x = 290;
     redl->y = 460;
-    back_->insert(redl);
+    now_->back->insert(redl);
     Push(game, redl, [this](const platform::TapEvent&) { askRedownload(); });
-    setDataTakeover(back_);
+    setDataTakeover(now_->back);
 }
 
 void ModeTitle::startChecks() {

@@ -48,13 +48,13 @@ bool digitsOnly(const std::string& text) {
 
 void ModeTitle::setDataTakeover(const std::shared_ptr<platform::Group>& group) {
     const DrawEnv env = game.drawEnv();
-    takeoverButton_ =
+    now_->takeoverButton =
         makeFreeButton(env, "引継ぎ", platform::Color{0, 50, 100, 255}, TextStyle::FullWhite);
-    takeoverButton_->name = "title_takeover_button";
-    takeoverButton_->x = 30;
-    takeoverButton_->y = 460;
-    group->insert(takeoverButton_);
-    Push(game, takeoverButton_, [this](const platform::TapEvent&) { askTakeover(); });
+    now_->takeoverButton->name = "title_takeover_button";
+    now_->takeoverButton->x = 30;
+    now_->takeoverButton->y = 460;
+    group->insert(now_->takeoverButton);
+    Push(game, now_->takeoverButton, [this](const platform::TapEvent&) { askTakeover(); });
 }
 
 void ModeTitle::askTakeover() {
@@ -76,16 +76,17 @@ void ModeTitle::askTakeover() {
 void ModeTitle::showTakeoverForm() {
     closeWebPage();
     removeFields();
-    allDelete(*front_);
-    allDelete(*takeover_);
+    allDelete(*now_->front);
+    allDelete(*now_->takeover);
     moveFormOff(false);
-    if (takeoverButton_ && takeoverButton_->exists()) takeoverButton_->isVisible = false;
+    if (now_->takeoverButton && now_->takeoverButton->exists())
+        now_->takeoverButton->isVisible = false;
     const DrawEnv env = game.drawEnv();
-    auto dim = front_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
-                               platform::kStageWidth + 100, platform::kStageHeight + 100);
+    auto dim = now_->front->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                    platform::kStageWidth + 100, platform::kStageHeight + 100);
     dim->setFillColor(0, 0, 0, 200);
     swallowTouches(*dim);
-    auto window = setImage(env, *front_, "image/ui/window_l.png");
+    auto window = setImage(env, *now_->front, "image/ui/window_l.png");
     window->xScale = window->yScale = 0.5;
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2;
@@ -93,31 +94,31 @@ void ModeTitle::showTakeoverForm() {
         auto t = drawText(env, text, 0, 0, 13, colour, TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
         t->y = y;
-        front_->insert(t);
+        now_->front->insert(t);
     };
     label(kIdLabel, 150, platform::Color{60, 40, 20, 255});
-    inId_.clear();
-    inPass_.clear();
-    addField(platform::kStageWidth / 2, 180, platform::KeyboardType::Url, &inId_);
+    now_->inId.clear();
+    now_->inPass.clear();
+    addField(platform::kStageWidth / 2, 180, platform::KeyboardType::Url, &now_->inId);
     label(kPassLabel, 220, platform::Color{60, 40, 20, 255});
-    addField(platform::kStageWidth / 2, 250, platform::KeyboardType::Url, &inPass_);
+    addField(platform::kStageWidth / 2, 250, platform::KeyboardType::Url, &now_->inPass);
     label(kNote, 290, platform::Color{220, 0, 0, 255});
     addOkButton(330, [this] { submitTakeover(); });
     tintOk();
-    auto close = setImage(env, *front_, "image/ui/batsu.png");
+    auto close = setImage(env, *now_->front, "image/ui/batsu.png");
     close->name = "takeover_close";
     close->xScale = close->yScale = 0.5;
     close->x = 270;
     close->y = 110;
     Push(game, close, [this](const platform::TapEvent&) {
         removeFields();
-        allDelete(*front_);
+        allDelete(*now_->front);
         reenter();
     });
 }
 
 void ModeTitle::submitTakeover() {
-    std::string id = inId_, pass = inPass_;
+    std::string id = now_->inId, pass = now_->inPass;
     if (debugFills()) {
         id = game.setting.testInID;
         pass = game.setting.testInPASS;
