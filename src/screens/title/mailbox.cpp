@@ -299,7 +299,7 @@ void Mailbox::newsViewFunc() {
     setScrollLimits(*scrollGroup, kListTop, kListBottom);
     setScrollFunc(g, touchGroup, scrollGroup);
 
-    auto note = drawText(env, "50件まで表示", 0, 0, 12, kWhite);
+    auto note = drawText(env, view_.game.text("mailbox.upTo50"), 0, 0, 12, kWhite);
     note->name = "newsViewText";
     newsTopGroup->insert(note);
     note->x = platform::kStageWidth - 10 - note->contentWidth() / 2;
@@ -350,7 +350,7 @@ std::string Mailbox::heading(const MailRecord& mail) const {
     if (!mail.title.empty()) return mail.title;
     const auto& names = view_.game.state.MESSAGE_NAME;
     const auto it = names.find(key(mail.writer));
-    return it == names.end() ? "" : it->second + "からのメッセージ";
+    return it == names.end() ? "" : view_.game.text("mailbox.from", {it->second});
 }
 
 void Mailbox::messageFunc() {
@@ -375,7 +375,7 @@ void Mailbox::drawRows() {
     const PlayState& s = g.state;
     const auto& mails = shownMails();
     if (mails.empty()) {
-        auto none = drawText(env, "メッセージはありません", 0, 0, 14, kWhite);
+        auto none = drawText(env, view_.game.text("mailbox.none"), 0, 0, 14, kWhite);
         none->name = "news_none";
         list_->insert(none);
         none->x = platform::kStageWidth / 2;
@@ -397,9 +397,11 @@ void Mailbox::drawRows() {
         auto title = drawText(env, heading(mail), 0, 0, 12, kDarkRed, TextStyle::Plain);
         list_->insert(title);
         placeLeft(*title, kRowTextX, row->y - 9, kHeadingWidth);
-        auto age =
-            drawText(env, makeCountDownB(static_cast<double>(s.TimeMaster - mail.created)) + "前",
-                     0, 0, 12, kRedBrown, TextStyle::Plain);
+        auto age = drawText(
+            env,
+            view_.game.text("mailbox.ago",
+                            {makeCountDownB(static_cast<double>(s.TimeMaster - mail.created))}),
+            0, 0, 12, kRedBrown, TextStyle::Plain);
         list_->insert(age);
         placeLeft(*age, kRowTextX, row->y + 11, kAgeWidth);
 
@@ -553,7 +555,7 @@ void Mailbox::drawMail(const MailRecord& mail) {
     text->x = platform::kStageWidth / 2;
     text->y = text->contentHeight() / 2 + 5;
     if (mail.writer > 0 && mail.writer != s.AID) {
-        auto reply = makeFreeButton(env, "返信");
+        auto reply = makeFreeButton(env, view_.game.text("mailbox.reply"));
         reply->name = "button_reply";
         scrollGroup->insert(reply);
         reply->x = 260;
@@ -595,7 +597,7 @@ void Mailbox::takeGift(const MailRecord& mail) {
         hideIcon("giftopen" + id, false);
         closeMail();
         MessageContent content;
-        content.souce = {"プレゼントを受け取りました" + summary};
+        content.souce = {view_.game.text("mailbox.giftTaken", {summary})};
         makeMessage(view_, std::move(content));
         view_.gm.nowLoadingGroup().stopFunc();
     });

@@ -36,7 +36,6 @@ constexpr double kButtonScale = 0.5;
 constexpr double kBreathRise = 8;
 constexpr double kBreathScale = 1.01;
 constexpr double kGuideArrowFrom = 235, kGuideArrowTo = 250, kGuideArrowMs = 400;
-constexpr const char* kPartNotLoaded = "通信に失敗したため\n表示できない情報があります";
 
 // The first stage of the first area holds its stars once it has been won; a loss leaves it
 // without (its battle gave up, or its party fell).
@@ -298,8 +297,8 @@ void ModeHome::partNotLoaded() {
     if (partMissed_ || game.ui.ALERT.any()) return;
     partMissed_ = true;
     AlertHold& hold = game.ui.ALERT;
-    hold.set(game.alertPresenter.showAlert(getTextData(2), kPartNotLoaded, {getTextData(25)},
-                                           [&hold](int) { hold.clear(); }));
+    hold.set(game.alertPresenter.showAlert(getTextData(2), game.text("home.partNotLoaded"),
+                                           {getTextData(25)}, [&hold](int) { hold.clear(); }));
 }
 
 void ModeHome::showFriendBadge() {
@@ -310,11 +309,10 @@ void ModeHome::showFriendBadge() {
 void ModeHome::showGuide() {
     MessageContent content;
     content.souce = {
-        "初めての戦い、お疲れさまでした！\nとっても見事な戦いぶりでしたよ！",
-        "この調子でどんどん強くなって\n一緒に世界を旅しましょうね！",
-        "次のクエストには\nここの「クエスト」ボタンから\n行くことができますよ！",
-        "それでは、これからの旅の準備を\nしておきますね！\n少し時間がかかりますので\nそのままお待ち"
-        "ください。",
+        game.text("home.guide1"),
+        game.text("home.guide2"),
+        game.text("home.guide3"),
+        game.text("home.guide4"),
     };
     content.navi = {"2", "1", "2", "1"};
     MessageImage arrow;
@@ -346,9 +344,9 @@ void ModeHome::afterGuide() {
 void ModeHome::showReviewOffer() {
     MessageContent content;
     content.souce = {
-        "あれ？ 足元に何か落ちていますよ…\nチラシみたいですね。",
-        "『レビューをお願いします！\nレビューをしてくれた方には\nダイヤ200個プレゼント！』",
-        "おおー！ これはラッキーですよ！\n今すぐレビューをしにいきますか？",
+        game.text("home.review1"),
+        game.text("home.review2"),
+        game.text("home.review3"),
     };
     content.navi = {"4", "6", "2"};
     content.souceImage = {
@@ -389,7 +387,7 @@ void ModeHome::acceptReview() {
 
 void ModeHome::askReviewAgain() {
     MessageContent content;
-    content.souce = {"このメッセージを今後も表示しますか？"};
+    content.souce = {game.text("home.reviewAgain")};
     content.souceImage = {{
         answerButton("image/ui/ok.png", 220, [] {}),
         answerButton("image/ui/button_no.png", 100, [this] { declineReview(); }),

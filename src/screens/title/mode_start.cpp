@@ -12,6 +12,7 @@
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
 #include "core/story_player.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/adv_data.h"
 #include "rules/chara_data.h"
@@ -23,37 +24,20 @@ namespace game {
 
 namespace {
 
-constexpr const char* kHeading = "１人選んでください";
 const platform::Color kWhite{255, 255, 255, 255};
 
-struct Description {
-    std::int64_t no;
-    std::string_view text;
-};
-
-constexpr Description kDescriptions[] = {
-    {1,
-     "近距離で戦う。攻撃力とHPが高い\n前線で敵を食い止めるのが得意\n遠くの敵には手が出しにくい\n"
-     "火属性：木に強く、水に弱い"},
-    {4,
-     "特殊な射程で中・遠距離に届く\nHPは低いが攻撃力はずば抜けている\n補助スキルも覚える\n"
-     "水属性：火に強く、木に弱い"},
-    {7,
-     "会心の一撃を狙って攻める\n一撃離脱と回避で立ち回る\nHPも攻撃力も低め\n"
-     "木属性：水に強く、火に弱い"},
-    {10,
-     "遠距離から攻撃する\nうまく配置すれば安全に戦える\n近くの敵には攻撃できない\n"
-     "無属性：得意も苦手もない"},
-};
+// The keyed text of each starter's description.
+constexpr std::pair<std::int64_t, const char*> kDescriptions[] = {
+    {1, "start.chara1"}, {4, "start.chara4"}, {7, "start.chara7"}, {10, "start.chara10"}};
 
 }  // namespace
 
 ModeStart::ModeStart(Game& g) : View(g) {}
 ModeStart::~ModeStart() = default;
 
-std::string_view ModeStart::starterDescription(std::int64_t no) {
-    for (const auto& d : kDescriptions)
-        if (d.no == no) return d.text;
+std::string ModeStart::starterDescription(std::int64_t no, std::string_view lang) {
+    for (const auto& [n, key] : kDescriptions)
+        if (n == no) return getTextData(key, lang);
     return {};
 }
 
@@ -124,7 +108,8 @@ void ModeStart::buildChoice() {
         *this, charaGroup_, nameGroup_,
         [env](platform::Group& group, const CharaCarousel::Figure& front,
               const std::shared_ptr<platform::Rect>&, double plateBottom) {
-            auto text = drawText(env, starterDescription(front.no), 0, 0, 14, kWhite);
+            auto text =
+                drawText(env, starterDescription(front.no, env.langMaster), 0, 0, 14, kWhite);
             text->name = "start_description";
             text->x = 30 + text->contentWidth() / 2;
             text->y = plateBottom + 6 + text->contentHeight() / 2;
@@ -144,7 +129,7 @@ void ModeStart::buildChoice() {
         carousel_->makeSwipeArea(*back_, platform::kStageWidth / 2, 175, platform::kStageWidth,
                                  350);
     }
-    auto heading = drawText(env, kHeading, 0, 0, 16, kWhite, TextStyle::Full);
+    auto heading = drawText(env, game.text("start.heading"), 0, 0, 16, kWhite, TextStyle::Full);
     heading->name = "start_heading";
     heading->x = platform::kStageWidth / 2;
     heading->y = 30;
@@ -163,7 +148,7 @@ void ModeStart::confirm() {
     const std::int64_t no = carousel_->frontNo;
     const std::string art = "image/document/chara_b/" + std::to_string(no) + ".png";
     MessageContent c;
-    c.souce = {"\n【" + lookupCharaData(static_cast<int>(no)).name + "】\nでよろしいですか？"};
+    c.souce = {game.text("start.sure", {lookupCharaData(static_cast<int>(no)).name})};
     MessageImage picture;
     picture.name = art;
     picture.tapFunc = [] {};

@@ -35,7 +35,7 @@ class ModeStart : public View {
 
     // How a starter fights, its strength, its weakness and its attribute,
     // one line each; empty for any other number.
-    static std::string_view starterDescription(std::int64_t no);
+    static std::string starterDescription(std::int64_t no, std::string_view lang = "ja");
 
     const std::shared_ptr<CharaCarousel>& carousel() const { return carousel_; }
     std::int64_t pick() const { return pick_; }

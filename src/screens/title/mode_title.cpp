@@ -27,10 +27,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kNameLabel = "名前を入力して下さい";
-constexpr const char* kNameTaken = "既に使われています";
-constexpr const char* kUuidNotSaved = "端末にデータを保存できませんでした\n空き容量をご確認下さい";
-
 const platform::Color kFieldText{120, 0, 0, 255};
 
 }  // namespace
@@ -134,7 +130,8 @@ bool ModeTitle::takeNewIdentity(const std::string& damaged) {
     if (saveDeviceIdentity(game.files, now_->uuid, damaged)) return true;
     // Without a kept identity every launch would make a new account.
     platform::logError("title: the device identity could not be saved");
-    alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] { reenter(); });
+    alertThen(getTextData(17), game.text("title.uuidNotSaved"), getTextData(25),
+              [this] { reenter(); });
     return false;
 }
 
@@ -538,8 +535,8 @@ void ModeTitle::showNameForm() {
     now_->name.clear();
     addField(platform::kStageWidth / 2, 200, platform::KeyboardType::Default, &now_->name);
     addOkButton(250, [this] { submitName(); });
-    auto label =
-        drawText(env, kNameLabel, 0, 0, 14, platform::Color{255, 255, 255, 255}, TextStyle::Full);
+    auto label = drawText(env, game.text("title.nameLabel"), 0, 0, 14,
+                          platform::Color{255, 255, 255, 255}, TextStyle::Full);
     label->x = platform::kStageWidth / 2;
     label->y = 290;
     now_->front->insert(label);
@@ -575,8 +572,8 @@ void ModeTitle::checkNameFree(const std::string& name) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::NoData) return createMaster(name);
                            if (reply.kind == ReplyKind::Json)
-                               return alertThen(getTextData(17), kNameTaken, getTextData(25),
-                                                [this] { showFormAgain(); });
+                               return alertThen(getTextData(17), game.text("title.nameTaken"),
+                                                getTextData(25), [this] { showFormAgain(); });
                            alertThen(getTextData(2), getTextData(3), getTextData(25), [this] {
                                gm.nowLoadingGroup().stopFunc();
                                reenter();
@@ -615,7 +612,8 @@ void ModeTitle::nameMaster(const std::string& name) {
                            game.remote.loadDB("masters", "first", LoadParams{{{"name", name}}},
                                               visit().guard([this](const HttpResult& again) {
                                                   if (classifyReply(again).kind == ReplyKind::Json)
-                                                      return alertThen(getTextData(17), kNameTaken,
+                                                      return alertThen(getTextData(17),
+                                                                       game.text("title.nameTaken"),
                                                                        getTextData(25),
                                                                        [this] { showFormAgain(); });
                                                   failed();
@@ -640,10 +638,11 @@ void ModeTitle::reloadNewMaster() {
                            game.state.HELPERLOG.emplace();
                            files.dataSaveSys("lock", "{}");
                            files.dataSaveSys("helplog", "{}");
-                           alertThen(getTextData(17), getTextData(107), "ＯＫ", [this] {
-                               gm.nowLoadingGroup().stopFunc();
-                               reenter();
-                           });
+                           alertThen(getTextData(17), getTextData(107), game.text("title.ok"),
+                                     [this] {
+                                         gm.nowLoadingGroup().stopFunc();
+                                         reenter();
+                                     });
                        }));
 }
 
