@@ -61,7 +61,7 @@ void FriendAppScreen::draw() {
         scrollGroup_->y = kFriendListTop;
         setScrollLimits(*scrollGroup_, kFriendListTop, kFriendListBottom);
     }
-    drawFriendCount(*this, *countGroup_, "フレンド数 ", friendsQty_);
+    drawFriendCount(*this, *countGroup_, game.text("friend.count"), friendsQty_);
 
     const DrawEnv env = game.drawEnv();
     std::int64_t drawn = 0;

@@ -153,7 +153,7 @@ void GachaShowcase::showDetails(unsigned generation, const GachaLineupEntry& ent
         visit.to(star, std::move(in));
     }
     placeImage(env, *d, "image/shop/retro_window.png", kDetailX, 228);
-    auto heading = drawText(env, "パラメータ(LvMAX時)", 0, 0, 10, kWhite, TextStyle::Plain);
+    auto heading = drawText(env, game.text("gacha.params"), 0, 0, 10, kWhite, TextStyle::Plain);
     heading->x = kDetailX;
     heading->y = 184;
     d->insert(heading);
@@ -239,7 +239,7 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
         y += 20;
     }
     y += 30;
-    auto notesHead = drawText(env, "[!]注意事項", 0, 0, 13, kWhite, TextStyle::Plain);
+    auto notesHead = drawText(env, game.text("gacha.notes"), 0, 0, 13, kWhite, TextStyle::Plain);
     notesHead->x = 10 + notesHead->contentWidth() / 2;
     notesHead->y = y;
     content->insert(notesHead);
@@ -264,7 +264,8 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
 
     auto plate = placeImage(env, *list, "image/home/title.png", 160, 70);
     plate->name = "lineupTitle";
-    auto title = drawText(env, summonName + "出現ユニット一覧", 0, 0, 12, kWhite, TextStyle::Plain);
+    auto title =
+        drawText(env, game.text("gacha.lineup", {summonName}), 0, 0, 12, kWhite, TextStyle::Plain);
     if (title->contentWidth() > 130) title->xScale = 130 / title->contentWidth();
     title->x = 160;
     title->y = 70;

@@ -48,11 +48,8 @@ CodeDecision decideCode(const platform::Json& codeRow, const platform::Json& use
 }
 
 const std::array<const char*, 4>& ModeEtcCode::notice() {
-    static const std::array<const char*, 4> lines = {
-        "[!]シリアルコードは1度だけ使用することができます",
-        "[!]シリアルコードは有効期間を過ぎると使用できなくなります",
-        "[!]シリアルコードを紛失された場合でも再発行することはできません",
-        "[!]譲渡・換金・転売・オークションへの出品等は禁止しております"};
+    static const std::array<const char*, 4> lines = {"code.notice1", "code.notice2", "code.notice3",
+                                                     "code.notice4"};
     return lines;
 }
 
@@ -69,8 +66,8 @@ void ModeEtcCode::init(const Post&) {
     window->xScale = window->yScale = 0.5;
     noticeTop_ = window->y + window->contentHeight() / 2 + kNoticeGap;
     drawEtcFrame(*this, *group_, "");
-    auto title = drawText(env, "シリアルコード入力", 0, 0, 14, platform::Color{255, 255, 255, 255},
-                          TextStyle::Full);
+    auto title = drawText(env, game.text("code.title"), 0, 0, 14,
+                          platform::Color{255, 255, 255, 255}, TextStyle::Full);
     title->x = platform::kStageWidth / 2;
     title->y = kEtcFrameY;
     group_->insert(title);
@@ -87,8 +84,8 @@ void ModeEtcCode::addCode() {
     // White on the screen's ground, one note under the other: some wrap to two lines.
     double top = noticeTop_;
     for (const char* line : notice()) {
-        auto t =
-            drawText(env, line, 300, 0, 12, platform::Color{255, 255, 255, 255}, TextStyle::Plain);
+        auto t = drawText(env, game.text(line), 300, 0, 12, platform::Color{255, 255, 255, 255},
+                          TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
         t->y = top + t->contentHeight() / 2;
         top += t->contentHeight() + kNoticeGap;

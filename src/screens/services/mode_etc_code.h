@@ -33,6 +33,7 @@ class ModeEtcCode : public View {
     static constexpr double kOkY = 220;
     static constexpr double kNoticeGap = 3;
     static constexpr double kOutOfView = 1000;
+    // The keys of the four notes.
     static const std::array<const char*, 4>& notice();
 
     explicit ModeEtcCode(Game& g) : View(g) {}

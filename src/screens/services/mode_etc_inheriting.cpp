@@ -33,10 +33,8 @@ std::string drawTransferPassword() {
 
 const std::array<const char*, 7>& ModeEtcInheriting::notice() {
     static const std::array<const char*, 7> lines = {
-        "[!]パスワードを設定する事で",          "    違う端末へデータを引き継げます。",
-        "[!]引継ぎの際はユーザーIDと",          "    パスワードが必要になります。",
-        "    必ずメモをとり保管をして下さい。", "[!]パスワードは絶対に",
-        "    誰にも教えないで下さい。"};
+        "inheriting.notice1", "inheriting.notice2", "inheriting.notice3", "inheriting.notice4",
+        "inheriting.notice5", "inheriting.notice6", "inheriting.notice7"};
     return lines;
 }
 
@@ -55,8 +53,8 @@ void ModeEtcInheriting::init(const Post&) {
     window->y = platform::kStageHeight / 2 + 20;
     window->xScale = window->yScale = 0.5;
     drawEtcFrame(*this, *group_, "");
-    auto title = drawText(env, "データ引継ぎ設定", 0, 0, 14, platform::Color{255, 255, 255, 255},
-                          TextStyle::Full);
+    auto title = drawText(env, game.text("inheriting.title"), 0, 0, 14,
+                          platform::Color{255, 255, 255, 255}, TextStyle::Full);
     title->x = platform::kStageWidth / 2;
     title->y = kEtcFrameY;
     group_->insert(title);
@@ -68,8 +66,9 @@ void ModeEtcInheriting::init(const Post&) {
         group_->insert(t);
         return t;
     };
-    put("あなたのユーザーID:" + std::to_string(game.state.AID), kAidY, 14, kDarkRed)->name = "aid";
-    auto current = put("[現在のパスワード(タッチで表示)]", kCurrentY, 14, kDarkRed);
+    put(game.text("inheriting.aid", {std::to_string(game.state.AID)}), kAidY, 14, kDarkRed)->name =
+        "aid";
+    auto current = put(game.text("inheriting.current"), kCurrentY, 14, kDarkRed);
     current->name = "current";
     current->addTouchListener([this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Began) showCurrent();
@@ -77,13 +76,13 @@ void ModeEtcInheriting::init(const Post&) {
     });
     const auto& lines = notice();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto t = drawText(env, lines[i], 0, 0, 12, kRed, TextStyle::Plain);
+        auto t = drawText(env, game.text(lines[i]), 0, 0, 12, kRed, TextStyle::Plain);
         // Left-aligned block, so the indented lines stand in.
         t->x = 50 + t->contentWidth() / 2;
         t->y = kNoticeY + static_cast<double>(i) * 16;
         group_->insert(t);
     }
-    auto set = put("[パスワードを設定する]", kSetY, 14, kDarkRed);
+    auto set = put(game.text("inheriting.set"), kSetY, 14, kDarkRed);
     set->name = "set";
     Push(game, set, [this](const platform::TapEvent&) { setPassword(); });
 
@@ -110,27 +109,27 @@ void ModeEtcInheriting::readAccount(std::function<void()> then) {
 void ModeEtcInheriting::showCurrent() {
     if (!account_) return;
     MessageContent content;
-    content.souce = {"現在のパスワードは\n" + (account_->pass.empty()
-                                                   ? std::string("設定されていません。")
-                                                   : account_->pass)};
+    content.souce = {
+        game.text("inheriting.shown",
+                  {account_->pass.empty() ? game.text("inheriting.unset") : account_->pass})};
     makeMessage(*this, std::move(content));
 }
 
 void ModeEtcInheriting::setPassword() {
     const std::string pass = drawPassword();
     gm.nowLoadingGroup().playFunc();
-    game.remote.saveDB(
-        "ids", {{"id", game.state.AID}, {"oudid", identity()}}, {{"pass", pass}},
-        visit().guard([this, pass](const HttpResult& r) {
-            if (r.isError || r.response != "UPDATE") return NetworkErrorMessage(*this);
-            readAccount([this, pass] {
-                gm.nowLoadingGroup().stopFunc();
-                MessageContent content;
-                content.souce = {pass + "\n\n新しいパスワードを\n上記文字列で設定しました"};
-                makeMessage(*this, std::move(content));
-            });
-        }),
-        false);
+    game.remote.saveDB("ids", {{"id", game.state.AID}, {"oudid", identity()}}, {{"pass", pass}},
+                       visit().guard([this, pass](const HttpResult& r) {
+                           if (r.isError || r.response != "UPDATE")
+                               return NetworkErrorMessage(*this);
+                           readAccount([this, pass] {
+                               gm.nowLoadingGroup().stopFunc();
+                               MessageContent content;
+                               content.souce = {game.text("inheriting.done", {pass})};
+                               makeMessage(*this, std::move(content));
+                           });
+                       }),
+                       false);
 }
 
 void ModeEtcInheriting::final() {

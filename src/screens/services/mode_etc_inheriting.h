@@ -30,7 +30,7 @@ class ModeEtcInheriting : public View {
     void init(const Post& post) override;
     void final() override;
 
-    // The seven notice lines.
+    // The keys of the seven notice lines.
     static const std::array<const char*, 7>& notice();
     // Where new passwords come from; tests script it.
     std::function<std::string()> drawPassword = drawTransferPassword;

@@ -55,7 +55,7 @@ void ModeEtcName::addFriend() {
     Push(game, okbutton_, [this](const platform::TapEvent&) { confirm(); });
     // Dark on the window's cream, so the prompt reads.
     auto caption =
-        drawText(env, "新しい名前を入力してください", 0, 0, 14, platform::Color{70, 40, 20, 255});
+        drawText(env, game.text("name.prompt"), 0, 0, 14, platform::Color{70, 40, 20, 255});
     caption->name = "caption";
     caption->x = platform::kStageWidth / 2;
     caption->y = kOkY + 40;
@@ -106,7 +106,7 @@ void ModeEtcName::save() {
         if (!r.isError && r.response == "UPDATE") {
             makeMenu(*this, "del");
             makeMenu(*this, "set");
-            etcAlert(*this, getTextData(17), getTextData(107), "ＯＫ", [this] {
+            etcAlert(*this, getTextData(17), getTextData(107), game.text("title.ok"), [this] {
                 gm.nowLoadingGroup().stopFunc();
                 toMenu();
             });

@@ -60,7 +60,7 @@ void ModeEtcPiece::init(const Post&) {
     drawEtcFrame(*this, *top, "image/home/title_etc_piece.png");
     auto base = placeImage(env, *top, "image/home/number_base.png", kCounterX, kCounterY);
     if (base->width() > 0) base->xScale = kCounterWidth / base->width();
-    auto label = drawText(env, "所持数", 0, 0, 9);
+    auto label = drawText(env, game.text("piece.held"), 0, 0, 9);
     label->x = kCounterX;
     label->y = kCounterY - base->contentHeight() / 2 - 6;
     top->insert(label);
@@ -139,7 +139,7 @@ void ModeEtcPiece::loaded(const platform::Json& row) {
     if (keyWhole(row, "open").value_or(0) == 0) {
         gm.nowLoadingGroup().stopFunc();
         MessageContent content;
-        content.souce = {"メンテナンス中です\n今しばらくお待ち下さい"};
+        content.souce = {game.text("piece.maintenance")};
         content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
         makeMessage(*this, std::move(content), std::nullopt,
                     visit().guard([this] { backToEtc(*this); }));
@@ -179,7 +179,7 @@ void ModeEtcPiece::drawRow(const TradeOffer& offer, int k) {
     row->name = "offer_" + std::to_string(offer.i);
     placeImage(env, *row, "image/home/list_b.png", 160, y);
     drawPrizeGoods(*this, *row, offer, y);
-    auto price = drawText(env, "欠片 " + std::to_string(offer.pt), 0, 0, 11);
+    auto price = drawText(env, game.text("piece.price", {std::to_string(offer.pt)}), 0, 0, 11);
     price->x = 140;
     price->y = y + 18;
     row->insert(price);
@@ -200,7 +200,7 @@ void ModeEtcPiece::trade(const TradeOffer& offer) {
     if (!game.state.PLAYERS || offer.pt > game.state.PLAYERS->piece) return;
     game.sound.play("sound/click.wav");
     const std::string name = offer.no ? lookupCharaData(*offer.no).name : "";
-    say(*this, exchangeQuestion(offer, name, game.state.PLAYERS->piece),
+    say(*this, exchangeQuestion(offer, name, game.state.PLAYERS->piece, game.state.LangMaster),
         {messageButton("image/ui/button_yes.png", 220, [this, offer] { exchange(offer); }),
          messageButton("image/ui/button_no.png", 100, [] {})});
 }

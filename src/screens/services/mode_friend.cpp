@@ -148,7 +148,7 @@ void ModeFriend::makeFriendStatus(const platform::Json& profile) {
     card->name = "friendCard";
     const OtherPlayer player = otherPlayerOf(profile);
     const double left = 120;
-    leftText(env, *card, "ユーザーID " + std::to_string(profileId(profile)), left, 195);
+    leftText(env, *card, game.text("friend.id", {std::to_string(profileId(profile))}), left, 195);
     leftText(env, *card, player.name, left, 213);
     auto marked = [&](const char* path, double x, std::int64_t value, const char* font) {
         auto mark = setImage(env, *card, path);
@@ -216,8 +216,8 @@ void ModeFriend::confirmRemoval(const platform::Json& profile) {
     window->y = platform::kStageHeight / 2;
     window->xScale = window->yScale = 0.5;
     swallowTouches(*window);
-    auto text = drawText(env, otherPlayerOf(profile).name + "との\nフレンドを解除します", 0, 0, 12,
-                         kDarkRed, TextStyle::Plain);
+    auto text = drawText(env, game.text("friend.removeSure", {otherPlayerOf(profile).name}), 0, 0,
+                         12, kDarkRed, TextStyle::Plain);
     statusGroup_->insert(text);
     text->x = platform::kStageWidth / 2;
     text->y = 225;

@@ -14,10 +14,10 @@ namespace game {
 
 const std::array<ModeFriendFront::Entry, ModeFriendFront::kEntries>& ModeFriendFront::entries() {
     static const std::array<Entry, kEntries> list = {{
-        {"フレンド一覧", views::mode_friend},
-        {"ID検索", views::mode_friend_search},
-        {"フレンド承認", views::mode_friend_app},
-        {"申請中", views::mode_friend_out},
+        {"friend.list", views::mode_friend},
+        {"friend.search", views::mode_friend_search},
+        {"friend.app", views::mode_friend_app},
+        {"friend.out", views::mode_friend_out},
     }};
     return list;
 }
@@ -44,8 +44,8 @@ void ModeFriendFront::init(const Post&) {
         item->y = entryY(i);
         auto plate = setImage(env, *item, "image/home/list.png");
         plate->xScale = plate->yScale = 0.5;
-        auto label =
-            drawText(env, e.label, 0, 0, 15, platform::Color{255, 255, 255, 255}, TextStyle::Plain);
+        auto label = drawText(env, game.text(e.label), 0, 0, 15,
+                              platform::Color{255, 255, 255, 255}, TextStyle::Plain);
         label->name = "label";
         item->insert(label);
         const char* target = e.view;

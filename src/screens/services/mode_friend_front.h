@@ -20,7 +20,7 @@ class ModeFriendFront : public View {
     static constexpr double kBadgeX = 110;  // from the entry's centre
 
     struct Entry {
-        const char* label;
+        const char* label;  // a key of the texts
         const char* view;
     };
     static const std::array<Entry, kEntries>& entries();

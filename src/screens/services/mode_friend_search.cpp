@@ -23,8 +23,8 @@ void ModeFriendSearch::init(const Post&) {
     window->y = platform::kStageHeight / 2;
     window->xScale = window->yScale = 0.5;
     drawFriendHeader(*this, *root_, "image/home/title_friend_search.png");
-    auto own = drawText(env, "あなたのユーザーID:" + std::to_string(game.state.AID), 0, 0, 16,
-                        platform::Color{255, 255, 255, 255}, TextStyle::Shadow);
+    auto own = drawText(env, game.text("inheriting.aid", {std::to_string(game.state.AID)}), 0, 0,
+                        16, platform::Color{255, 255, 255, 255}, TextStyle::Shadow);
     own->name = "ownId";
     root_->insert(own);
     own->x = platform::kStageWidth / 2;
@@ -40,7 +40,7 @@ void ModeFriendSearch::addFriend(const std::string& prefill) {
         *this, *textGroup_, {kFieldY, kOkY, 170, platform::KeyboardType::Number, prefill},
         [this](const std::string& text) { setTyped(text); }, [this] { confirm(); });
     const DrawEnv env = game.drawEnv();
-    auto prompt = drawText(env, "ユーザーIDを入力してください", 0, 0, 14,
+    auto prompt = drawText(env, game.text("friend.prompt"), 0, 0, 14,
                            platform::Color{200, 0, 0, 255}, TextStyle::Plain);
     prompt->name = "prompt";
     textGroup_->insert(prompt);

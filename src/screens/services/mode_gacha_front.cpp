@@ -116,9 +116,7 @@ void ModeGachaFront::loaded(const platform::Json& rows) {
     }
     mode = 1;
     MessageContent guide;
-    guide.souce = {"ガチャでは友情Ptやダイヤを消費して\nユニットを入手できます♪",
-                   "パーティを手っ取り早く\n強くしたいときにオススメです！",
-                   "体力回復やユニット枠を増やしたりも\nここでできますよ♪"};
+    guide.souce = {game.text("gacha.guide1"), game.text("gacha.guide2"), game.text("gacha.guide3")};
     guide.navi = {"1", "2", "1"};
     // The third page points down at the three service buttons.
     std::vector<MessageImage> arrows;
@@ -219,7 +217,7 @@ void ModeGachaFront::drawPanel() {
                 pull(qty);
                 return;
             }
-            say(*this, "ダイヤが足りません\n購入しますか？",
+            say(*this, game.text("gacha.noDiamonds"),
                 {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         });
     }
@@ -243,17 +241,16 @@ void ModeGachaFront::pull(int qty) {
     if (it == gacha.end() || !s.PLAYERS) return;
     const platform::Json& summon = it->second;
     if (static_cast<std::int64_t>(getUnitCount(s.UNITS)) + qty > s.PLAYERS->unit) {
-        say(*this, "ユニット数が所持最大数を\n超えてしまいます\n\nユニット枠を追加してください",
-            {messageButton("image/ui/ok.png", 160, [this] {
-                game.sound.play("sound/click.wav");
-                addUnitMaxFunc();
-            })});
+        say(*this, game.text("gacha.unitsFull"), {messageButton("image/ui/ok.png", 160, [this] {
+            game.sound.play("sound/click.wav");
+            addUnitMaxFunc();
+        })});
         return;
     }
     const std::string name = keyText(summon, "name");
     if (keyWhole(summon, "open").value_or(0) != 1 ||
         !versionAllows(keyText(summon, "ver"), kAppVersion)) {
-        say(*this, "現在" + name + "は\nメンテナンス中のようです\n少し待ちましょう", {}, "1");
+        say(*this, game.text("gacha.maintenance", {name}), {}, "1");
         return;
     }
     const std::int64_t cost = summonPrice(gachaCase) * qty;
@@ -263,8 +260,8 @@ void ModeGachaFront::pull(int qty) {
         return;
     }
     say(*this,
-        std::string(diamonds ? "ダイヤ" : "友情Pt") + "を" + std::to_string(cost) + "消費して\n" +
-            name + "を" + std::to_string(qty) + "回まわします\nよろしいですか？",
+        game.text("gacha.sure", {game.text(diamonds ? "gacha.diamond" : "gacha.pt"),
+                                 std::to_string(cost), name, std::to_string(qty)}),
         {messageButton("image/ui/button_yes.png", 220, [this, qty] { confirmed(qty); }),
          messageButton("image/ui/button_no.png", 100, [] {})});
 }
@@ -318,24 +315,22 @@ void ModeGachaFront::addUnitMaxFunc() {
     PlayerRecord* p = game.state.PLAYERS ? &*game.state.PLAYERS : nullptr;
     if (!p) return;
     if (p->unit >= 300) {
-        say(*this, "ユニット枠は これ以上\n増やせないみたいですよー", {}, "4");
+        say(*this, game.text("gacha.unitsMax"), {}, "4");
         return;
     }
     if (p->diamond < kServicePrice) {
-        say(*this, "ダイヤが足りません\n購入しますか？",
+        say(*this, game.text("gacha.noDiamonds"),
             {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
-    say(*this,
-        "50ダイヤでユニット枠を+5します\nユニット枠 " + std::to_string(p->unit) + " → " +
-            std::to_string(p->unit + 5),
+    say(*this, game.text("gacha.unitsSure", {std::to_string(p->unit), std::to_string(p->unit + 5)}),
         {messageButton("image/ui/button_yes.png", 220,
                        [this] {
                            buyWithDiamonds("unit", game.state.PLAYERS->unit + 5,
                                            DiamondLogCase::UnitCapacity, [this] {
-                                               return "ユニット枠が" +
-                                                      std::to_string(game.state.PLAYERS->unit) +
-                                                      "になりました！";
+                                               return game.text(
+                                                   "gacha.unitsDone",
+                                                   {std::to_string(game.state.PLAYERS->unit)});
                                            });
                        }),
          messageButton("image/ui/button_no.png", 100, [] {})});
@@ -369,19 +364,18 @@ void ModeGachaFront::buyGold() {
     PlayerRecord* p = game.state.PLAYERS ? &*game.state.PLAYERS : nullptr;
     if (!p) return;
     if (p->diamond < kServicePrice) {
-        say(*this, "ダイヤが足りません\n購入しますか？",
+        say(*this, game.text("gacha.noDiamonds"),
             {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
     const std::int64_t after = addedGold(p->gold, kGoldQty).value;
     say(*this,
-        "50ダイヤでGoldを10000獲得します\n所持Gold " + std::to_string(p->gold) + " → " +
-            std::to_string(p->gold + kGoldQty),
+        game.text("gacha.goldSure", {std::to_string(p->gold), std::to_string(p->gold + kGoldQty)}),
         {messageButton("image/ui/button_yes.png", 220,
                        [this, after] {
                            buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
-                               return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
-                                      "になりました！";
+                               return game.text("gacha.goldDone",
+                                                {std::to_string(game.state.PLAYERS->gold)});
                            });
                        }),
          messageButton("image/ui/button_no.png", 100, [] {})});
