@@ -43,27 +43,27 @@ std::string ModeEtcInheriting::identity() {
 }
 
 void ModeEtcInheriting::init(const Post&) {
-    account_.reset();
+    now_.emplace();
     gm.nowLoadingGroup().playFunc();
-    group_ = gm.camera()->newGroup();
-    group_->name = "etc_inheriting";
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "etc_inheriting";
     const DrawEnv env = game.drawEnv();
-    auto window = setImage(env, *group_, "image/ui/window_l.png");
+    auto window = setImage(env, *now_->group, "image/ui/window_l.png");
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2 + 20;
     window->xScale = window->yScale = 0.5;
-    drawEtcFrame(*this, *group_, "");
+    drawEtcFrame(*this, *now_->group, "");
     auto title = drawText(env, game.text("inheriting.title"), 0, 0, 14,
                           platform::Color{255, 255, 255, 255}, TextStyle::Full);
     title->x = platform::kStageWidth / 2;
     title->y = kEtcFrameY;
-    group_->insert(title);
+    now_->group->insert(title);
 
     auto put = [&](const std::string& text, double y, double size, platform::Color c) {
         auto t = drawText(env, text, 0, 0, size, c, TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
         t->y = y;
-        group_->insert(t);
+        now_->group->insert(t);
         return t;
     };
     put(game.text("inheriting.aid", {std::to_string(game.state.AID)}), kAidY, 14, kDarkRed)->name =
@@ -80,7 +80,7 @@ void ModeEtcInheriting::init(const Post&) {
         // Left-aligned block, so the indented lines stand in.
         t->x = 50 + t->contentWidth() / 2;
         t->y = kNoticeY + static_cast<double>(i) * 16;
-        group_->insert(t);
+        now_->group->insert(t);
     }
     auto set = put(game.text("inheriting.set"), kSetY, 14, kDarkRed);
     set->name = "set";
@@ -101,17 +101,17 @@ void ModeEtcInheriting::readAccount(std::function<void()> then) {
                            auto row = parseWholeRow<AccountRecord>(
                                platform::parseJsonValue(r.response), "oudid", identity());
                            if (!row || row->id != game.state.AID) return NetworkErrorMessage(*this);
-                           account_ = std::move(*row);
+                           now_->account = std::move(*row);
                            then();
                        }));
 }
 
 void ModeEtcInheriting::showCurrent() {
-    if (!account_) return;
+    if (!now_->account) return;
     MessageContent content;
-    content.souce = {
-        game.text("inheriting.shown",
-                  {account_->pass.empty() ? game.text("inheriting.unset") : account_->pass})};
+    content.souce = {game.text(
+        "inheriting.shown",
+        {now_->account->pass.empty() ? game.text("inheriting.unset") : now_->account->pass})};
     makeMessage(*this, std::move(content));
 }
 
@@ -133,8 +133,10 @@ void ModeEtcInheriting::setPassword() {
 }
 
 void ModeEtcInheriting::final() {
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (!now_) return;
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

@@ -35,7 +35,7 @@ class ModeEtcInheriting : public View {
     // Where new passwords come from; tests script it.
     std::function<std::string()> drawPassword = drawTransferPassword;
 
-    const std::optional<AccountRecord>& account() const { return account_; }
+    const std::optional<AccountRecord>& account() const { return visitOrEmpty(now_).account; }
 
   private:
     void readAccount(std::function<void()> then);
@@ -44,8 +44,12 @@ class ModeEtcInheriting : public View {
     // The key and condition of this device's own row: its number and its identity.
     std::string identity();
 
-    std::optional<AccountRecord> account_;
-    std::shared_ptr<platform::Group> group_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::optional<AccountRecord> account;
+        std::shared_ptr<platform::Group> group;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

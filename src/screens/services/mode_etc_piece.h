@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,20 @@ class ModeEtcPiece : public View {
     // Asks to exchange the offer, as its trade button does.
     void trade(const TradeOffer& offer);
 
-    int mode = 0;
-    std::vector<TradeOffer> pieceTradeData;
-    std::size_t oldListQty = 0;
-    double Dy = kTy;
-    std::shared_ptr<platform::Group> scrollGroup;
+    // What play() does next: load the offers, draw the list, or nothing.
+    enum class Step { Idle, Load, List };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Load;
+        std::vector<TradeOffer> pieceTradeData;
+        std::size_t oldListQty = 0;
+        double Dy = kTy;
+        std::shared_ptr<platform::Group> scrollGroup;
+        std::shared_ptr<platform::Group> gameGroup;
+        std::shared_ptr<platform::Group> touchGroup;
+        std::shared_ptr<platform::Group> pieceGroup;
+    };
+    std::optional<Visit> now;
 
   private:
     void load();
@@ -46,10 +56,6 @@ class ModeEtcPiece : public View {
     void drawList();
     void drawRow(const TradeOffer& offer, int k);
     void exchange(const TradeOffer& offer);
-
-    std::shared_ptr<platform::Group> gameGroup_;
-    std::shared_ptr<platform::Group> touchGroup_;
-    std::shared_ptr<platform::Group> pieceGroup_;
 };
 
 }  // namespace game
