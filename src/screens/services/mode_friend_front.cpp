@@ -23,22 +23,23 @@ const std::array<ModeFriendFront::Entry, ModeFriendFront::kEntries>& ModeFriendF
 }
 
 std::shared_ptr<platform::Group> ModeFriendFront::entry(int i) const {
-    if (i < 1 || i > kEntries) return nullptr;
-    return entries_[static_cast<std::size_t>(i - 1)];
+    if (!now_ || i < 1 || i > kEntries) return nullptr;
+    return now_->entries[static_cast<std::size_t>(i - 1)];
 }
 
 void ModeFriendFront::init(const Post&) {
-    group_ = gm.camera()->newGroup();
-    group_->name = "friend_front";
+    now_.emplace();
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "friend_front";
     gm.nowLoadingGroup().stopFunc();
-    drawEtcHeader(*this, *group_, "image/home/title_friend.png");
-    drawEtcBack(*this, *group_,
+    drawEtcHeader(*this, *now_->group, "image/home/title_friend.png");
+    drawEtcBack(*this, *now_->group,
                 [this] { gm.setView(views::mode_home, std::nullopt, std::string("downup")); });
 
     const DrawEnv env = game.drawEnv();
     for (int i = 1; i <= kEntries; ++i) {
         const Entry& e = entries()[static_cast<std::size_t>(i - 1)];
-        auto item = group_->newGroup();
+        auto item = now_->group->newGroup();
         item->name = "entry_" + std::to_string(i);
         item->x = platform::kStageWidth / 2;
         item->y = entryY(i);
@@ -52,7 +53,7 @@ void ModeFriendFront::init(const Post&) {
         Push(game, item, [this, target](const platform::TapEvent&) {
             gm.setView(target, std::nullopt, std::string("downup"));
         });
-        entries_[static_cast<std::size_t>(i - 1)] = item;
+        now_->entries[static_cast<std::size_t>(i - 1)] = item;
     }
 
     if (checkNewFriendAll(game)) badge(1);
@@ -72,9 +73,10 @@ void ModeFriendFront::badge(int i) {
 }
 
 void ModeFriendFront::final() {
-    entries_ = {};
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (!now_) return;
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "core/view.h"
 #include "core/view_names.h"
@@ -37,8 +38,12 @@ class ModeFriendFront : public View {
   private:
     void badge(int i);
 
-    std::shared_ptr<platform::Group> group_;
-    std::array<std::shared_ptr<platform::Group>, kEntries> entries_{};
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::shared_ptr<platform::Group> group;
+        std::array<std::shared_ptr<platform::Group>, kEntries> entries{};
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game
