@@ -102,71 +102,69 @@ ModeHome::ModeHome(Game& g) : View(g) {}
 ModeHome::~ModeHome() = default;
 
 void ModeHome::init(const Post&) {
+    now.emplace();
     buildLayers();
     game.bgm.loadPlay("sound/bgm_home.wav");
     game.ui.TOUCH_EFF = true;
     gm.nowLoadingGroup().stopFunc();
     makeMenu(*this, "set");
     const DrawEnv env = game.drawEnv();
-    auto back = setImage(env, *bgGroup_, "image/home/back.png");
+    auto back = setImage(env, *now->bgGroup, "image/home/back.png");
     back->name = "homeBack";
     if (back->width() > 0) back->xScale = back->yScale = platform::kStageWidth / back->width();
     back->x = platform::kStageWidth / 2;
     back->y = platform::kStageHeight / 2;
 
     const auto seenGuide = game.files.dataLoadSys(std::string("msg_") + kGuideKey);
-    firstVisit_ = !seenGuide || seenGuide->empty();
+    now->firstVisit = !seenGuide || seenGuide->empty();
     const std::int64_t lv = game.state.MASTERS ? game.state.MASTERS->lv : 1;
     if (lv <= kGuideLevel) {
         showGuide();
     } else if (storeReviewCheck(game.state, game.setting.deviceCase)) {
         showReviewOffer();
     } else {
-        firstVisit_ = false;
+        now->firstVisit = false;
     }
 
     buildCarousel();
     buildButtons();
-    partMissed_ = false;
     friendAppCount(*this, visit().guard([this] {
         if (game.state.FRIEND_APP_QTY.value_or(0) > 0) showFriendBadge();
     }),
                    visit().guard([this] { partNotLoaded(); }));
-    if (!firstVisit_) loginBonus(*this);
+    if (!now->firstVisit) loginBonus(*this);
     // Its layers on top of the home's own.
-    mailbox_ = std::make_unique<Mailbox>(*this, *gameGroup_);
-    mailbox_->message_aleart = message_aleart;
-    mailbox_->loadFailed = visit().guard([this] { partNotLoaded(); });
+    now->mailbox = std::make_unique<Mailbox>(*this, *now->gameGroup);
+    now->mailbox->message_aleart = now->message_aleart;
+    now->mailbox->loadFailed = visit().guard([this] { partNotLoaded(); });
     messageLoadFunc();
-    mode = 1;
 }
 
 void ModeHome::final() {
     // A window or unit card still open belongs to this visit.
     resetView(*this, {"front_message", "status_view"});
-    carousel_.reset();
-    mailbox_.reset();
-    if (gameGroup_) allDelete(*gameGroup_);
-    gameGroup_ = del(gameGroup_);
-    message_aleart.reset();
-    friend_button.reset();
-    friend_alert.reset();
+    if (!now) return;
+    now->carousel.reset();
+    now->mailbox.reset();
+    if (now->gameGroup) allDelete(*now->gameGroup);
+    del(now->gameGroup);
     // A page still open goes with the visit.
-    if (newsGroup_ && newsGroup_->exists()) closeWebPage();
-    newsGroup_ = del(newsGroup_);
+    if (now->newsGroup && now->newsGroup->exists()) closeWebPage();
+    del(now->newsGroup);
+    now.reset();
 }
 
 void ModeHome::buildLayers() {
-    gameGroup_ = gm.camera()->newGroup();
-    gameGroup_->name = "home";
-    bgGroup_ = gameGroup_->newGroup();
-    partyGroup_ = gameGroup_->newGroup();
-    nameGroup_ = gameGroup_->newGroup();
-    frontGroup_ = gameGroup_->newGroup();
-    bgGroup_->name = "bgGroup";
-    partyGroup_->name = "partyGroup";
-    nameGroup_->name = "nameGroup";
-    frontGroup_->name = "frontGroup";
+    now->gameGroup = gm.camera()->newGroup();
+    now->gameGroup->name = "home";
+    now->bgGroup = now->gameGroup->newGroup();
+    now->partyGroup = now->gameGroup->newGroup();
+    now->nameGroup = now->gameGroup->newGroup();
+    now->frontGroup = now->gameGroup->newGroup();
+    now->bgGroup->name = "bgGroup";
+    now->partyGroup->name = "partyGroup";
+    now->nameGroup->name = "nameGroup";
+    now->frontGroup->name = "frontGroup";
 }
 
 void ModeHome::buildCarousel() {
@@ -176,8 +174,8 @@ void ModeHome::buildCarousel() {
     if (!party || getPartyCount(*party) < 1) return;
     const auto figures = carouselFigures(s, *party);
     if (figures.empty()) return;
-    carousel_ = std::make_shared<CharaCarousel>(
-        *this, partyGroup_, nameGroup_,
+    now->carousel = std::make_shared<CharaCarousel>(
+        *this, now->partyGroup, now->nameGroup,
         [this](platform::Group&, const CharaCarousel::Figure&,
                const std::shared_ptr<platform::Rect>& tapArea, double) {
             tapArea->addTapListener([this](const platform::TapEvent&) {
@@ -185,17 +183,18 @@ void ModeHome::buildCarousel() {
                 return true;
             });
         });
-    for (const auto& [no, slot] : figures) carousel_->addFigure(no, slot);
-    carousel_->start();
+    for (const auto& [no, slot] : figures) now->carousel->addFigure(no, slot);
+    now->carousel->start();
     if (figures.size() > 1) {
-        carousel_->makeArrows(*frontGroup_, CharaCarousel::kCenterY, kArrowInset,
-                              platform::kStageWidth - kArrowInset);
-        carousel_->makeSwipeArea(*bgGroup_, platform::kStageWidth / 2, kSwipeTop + kSwipeHeight / 2,
-                                 platform::kStageWidth, kSwipeHeight);
+        now->carousel->makeArrows(*now->frontGroup, CharaCarousel::kCenterY, kArrowInset,
+                                  platform::kStageWidth - kArrowInset);
+        now->carousel->makeSwipeArea(*now->bgGroup, platform::kStageWidth / 2,
+                                     kSwipeTop + kSwipeHeight / 2, platform::kStageWidth,
+                                     kSwipeHeight);
     }
 
     platform::Random& rng = game.platform.random();
-    for (const auto& figure : carousel_->chara) {
+    for (const auto& figure : now->carousel->chara) {
         const double start = 100.0 * static_cast<double>(rng.intIn(1, 9));
         const double each = 10.0 * static_cast<double>(rng.intIn(85, 110));
         std::weak_ptr<platform::Group> group = figure.group;
@@ -213,7 +212,7 @@ void ModeHome::buildCarousel() {
 
 void ModeHome::openFrontCard() {
     const PlayState& st = game.state;
-    const CharaCarousel::Figure* figure = carousel_ ? carousel_->front() : nullptr;
+    const CharaCarousel::Figure* figure = now->carousel ? now->carousel->front() : nullptr;
     if (!figure || !st.PARTY || !st.MASTERS) return;
     const PartySlots* shown = st.PARTY->party(static_cast<int>(st.MASTERS->partyno));
     if (!shown) return;
@@ -229,16 +228,16 @@ void ModeHome::buildButtons() {
     int slot = 0;
     for (const Button& b : buttons()) {
         const int at = ++slot;
-        auto image = setImage(env, *frontGroup_, b.image);
+        auto image = setImage(env, *now->frontGroup, b.image);
         image->xScale = image->yScale = kButtonScale;
         image->x = buttonX(at);
         image->y = kButtonY;
         image->name = b.name;
         Push(game, image, [this, at](const platform::TapEvent&) { onButton(at); });
-        if (at == 4) friend_button = image;
+        if (at == 4) now->friend_button = image;
     }
     auto badge = [&](int at, const char* name) {
-        auto mark = setImage(env, *frontGroup_, "image/ui/alert.png");
+        auto mark = setImage(env, *now->frontGroup, "image/ui/alert.png");
         mark->xScale = mark->yScale = kBadgeScale;
         mark->x = buttonX(at) + kBadgeOffset;
         mark->y = kButtonY - kBadgeOffset;
@@ -246,8 +245,8 @@ void ModeHome::buildButtons() {
         mark->name = name;
         return mark;
     };
-    message_aleart = badge(3, "message_aleart");
-    friend_alert = badge(4, "friend_alert");
+    now->message_aleart = badge(3, "message_aleart");
+    now->friend_alert = badge(4, "friend_alert");
 }
 
 void ModeHome::onButton(int slot) {
@@ -264,10 +263,10 @@ void ModeHome::onButton(int slot) {
         }
         case 2:
             // Above the HUD's top bar, which would take the touches meant for its close button.
-            newsGroup_ = del(newsGroup_);
-            newsGroup_ = gm.front_ui()->newGroup();
-            newsGroup_->name = "newsPage";
-            newsFunc(*this, newsGroup_);
+            now->newsGroup = del(now->newsGroup);
+            now->newsGroup = gm.front_ui()->newGroup();
+            now->newsGroup->name = "newsPage";
+            newsFunc(*this, now->newsGroup);
             break;
         case 3:
             newsViewFunc();
@@ -284,26 +283,26 @@ void ModeHome::onButton(int slot) {
 }
 
 void ModeHome::messageLoadFunc() {
-    if (mailbox_) mailbox_->messageLoadFunc();
+    if (now && now->mailbox) now->mailbox->messageLoadFunc();
 }
 
 void ModeHome::newsViewFunc() {
-    if (mailbox_) mailbox_->newsViewFunc();
+    if (now && now->mailbox) now->mailbox->newsViewFunc();
 }
 
 void ModeHome::partNotLoaded() {
     // What the home only shows (the mails, their marks, the friend count) is left out rather
     // than sending the player back to the title, which would load the same and fail again.
-    if (partMissed_ || game.ui.ALERT.any()) return;
-    partMissed_ = true;
+    if (!now || now->partMissed || game.ui.ALERT.any()) return;
+    now->partMissed = true;
     AlertHold& hold = game.ui.ALERT;
     hold.set(game.alertPresenter.showAlert(getTextData(2), game.text("home.partNotLoaded"),
                                            {getTextData(25)}, [&hold](int) { hold.clear(); }));
 }
 
 void ModeHome::showFriendBadge() {
-    if (gm.nowView() != this || !platform::alive(friend_alert)) return;
-    friend_alert->isVisible = true;
+    if (gm.nowView() != this || !now || !platform::alive(now->friend_alert)) return;
+    now->friend_alert->isVisible = true;
 }
 
 void ModeHome::showGuide() {
