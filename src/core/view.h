@@ -65,6 +65,13 @@ class View : public ViewContext {
     VisitScope visit_;
 };
 
+// Makes a screen's visit fields, in its init. (From a value: clang 14 cannot default-construct
+// in place a nested struct with member initializers.)
+template <class Visit>
+Visit& beginVisit(std::optional<Visit>& now) {
+    return now.emplace(Visit{});
+}
+
 // A screen's visit fields (the optional its init makes and its final drops), or between visits
 // an empty set: what the screen's accessors show then.
 template <class Visit>

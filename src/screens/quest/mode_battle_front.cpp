@@ -81,7 +81,7 @@ void ModeBattleFront::init(const Post&) {
     game.bgm.loadPlay("sound/bgm_home.wav");
     makeMenu(*this, "set");
     gm.nowLoadingGroup().playFunc();
-    now.emplace();
+    beginVisit(now);
 
     now->gameGroup = gm.camera()->newGroup();
     now->gameGroup->name = "battleFront";

@@ -105,7 +105,7 @@ AreaWindow ModeQuest::stageViewCheck(const AreaRecord& record) const {
 }
 
 void ModeQuest::init(const Post& post) {
-    now_.emplace();
+    beginVisit(now_);
     buildLayers();
     game.bgm.loadPlay("sound/bgm_home.wav");
     gm.nowLoadingGroup().stopFunc();

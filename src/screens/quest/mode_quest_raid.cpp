@@ -74,7 +74,7 @@ ModeQuestRaid::ModeQuestRaid(Game& g) : View(g) {}
 ModeQuestRaid::~ModeQuestRaid() = default;
 
 void ModeQuestRaid::init(const Post& post) {
-    now_.emplace();
+    beginVisit(now_);
     now_->gameGroup = gm.camera()->newGroup();
     now_->gameGroup->name = "questRaid";
     now_->mainGroup = now_->gameGroup->newGroup();

@@ -62,7 +62,7 @@ ModeResult::ModeResult(Game& g) : View(g) {}
 ModeResult::~ModeResult() = default;
 
 void ModeResult::init(const Post& post) {
-    Visit& v = now.emplace();
+    Visit& v = beginVisit(now);
     v.area = numberIn(post, "area");
     v.stage = numberIn(post, "stage");
     v.enemyBuster = numberIn(post, "enemyBuster");

@@ -20,7 +20,7 @@ std::shared_ptr<platform::Group> FriendListScreen::layer(const char* name) {
 
 void FriendListScreen::openList(const char* rootName, const char* titleImage) {
     gm.nowLoadingGroup().stopFunc();
-    now_.emplace();
+    beginVisit(now_);
     now_->root = gm.camera()->newGroup();
     now_->root->name = rootName;
     now_->touchGroup = layer("touchGroup");

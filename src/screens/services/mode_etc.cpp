@@ -27,7 +27,7 @@ std::array<ModeEtc::Row, ModeEtc::kRows> ModeEtc::rows(LocalFiles& files, std::s
 }
 
 void ModeEtc::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->group = gm.camera()->newGroup();
     now_->group->name = "etc";
     makeMenu(*this, "set");

@@ -54,7 +54,7 @@ const std::array<const char*, 4>& ModeEtcCode::notice() {
 }
 
 void ModeEtcCode::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->group = gm.camera()->newGroup();
     now_->group->name = "etc_code";
     gm.nowLoadingGroup().stopFunc();

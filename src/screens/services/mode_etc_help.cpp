@@ -28,7 +28,7 @@ std::string ModeEtcHelp::pageText(const Json& page) {
 }
 
 void ModeEtcHelp::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->gameGroup = gm.camera()->newGroup();
     now_->gameGroup->name = "etc_help";
     now_->bgGroup = layer(*now_->gameGroup, "bgGroup");

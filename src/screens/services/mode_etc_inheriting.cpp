@@ -43,7 +43,7 @@ std::string ModeEtcInheriting::identity() {
 }
 
 void ModeEtcInheriting::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     gm.nowLoadingGroup().playFunc();
     now_->group = gm.camera()->newGroup();
     now_->group->name = "etc_inheriting";

@@ -15,7 +15,7 @@
 namespace game {
 
 void ModeEtcName::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->group = gm.camera()->newGroup();
     now_->group->name = "etc_name";
     gm.nowLoadingGroup().stopFunc();

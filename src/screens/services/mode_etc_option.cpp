@@ -10,7 +10,7 @@
 namespace game {
 
 void ModeEtcOption::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->group = gm.camera()->newGroup();
     now_->group->name = "etc_option";
     now_->buttonGroup = now_->group->newGroup();

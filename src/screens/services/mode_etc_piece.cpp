@@ -39,7 +39,7 @@ constexpr double kCounterX = 277, kCounterY = kEtcFrameY + 8, kCounterWidth = 80
 }  // namespace
 
 void ModeEtcPiece::init(const Post&) {
-    now.emplace();
+    beginVisit(now);
     const DrawEnv env = game.drawEnv();
     now->gameGroup = gm.camera()->newGroup();
     now->gameGroup->name = "etc_piece";

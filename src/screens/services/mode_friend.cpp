@@ -49,7 +49,7 @@ void leftText(const DrawEnv& env, platform::Group& group, const std::string& tex
 
 void ModeFriend::init(const Post&) {
     openList("friend", "image/home/title_friends.png");
-    layers_.emplace();
+    beginVisit(layers_);
     layers_->pop = layer("popGroup");
     layers_->text = layer("textGroup");
     layers_->status = layer("statusGroup");

@@ -28,7 +28,7 @@ std::shared_ptr<platform::Group> ModeFriendFront::entry(int i) const {
 }
 
 void ModeFriendFront::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->group = gm.camera()->newGroup();
     now_->group->name = "friend_front";
     gm.nowLoadingGroup().stopFunc();

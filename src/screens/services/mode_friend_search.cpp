@@ -13,7 +13,7 @@
 namespace game {
 
 void ModeFriendSearch::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     gm.nowLoadingGroup().stopFunc();
     now_->root = gm.camera()->newGroup();
     now_->root->name = "friend_search";

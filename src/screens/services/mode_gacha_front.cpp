@@ -47,7 +47,7 @@ constexpr double kServiceY = 400;
 }  // namespace
 
 void ModeGachaFront::init(const Post& post) {
-    now.emplace();
+    beginVisit(now);
     game.bgm.loadPlay("sound/bgm_home.wav");
     makeMenu(*this, "set");
     gm.nowLoadingGroup().playFunc();

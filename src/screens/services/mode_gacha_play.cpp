@@ -54,7 +54,7 @@ int ModeGachaPlay::rareOf(const UnitRecord& u) const {
 }
 
 void ModeGachaPlay::init(const Post& post) {
-    now.emplace();
+    beginVisit(now);
     game.bgm.stop(25);
     // So that the shop's own music starts again when it opens.
     game.bgm.filename.clear();

@@ -102,7 +102,7 @@ ModeHome::ModeHome(Game& g) : View(g) {}
 ModeHome::~ModeHome() = default;
 
 void ModeHome::init(const Post&) {
-    now.emplace();
+    beginVisit(now);
     buildLayers();
     game.bgm.loadPlay("sound/bgm_home.wav");
     game.ui.TOUCH_EFF = true;
@@ -197,10 +197,8 @@ void ModeHome::buildCarousel() {
     for (const auto& figure : now->carousel->chara) {
         const double start = 100.0 * static_cast<double>(rng.intIn(1, 9));
         const double each = 10.0 * static_cast<double>(rng.intIn(85, 110));
-        std::weak_ptr<platform::Group> group = figure.group;
-        visit().performWithDelay(start, [this, group, each](const platform::TimerEvent&) {
-            auto g = group.lock();
-            if (!platform::alive(g) || g->numChildren() < 1) return;
+        visit().performWithDelay(figure.group, start, [this, each](const auto& g) {
+            if (g->numChildren() < 1) return;
             // The art breathes inside its figure, which the carousel places.
             auto art = g->child(1);
             repeatMotionB(

@@ -14,7 +14,7 @@ constexpr const char* kNext = views::mode_title_message;
 }  // namespace
 
 void ModeLogo::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->group = gm.camera()->newGroup();
     now_->group->name = "logo";
     // The portrait logo fills a portrait stage; the landscape one a wide stage.

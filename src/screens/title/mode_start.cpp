@@ -42,7 +42,7 @@ std::string ModeStart::starterDescription(std::int64_t no, std::string_view lang
 }
 
 void ModeStart::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->screen = gm.camera()->newGroup();
     now_->screen->name = "start";
     now_->back = now_->screen->newGroup();

@@ -65,7 +65,7 @@ std::optional<double> ModeTitle::readVersion(const std::string& text) {
 }
 
 void ModeTitle::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     auto camera = gm.camera();
     now_->back = camera->newGroup();
     now_->back->name = "title_back";
@@ -408,10 +408,7 @@ void ModeTitle::showTitleReady() {
     drop.props = {{"y", logo->y - 100}, {"alpha", 0}, {"xScale", 1}, {"yScale", 1}};
     drop.time = 700;
     drop.easing = platform::Easing::OutCirc;
-    std::weak_ptr<platform::Image> weak = logo;
-    drop.onComplete = [this, weak] {
-        auto l = weak.lock();
-        if (!l || !l->exists()) return;
+    visit().from(logo, drop, [this](const auto& l) {
         l->filter = platform::Filter{};
         const DrawEnv e = game.drawEnv();
         auto copy = setImage(e, *now_->back, "image/logo.png");
@@ -438,21 +435,13 @@ void ModeTitle::showTitleReady() {
         platform::TweenParams in;
         in.props = {{"alpha", 1}};
         in.time = 200;
-        std::weak_ptr<platform::Rect> wv = veil;
-        in.onComplete = [this, wv] {
-            auto v = wv.lock();
-            if (!v || !v->exists()) return;
+        visit().to(veil, in, [this](const auto& v) {
             platform::TweenParams out;
             out.props = {{"alpha", 0}};
             out.time = 100;
-            out.onComplete = [wv] {
-                if (auto x = wv.lock(); x && x->exists()) x->removeSelf();
-            };
-            visit().to(v, out);
-        };
-        visit().to(veil, in);
-    };
-    visit().from(logo, drop);
+            visit().to(v, out, [](const auto& x) { x->removeSelf(); });
+        });
+    });
 }
 
 void ModeTitle::play(const platform::FrameEvent&) {

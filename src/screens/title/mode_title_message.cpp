@@ -27,7 +27,7 @@ double ModeTitleMessage::lineY(int i) {
 }
 
 void ModeTitleMessage::init(const Post&) {
-    now_.emplace();
+    beginVisit(now_);
     now_->group = gm.camera()->newGroup();
     now_->group->name = "title_message";
     const DrawEnv env = game.drawEnv();

@@ -69,7 +69,7 @@ PaidChain ModeEvolution::evolutionChain(Game& game, std::int64_t index,
 void ModeEvolution::init(const Post&) {
     game.bgm.loadPlay("sound/bgm_home.wav", 20);
     makeMenu(*this, "set");
-    now.emplace();
+    beginVisit(now);
     enterGrid(GridScreen::Evolution, 60, "image/home/title_evolution.png");
     now->popupTexts = grid->popup->newGroup();
 }

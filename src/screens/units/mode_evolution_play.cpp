@@ -53,7 +53,7 @@ double ModeEvolutionPlay::elapsed() const {
 }
 
 void ModeEvolutionPlay::init(const Post& post) {
-    now.emplace();
+    beginVisit(now);
     now->beforeNo = postNumber(post, "beforeNo");
     now->afterNo = postNumber(post, "afterNo");
     now->start = game.platform.clock().nowMs();

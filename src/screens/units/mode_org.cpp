@@ -65,7 +65,7 @@ PaidChain ModeOrg::commitChain(Game& game, const PartySlots& before, const Party
 }
 
 void ModeOrg::init(const Post&) {
-    now.emplace();
+    beginVisit(now);
     if (const PartySlots* p = partyInUse(game)) now->edit.slots = *p;
     enterGrid(GridScreen::Org, 110, "image/home/title_org.png", [this] {
         now->edit.crip.reset();

@@ -32,7 +32,7 @@ constexpr Entry kEntries[] = {
 
 void ModeOrgFront::init(const Post&) {
     const DrawEnv env = game.drawEnv();
-    now.emplace();
+    beginVisit(now);
     now->bg = gm.camera()->newGroup();
     now->buttons = gm.camera()->newGroup();
     now->party = gm.camera()->newGroup();

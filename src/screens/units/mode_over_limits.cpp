@@ -57,7 +57,7 @@ PaidChain ModeOverLimits::limitBreakChain(Game& game, std::int64_t target,
 
 void ModeOverLimits::init(const Post&) {
     makeMenu(*this, "set");
-    now.emplace();
+    beginVisit(now);
     enterTargetGrid(std::nullopt, GridScreen::OverTarget, 85, "image/home/title_over_limit.png");
 }
 

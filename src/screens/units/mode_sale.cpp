@@ -74,7 +74,7 @@ PaidChain ModeSale::saleChain(Game& game, const std::vector<std::int64_t>& index
 }
 
 void ModeSale::init(const Post&) {
-    now.emplace();
+    beginVisit(now);
     enterGrid(GridScreen::Sale, 60, "image/home/title_sale.png");
     now->marks = grid->layer->newGroup();
 }

@@ -67,7 +67,7 @@ PaidChain ModeStr::strengthenChain(Game& game, std::int64_t target,
 
 void ModeStr::init(const Post& post) {
     makeMenu(*this, "set");
-    now.emplace();
+    beginVisit(now);
     std::optional<std::int64_t> index;
     if (post.is_object() && post.contains("index") && post["index"].is_number_integer())
         index = post["index"].get<std::int64_t>();

@@ -15,7 +15,7 @@
 namespace game {
 
 void ModeSummary::init(const Post&) {
-    now.emplace();
+    beginVisit(now);
     enterGrid(GridScreen::Summary, 25, "image/home/title_summary.png");
 }
 

@@ -74,7 +74,7 @@ void TargetGridView::loadStep() {
 
 void TargetGridView::enterTargetGrid(std::optional<std::int64_t> index, GridScreen targetScreen,
                                      double windowY, const std::string& titleImage) {
-    choice.emplace().selectIndex = index;
+    beginVisit(choice).selectIndex = index;
     if (!target()) choice->selectIndex.reset();
     choice->targetScreen = targetScreen;
     enterGrid(targetScreen, windowY, titleImage);

@@ -395,7 +395,7 @@ void drawUnitCount(View& view, platform::Group& group, std::size_t count) {
 
 void GridView::enterGrid(GridScreen screen, double windowY, const std::string& titleImage,
                          std::function<void()> afterSort) {
-    GridVisit& g = grid.emplace();
+    GridVisit& g = beginVisit(grid);
     auto& camera = *gm.camera();
     for (auto* layer : {&g.bg, &g.catcher, &g.layer, &g.header, &g.headerTexts, &g.slots, &g.popup})
         *layer = camera.newGroup();
