@@ -127,7 +127,7 @@ void GachaShowcase::showDetails(unsigned generation, const GachaLineupEntry& ent
     d->alpha = 0;
     details_ = d;
 
-    if (const std::string rate = rateLabel(entry); !rate.empty()) {
+    if (const std::string rate = rateLabel(entry, env.langMaster); !rate.empty()) {
         auto label = drawText(env, rate, 0, 0, 11, kRed, TextStyle::FullWhite);
         label->name = "lineupRate";
         label->x = kShowcaseX;
@@ -216,7 +216,7 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
             shownRare = chara.rare;
             y += 20;
             placeImage(env, *content, "image/home/list.png", 160, y);
-            auto heading = drawText(env, rarityHeading(chara.rare), 0, 0, 12,
+            auto heading = drawText(env, rarityHeading(chara.rare, env.langMaster), 0, 0, 12,
                                     platform::Color{255, 220, 80, 255}, TextStyle::Plain);
             heading->name = "lineupHeading";
             heading->x = 160;
@@ -230,7 +230,7 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
         placeImage(env, *content, "image/home/status_atb_" + std::to_string(chara.atb) + ".png", 30,
                    y);
         leftText(env, *content, chara.name, 48, y, 12, 170, kWhite, TextStyle::Plain);
-        if (const std::string rate = rateLabel(e); !rate.empty()) {
+        if (const std::string rate = rateLabel(e, env.langMaster); !rate.empty()) {
             auto label = drawText(env, rate, 0, 0, 10, kRed, TextStyle::FullWhite);
             label->x = 300 - label->contentWidth() / 2;
             label->y = y;
@@ -245,7 +245,7 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
     content->insert(notesHead);
     y += 14;
     int n = 0;
-    for (const std::string& note : lineupNotes(summonName)) {
+    for (const std::string& note : lineupNotes(summonName, env.langMaster)) {
         auto t = drawText(env, note, 300, 0, 11, kWhite, TextStyle::Plain);
         t->name = "lineupNote" + std::to_string(++n);
         t->x = 160;
