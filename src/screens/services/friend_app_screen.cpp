@@ -100,8 +100,8 @@ void FriendAppScreen::draw() {
         }
     }
     if (drawn == 0) {
-        auto none = drawText(env, kind_.emptyText, 0, 0, 14, platform::Color{255, 255, 255, 255},
-                             TextStyle::Plain);
+        auto none = drawText(env, game.text(kind_.emptyText), 0, 0, 14,
+                             platform::Color{255, 255, 255, 255}, TextStyle::Plain);
         none->name = "none";
         now_->scrollGroup->insert(none);
         none->x = platform::kStageWidth / 2;
@@ -144,7 +144,7 @@ void FriendAppScreen::accept(std::int64_t other, const std::string& name) {
 }
 
 void FriendAppScreen::askDelete(std::int64_t other, const std::string& name) {
-    say(*this, name + kind_.questionTail,
+    say(*this, game.text(kind_.question, {name}),
         {messageButton("image/ui/button_yes.png", 220, [this, other] { remove(other); }),
          messageButton("image/ui/button_no.png", 100, [] {})});
 }
@@ -152,7 +152,7 @@ void FriendAppScreen::askDelete(std::int64_t other, const std::string& name) {
 void FriendAppScreen::remove(std::int64_t other) {
     deletePair(other, [this] {
         now_->step = Step::Draw;
-        say(*this, kind_.deletedText);
+        say(*this, game.text(kind_.deletedText));
     });
 }
 

@@ -152,7 +152,7 @@ void ModeEtcPiece::drawList() {
     for (const TradeOffer& offer : listed) drawRow(offer, ++k);
     setScrollLimits(*now->scrollGroup, kTy, kEy);
     if (listed.empty()) {
-        auto none = drawText(game.drawEnv(), kNoGoods, 0, 0, 12);
+        auto none = drawText(game.drawEnv(), game.text("piece.noGoods"), 0, 0, 12);
         none->name = "noGoods";
         none->x = 160;
         none->y = (kEy - kTy) / 2;

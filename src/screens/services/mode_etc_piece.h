@@ -20,7 +20,6 @@ class ModeEtcPiece : public View {
     static constexpr double kEy = 420;
     static constexpr double kRowStep = 70;
     static constexpr const char* kNewGoods = "いつもありがとうございます\n新しい品を入荷しましたよ";
-    static constexpr const char* kNoGoods = "現在交換できる品はありません";
 
     using View::View;
 
