@@ -85,6 +85,10 @@ const MailOpenRecord* markOf(const PlayState& s, std::int64_t mailId) {
 
 }  // namespace
 
+const char* to_string(Mailbox::MailTab tab) {
+    return tab == Mailbox::MailTab::user ? "user" : "admin";
+}
+
 std::string mailsStatement(std::int64_t aid, std::int64_t accountCreated) {
     return "(SELECT * FROM `mails` WHERE `mid`=" + key(aid) +
            " ORDER BY `id` DESC LIMIT 50) UNION ALL (SELECT * FROM `mails` WHERE `mid`=-1 AND "
@@ -282,7 +286,7 @@ void Mailbox::updateBadges() {
 void Mailbox::newsViewFunc() {
     Game& g = view_.game;
     const DrawEnv env = g.drawEnv();
-    mailsCase = "admin";
+    mailsCase = MailTab::admin;
     resetView({newsBaseGroup.get(), touchGroup.get(), scrollGroup.get(), newsTopGroup.get(),
                newsViewGroup.get()});
     list_.reset();
@@ -306,20 +310,21 @@ void Mailbox::newsViewFunc() {
     note->y = kListBottom + 15;
     pointa["newsViewText"] = note;
 
-    auto tab = [&](const char* path, const char* name, double x, const char* tabCase, int count) {
+    auto tab = [&](const char* path, const char* name, double x, MailTab tabCase, int count) {
         auto button = halfImage(env, *newsTopGroup, path, x, kBarY);
         button->name = name;
         auto badge =
             halfImage(env, *newsTopGroup, "image/ui/alert.png", x + button->contentWidth() / 2 - 5,
                       kBarY - button->contentHeight() / 2 + 3);
-        badge->name = std::string("message_aleart_") + tabCase;
+        badge->name = std::string("message_aleart_") + to_string(tabCase);
         badge->isVisible = count > 0;
-        pointa[std::string("tab_") + tabCase] = button;
+        pointa[std::string("tab_") + to_string(tabCase)] = button;
         pointa[badge->name] = badge;
         Push(g, button, [this, tabCase](const platform::TapEvent&) { showTab(tabCase); });
     };
-    tab("image/home/button_messe_admin.png", "tab_admin", kAdminTabX, "admin", mailFlagAdmin);
-    tab("image/home/button_messe_friend.png", "tab_user", kUserTabX, "user", mailFlagUser);
+    tab("image/home/button_messe_admin.png", "tab_admin", kAdminTabX, MailTab::admin,
+        mailFlagAdmin);
+    tab("image/home/button_messe_friend.png", "tab_user", kUserTabX, MailTab::user, mailFlagUser);
     tint(pointa["tab_user"], 100);
 
     auto back = halfImage(env, *newsTopGroup, "image/ui/button_back.png", kBackX, kBarY);
@@ -333,17 +338,17 @@ void Mailbox::newsViewFunc() {
     messageFunc();
 }
 
-void Mailbox::showTab(const std::string& tab) {
+void Mailbox::showTab(MailTab tab) {
     mailsCase = tab;
-    tint(pointa["tab_admin"], tab == "admin" ? 255 : 100);
-    tint(pointa["tab_user"], tab == "user" ? 255 : 100);
+    tint(pointa["tab_admin"], tab == MailTab::admin ? 255 : 100);
+    tint(pointa["tab_user"], tab == MailTab::user ? 255 : 100);
     scrollGroup->y = kListTop;
     messageFunc();
 }
 
 const std::vector<MailRecord>& Mailbox::shownMails() const {
     const MailLists& lists = view_.game.state.MAILS;
-    return mailsCase == "user" ? lists.user : lists.admin;
+    return mailsCase == MailTab::user ? lists.user : lists.admin;
 }
 
 std::string Mailbox::heading(const MailRecord& mail) const {
