@@ -2,6 +2,7 @@
 
 #include "core/network_error.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 
 namespace game {
@@ -36,6 +37,10 @@ bool Game::isSimulator() const {
 DrawEnv Game::drawEnv() {
     return DrawEnv{platform, deviceKindFromName(platform.device().platformName()),
                    state.LangMaster};
+}
+
+std::string Game::text(std::string_view key, std::initializer_list<std::string_view> values) const {
+    return getTextData(key, state.LangMaster, values);
 }
 
 Game::~Game() {

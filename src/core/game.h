@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,9 @@ class Game {
     bool isSimulator() const;
     // What the drawing functions need: the platform, the device and the language.
     DrawEnv drawEnv();
+    // A keyed text (getTextData) in the language chosen at start.
+    std::string text(std::string_view key,
+                     std::initializer_list<std::string_view> values = {}) const;
 
     SceneManager& gm() { return *gm_; }
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <string_view>
 
+#include "platform/json.h"
 #include "platform/log.h"
 
 namespace game {
@@ -71,7 +73,66 @@ std::string fill(std::string_view text, const std::string& value) {
     return out;
 }
 
+using KeyedTable = std::map<std::string, std::string, std::less<>>;
+
+// Read once from the compiled-in files; a file that does not parse is logged and left out.
+const std::map<std::string, KeyedTable, std::less<>>& keyedTables() {
+    static const auto tables = [] {
+        std::map<std::string, KeyedTable, std::less<>> out;
+        for (const EmbeddedText& file : textFiles()) {
+            const std::string_view name = file.name;
+            const std::string lang(name.substr(0, name.find('_')));
+            const platform::Json j = platform::Json::parse(file.text, nullptr, false);
+            if (!j.is_object()) {
+                platform::logError("texts: " + std::string(name) + " is not a table of texts");
+                continue;
+            }
+            KeyedTable& table = out[lang];
+            for (auto it = j.begin(); it != j.end(); ++it)
+                if (it.value().is_string()) table[it.key()] = it.value().get<std::string>();
+        }
+        return out;
+    }();
+    return tables;
+}
+
+const std::string* keyed(std::string_view lang, std::string_view key) {
+    const auto& tables = keyedTables();
+    const auto table = tables.find(lang);
+    if (table == tables.end()) return nullptr;
+    const auto it = table->second.find(key);
+    return it == table->second.end() ? nullptr : &it->second;
+}
+
 }  // namespace
+
+std::string getTextData(std::string_view key, std::string_view lang,
+                        std::initializer_list<std::string_view> values) {
+    const std::string* text = keyed(lang, key);
+    if (!text) text = keyed("ja", key);
+    if (!text) {
+        platform::Log::get().once(platform::LogLevel::Warn, "text-data:" + std::string(key),
+                                  "no text " + std::string(key));
+        return {};
+    }
+    std::string out;
+    out.reserve(text->size());
+    for (std::size_t i = 0; i < text->size(); ++i) {
+        // "{n}" with one digit: the n-th value; anything else stands as it is.
+        const char c = (*text)[i];
+        if (c == '{' && i + 2 < text->size() && (*text)[i + 2] == '}' && (*text)[i + 1] >= '1' &&
+            (*text)[i + 1] <= '9') {
+            const auto n = static_cast<std::size_t>((*text)[i + 1] - '1');
+            if (n < values.size()) {
+                out += *(values.begin() + n);
+                i += 2;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
 
 std::string getTextData(int n) {
     const TextEntry* e = find(n);

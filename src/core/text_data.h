@@ -1,7 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
+#include <string_view>
+
+#include "core/embedded_text.h"
 
 namespace game {
 
@@ -11,5 +16,15 @@ std::string getTextData(int n);
 // Text 163 shows the number of diamonds bought; the value is ignored by
 // every other text.
 std::string getTextData(int n, std::int64_t value);
+
+// The keyed texts ("result.noUnits"): one table per language ("ja", "zHs",
+// "zHt"), the data files of core/texts/ named "<language>_<block>.json"
+// (or "<language>.json"); a key the language's table lacks comes from the
+// Japanese one. "{1}", "{2}", ... in a text take the values in their order.
+// An unknown key gives the empty text (logged once).
+std::string getTextData(std::string_view key, std::string_view lang,
+                        std::initializer_list<std::string_view> values = {});
+// The files of core/texts/; the build compiles them in.
+std::span<const EmbeddedText> textFiles();
 
 }  // namespace game

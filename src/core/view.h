@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/view_context.h"
@@ -63,5 +64,20 @@ class View : public ViewContext {
     std::string name_;
     VisitScope visit_;
 };
+
+// Makes a screen's visit fields, in its init. (From a value: clang 14 cannot default-construct
+// in place a nested struct with member initializers.)
+template <class Visit>
+Visit& beginVisit(std::optional<Visit>& now) {
+    return now.emplace(Visit{});
+}
+
+// A screen's visit fields (the optional its init makes and its final drops), or between visits
+// an empty set: what the screen's accessors show then.
+template <class Visit>
+const Visit& visitOrEmpty(const std::optional<Visit>& now) {
+    static const Visit none{};
+    return now ? *now : none;
+}
 
 }  // namespace game

@@ -24,6 +24,10 @@ platform::TimerHandle VisitScope::performWithDelay(
     return h;
 }
 
+void VisitScope::cancelTimer(platform::TimerHandle h) {
+    platform_.timers().cancel(h);
+}
+
 platform::TweenHandle VisitScope::track(platform::TweenHandle h) {
     prune();
     tweens_.push_back(h);

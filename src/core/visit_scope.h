@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "platform/display.h"
 #include "platform/handle.h"
 #include "platform/input.h"
 #include "platform/timer.h"
@@ -38,6 +40,13 @@ namespace game {
 //
 // Tweens on a screen's own display objects stop anyway when final removes
 // them; the scope matters for delays, timers, listeners and completions.
+//
+// Object-bound work (a delay, timer, completion or answer started on an
+// object) acts on that object and is skipped once the object has been
+// removed, as the object's own tweens stop: the callback receives the object,
+// alive, and nothing holds the object meanwhile.
+//     visit().delay(row, 100, [this](const auto& row) { visit().to(row, tp); });
+//     visit().to(line, move, [](const auto& line) { line->removeSelf(); });
 class VisitScope {
   public:
     explicit VisitScope(platform::Platform& platform) : platform_(platform) {}
@@ -53,6 +62,43 @@ class VisitScope {
     platform::TweenHandle from(std::shared_ptr<platform::Tweenable> target,
                                platform::TweenParams params);
     platform::TweenHandle delay(double ms, std::function<void()> onComplete);
+    // Object-bound: fn(obj) after ms, unless obj was removed by then.
+    template <class T, class F>
+    platform::TweenHandle delay(const std::shared_ptr<T>& obj, double ms, F fn) {
+        return delay(ms, bound(obj, std::move(fn)));
+    }
+    // Object-bound timer: fn(obj) or fn(obj, event) at each firing while obj stands; a
+    // repeating one ends at the first firing that finds obj removed.
+    template <class T, class F>
+    platform::TimerHandle performWithDelay(const std::shared_ptr<T>& obj, double ms, F fn,
+                                           int iterations = 1) {
+        return performWithDelay(
+            ms,
+            [this, w = std::weak_ptr<T>(obj),
+             fn = std::move(fn)](const platform::TimerEvent& e) mutable {
+                auto o = w.lock();
+                if (!platform::alive(o)) return cancelTimer(e.source);
+                if constexpr (std::is_invocable_v<F&, const std::shared_ptr<T>&,
+                                                  const platform::TimerEvent&>)
+                    fn(o, e);
+                else
+                    fn(o);
+            },
+            iterations);
+    }
+    // A tween of obj whose completion receives obj (a removed object's tween never completes).
+    template <class T, class F>
+    platform::TweenHandle to(const std::shared_ptr<T>& obj, platform::TweenParams params,
+                             F onComplete) {
+        params.onComplete = bound(obj, std::move(onComplete));
+        return to(obj, std::move(params));
+    }
+    template <class T, class F>
+    platform::TweenHandle from(const std::shared_ptr<T>& obj, platform::TweenParams params,
+                               F onComplete) {
+        params.onComplete = bound(obj, std::move(onComplete));
+        return from(obj, std::move(params));
+    }
     // A per-frame listener for the rest of the visit (or until stopFrame).
     int onFrame(platform::FrameListener fn);
     void stopFrame(int id);
@@ -61,6 +107,13 @@ class VisitScope {
     template <class F>
     auto guard(F fn) const {
         return guard_.wrap(std::move(fn));
+    }
+    // Object-bound: fn(obj, args...) only while the visit lasts and obj stands.
+    template <class T, class F>
+    auto guard(const std::shared_ptr<T>& obj, F fn) const {
+        return guard_.wrap([w = std::weak_ptr<T>(obj), fn = std::move(fn)](auto&&... args) mutable {
+            if (auto o = w.lock(); platform::alive(o)) fn(o, std::forward<decltype(args)>(args)...);
+        });
     }
 
     // Called by the scene manager: begin() before init, end() before final.
@@ -73,6 +126,13 @@ class VisitScope {
     std::size_t pending() const;
 
   private:
+    template <class T, class F>
+    static auto bound(const std::shared_ptr<T>& obj, F fn) {
+        return [w = std::weak_ptr<T>(obj), fn = std::move(fn)]() mutable {
+            if (auto o = w.lock(); platform::alive(o)) fn(o);
+        };
+    }
+    void cancelTimer(platform::TimerHandle h);
     void prune();
     platform::TweenHandle track(platform::TweenHandle h);
 

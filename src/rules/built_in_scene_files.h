@@ -1,14 +1,10 @@
 #pragma once
 
 #include <span>
-#include <string_view>
+
+#include "core/embedded_text.h"
 
 namespace game {
-
-struct EmbeddedText {
-    std::string_view name;  // the file name without its extension
-    std::string_view text;
-};
 
 // The files of rules/scenes/, one per built-in story scene, named by the scene's key; the build
 // compiles them in.

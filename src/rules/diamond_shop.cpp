@@ -11,6 +11,7 @@
 #include "core/loading_overlay.h"
 #include "core/push_button.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "core/view.h"
 #include "platform/platform.h"
 #include "rules/main_hud.h"
@@ -71,7 +72,7 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
         const double y = kFirstRowY + (id - 1) * kRowStep;
         placeImage(env, *panel, "image/home/list.png", 160, y);
         placeImage(env, *panel, "image/ui/icon_diamond.png", 40, y);
-        const OfferLabel label = offerLabel(offer);
+        const OfferLabel label = offerLabel(offer, env.langMaster);
         auto qty = drawText(env, label.quantity, 0, 0, label.banner.empty() ? 13 : 12);
         qty->x = 110;
         qty->y = label.banner.empty() ? y : y - 7;
@@ -99,11 +100,12 @@ void drawShop(View& view, const std::shared_ptr<platform::Group>& parent,
 
 }  // namespace
 
-OfferLabel offerLabel(const IapOfferRecord& offer) {
-    if (offer.event <= 1) return {std::to_string(offer.addQty) + "個", ""};
+OfferLabel offerLabel(const IapOfferRecord& offer, std::string_view lang) {
+    if (offer.event <= 1)
+        return {getTextData("shop.qty", lang, {std::to_string(offer.addQty)}), ""};
     const std::string event = platform::numberToText(offer.event);
-    return {wholeText(offer.addQty / offer.event) + "×" + event + "個",
-            "ダイヤ " + event + "倍 中!!"};
+    return {getTextData("shop.qtyTimes", lang, {wholeText(offer.addQty / offer.event), event}),
+            getTextData("shop.event", lang, {event})};
 }
 
 int offerRowCount(const IapOffers& offers) {

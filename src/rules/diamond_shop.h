@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "core/iap_offer.h"
 #include "platform/display.h"
@@ -23,7 +24,7 @@ struct OfferLabel {
     std::string quantity;
     std::string banner;
 };
-OfferLabel offerLabel(const IapOfferRecord& offer);
+OfferLabel offerLabel(const IapOfferRecord& offer, std::string_view lang = "ja");
 
 // The offer ids shown: 1, 2, ... up to the first id the offers lack.
 int offerRowCount(const IapOffers& offers);

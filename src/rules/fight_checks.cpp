@@ -54,7 +54,7 @@ void partyCheckFunc(View& view, std::function<void()> onReady) {
     const PartySlots* inUse =
         s.PARTY ? s.PARTY->party(static_cast<int>(s.MASTERS->partyno)) : nullptr;
     const PartyCheck outcome = partyCheckDecision(inUse, s.UNITS, s.MASTERS->lv, s.PLAYERS->unit);
-    const std::optional<PartyCheckOffer> offer = partyCheckOffer(outcome);
+    const std::optional<PartyCheckOffer> offer = partyCheckOffer(outcome, s.LangMaster);
     if (!offer) {
         if (onReady) onReady();
         return;
@@ -65,7 +65,7 @@ void partyCheckFunc(View& view, std::function<void()> onReady) {
     // The button itself plays the click.
     ok.tapFunc = [&view, screen = std::string(offer->view)] { view.gm.setView(screen); };
     MessageContent content;
-    content.souce = {std::string(offer->message)};
+    content.souce = {offer->message};
     content.souceImage = {{std::move(ok)}};
     makeMessage(view, std::move(content));
 }

@@ -10,6 +10,7 @@
 #include "core/network_error.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "core/view.h"
 #include "core/widgets.h"
 #include "platform/log.h"
@@ -60,7 +61,7 @@ struct FriendRequest {
             inputLayer->y = 0;
         }
         MessageContent content;
-        content.souce = {friendSendText(result)};
+        content.souce = {friendSendText(result, view.game.state.LangMaster)};
         makeMessage(view, std::move(content), std::nullopt, [&view = view, onDone = onDone] {
             view.game.gm().nowLoadingGroup().playFunc();
             if (onDone) onDone();
@@ -146,18 +147,18 @@ void loadProfile(const Request& r) {
 
 }  // namespace
 
-std::string friendSendText(FriendSendOutcome outcome) {
+std::string friendSendText(FriendSendOutcome outcome, std::string_view lang) {
     switch (outcome) {
         case FriendSendOutcome::NotFound:
-            return "ユーザーが見つかりませんでした";
+            return getTextData("friend.notFound", lang);
         case FriendSendOutcome::NotAllowed:
-            return "このユーザーとはフレンドになれません";
+            return getTextData("friend.notAllowed", lang);
         case FriendSendOutcome::AlreadyFriends:
-            return "既にフレンドです";
+            return getTextData("friend.already", lang);
         case FriendSendOutcome::TargetFull:
-            return "相手の申請数がいっぱいで送れません";
+            return getTextData("friend.targetFull", lang);
         case FriendSendOutcome::Sent:
-            return "フレンド申請を送りました";
+            return getTextData("friend.sent", lang);
     }
     return {};
 }

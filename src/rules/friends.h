@@ -28,7 +28,7 @@ inline constexpr std::int64_t kFriendRequestsMax = 50;
 enum class FriendSendOutcome { NotFound, NotAllowed, AlreadyFriends, TargetFull, Sent };
 
 // The message shown for an outcome.
-std::string friendSendText(FriendSendOutcome outcome);
+std::string friendSendText(FriendSendOutcome outcome, std::string_view lang = "ja");
 
 // The typed or given target as a player number: digits only, within 64 bits.
 std::optional<std::int64_t> friendTargetId(std::string_view typed);

@@ -83,12 +83,12 @@ void addGiftFunc(View& view, const std::string& giftJson, DiamondLogCase logCase
         if (item.qty <= 0) continue;
         PlayerRecord& p = *s.PLAYERS;
         if (item.type == "diamond") {
-            summary += "\nダイヤ " + qtyText(item.qty) + "個";
+            summary += g.text("gift.summaryDiamonds", {qtyText(item.qty)});
             p.diamond = addedDiamond(p.diamond, item.qty).value;
             logs.push_back(diamondLogStep(diamondLogRecord(g, logCase, item.qty)));
             paid = diamond = true;
         } else if (item.type == "pt") {
-            summary += "\n友情Pt " + qtyText(item.qty);
+            summary += g.text("gift.summaryPt", {qtyText(item.qty)});
             p.pt = addedPt(p.pt, item.qty).value;
             paid = true;
         } else if (item.type == "gold") {

@@ -92,7 +92,8 @@ void drawExpGauge(View& view) {
     const auto& state = view.game.state;
     if (!state.PLAYERS || !state.MASTERS) return;
     const std::int64_t need = getExpTable(1, static_cast<int>(state.MASTERS->lv));
-    drawHudText(view, hud(view).players_exp, "あと" + number(need - state.PLAYERS->exp),
+    drawHudText(view, hud(view).players_exp,
+                view.game.text("hud.left", {number(need - state.PLAYERS->exp)}),
                 {10, {255, 255, 255, 255}, TextStyle::Shadow, Edge::Right, 310, 7});
     moveCover(view, kExpBar,
               static_cast<double>(state.PLAYERS->exp) / static_cast<double>(need) * 100,

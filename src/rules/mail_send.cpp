@@ -11,6 +11,7 @@
 #include "core/remote_table.h"
 #include "core/rows/mail_row.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "core/text_utils.h"
 #include "core/view.h"
 #include "core/widgets.h"
@@ -98,7 +99,7 @@ void sendMail(const Form& f) {
             f->game().gm().nowLoadingGroup().stopFunc();
             f->clear();
             MessageContent content;
-            content.souce = {"メッセージを送信しました"};
+            content.souce = {f->game().text("mail.sent")};
             makeMessage(f->view, std::move(content));
         },
         false);
@@ -112,12 +113,12 @@ void confirmPage(const Form& f) {
     page->insert(text);
     text->x = 160;
     text->y = 220;
-    auto send = makeFreeButton(env, "送信");
+    auto send = makeFreeButton(env, g.text("mail.send"));
     page->insert(send);
     send->x = 220;
     send->y = 320;
     Push(g, send, [f](const platform::TapEvent&) { sendMail(f); });
-    auto back = makeFreeButton(env, "修正");
+    auto back = makeFreeButton(env, g.text("mail.edit"));
     page->insert(back);
     back->x = 100;
     back->y = 320;
@@ -133,7 +134,7 @@ void pressOk(const Form& f) {
     }
     if (!f->active) return;
     f->fields().releaseFocus();
-    if (auto tooLong = mailLengthMessage(f->text)) {
+    if (auto tooLong = mailLengthMessage(f->text, g.state.LangMaster)) {
         g.gm().nowLoadingGroup().stopFunc();
         MessageContent content;
         content.souce = {*tooLong};
@@ -181,7 +182,7 @@ void writingPage(const Form& f) {
     tintOk(f);
     Push(g, f->okbutton, [f](const platform::TapEvent&) { pressOk(f); });
 
-    auto caption = drawText(env, "メッセージを入力", 0, 0, 14, kDarkRed, TextStyle::Plain);
+    auto caption = drawText(env, g.text("mail.prompt"), 0, 0, 14, kDarkRed, TextStyle::Plain);
     page->insert(caption);
     caption->x = 160;
     caption->y = 185;
@@ -189,10 +190,10 @@ void writingPage(const Form& f) {
 
 }  // namespace
 
-std::optional<std::string> mailLengthMessage(std::string_view text) {
+std::optional<std::string> mailLengthMessage(std::string_view text, std::string_view lang) {
     const std::size_t count = utf8len(text);
     if (count <= kMailMaxChars) return std::nullopt;
-    return "メッセージは100文字までです\n現在" + std::to_string(count) + "文字";
+    return getTextData("mail.tooLong", lang, {std::to_string(count)});
 }
 
 std::string mailTestText() {

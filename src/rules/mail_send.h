@@ -20,7 +20,7 @@ inline constexpr std::size_t kMailMaxChars = 100;
 
 // Nothing when the text fits in kMailMaxChars characters (UTF-8 characters,
 // not bytes); otherwise the message naming its length.
-std::optional<std::string> mailLengthMessage(std::string_view text);
+std::optional<std::string> mailLengthMessage(std::string_view text, std::string_view lang = "ja");
 
 // The fixed text the desktop simulator sends in place of typing.
 std::string mailTestText();

@@ -247,7 +247,8 @@ void hudTick(View& view) {
         recoveryCheck(view);
     }
     const std::int64_t remaining = kStaminaPeriod - (state.TimeMaster - players.timebase);
-    drawHudText(view, game.ui.hud.countdown, "あと" + makeCountDown(static_cast<double>(remaining)),
+    drawHudText(view, game.ui.hud.countdown,
+                game.text("hud.left", {makeCountDown(static_cast<double>(remaining))}),
                 {10, {255, 255, 255, 255}, TextStyle::Plain, HudText::Edge::Right, 310, 22});
 }
 

@@ -5,6 +5,8 @@
 #include "rules/chara_data.h"
 #include "rules/rule_formulas.h"
 
+#include "core/text_data.h"
+
 namespace game {
 
 namespace {
@@ -63,18 +65,14 @@ PartyCheck partyCheckDecision(const PartySlots* party,
     return PartyCheck::Ready;
 }
 
-std::optional<PartyCheckOffer> partyCheckOffer(PartyCheck outcome) {
+std::optional<PartyCheckOffer> partyCheckOffer(PartyCheck outcome, std::string_view lang) {
     switch (outcome) {
         case PartyCheck::CostOver:
-            return PartyCheckOffer{"パーティコストがオーバーしています\nパーティ編成をして下さい",
-                                   "mode_org"};
+            return PartyCheckOffer{getTextData("party.costOver", lang), "mode_org"};
         case PartyCheck::NoUnit:
-            return PartyCheckOffer{"パーティがいません\nパーティ編成をして下さい",
-                                   "mode_org_front"};
+            return PartyCheckOffer{getTextData("party.noUnit", lang), "mode_org_front"};
         case PartyCheck::OverCapacity:
-            return PartyCheckOffer{
-                "ユニット数が所持最大数を超えています\nユニット枠を追加しますか？",
-                "mode_gacha_front"};
+            return PartyCheckOffer{getTextData("party.overCapacity", lang), "mode_gacha_front"};
         case PartyCheck::Ready:
             break;
     }

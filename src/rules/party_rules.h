@@ -43,9 +43,9 @@ PartyCheck partyCheckDecision(const PartySlots* party,
 
 // The message of a failed check and the screen its OK opens.
 struct PartyCheckOffer {
-    std::string_view message;
+    std::string message;
     std::string_view view;
 };
-std::optional<PartyCheckOffer> partyCheckOffer(PartyCheck outcome);
+std::optional<PartyCheckOffer> partyCheckOffer(PartyCheck outcome, std::string_view lang = "ja");
 
 }  // namespace game

@@ -20,7 +20,7 @@ namespace game {
 namespace {
 
 // A message with the guide picture "2".
-void notice(View& view, const char* text) {
+void notice(View& view, const std::string& text) {
     MessageContent content;
     content.souce = {text};
     content.navi = {"2"};
@@ -28,7 +28,7 @@ void notice(View& view, const char* text) {
 }
 
 // OK on the right, No (which only closes) on the left.
-void question(View& view, const char* text, std::function<void()> onOk) {
+void question(View& view, const std::string& text, std::function<void()> onOk) {
     MessageContent content;
     content.souce = {text};
     content.souceImage = {{messageButton("image/ui/ok.png", 220, std::move(onOk)),
@@ -46,7 +46,7 @@ void refill(View& view, std::function<void()> onDone) {
         if (onDone) onDone();
         redrawHeader(view, HeaderNumber::Power);
         game.gm().nowLoadingGroup().stopFunc();
-        notice(view, "体力が全回復しました！");
+        notice(view, game.text("stamina.done"));
         diamondLog(game, DiamondLogCase::StaminaRefill, -kRefillPrice);
     });
     g.paidChains.run(std::move(chain));
@@ -75,21 +75,20 @@ void healPowerMenu(View& view, std::shared_ptr<platform::Group> shopParent,
         return;
     }
     if (s.PLAYERS->power >= getPower(s.MASTERS->lv)) {
-        notice(view, "体力は満タンですよ!");
+        notice(view, view.game.text("stamina.full"));
         return;
     }
     if (s.PLAYERS->diamond < kRefillPrice) {
-        question(view, "体力回復 ダイヤ50個\nダイヤが足りません\n購入しますか？",
+        question(view, view.game.text("stamina.noDiamonds"),
                  [&view, shopParent = std::move(shopParent), onDone = std::move(onDone)] {
                      inappMenu(view, shopParent, onDone);
                  });
         return;
     }
-    question(view, "体力回復 ダイヤ50個\n今すぐ体力を全回復しますか？",
-             [&view, onDone = std::move(onDone)] {
-                 // The title may have cleared the player meanwhile.
-                 if (view.game.state.PLAYERS && view.game.state.MASTERS) refill(view, onDone);
-             });
+    question(view, view.game.text("stamina.sure"), [&view, onDone = std::move(onDone)] {
+        // The title may have cleared the player meanwhile.
+        if (view.game.state.PLAYERS && view.game.state.MASTERS) refill(view, onDone);
+    });
 }
 
 }  // namespace game

@@ -141,8 +141,8 @@ void drawSkillRow(Card& c, Group& g, int n, double y) {
             dis(getSkillDis(id));
             return;
         }
-        name("？？？", 14);
-        dis("Lv" + std::to_string(skillLv) + "で習得");
+        name(c.game.text("card.unknown"), 14);
+        dis(c.game.text("card.skillAt", {std::to_string(skillLv)}));
         return;
     }
     if (c.chara.special == 0) return;
@@ -153,8 +153,8 @@ void drawSkillRow(Card& c, Group& g, int n, double y) {
         dis(getSpecialDis(c.params.special));
         return;
     }
-    name("？？？", 14);
-    dis("Lv" + std::to_string(spLv) + "で開放");
+    name(c.game.text("card.unknown"), 14);
+    dis(c.game.text("card.specialAt", {std::to_string(spLv)}));
 }
 
 }  // namespace

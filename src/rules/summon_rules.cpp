@@ -7,6 +7,8 @@
 #include "rules/rule_formulas.h"
 #include "rules/unit_collection.h"
 
+#include "core/text_data.h"
+
 namespace game {
 
 namespace {
@@ -96,26 +98,27 @@ std::vector<GachaLineupEntry> sortLineup(std::vector<GachaLineupEntry> lineup) {
     return lineup;
 }
 
-std::string rateLabel(const GachaLineupEntry& entry) {
-    return entry.ev > 1 ? "確率" + std::to_string(entry.ev) + "倍中!!" : std::string();
+std::string rateLabel(const GachaLineupEntry& entry, std::string_view lang) {
+    return entry.ev > 1 ? getTextData("summon.rate", lang, {std::to_string(entry.ev)})
+                        : std::string();
 }
 
-std::string rarityHeading(int rare) {
+std::string rarityHeading(int rare, std::string_view lang) {
     std::string stars;
     for (int i = 1; i <= 5; ++i) stars += i <= rare ? "★" : "☆";
-    if (rare >= 5) return stars + " 超激レア！";
-    if (rare == 4) return stars + " 激レア！";
-    if (rare == 3) return stars + " レア！";
+    if (rare >= 5) return stars + getTextData("summon.rare5", lang);
+    if (rare == 4) return stars + getTextData("summon.rare4", lang);
+    if (rare == 3) return stars + getTextData("summon.rare3", lang);
     return stars;
 }
 
-std::vector<std::string> lineupNotes(const std::string& summonName) {
-    return {summonName + "は、この出現ユニット一覧の中から抽選されます。",
-            "連ガチャの場合は、同じユニットが重複して当たる可能性があります。",
-            "ユニットの的中数に制限はありません。",
-            "ユニットにはそれぞれ的中確率が設定されており、ユニット毎に的中確率は異なります。",
-            "ガチャを回す回数で的中確率は変動しません。",
-            "ユニットの抽選方法や結果、的中確率などのお問い合わせにはお答えできません。"};
+std::vector<std::string> lineupNotes(const std::string& summonName, std::string_view lang) {
+    return {getTextData("summon.note1", lang, {summonName}),
+            getTextData("summon.note2", lang),
+            getTextData("summon.note3", lang),
+            getTextData("summon.note4", lang),
+            getTextData("summon.note5", lang),
+            getTextData("summon.note6", lang)};
 }
 
 std::vector<GachaLineupEntry> carouselEntries(const std::vector<GachaLineupEntry>& sorted,

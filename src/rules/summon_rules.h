@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/paid_chain.h"
@@ -44,14 +45,14 @@ std::vector<UnitRecord> drawUnits(const std::vector<GachaLineupEntry>& lineup, i
 std::vector<GachaLineupEntry> sortLineup(std::vector<GachaLineupEntry> lineup);
 
 // "確率" + ev + "倍中!!" for an entry whose rate is raised (ev above 1), else empty.
-std::string rateLabel(const GachaLineupEntry& entry);
+std::string rateLabel(const GachaLineupEntry& entry, std::string_view lang = "ja");
 
 // The lineup list's heading of a rarity: five stars, "★" up to the rarity and "☆" after it,
 // and its label (" 超激レア！" from 5, " 激レア！" at 4, " レア！" at 3, none below).
-std::string rarityHeading(int rare);
+std::string rarityHeading(int rare, std::string_view lang = "ja");
 
 // The six notes under a summon's lineup list, the first naming the summon.
-std::vector<std::string> lineupNotes(const std::string& summonName);
+std::vector<std::string> lineupNotes(const std::string& summonName, std::string_view lang = "ja");
 
 // The carousel from the lineup in display order: at most ten plain entries,
 // every featured one, none with a negative mark; cases 1 and 3 leave out

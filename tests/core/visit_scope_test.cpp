@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,62 @@ TEST_F(VisitScopeTest, WorkStillRunningAmongManyFinishedEndsWithTheScope) {
     f.frames(400);
     EXPECT_EQ(late, 0);
     EXPECT_EQ(f.p().tweens().count(), 0u);
+}
+
+// Work started on an object acts on it while it stands and is skipped once it is removed, with
+// no hold on it meanwhile; the same work on a standing object runs and receives it.
+TEST_F(VisitScopeTest, ObjectBoundWorkSkipsARemovedObject) {
+    VisitScope scope(f.p());
+    scope.begin();
+    struct Run {
+        std::vector<std::string> seen;
+        std::function<void(int)> answer;
+    };
+    const auto start = [&](Run& run, const std::shared_ptr<platform::Rect>& box) {
+        const auto mark = [&run](const char* what) {
+            return [&run, what](const std::shared_ptr<platform::Rect>& obj) {
+                run.seen.push_back(std::string(what) + ":" + obj->name);
+            };
+        };
+        scope.delay(box, 100, mark("delay"));
+        scope.performWithDelay(
+            box, 50,
+            [&run](const std::shared_ptr<platform::Rect>& obj, const platform::TimerEvent& e) {
+                if (e.count <= 2) run.seen.push_back("timer:" + obj->name);
+            },
+            0);
+        platform::TweenParams tp;
+        tp.props = {{"x", 50}};
+        tp.time = 100;
+        scope.to(box, tp, mark("to"));
+        scope.from(box, tp, mark("from"));
+        run.answer = scope.guard(box, [&run](const std::shared_ptr<platform::Rect>& obj, int n) {
+            run.seen.push_back("answer" + std::to_string(n) + ":" + obj->name);
+        });
+    };
+    Run kept, gone;
+    auto standing = f.gm().camera()->newRect(10, 10, 4, 4);
+    standing->name = "a";
+    auto removed = f.gm().camera()->newRect(10, 10, 4, 4);
+    removed->name = "b";
+    start(kept, standing);
+    start(gone, removed);
+    const std::weak_ptr<platform::Rect> weak = removed;
+    removed->removeSelf();
+    removed.reset();
+    EXPECT_TRUE(weak.expired());  // nothing started on it holds it
+    f.frames(20);
+    kept.answer(1);
+    gone.answer(1);
+    std::sort(kept.seen.begin(), kept.seen.end());
+    EXPECT_EQ(kept.seen, (std::vector<std::string>{"answer1:a", "delay:a", "from:a", "timer:a",
+                                                   "timer:a", "to:a"}));
+    EXPECT_TRUE(gone.seen.empty());
+    // The repeating timer of the removed object ended; the standing one's runs on.
+    EXPECT_EQ(scope.pending(), 1u);
+    scope.end();
+    kept.answer(2);  // after the visit
+    EXPECT_EQ(kept.seen.size(), 6u);
 }
 
 }  // namespace

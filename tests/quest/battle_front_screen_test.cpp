@@ -16,6 +16,9 @@
 namespace game {
 namespace {
 
+// The message of a failed opponent search.
+constexpr const char* kNotFound = "対戦相手が見つかりませんでした\n時間を置いて試してください";
+
 using platform::Json;
 using testing::HudWorld;
 
@@ -145,7 +148,7 @@ TEST_F(BattleFront, TheIntervalEndsOnItsLastSecondAndTheBattleButtonThenReenters
     auto& v = enter();
     EXPECT_NE(textOf("intervalText").find("あと00:00"), std::string::npos)
         << textOf("intervalText");
-    EXPECT_FALSE(v.intervalFnc);
+    EXPECT_FALSE(v.now->intervalFnc);
     markVisit();
     tapNamed("battleButton");
     EXPECT_FALSE(reentered());
@@ -163,7 +166,7 @@ TEST_F(BattleFront, TheCountdownTicksWhileTheIntervalRuns) {
     w().state().TimeMaster += 3600;
     w().frames(62);
     EXPECT_NE(textOf("intervalText").find("01:59:59"), std::string::npos);
-    EXPECT_TRUE(v.intervalFnc);
+    EXPECT_TRUE(v.now->intervalFnc);
 }
 
 TEST_F(BattleFront, SkipAndInsurancePayDiamondsThenSaveTheRecordThenLog) {
@@ -333,7 +336,7 @@ TEST_F(BattleFront, AClosedArenaNeverSearches) {
         tapNamed("battleButton");
         w().frames(10);
         EXPECT_NE(message().find("現在闘技場は"), std::string::npos);
-        EXPECT_FALSE(v.matching);
+        EXPECT_FALSE(v.now->matching);
         for (const auto& body : sent(from)) EXPECT_EQ(body.find("masters"), std::string::npos);
         w().tap(160, 320);
         w().frames(30);
@@ -354,7 +357,7 @@ TEST_F(BattleFront, AFoundOpponentIsWrittenIntoTheStreakAndTheBattleAsked) {
         {"id":"2","mid":"77","index":"3","no":"13","lv":"2"}])");
     tapNamed("battleButton");
     w().frames(20);
-    EXPECT_TRUE(v.matching);
+    EXPECT_TRUE(v.now->matching);
     EXPECT_NE(message().find("Foe との\nバトルを開始します!"), std::string::npos) << message();
     const auto bodies = sent(from);
     ASSERT_EQ(bodies.size(), 5u);
@@ -405,13 +408,13 @@ TEST_F(BattleFront, EveryFailedSearchStepEndsInTheMessageAndFreesTheButton) {
         for (const auto& r : c.replies) w().fake().queueReply(r);
         tapNamed("battleButton");
         w().frames(20);
-        EXPECT_TRUE(v.matching);
+        EXPECT_TRUE(v.now->matching);
         EXPECT_TRUE(w().gm().nowLoadingGroup().shown());
         w().frames(180);
-        EXPECT_NE(message().find(ModeBattleFront::kNotFound), std::string::npos) << message();
+        EXPECT_NE(message().find(kNotFound), std::string::npos) << message();
         w().tap(160, 320);
         w().frames(30);
-        EXPECT_FALSE(v.matching);
+        EXPECT_FALSE(v.now->matching);
         EXPECT_TRUE(named("battleButton"));
         EXPECT_EQ(w().state().BATTLES->battleid, "");
     }
@@ -419,7 +422,7 @@ TEST_F(BattleFront, EveryFailedSearchStepEndsInTheMessageAndFreesTheButton) {
 
 TEST_F(BattleFront, TheFailureMessageWaitsForAnOpenWindowAndStillFreesTheButton) {
     auto& v = enter();
-    v.matching = true;
+    v.now->matching = true;
     v.rule();
     w().frames(20);
     v.errorFunc();
@@ -430,11 +433,11 @@ TEST_F(BattleFront, TheFailureMessageWaitsForAnOpenWindowAndStillFreesTheButton)
         w().frames(30);
     }
     w().frames(30);
-    EXPECT_NE(message().find(ModeBattleFront::kNotFound), std::string::npos) << message();
-    EXPECT_TRUE(v.matching);
+    EXPECT_NE(message().find(kNotFound), std::string::npos) << message();
+    EXPECT_TRUE(v.now->matching);
     w().tap(160, 320);
     w().frames(30);
-    EXPECT_FALSE(v.matching);
+    EXPECT_FALSE(v.now->matching);
 }
 
 TEST_F(BattleFront, TheFirstVisitPlaysTheSceneOnceThenTheRules) {

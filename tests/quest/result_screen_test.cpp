@@ -34,14 +34,19 @@ class ResultScreen : public ::testing::Test {
     ModeResult& open(Json post) {
         for (int i = 0; i < 120 && (w.gm().busy() || w.gm().nextView()); ++i) w.p().stepFrame();
         auto& r = *static_cast<ModeResult*>(w.game().view(views::mode_result));
-        r.mode = -1;  // until this visit's init
+        const auto unset = static_cast<ModeResult::Mode>(-1);
+        if (r.now) r.now->mode = unset;  // until this visit's init
         EXPECT_TRUE(w.gm().setView(views::mode_result, post));
-        for (int i = 0; i < 120 && (r.mode == -1 || r.mode == 1); ++i) w.p().stepFrame();
+        for (int i = 0;
+             i < 120 && (!r.now || r.now->mode == unset || r.now->mode == ModeResult::Mode::Reveal);
+             ++i)
+            w.p().stepFrame();
         return r;
     }
     void untilCounting(ModeResult& r) {
-        for (int i = 0; i < 400 && r.mode != 2; ++i) w.p().stepFrame();
-        ASSERT_EQ(r.mode, 2);
+        for (int i = 0; i < 400 && r.now->mode != ModeResult::Mode::CountExp; ++i)
+            w.p().stepFrame();
+        ASSERT_EQ(r.now->mode, ModeResult::Mode::CountExp);
     }
     static Json post(Json extra = Json::object()) {
         Json p = {
@@ -68,15 +73,15 @@ TEST_F(ResultScreen, GoldFollowsTheRowsOrTheDiamondWindow) {
     ModeResult& r = open(post());
     w.frames(framesFor(2750));
     EXPECT_TRUE(named("value_2"));
-    EXPECT_FALSE(r.goldShown);
+    EXPECT_FALSE(r.now->goldShown);
     w.frames(framesFor(100));
-    EXPECT_TRUE(r.goldShown);
+    EXPECT_TRUE(r.now->goldShown);
 
     ModeResult& d = open(post({{"getDia", 25}}));
     w.frames(framesFor(2550));
     EXPECT_TRUE(messageOpen());
     w.frames(120);
-    EXPECT_FALSE(d.goldShown);
+    EXPECT_FALSE(d.now->goldShown);
     // What the diamond window draws stands inside its frame.
     ASSERT_EQ(testing::imagesWithPath(w.gm().front_message(), "image/result/star.png").size(), 3u);
     const auto frame =
@@ -91,7 +96,7 @@ TEST_F(ResultScreen, GoldFollowsTheRowsOrTheDiamondWindow) {
         }
     closeMessage();
     w.frames(framesFor(300));
-    EXPECT_TRUE(d.goldShown);
+    EXPECT_TRUE(d.now->goldShown);
 }
 
 TEST_F(ResultScreen, BonusBadgeShowsTheFactor) {
@@ -109,10 +114,10 @@ TEST_F(ResultScreen, ExperienceCountsThroughLevelUps) {
     ModeResult& r = open(post({{"lvBefore", 1}, {"expBefore", 0}, {"exp", 25}}));
     untilCounting(r);
     // One step of 1 a frame: the level rises with the last of the 25.
-    for (int i = 0; i < 40 && r.levelUps == 0; ++i) w.p().stepFrame();
-    EXPECT_EQ(r.levelUps, 1);
-    EXPECT_EQ(r.exp, 0);
-    EXPECT_EQ(r.expBefore, 0);
+    for (int i = 0; i < 40 && r.now->levelUps == 0; ++i) w.p().stepFrame();
+    EXPECT_EQ(r.now->levelUps, 1);
+    EXPECT_EQ(r.now->exp, 0);
+    EXPECT_EQ(r.now->expBefore, 0);
     EXPECT_EQ(testing::textsIn(*named("exp")), "0/35");
     w.frames(30);
     // The level-up picture stands in the window's top, not on the area's name plate.
@@ -124,22 +129,22 @@ TEST_F(ResultScreen, ExperienceCountsThroughLevelUps) {
         testing::imagesWithPath(w.gm().front_message(), "image/ui/lvup.png").at(0)->stageBounds();
     EXPECT_TRUE(window.contains(lvup.xMin, lvup.yMin) && window.contains(lvup.xMax, lvup.yMax))
         << lvup.yMin << "-" << lvup.yMax;
-    EXPECT_EQ(r.mode, 2);  // the drops wait for the window
+    EXPECT_EQ(r.now->mode, ModeResult::Mode::CountExp);  // the drops wait for the window
     closeMessage();
-    EXPECT_NE(r.mode, 2);
+    EXPECT_NE(r.now->mode, ModeResult::Mode::CountExp);
 
     ModeResult& b = open(post({{"lvBefore", 2}, {"expBefore", 30}, {"exp", 25}}));
     untilCounting(b);
     // Steps of 2: the third reaches 36 of 35 and carries 1.
-    for (int i = 0; i < 40 && b.levelUps == 0; ++i) w.p().stepFrame();
-    EXPECT_EQ(b.levelUps, 1);
-    EXPECT_EQ(b.exp, 19);
-    EXPECT_EQ(b.lvBefore, 3);
-    EXPECT_EQ(b.expBefore, 1);
+    for (int i = 0; i < 40 && b.now->levelUps == 0; ++i) w.p().stepFrame();
+    EXPECT_EQ(b.now->levelUps, 1);
+    EXPECT_EQ(b.now->exp, 19);
+    EXPECT_EQ(b.now->lvBefore, 3);
+    EXPECT_EQ(b.now->expBefore, 1);
     w.frames(30);
-    EXPECT_EQ(b.exp, 0);
-    EXPECT_EQ(b.expBefore, 20);
-    EXPECT_EQ(b.mode, 2);
+    EXPECT_EQ(b.now->exp, 0);
+    EXPECT_EQ(b.now->expBefore, 20);
+    EXPECT_EQ(b.now->mode, ModeResult::Mode::CountExp);
 }
 
 TEST_F(ResultScreen, DropsSayNewOnceAndNoneLeadsToThePrompt) {
@@ -154,13 +159,13 @@ TEST_F(ResultScreen, DropsSayNewOnceAndNoneLeadsToThePrompt) {
     // Full tokens of half size, so ten fit across the stage side by side.
     EXPECT_NEAR(named("unit2")->contentWidth(), 25.5, 0.1);
     EXPECT_FALSE(named("new_2"));
-    EXPECT_EQ(r.mode, 5);
+    EXPECT_EQ(r.now->mode, ModeResult::Mode::WaitTap);
 
     ModeResult& none = open(post());
     w.frames(framesFor(3350));
     EXPECT_TRUE(named("noUnits"));
     w.frames(framesFor(150));
-    EXPECT_EQ(none.mode, 5);
+    EXPECT_EQ(none.now->mode, ModeResult::Mode::WaitTap);
     EXPECT_TRUE(named("resultOk"));
 }
 
@@ -186,7 +191,7 @@ TEST_F(ResultScreen, WaysOutAndTheFriendOffer) {
                                {"leaderlv", "5"},  {"lv", "4"},   {"class", "1"}};
         ModeResult& r = open(post(extra));
         w.frames(framesFor(4000));
-        ASSERT_EQ(r.mode, 5) << c.area;
+        ASSERT_EQ(r.now->mode, ModeResult::Mode::WaitTap) << c.area;
         w.tap(160, 200);
         if (!*c.leadsTo) {
             EXPECT_TRUE(named("offerText")) << c.helperId;

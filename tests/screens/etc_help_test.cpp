@@ -92,7 +92,7 @@ TEST(EtcHelp, TheContactEntryOpensTheSupportPageAndKeepsTheList) {
     HelpWorld w;
     w.tapRow(5);
     EXPECT_EQ(w.rows(), 5);
-    EXPECT_EQ(w.help->mode, 0);
+    EXPECT_EQ(w.help->step(), ModeEtcHelp::Step::Idle);
     EXPECT_EQ(w.f.p().webViews().open().size(), 1u);
 }
 

@@ -118,7 +118,7 @@ TEST_F(ShardExchange, AGoldOfferAtTheExactBalanceIsOneSaveAndListsWhatItReached)
     EXPECT_EQ(file("msg_piece_trade"), "true") << "the keeper's first scene";
     EXPECT_EQ(file("msg_piece_trade_1"), "");
 
-    piece_->trade(piece_->pieceTradeData[0]);
+    piece_->trade(piece_->now->pieceTradeData[0]);
     EXPECT_NE(w.message().find("500Goldを獲得します\n欠片 100 → 0"), std::string::npos);
     w.tap(220, 320);
     auto sent = w.sent();
@@ -137,7 +137,7 @@ TEST_F(ShardExchange, AGoldOfferAtTheExactBalanceIsOneSaveAndListsWhatItReached)
 TEST_F(ShardExchange, AUnitOfferPaysShardsFirstAndAFailureStopsBeforeTheUnit) {
     open(offers(), 60, 65);
     ASSERT_TRUE(piece_);
-    const auto unitOffer = piece_->pieceTradeData[1];
+    const auto unitOffer = piece_->now->pieceTradeData[1];
     ASSERT_EQ(unitOffer.type, "units");
     piece_->trade(unitOffer);
     w.message();
@@ -154,7 +154,7 @@ TEST_F(ShardExchange, AUnitOfferPaysShardsFirstAndAFailureStopsBeforeTheUnit) {
 
 TEST_F(ShardExchange, AUnitExchangeWritesTheRowAndTheSerialAfterTheShards) {
     open(offers(), 60, 65);
-    piece_->trade(piece_->pieceTradeData[1]);
+    piece_->trade(piece_->now->pieceTradeData[1]);
     w.message();
     w.tap(220, 320);
     std::vector<std::string> all;
@@ -180,7 +180,7 @@ TEST_F(ShardExchange, NewGoodsOpenOnlyPastOneShardUsedAndButtonsAboveTheBalanceA
              {"i":3,"type":"gold","qty":5,"pt":50,"total":0}])",
          1, 1);
     EXPECT_EQ(listed(), 2);
-    piece_->trade(piece_->pieceTradeData[0]);
+    piece_->trade(piece_->now->pieceTradeData[0]);
     w.message();
     w.tap(220, 320);
     w.reply("UPDATE");
@@ -191,7 +191,7 @@ TEST_F(ShardExchange, NewGoodsOpenOnlyPastOneShardUsedAndButtonsAboveTheBalanceA
     w.sent();
     auto button = named("trade_3");
     ASSERT_TRUE(button);
-    piece_->trade(piece_->pieceTradeData[2]);
+    piece_->trade(piece_->now->pieceTradeData[2]);
     EXPECT_EQ(w.message().find("獲得します"), std::string::npos);
 }
 

@@ -66,7 +66,7 @@ class GachaFront : public ::testing::Test {
 
 TEST_F(GachaFront, ADiamondPullPaysDrawsAndPlaysTheCutScene) {
     ASSERT_TRUE(front);
-    EXPECT_EQ(front->gachaCase, 1);
+    EXPECT_EQ(front->now->gachaCase, 1);
     front->pull(1);
     EXPECT_NE(w.message().find("ダイヤを300消費して"), std::string::npos);
     w.tap(220, 320);
@@ -265,7 +265,7 @@ TEST_F(GachaFront, TheResultsReturnToTheSameSummon) {
     w.settle(60);
     auto* play = static_cast<ModeGachaPlay*>(w.f.game().view(views::mode_gacha_play));
     ASSERT_EQ(w.f.gm().nowView(), play);
-    EXPECT_EQ(play->getData.size(), 2u);
+    EXPECT_EQ(play->now->getData.size(), 2u);
     EXPECT_FALSE(w.overlayShown());
     // Through the cut-scene to the first card, then its close button.
     w.settle(400);

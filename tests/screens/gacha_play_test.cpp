@@ -124,8 +124,8 @@ TEST_F(GachaPlay, TenPiecesFallAHundredMsApartThenTheBestIsRevealed) {
     ASSERT_EQ(byRare.size(), 5u);
     enter({2, 1, 3, 5, 2, 4, 1, 2, 3, 2});
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(play->maxRare, 5);
-    EXPECT_EQ(play->getData.front().no, byRare[5]);
+    EXPECT_EQ(play->now->maxRare, 5);
+    EXPECT_EQ(play->now->getData.front().no, byRare[5]);
 
     // Every piece's first sighting, in ms after the first frame.
     std::vector<double> seen;
@@ -170,19 +170,19 @@ TEST_F(GachaPlay, TenPiecesFallAHundredMsApartThenTheBestIsRevealed) {
     EXPECT_FALSE(cardShown());
     until(2800 + 3100);
     EXPECT_TRUE(cardShown());
-    EXPECT_EQ(play->listIndex, 1);
+    EXPECT_EQ(play->now->listIndex, 1);
     EXPECT_FALSE(named("token")) << "the cut-scene is gone";
     EXPECT_FALSE(named("prev"));
     EXPECT_TRUE(named("next"));
 
     // Swipes: none toward a card that does not exist; left is the next card.
     swipe(180, 250);
-    EXPECT_EQ(play->listIndex, 1);
+    EXPECT_EQ(play->now->listIndex, 1);
     swipe(250, 180);
-    EXPECT_EQ(play->listIndex, 2);
+    EXPECT_EQ(play->now->listIndex, 2);
     EXPECT_TRUE(named("prev"));
     swipe(180, 250);
-    EXPECT_EQ(play->listIndex, 1);
+    EXPECT_EQ(play->now->listIndex, 1);
 
     // The close button goes back to the shop from the first card of ten.
     w.tap(295, 25);
@@ -208,12 +208,12 @@ TEST_F(GachaPlay, OnePullShowsOnlyTheLargeUnitAndATapOpensItsCardAtOnce) {
     EXPECT_FALSE(named("next"));
     // The reveal's timer comes later and does nothing.
     until(1900 + 3200);
-    EXPECT_EQ(play->listIndex, 1);
+    EXPECT_EQ(play->now->listIndex, 1);
     EXPECT_TRUE(cardShown());
 
     // On the only card a swipe does nothing; a plain touch goes back to the shop.
     swipe(250, 180);
-    EXPECT_EQ(play->listIndex, 1);
+    EXPECT_EQ(play->now->listIndex, 1);
     const int clicks = testing::soundPlays(w.f.p(), "sound/click.wav");
     w.f.p().stage().fingerDown(1, 250, 300);
     w.f.p().stage().fingerUp(1, 250, 300);
@@ -249,11 +249,11 @@ TEST_F(GachaPlay, PlainTouchesWalkTheCardsToTheShop) {
     ASSERT_FALSE(HasFatalFailure());
     until(2100);
     w.tap(160, 240);
-    ASSERT_EQ(play->listIndex, 1);
+    ASSERT_EQ(play->now->listIndex, 1);
     w.f.p().stage().fingerDown(1, 250, 300);
     w.f.p().stage().fingerUp(1, 250, 300);
     w.f.frames(5);
-    EXPECT_EQ(play->listIndex, 2);
+    EXPECT_EQ(play->now->listIndex, 2);
     EXPECT_EQ(w.f.gm().nowView(), play);
     w.f.p().stage().fingerDown(1, 250, 300);
     w.f.p().stage().fingerUp(1, 250, 300);

@@ -152,15 +152,15 @@ TEST_F(HomeTest, TheFriendBadgeShowsForWaitingRequestsOnlyWhileTheHomeStands) {
     f.http().queue({.urlContains = "dbiosql", .body = R"J([{"count(*)":"2"}])J"});
     enter();
     f.frames(5);
-    ASSERT_TRUE(home().friend_alert);
-    EXPECT_TRUE(home().friend_alert->isVisible);
-    EXPECT_FALSE(home().message_aleart->isVisible);
+    ASSERT_TRUE(home().now->friend_alert);
+    EXPECT_TRUE(home().now->friend_alert->isVisible);
+    EXPECT_FALSE(home().now->message_aleart->isVisible);
 
     // Left before the count came: nothing is drawn.
     f.game().state.FRIEND_APP_QTY.reset();
     leave();
     enter();
-    auto badge = home().friend_alert;
+    auto badge = home().now->friend_alert;
     leave();
     f.http().queue({.urlContains = "dbiosql", .body = R"J([{"count(*)":"2"}])J"});
     f.frames(5);
@@ -218,8 +218,8 @@ TEST_F(HomeTest, AFailingReadOfWhatTheHomeShowsLeavesItOutWithOneAlert) {
         f.frames(60);
         ASSERT_EQ(f.gm().nowView(), &home()) << "no way back to the title";
         EXPECT_TRUE(f.p().alerts().open().empty());
-        EXPECT_EQ(home().friend_alert->isVisible, !c.count);
-        EXPECT_FALSE(home().message_aleart->isVisible);
+        EXPECT_EQ(home().now->friend_alert->isVisible, !c.count);
+        EXPECT_FALSE(home().now->message_aleart->isVisible);
         // Without its marks no mail is shown; a failed list keeps what it held.
         EXPECT_EQ(f.game().state.MAILS.admin.size(), c.marks ? 0u : 1u);
         EXPECT_EQ(f.game().state.MESSAGE_LOAD, c.marks || c.mails ? 0 : kNow);

@@ -219,7 +219,7 @@ TEST(Mailbox, TheListWaitsForTheLoadThenShowsTheOperatorsTab) {
     EXPECT_TRUE(m.shown("message_aleart_user"));
 
     m.tap("tab_user");
-    EXPECT_EQ(m.box.mailsCase, "user");
+    EXPECT_EQ(m.box.mailsCase, Mailbox::MailTab::user);
     EXPECT_TRUE(m.named("mail_13") && m.named("mail_12") && m.named("mail_11"));
     const std::string texts = textsIn(*m.box.scrollGroup);
     EXPECT_NE(texts.find("お知らせ"), std::string::npos);

@@ -232,7 +232,7 @@ TEST_F(Opening, NoTheArtOrATouchBesideOnlyCloseTheQuestion) {
         w.tap(x, y);
         w.settle(30);
         EXPECT_FALSE(w.f.game().ui.Message) << x << "," << y;
-        EXPECT_EQ(start->mode, 0);
+        EXPECT_EQ(start->step(), ModeStart::Step::Idle);
         EXPECT_EQ(start->carousel()->frontNoIndex, 1);
         EXPECT_TRUE(start->carousel());
     }

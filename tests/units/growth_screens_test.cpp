@@ -90,7 +90,7 @@ class GrowthScreens : public ::testing::Test {
         tapNamed("ok");
         confirmAll(3);
         tapNamed("popupOk");
-        for (int i = 0; i < 200 && str.animating; ++i) w.frames(1);
+        for (int i = 0; i < 200 && str.now->animating; ++i) w.frames(1);
         return str;
     }
     void enterWith(const char* name, const Post& post) {
@@ -107,24 +107,24 @@ TEST_F(GrowthScreens, StrengthenFromTheCardStartsOnMaterialsAndBackGoesToTheTarg
     addUnit(13, 13, 10);  // at its cap
     enterWith(views::mode_str, Post{{"index", 1}});
     auto& str = view<ModeStr>(views::mode_str);
-    EXPECT_EQ(str.selectIndex, 1);
+    EXPECT_EQ(str.choice->selectIndex, 1);
     EXPECT_TRUE(named("target"));
     EXPECT_FALSE(named("unit_1")) << "the target is not in the grid";
     EXPECT_EQ(text("unitCount"), "13/50") << "but it is counted";
 
     for (int i = 2; i <= 11; ++i) tapNamed("unit_" + std::to_string(i));
-    EXPECT_EQ(str.picks.qty, 10);
+    EXPECT_EQ(str.choice->picks.qty, 10);
     EXPECT_EQ(colour("qty"), kRedText);
     tapNamed("unit_12");
-    EXPECT_EQ(str.picks.qty, 10) << "the eleventh shakes";
-    EXPECT_EQ(str.picks.sum, 10 * 200);
+    EXPECT_EQ(str.choice->picks.qty, 10) << "the eleventh shakes";
+    EXPECT_EQ(str.choice->picks.sum, 10 * 200);
 
     tapNamed("back");
     w.frames(3);
-    EXPECT_FALSE(str.selectIndex);
+    EXPECT_FALSE(str.choice->selectIndex);
     EXPECT_EQ(text("guide"), "強化したいユニットを選択");
     EXPECT_TRUE(named("veil_13")) << "a unit at its cap is no target";
-    EXPECT_EQ(str.picks.qty, 0);
+    EXPECT_EQ(str.choice->picks.qty, 0);
     tapNamed("back");
     w.frames(40);
     EXPECT_EQ(w.gm().nowView()->viewName(), views::mode_org_front);
@@ -178,10 +178,10 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
                testing::imagesWithPath(preview, "image/font/lv_" + std::to_string(lv) + ".png")
                        .size() == 1;
     };
-    EXPECT_TRUE(previewShows(str.afterLv)) << str.afterLv;
+    EXPECT_TRUE(previewShows(str.now->afterLv)) << str.now->afterLv;
     for (int i = 3; i < index; ++i) tapNamed("unit_" + std::to_string(i));
     w.frames(2);
-    const int afterLv = str.afterLv;
+    const int afterLv = str.now->afterLv;
     EXPECT_EQ(afterLv, 6);
     EXPECT_TRUE(previewShows(6)) << "the preview follows the materials picked";
     tapNamed("ok");
@@ -202,7 +202,7 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
     EXPECT_EQ(w.state().UNITS.size(), 1u);
     EXPECT_EQ(w.state().PLAYERS->gold, 100000 - 400 * (index - 2));
 
-    ASSERT_TRUE(str.animating);
+    ASSERT_TRUE(str.now->animating);
     // The gauge waits for the first aura to reach the target: held in its flight, nothing moves.
     const std::string expBefore = text("expText");
     std::vector<platform::ObjectPtr> auras;
@@ -216,23 +216,23 @@ TEST_F(GrowthScreens, StrengthenCommitAndGauge) {
     for (const auto& a : auras) w.p().tweens().pauseAll(a.get());
     w.frames(60);
     EXPECT_EQ(text("expText"), expBefore);
-    EXPECT_EQ(str.lvups, 0);
+    EXPECT_EQ(str.now->lvups, 0);
     for (const auto& a : auras) w.p().tweens().resumeAll(a.get());
     int frames = 0;
-    while (str.animating && frames < 400) {
+    while (str.now->animating && frames < 400) {
         w.frames(1);
         ++frames;
     }
-    EXPECT_FALSE(str.animating);
+    EXPECT_FALSE(str.now->animating);
     EXPECT_LE(frames, 36 + 3 * 30) << "the aura flight, then at most 30 steps a level";
-    EXPECT_EQ(str.lvups, 2);
-    EXPECT_EQ(str.newSkills, 1);
-    EXPECT_EQ(str.beforeLv, 6);
+    EXPECT_EQ(str.now->lvups, 2);
+    EXPECT_EQ(str.now->newSkills, 1);
+    EXPECT_EQ(str.now->beforeLv, 6);
     EXPECT_EQ(colour("afterHp"), (platform::Color{255, 50, 50, 255}));
     // The after values start at x 235, right of the arrow at 220.
     EXPECT_NEAR(named("afterHp")->stageBounds().xMin, 235, 0.5);
     EXPECT_NEAR(named("afterAttack")->stageBounds().xMin, 235, 0.5);
-    EXPECT_EQ(str.selectIndex, 1) << "below the cap the target stays";
+    EXPECT_EQ(str.choice->selectIndex, 1) << "below the cap the target stays";
     // The next tap anywhere closes the popup.
     w.tap(160, 240);
     EXPECT_FALSE(named("popupOk"));
@@ -245,7 +245,7 @@ TEST_F(GrowthScreens, StrengthenToTheCapShowsMaxAndReturnsToTheTargets) {
     ModeStr& str = feedToTheEnd(1, 2);
     EXPECT_EQ(text("lvText"), "MAX");
     EXPECT_FALSE(named("expText"));
-    EXPECT_FALSE(str.selectIndex);
+    EXPECT_FALSE(str.choice->selectIndex);
     EXPECT_EQ(unit(1).lv, 10);
     EXPECT_EQ(unit(1).exp, 0);
     w.tap(160, 240);
@@ -257,7 +257,7 @@ TEST_F(GrowthScreens, StrengthenWithoutALevelKeepsTheAfterValuesDark) {
     addUnit(1, 13, 5);
     addUnit(2, 13, 1);  // 30 EXP, below a level
     ModeStr& str = feedToTheEnd(1, 2);
-    EXPECT_EQ(str.lvups, 0);
+    EXPECT_EQ(str.now->lvups, 0);
     EXPECT_EQ(colour("afterHp"), kDarkRedText);
     EXPECT_EQ(unit(1).exp, 30);
     // No leader: the chain's three writes and nothing more.
@@ -280,7 +280,7 @@ TEST_F(GrowthScreens, StrengthenPreviewEqualsTheCommitOverRandomFixtures) {
         auto& str = view<ModeStr>(views::mode_str);
         for (int i = 0; i < n; ++i) tapNamed("unit_" + std::to_string(2 + i));
         w.frames(2);
-        const int preview = str.afterLv;
+        const int preview = str.now->afterLv;
         tapNamed("ok");
         confirmAll(3);
         tapNamed("popupOk");
@@ -308,7 +308,7 @@ TEST_F(GrowthScreens, LimitBreakRequiredVeilsAndTheLastBreak) {
     EXPECT_FALSE(named("veil_4")) << "a unit in a party can be a target";
     tapNamed("unit_1");
     w.frames(3);
-    EXPECT_EQ(over.required, 1);
+    EXPECT_EQ(over.now->required, 1);
     EXPECT_EQ(text("qty"), "0/1");
     EXPECT_TRUE(named("veil_3"));
     EXPECT_TRUE(named("veil_4"));
@@ -316,7 +316,7 @@ TEST_F(GrowthScreens, LimitBreakRequiredVeilsAndTheLastBreak) {
     EXPECT_TRUE(named("veil_5"));
     EXPECT_FALSE(named("veil_2"));
     tapNamed("unit_2");
-    EXPECT_EQ(over.picks.sum, 4900);
+    EXPECT_EQ(over.choice->picks.sum, 4900);
     EXPECT_EQ(colour("qty"), kRedText);
     tapNamed("ok");
     confirmAll(3);
@@ -331,7 +331,7 @@ TEST_F(GrowthScreens, LimitBreakRequiredVeilsAndTheLastBreak) {
               std::string::npos);
     w.frames(30);
     EXPECT_NE(testing::textsIn(*w.gm().front_message()).find("99になりました!"), std::string::npos);
-    EXPECT_FALSE(over.selectIndex) << "cap 99: the target is dropped";
+    EXPECT_FALSE(over.choice->selectIndex) << "cap 99: the target is dropped";
     EXPECT_TRUE(named("veil_1"));
 }
 
@@ -345,9 +345,9 @@ TEST_F(GrowthScreens, LimitBreakBelowTheTopKeepsTheTargetAndRaisesThePrice) {
     w.frames(3);
     EXPECT_EQ(text("qty"), "0/3");
     for (int i = 2; i <= 4; ++i) tapNamed("unit_" + std::to_string(i));
-    EXPECT_EQ(over.picks.sum, 300);
+    EXPECT_EQ(over.choice->picks.sum, 300);
     tapNamed("unit_5");
-    EXPECT_EQ(over.picks.qty, 3) << "the fourth shakes";
+    EXPECT_EQ(over.choice->picks.qty, 3) << "the fourth shakes";
     tapNamed("ok");
     // A slow gold save and OK tapped twice: one break.
     w.fake().queueReply("UPDATE", 200, 30);
@@ -358,13 +358,13 @@ TEST_F(GrowthScreens, LimitBreakBelowTheTopKeepsTheTargetAndRaisesThePrice) {
     w.tap(ok.x, ok.y);
     w.frames(40);
     EXPECT_EQ(w.fake().sent().size(), 3u);
-    EXPECT_EQ(over.selectIndex, 1);
+    EXPECT_EQ(over.choice->selectIndex, 1);
     EXPECT_EQ(unit(1).limit, 1);
     w.frames(30);
     w.tap(160, 240);  // the message
     w.frames(30);
     tapNamed("unit_5");
-    EXPECT_EQ(over.picks.sum, 110) << "(10 + 1) x 1 x 10";
+    EXPECT_EQ(over.choice->picks.sum, 110) << "(10 + 1) x 1 x 10";
 }
 
 TEST_F(GrowthScreens, EvolutionPopupCostAndCommit) {
@@ -383,12 +383,12 @@ TEST_F(GrowthScreens, EvolutionPopupCostAndCommit) {
     EXPECT_FALSE(named("veil_1"));
     EXPECT_FALSE(named("unit_2")) << "no evolution: not listed";
     tapNamed("unit_5");
-    EXPECT_FALSE(evo.possible);
+    EXPECT_FALSE(evo.now->possible);
     EXPECT_EQ(text("note1"), "[!]進化前のユニットはLvMAXである必要があります");
     tapNamed("popupClose");
     tapNamed("unit_1");
     EXPECT_EQ(colour("cost"), kRedText) << "one gold short";
-    EXPECT_FALSE(evo.possible);
+    EXPECT_FALSE(evo.now->possible);
     EXPECT_TRUE(named("afterSilhouette")) << "never owned";
     tapNamed("popupOk");
     EXPECT_TRUE(w.fake().sent().empty());
@@ -396,8 +396,8 @@ TEST_F(GrowthScreens, EvolutionPopupCostAndCommit) {
 
     w.state().PLAYERS->gold = 5000;
     tapNamed("unit_1");
-    EXPECT_TRUE(evo.possible);
-    EXPECT_EQ(evo.indexList, (std::vector<std::int64_t>{2, 3, 4}));
+    EXPECT_TRUE(evo.now->possible);
+    EXPECT_EQ(evo.now->indexList, (std::vector<std::int64_t>{2, 3, 4}));
     confirmAll(3);
     w.fake().queueReply("UPDATE");  // the leader
     w.fake().queueReply("null");    // the book
@@ -453,7 +453,7 @@ TEST_F(GrowthScreens, EvolutionOfALockedUnitOrWithABoundMaterialIsInert) {
     EXPECT_TRUE(named("beforeVeil"));
     EXPECT_FALSE(named("matVeil_1")) << "a free one is taken first";
     EXPECT_TRUE(named("matVeil_2")) << "the one in the party is shown veiled";
-    EXPECT_FALSE(evo.possible);
+    EXPECT_FALSE(evo.now->possible);
     EXPECT_EQ(text("note2"), "[!]保護しているユニットは進化できません");
     tapNamed("popupOk");
     EXPECT_TRUE(w.fake().sent().empty());
@@ -474,9 +474,9 @@ TEST_F(GrowthScreens, CutSceneTimingAndReturn) {
     // 1 has three materials.
     enterWith(views::mode_evolution_play, Post{{"beforeNo", 1}, {"afterNo", 2}});
     auto& play = view<ModeEvolutionPlay>(views::mode_evolution_play);
-    for (int i = 0; i < 600 && play.messageAt == 0; ++i) w.frames(1);
-    EXPECT_NEAR(play.arrivedAt, 2100, 40);
-    EXPECT_NEAR(play.messageAt - play.jingleAt, 1000, 20);
+    for (int i = 0; i < 600 && play.now->messageAt == 0; ++i) w.frames(1);
+    EXPECT_NEAR(play.now->arrivedAt, 2100, 40);
+    EXPECT_NEAR(play.now->messageAt - play.now->jingleAt, 1000, 20);
     w.frames(30);
     EXPECT_NE(testing::textsIn(*w.gm().front_message()).find("進化しました!"), std::string::npos);
     EXPECT_TRUE(named("afterArt"));

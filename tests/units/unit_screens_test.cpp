@@ -89,21 +89,21 @@ TEST_F(UnitScreens, PartyEditorPlacesByTapAndJudgesTheCost) {
     w.enter(views::mode_org);
     w.frames(3);
     auto& org = view<ModeOrg>(views::mode_org);
-    EXPECT_EQ(org.partyCost, 25);
-    EXPECT_TRUE(org.okEnabled);
+    EXPECT_EQ(org.now->partyCost, 25);
+    EXPECT_TRUE(org.now->okEnabled);
     EXPECT_TRUE(named("veil_1"));
     EXPECT_FALSE(named("veil_2")) << "a unit of party 2 is free here";
 
     tapNamed("unit_2");  // leader set: goes to slot 1
     w.frames(2);
-    EXPECT_EQ(org.edit.slots.join(), "2,0,1,0,0");
-    EXPECT_EQ(org.partyCost, 28);
-    EXPECT_FALSE(org.okEnabled) << "one over the limit";
+    EXPECT_EQ(org.now->edit.slots.join(), "2,0,1,0,0");
+    EXPECT_EQ(org.now->partyCost, 28);
+    EXPECT_FALSE(org.now->okEnabled) << "one over the limit";
 
     tapNamed("clear");
     w.frames(2);
-    EXPECT_EQ(org.edit.slots.join(), "0,0,1,0,0");
-    EXPECT_TRUE(org.okEnabled);
+    EXPECT_EQ(org.now->edit.slots.join(), "0,0,1,0,0");
+    EXPECT_TRUE(org.now->okEnabled);
 
     // OK without a change saves nothing and goes back to the menu.
     tapNamed("ok");
@@ -123,7 +123,7 @@ TEST_F(UnitScreens, PartyEditorFiveClearsGreyOkOnlyAtTheLast) {
     for (int i = 1; i <= 5; ++i) {
         tapNamed("clear");
         w.frames(2);
-        EXPECT_EQ(org.okEnabled, i < 5) << "after clear " << i;
+        EXPECT_EQ(org.now->okEnabled, i < 5) << "after clear " << i;
     }
 }
 
@@ -135,16 +135,16 @@ TEST_F(UnitScreens, UnitListWritesTheLockFileOnlyWhenItChanged) {
     w.enter(views::mode_summary);
     w.frames(3);
     auto& sm = view<ModeSummary>(views::mode_summary);
-    ASSERT_EQ(sm.unitList.size(), 2u);
+    ASSERT_EQ(sm.grid->unitList.size(), 2u);
 
     // Lock and unlock before closing: nothing written.
     w.game().files.dataSaveSys("lock", "{ }");
     tapNamed("unit_1");
-    ASSERT_TRUE(sm.statusData);
+    ASSERT_TRUE(sm.now->statusData);
     (*w.state().LOCK)["1"] = true;
     w.state().LOCK->erase("1");
     w.tap(160, 240);
-    EXPECT_FALSE(sm.statusData);
+    EXPECT_FALSE(sm.now->statusData);
     EXPECT_EQ(w.game().files.dataLoadSys("lock").value_or(""), "{ }");
 
     // Lock and close: written, key drawn.
@@ -163,13 +163,13 @@ TEST_F(UnitScreens, UnitListWritesTheLockFileOnlyWhenItChanged) {
     w.frames(5);
     EXPECT_EQ(w.game().files.dataLoadSys("lock").value_or(""), "{}");
     EXPECT_FALSE(named("lock_1"));
-    EXPECT_EQ(sm.listIndex, 2);
+    EXPECT_EQ(sm.now->listIndex, 2);
     w.p().stage().fingerDown(1, 250, 300);
     w.p().stage().fingerMove(1, 180, 300);
     w.p().stage().fingerUp(1, 180, 300);
     w.frames(5);
-    EXPECT_EQ(sm.listIndex, 2);
-    EXPECT_TRUE(sm.statusData);
+    EXPECT_EQ(sm.now->listIndex, 2);
+    EXPECT_TRUE(sm.now->statusData);
 }
 
 TEST_F(UnitScreens, SaleCapsAtTenAndShakesTheEleventh) {
@@ -182,8 +182,8 @@ TEST_F(UnitScreens, SaleCapsAtTenAndShakesTheEleventh) {
     EXPECT_TRUE(named("veil_19")) << "locked";
     EXPECT_TRUE(named("veil_20")) << "in a party";
     for (int i = 1; i <= 10; ++i) tapNamed("unit_" + std::to_string(i));
-    EXPECT_EQ(sale.picks.qty, 10);
-    EXPECT_EQ(sale.picks.sum, 1000);
+    EXPECT_EQ(sale.now->picks.qty, 10);
+    EXPECT_EQ(sale.now->picks.sum, 1000);
     auto eleventh = named("unit_11");
     const double x = eleventh->x;
     const platform::Point p = eleventh->localToStage({0, 0});
@@ -193,11 +193,11 @@ TEST_F(UnitScreens, SaleCapsAtTenAndShakesTheEleventh) {
     EXPECT_NE(eleventh->x, x) << "shaking";
     w.frames(30);
     EXPECT_EQ(eleventh->x, x);
-    EXPECT_EQ(sale.picks.qty, 10);
-    EXPECT_EQ(sale.picks.sum, 1000);
+    EXPECT_EQ(sale.now->picks.qty, 10);
+    EXPECT_EQ(sale.now->picks.sum, 1000);
     // A chosen one still comes off.
     tapNamed("unit_3");
-    EXPECT_EQ(sale.picks.qty, 9);
+    EXPECT_EQ(sale.now->picks.qty, 9);
 }
 
 TEST_F(UnitScreens, AHoldOpensAVeiledPiecesCardAndAMoveCancelsIt) {

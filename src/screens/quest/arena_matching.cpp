@@ -53,12 +53,12 @@ void ModeBattleFront::searchStep(const std::string& table, const std::string& st
 
 void ModeBattleFront::errorFunc() {
     gm.nowLoadingGroup().playFunc();
-    enemy = enemyParty = enemyUnits = Json();
+    now->enemy = now->enemyParty = now->enemyUnits = Json();
     visit().delay(kErrorWaitMs, [this] {
         gm.nowLoadingGroup().stopFunc();
-        okWindow(kNotFound, nullptr, [this] {
-            matching = false;
-            mode = 1;
+        okWindow(game.text("battleFront.notFound"), nullptr, [this] {
+            now->matching = false;
+            now->mode = Mode::Main;
         });
     });
 }
@@ -67,8 +67,8 @@ void ModeBattleFront::openCheck() {
     loadArenaRow([this](const Json& row) {
         if (keyWhole(row, "battleopen").value_or(0) == 0) {
             gm.nowLoadingGroup().stopFunc();
-            matching = false;
-            okWindow("現在闘技場は\nメンテナンス中のようですね\n少し待ちましょう", "1");
+            now->matching = false;
+            okWindow(game.text("battleFront.arenaClosed"), "1");
             return;
         }
         searchOpponents();
@@ -104,27 +104,27 @@ void ModeBattleFront::pickOpponent(std::int64_t largest) {
     searchStep(
         "masters", arena::opponentStatement(queryOf(game.state), pivot), [this](const Json& rows) {
             const auto pick = game.platform.random().intIn(0, static_cast<int>(rows.size()) - 1);
-            enemy = rows[static_cast<std::size_t>(pick)];
-            mode = 3;
+            now->enemy = rows[static_cast<std::size_t>(pick)];
+            now->mode = Mode::EnemyParty;
         });
 }
 
 void ModeBattleFront::loadEnemyParty() {
-    const auto id = keyWhole(enemy, "id");
+    const auto id = keyWhole(now->enemy, "id");
     if (!id) {
         errorFunc();
         return;
     }
     searchStep("parties", arena::partyStatement(*id), [this](const Json& rows) {
-        enemyParty = rows[0];
-        mode = 4;
+        now->enemyParty = rows[0];
+        now->mode = Mode::EnemyUnits;
     });
 }
 
 void ModeBattleFront::loadEnemyUnits() {
-    const auto id = keyWhole(enemy, "id");
-    const std::string column = "data" + std::to_string(keyWhole(enemy, "partyno").value_or(1));
-    const PartySlots slots = PartySlots::fromText(keyText(enemyParty, column));
+    const auto id = keyWhole(now->enemy, "id");
+    const std::string column = "data" + std::to_string(keyWhole(now->enemy, "partyno").value_or(1));
+    const PartySlots slots = PartySlots::fromText(keyText(now->enemyParty, column));
     const auto statement = id ? arena::unitsStatement(*id, slots) : std::nullopt;
     if (!statement) {
         // Every slot empty: no unit could be found.
@@ -134,60 +134,61 @@ void ModeBattleFront::loadEnemyUnits() {
     searchStep("units", *statement, [this, slots](const Json& rows) {
         arena::EnemyParty party = arena::enemyPartyOf(rows, slots);
         gm.nowLoadingGroup().stopFunc();
-        if (!arena::enemyCostAccepted(party.cost, keyWhole(enemy, "lv").value_or(0))) {
+        if (!arena::enemyCostAccepted(party.cost, keyWhole(now->enemy, "lv").value_or(0))) {
             errorFunc();
             return;
         }
-        enemyUnits = std::move(party.units);
+        now->enemyUnits = std::move(party.units);
         announce();
     });
 }
 
 void ModeBattleFront::announce() {
     // No way back: any close starts the match.
-    okWindow("対戦相手が見つかりました\n" + keyText(enemy, "name") + " との\nバトルを開始します!",
-             nullptr, [this] { startMatch(); });
+    okWindow(game.text("battleFront.found", {keyText(now->enemy, "name")}), nullptr,
+             [this] { startMatch(); });
 }
 
 void ModeBattleFront::startMatch() {
     PlayState& s = game.state;
-    const auto id = keyWhole(enemy, "id");
+    const auto id = keyWhole(now->enemy, "id");
     if (!s.BATTLES || !id) return;
     gm.nowLoadingGroup().playFunc();
     const std::string battleid = arena::appendBattleId(s.BATTLES->battleid, *id);
-    game.remote.saveDB(
-        "battles", {{"id", s.AID}}, {{"battleid", battleid}},
-        visit().guard([this, battleid](const HttpResult& r) {
-            if (classifyReply(r).kind != ReplyKind::Update) {
-                NetworkErrorMessage(*this);
-                return;
-            }
-            // Held in memory once the server holds it.
-            game.state.BATTLES->battleid = battleid;
-            makeMenu(*this, "del");
-            gm.nowLoadingGroup().stopFunc();
-            game.bgm.stop(25);
-            bgGroup_->toFront();
-            swallowTouches(*bg_);
-            const Json post = {
-                {"questtype", "battle"}, {"area", 1}, {"stage", 0}, {"enemyUnits", enemyUnits}};
-            platform::TweenParams show;
-            show.props = {{"alpha", 1}};
-            show.time = 1000;
-            show.onComplete = [this, post] {
-                platform::TweenParams zoom;
-                zoom.props = {{"xScale", 0.65}, {"yScale", 0.65}};
-                zoom.time = 1000;
-                zoom.easing = platform::Easing::OutExpo;
-                zoom.onComplete = [this, post] {
-                    game.bgm.free();
-                    gm.requestView(views::mode_game, post);
-                };
-                visit().to(bg_, zoom);
-            };
-            visit().to(bg_, show);
-        }),
-        false);
+    game.remote.saveDB("battles", {{"id", s.AID}}, {{"battleid", battleid}},
+                       visit().guard([this, battleid](const HttpResult& r) {
+                           if (classifyReply(r).kind != ReplyKind::Update) {
+                               NetworkErrorMessage(*this);
+                               return;
+                           }
+                           // Held in memory once the server holds it.
+                           game.state.BATTLES->battleid = battleid;
+                           makeMenu(*this, "del");
+                           gm.nowLoadingGroup().stopFunc();
+                           game.bgm.stop(25);
+                           now->bgGroup->toFront();
+                           swallowTouches(*now->bg);
+                           const Json post = {{"questtype", "battle"},
+                                              {"area", 1},
+                                              {"stage", 0},
+                                              {"enemyUnits", now->enemyUnits}};
+                           platform::TweenParams show;
+                           show.props = {{"alpha", 1}};
+                           show.time = 1000;
+                           show.onComplete = [this, post] {
+                               platform::TweenParams zoom;
+                               zoom.props = {{"xScale", 0.65}, {"yScale", 0.65}};
+                               zoom.time = 1000;
+                               zoom.easing = platform::Easing::OutExpo;
+                               zoom.onComplete = [this, post] {
+                                   game.bgm.free();
+                                   gm.requestView(views::mode_game, post);
+                               };
+                               visit().to(now->bg, zoom);
+                           };
+                           visit().to(now->bg, show);
+                       }),
+                       false);
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/rows/row_descriptor.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
 #include "rules/diamond_log.h"
@@ -66,28 +67,27 @@ std::int64_t insurancePrice(std::int64_t win, std::int64_t arenaClass) {
     return win * arenaClass;
 }
 
-std::string skipQuestion() {
-    return "今すぐインターバルを終了して、\n闘技場に挑戦できます\n必要ダイヤ " + n(kSkipPrice) +
-           " 個";
+std::string skipQuestion(std::string_view lang) {
+    return getTextData("arena.skip", lang, {n(kSkipPrice)});
 }
 
-std::string insuranceQuestion(std::int64_t win, std::int64_t arenaClass) {
-    return "万が一、次のバトルに負けた場合でも\n現在の暫定勝利Pt" +
-           n(getTmpWinpt(win, arenaClass)) + "を獲得できます\n必要ダイヤ " +
-           n(insurancePrice(win, arenaClass)) + " 個";
+std::string insuranceQuestion(std::int64_t win, std::int64_t arenaClass, std::string_view lang) {
+    return getTextData("arena.insurance", lang,
+                       {n(getTmpWinpt(win, arenaClass)), n(insurancePrice(win, arenaClass))});
 }
 
-std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insured) {
-    std::string text = "バトルを終了して、\n現在の暫定勝利Pt" + n(getTmpWinpt(win, arenaClass)) +
-                       "を獲得しますか？\n[!]帰還した場合もインターバルは発生します";
-    if (insured) text += "\n[!]現在確約中ですがよろしいですか？";
+std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insured,
+                            std::string_view lang) {
+    std::string text = getTextData("arena.retreat", lang, {n(getTmpWinpt(win, arenaClass))});
+    if (insured) text += getTextData("arena.retreatInsured", lang);
     return text;
 }
 
-std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t winpt) {
-    const std::string what = offer.type == "gold" ? n(offer.qty.value_or(0)) + "Goldを獲得します"
-                                                  : name + "を獲得します";
-    return what + "\n勝利Pt" + n(winpt) + " → " + n(winpt - offer.pt) + "\nよろしいですか？";
+std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t winpt,
+                          std::string_view lang) {
+    const bool gold = offer.type == "gold";
+    return getTextData(gold ? "arena.tradeGold" : "arena.tradeUnit", lang,
+                       {gold ? n(offer.qty.value_or(0)) : name, n(winpt), n(winpt - offer.pt)});
 }
 
 std::vector<TradeOffer> readTradeOffers(std::string_view trade) {

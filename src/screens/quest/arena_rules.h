@@ -34,11 +34,14 @@ std::int64_t intervalRest(const ArenaRecord& record, std::int64_t now);
 // Diamonds the insurance of `win` wins costs at the class.
 std::int64_t insurancePrice(std::int64_t win, std::int64_t arenaClass);
 
-std::string skipQuestion();
-std::string insuranceQuestion(std::int64_t win, std::int64_t arenaClass);
-std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insured);
+std::string skipQuestion(std::string_view lang = "ja");
+std::string insuranceQuestion(std::int64_t win, std::int64_t arenaClass,
+                              std::string_view lang = "ja");
+std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insured,
+                            std::string_view lang = "ja");
 // "…を獲得します\n勝利Pt <winpt> → <winpt - pt>\nよろしいですか？"; `name` is the character's.
-std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t winpt);
+std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t winpt,
+                          std::string_view lang = "ja");
 
 // The prize list of the row's `trade` text by ascending `i`: the empty text gives none; a text
 // that is no JSON list gives none; entries that are no gold above 0 nor a unit of a known

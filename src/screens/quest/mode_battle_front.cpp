@@ -81,52 +81,50 @@ void ModeBattleFront::init(const Post&) {
     game.bgm.loadPlay("sound/bgm_home.wav");
     makeMenu(*this, "set");
     gm.nowLoadingGroup().playFunc();
-    matching = false;
-    battleMasters.reset();
-    intervalFnc.reset();
-    enemy = enemyParty = enemyUnits = Json();
-    offers_.clear();
+    beginVisit(now);
 
-    gameGroup_ = gm.camera()->newGroup();
-    gameGroup_->name = "battleFront";
-    bgGroup_ = gameGroup_->newGroup();
-    backGroup_ = gameGroup_->newGroup();
-    buttonGroup_ = gameGroup_->newGroup();
-    partyGroup_ = gameGroup_->newGroup();
-    topViewGroup_ = gameGroup_->newGroup();
-    tickerGroup_ = gameGroup_->newGroup();
-    touchGroup_ = gameGroup_->newGroup();
-    scrollGroup_ = gameGroup_->newGroup();
-    headerGroup_ = gameGroup_->newGroup();
-    popGroup_ = gameGroup_->newGroup();
-    scrollGroup_->name = "prizeList";
+    now->gameGroup = gm.camera()->newGroup();
+    now->gameGroup->name = "battleFront";
+    now->bgGroup = now->gameGroup->newGroup();
+    now->backGroup = now->gameGroup->newGroup();
+    now->buttonGroup = now->gameGroup->newGroup();
+    now->partyGroup = now->gameGroup->newGroup();
+    now->topViewGroup = now->gameGroup->newGroup();
+    now->tickerGroup = now->gameGroup->newGroup();
+    now->touchGroup = now->gameGroup->newGroup();
+    now->scrollGroup = now->gameGroup->newGroup();
+    now->headerGroup = now->gameGroup->newGroup();
+    now->popGroup = now->gameGroup->newGroup();
+    now->scrollGroup->name = "prizeList";
 
     const DrawEnv env = game.drawEnv();
-    auto ground = bgGroup_->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth + 40,
-                                    platform::kStageHeight + 40);
+    auto ground = now->bgGroup->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth + 40,
+                                        platform::kStageHeight + 40);
     ground->setFillColor(0, 0, 0);
-    bg_ = placeImage(env, *bgGroup_, "image/battle_area/back.png", kCx, platform::kStageHeight / 2);
-    bg_->name = "arenaBack";
-    bg_->alpha = 0.2;
-    auto strip = tickerGroup_->newRect(kCx, kTickerY, platform::kStageWidth, 20);
+    now->bg = placeImage(env, *now->bgGroup, "image/battle_area/back.png", kCx,
+                         platform::kStageHeight / 2);
+    now->bg->name = "arenaBack";
+    now->bg->alpha = 0.2;
+    auto strip = now->tickerGroup->newRect(kCx, kTickerY, platform::kStageWidth, 20);
     strip->setFillColor(0, 0, 0, 150);
-    tickerAnchor_ = tickerGroup_->newGroup();
-    tickerAnchor_->name = "ticker";
-    placeImage(env, *topViewGroup_, "image/battle_area/title.png", kCx, kTitleY);
+    now->tickerAnchor = now->tickerGroup->newGroup();
+    now->tickerAnchor->name = "ticker";
+    placeImage(env, *now->topViewGroup, "image/battle_area/title.png", kCx, kTitleY);
     std::optional<std::int64_t> partyNo;
     if (game.state.MASTERS) partyNo = game.state.MASTERS->partyno;
-    leaderUpdateFunc = partyView(*this, kPartyY, partyGroup_, gm.status_view(), partyNo);
-    placeImage(env, *topViewGroup_, "image/battle_area/class_base.png", 270, kTitleY);
+    now->leaderUpdateFunc = partyView(*this, kPartyY, now->partyGroup, gm.status_view(), partyNo);
+    placeImage(env, *now->topViewGroup, "image/battle_area/class_base.png", 270, kTitleY);
     NumStyle classFont;
     classFont.prefix = "class_";
     classFont.spacing = 10;
     classFont.scale = 0.5;
-    auto classNo = topViewGroup_->newGroup();
+    auto classNo = now->topViewGroup->newGroup();
     classNo->name = "arenaClass";
     drawNumOld(env, *classNo,
                static_cast<double>(game.state.MASTERS ? game.state.MASTERS->class_ : 1), 280,
                kTitleY, NumAlign::Center, classFont);
-    auto ruleButton = placeImage(env, *topViewGroup_, "image/battle_area/rule.png", 45, kTitleY);
+    auto ruleButton =
+        placeImage(env, *now->topViewGroup, "image/battle_area/rule.png", 45, kTitleY);
     ruleButton->name = "ruleButton";
     Push(game, ruleButton, [this](const platform::TapEvent&) { rule(); });
 
@@ -136,43 +134,31 @@ void ModeBattleFront::init(const Post&) {
                 visit().guard([this] { rule(); }));
     }
     startTicker();
-    mode = 1;
 }
 
 void ModeBattleFront::rule() {
     MessageContent content;
-    content.souce = {
-        "同クラス内ランダムに選ばれた相手とバトルし、勝って勝利Ptを貯めましょう",
-        "バトルに勝利するとまずは「暫定勝利Pt」が貯まります\n10連勝か、挑戦する前に\"帰還\""
-        "することで「勝利Pt」として獲得する事ができます",
-        "[!]連勝を重ねる毎に貰える勝利Ptは増えますが、負けると貰える勝利Ptは0になります",
-        "[!]参加料等はありませんが、10連勝もしくは敗北やギブアップすると3時間のインターバルがあり"
-        "ます",
-        "[!]見事10連勝できれば闘技場クラスがアップし、貰える勝利Ptが多くなり相手も強くなります",
-        "[!]敗北もしくはギブアップすると闘技場クラスはダウンしてしまいます、ご注意下さい",
-    };
+    content.souce = {game.text("battleFront.rule1"), game.text("battleFront.rule2"),
+                     game.text("battleFront.rule3"), game.text("battleFront.rule4"),
+                     game.text("battleFront.rule5"), game.text("battleFront.rule6")};
     makeMessage(*this, std::move(content), std::nullopt, nullptr, 230);
 }
 
 void ModeBattleFront::play(const platform::FrameEvent&) {
-    switch (mode) {
-        case 1:
-            mode = 0;
+    switch (std::exchange(now->mode, Mode::Idle)) {
+        case Mode::Main:
             drawMain();
             break;
-        case 2:
-            mode = 0;
+        case Mode::OpenCheck:
             openCheck();
             break;
-        case 3:
-            mode = 0;
+        case Mode::EnemyParty:
             loadEnemyParty();
             break;
-        case 4:
-            mode = 0;
+        case Mode::EnemyUnits:
             loadEnemyUnits();
             break;
-        default:
+        case Mode::Idle:
             break;
     }
 }
@@ -182,12 +168,12 @@ void ModeBattleFront::reenter() {
 }
 
 void ModeBattleFront::drawMain() {
-    if (intervalFnc) game.platform.timers().cancel(*intervalFnc);
-    intervalFnc.reset();
-    allDelete(*backGroup_);
-    allDelete(*buttonGroup_);
-    intervalText_.reset();
-    placeImage(game.drawEnv(), *backGroup_, "image/battle_area/base_main.png", kCx, kPanelY);
+    if (now->intervalFnc) game.platform.timers().cancel(*now->intervalFnc);
+    now->intervalFnc.reset();
+    allDelete(*now->backGroup);
+    allDelete(*now->buttonGroup);
+    now->intervalText.reset();
+    placeImage(game.drawEnv(), *now->backGroup, "image/battle_area/base_main.png", kCx, kPanelY);
     if (!game.state.BATTLES || !game.state.MASTERS) {
         platform::logError("arena: no arena record loaded");
         NetworkErrorMessage(*this);
@@ -203,34 +189,35 @@ void ModeBattleFront::drawMain() {
 }
 
 void ModeBattleFront::intervalFnction() {
-    if (intervalText_) intervalText_ = del(intervalText_);
+    if (now->intervalText) now->intervalText = del(now->intervalText);
     if (!game.state.BATTLES) return;
     const std::int64_t rest = arena::intervalRest(*game.state.BATTLES, game.state.TimeMaster);
-    intervalText_ = putText(
-        *buttonGroup_,
+    now->intervalText = putText(
+        *now->buttonGroup,
         drawText(game.drawEnv(),
-                 "現在インターバル中...あと" + makeCountDown(static_cast<double>(rest)), 0, 0, 14),
+                 game.text("battleFront.interval", {makeCountDown(static_cast<double>(rest))}), 0,
+                 0, 14),
         kCx, kPanelY - 50, "intervalText");
-    if (rest <= 0 && intervalFnc) {
-        game.platform.timers().cancel(*intervalFnc);
-        intervalFnc.reset();
+    if (rest <= 0 && now->intervalFnc) {
+        game.platform.timers().cancel(*now->intervalFnc);
+        now->intervalFnc.reset();
     }
 }
 
 void ModeBattleFront::drawIntervalPanel() {
     const DrawEnv env = game.drawEnv();
-    intervalFnc = visit().performWithDelay(
+    now->intervalFnc = visit().performWithDelay(
         kCountdownMs, [this](const platform::TimerEvent&) { intervalFnction(); }, 0);
     intervalFnction();
     auto battle =
-        placeImage(env, *buttonGroup_, "image/battle_area/button_battle.png", 90, kPanelY + 10);
+        placeImage(env, *now->buttonGroup, "image/battle_area/button_battle.png", 90, kPanelY + 10);
     battle->name = "battleButton";
     battle->setFillColor(100, 100, 100);
     Push(game, battle, [this](const platform::TapEvent&) {
         if (!intervalCheck()) reenter();
     });
     auto skip =
-        placeImage(env, *buttonGroup_, "image/battle_area/button_now.png", 230, kPanelY + 10);
+        placeImage(env, *now->buttonGroup, "image/battle_area/button_now.png", 230, kPanelY + 10);
     skip->name = "skipButton";
     flashing(game.platform.tweens(), skip);
     Push(game, skip, [this](const platform::TapEvent&) { askSkip(); });
@@ -240,28 +227,30 @@ void ModeBattleFront::drawStreakPanel() {
     const DrawEnv env = game.drawEnv();
     const ArenaRecord& b = *game.state.BATTLES;
     const std::int64_t cls = game.state.MASTERS->class_;
-    putText(*buttonGroup_, drawText(env, "第 " + n(b.win + 1) + " 戦目", 0, 0, 14), kCx,
+    putText(*now->buttonGroup,
+            drawText(env, game.text("battleFront.battleNo", {n(b.win + 1)}), 0, 0, 14), kCx,
             kPanelY - 55, "battleNo");
-    auto battle = placeImage(env, *buttonGroup_, "image/battle_area/button_battle.png",
+    auto battle = placeImage(env, *now->buttonGroup, "image/battle_area/button_battle.png",
                              b.win == 0 ? kCx : 90, kPanelY - 10);
     battle->name = "battleButton";
     Push(game, battle, [this](const platform::TapEvent&) {
-        if (matching) return;
+        if (now->matching) return;
         partyCheckFunc(*this, visit().guard([this] {
-            if (matching) return;
-            matching = true;
-            mode = 2;
+            if (now->matching) return;
+            now->matching = true;
+            now->mode = Mode::OpenCheck;
         }));
     });
     if (b.win > 0) {
-        auto back =
-            placeImage(env, *buttonGroup_, "image/battle_area/button_end.png", 230, kPanelY - 10);
+        auto back = placeImage(env, *now->buttonGroup, "image/battle_area/button_end.png", 230,
+                               kPanelY - 10);
         back->name = "retreatButton";
         Push(game, back, [this](const platform::TapEvent&) { askRetreat(); });
     }
-    putText(*buttonGroup_, drawText(env, static_cast<double>(getTmpWinpt(b.win, cls)), 0, 0, 12),
-            kCx, kPanelY + 30, "tmpWinpt");
-    auto next = buttonGroup_->newGroup();
+    putText(*now->buttonGroup,
+            drawText(env, static_cast<double>(getTmpWinpt(b.win, cls)), 0, 0, 12), kCx,
+            kPanelY + 30, "tmpWinpt");
+    auto next = now->buttonGroup->newGroup();
     next->name = "nextWinpt";
     NumStyle font;
     font.prefix = "damage_";
@@ -270,13 +259,14 @@ void ModeBattleFront::drawStreakPanel() {
     font.rgba = kNextWin;
     drawNumOld(env, *next, "+" + n(getWinpt(b.win, cls)), kCx, kPanelY + 48, NumAlign::Center,
                font);
-    auto insure = placeImage(env, *buttonGroup_, "image/battle_area/button_affirmation.png", kCx,
-                             kPanelY + 75);
+    auto insure = placeImage(env, *now->buttonGroup, "image/battle_area/button_affirmation.png",
+                             kCx, kPanelY + 75);
     insure->name = "insuranceButton";
     if (b.win > 0 && b.affirmation == b.win) {
         insure->setFillColor(50, 50, 50);
-        auto label = putText(*buttonGroup_, drawText(env, "勝利Pt確約中", 0, 0, 12), kCx,
-                             kPanelY + 75, "insuredLabel");
+        auto label =
+            putText(*now->buttonGroup, drawText(env, game.text("battleFront.insured"), 0, 0, 12),
+                    kCx, kPanelY + 75, "insuredLabel");
         repeatMotionB(game.platform.tweens(), label, 300, {{"xScale", 1.05}, {"yScale", 1.05}});
     } else if (b.win > 0) {
         Push(game, insure, [this](const platform::TapEvent&) { askInsurance(); });
@@ -287,11 +277,12 @@ void ModeBattleFront::drawStreakPanel() {
 
 void ModeBattleFront::drawBottomRow() {
     const DrawEnv env = game.drawEnv();
-    placeImage(env, *buttonGroup_, "image/battle_area/frame_winpt.png", 95, kBottomY);
-    putText(*buttonGroup_, drawText(env, static_cast<double>(game.state.BATTLES->winpt), 0, 0, 10),
-            110, kBottomY, "winpt");
-    auto corner =
-        placeImage(env, *buttonGroup_, "image/battle_area/button_trade_corner.png", 240, kBottomY);
+    placeImage(env, *now->buttonGroup, "image/battle_area/frame_winpt.png", 95, kBottomY);
+    putText(*now->buttonGroup,
+            drawText(env, static_cast<double>(game.state.BATTLES->winpt), 0, 0, 10), 110, kBottomY,
+            "winpt");
+    auto corner = placeImage(env, *now->buttonGroup, "image/battle_area/button_trade_corner.png",
+                             240, kBottomY);
     corner->name = "tradeCorner";
     Push(game, corner, [this](const platform::TapEvent&) { openPrizeCorner(); });
 }
@@ -303,7 +294,7 @@ void ModeBattleFront::askSkip() {
         reenter();
         return;
     }
-    question(*this, arena::skipQuestion(), visit().guard([this] {
+    question(*this, arena::skipQuestion(game.state.LangMaster), visit().guard([this] {
         payDiamonds(arena::kSkipPrice, DiamondLogCase::ArenaInterval, {"interval"},
                     [](ArenaRecord& b) { b.interval = 0; });
     }));
@@ -312,13 +303,13 @@ void ModeBattleFront::askSkip() {
 void ModeBattleFront::askInsurance() {
     const ArenaRecord& b = *game.state.BATTLES;
     const std::int64_t cls = game.state.MASTERS->class_;
-    question(*this, arena::insuranceQuestion(b.win, cls), visit().guard([this] {
-        const ArenaRecord& now = *game.state.BATTLES;
-        const std::int64_t win = now.win;
-        payDiamonds(arena::insurancePrice(win, game.state.MASTERS->class_),
-                    DiamondLogCase::ArenaGuarantee, {"affirmation"},
-                    [win](ArenaRecord& r) { r.affirmation = win; });
-    }));
+    question(*this, arena::insuranceQuestion(b.win, cls, game.state.LangMaster),
+             visit().guard([this] {
+                 const std::int64_t win = game.state.BATTLES->win;
+                 payDiamonds(arena::insurancePrice(win, game.state.MASTERS->class_),
+                             DiamondLogCase::ArenaGuarantee, {"affirmation"},
+                             [win](ArenaRecord& r) { r.affirmation = win; });
+             }));
 }
 
 void ModeBattleFront::payDiamonds(std::int64_t price, DiamondLogCase logCase,
@@ -328,7 +319,7 @@ void ModeBattleFront::payDiamonds(std::int64_t price, DiamondLogCase logCase,
     if (!s.PLAYERS || !s.BATTLES) return;
     if (s.PLAYERS->diamond < price) {
         // Nothing to do on a purchase: the next tap reads the balance again.
-        inappMenu(*this, popGroup_, nullptr);
+        inappMenu(*this, now->popGroup, nullptr);
         return;
     }
     gm.nowLoadingGroup().playFunc();
@@ -339,8 +330,9 @@ void ModeBattleFront::payDiamonds(std::int64_t price, DiamondLogCase logCase,
     PaidChain chain =
         arena::diamondChain("arena diamonds", s.AID, playerBefore, *s.PLAYERS, arenaBefore,
                             *s.BATTLES, columns, diamondLogRecord(game, logCase, -price));
-    chain.effects.push_back([this, &g = game] {
-        if (g.gm().nowView() != this) return;
+    chain.effects.push_back([this] {
+        // Unless the screen was left while the chain ran.
+        if (!now) return;
         redrawHeader(*this, HeaderNumber::Diamond);
         reenter();
     });
@@ -350,7 +342,8 @@ void ModeBattleFront::payDiamonds(std::int64_t price, DiamondLogCase logCase,
 void ModeBattleFront::askRetreat() {
     const ArenaRecord& b = *game.state.BATTLES;
     question(*this,
-             arena::retreatQuestion(b.win, game.state.MASTERS->class_, b.affirmation == b.win),
+             arena::retreatQuestion(b.win, game.state.MASTERS->class_, b.affirmation == b.win,
+                                    game.state.LangMaster),
              visit().guard([this] { retreat(); }), 230);
 }
 
@@ -388,7 +381,7 @@ void ModeBattleFront::loadArenaRow(std::function<void(const Json&)> next) {
                                NetworkErrorMessage(*this);
                                return;
                            }
-                           battleMasters = reply.json;
+                           now->battleMasters = reply.json;
                            next(reply.json);
                        }));
 }
@@ -396,9 +389,9 @@ void ModeBattleFront::loadArenaRow(std::function<void(const Json&)> next) {
 void ModeBattleFront::openPrizeCorner() {
     loadArenaRow([this](const Json& row) {
         gm.nowLoadingGroup().stopFunc();
-        offers_ = arena::readTradeOffers(keyText(row, "trade"));
+        now->offers = arena::readTradeOffers(keyText(row, "trade"));
         if (keyWhole(row, "tradeopen").value_or(0) == 0) {
-            okWindow("現在景品交換所は\nメンテナンス中のようですね\n少し待ちましょう", "1");
+            okWindow(game.text("battleFront.prizeClosed"), "1");
             return;
         }
         drawPrizeCorner();
@@ -407,27 +400,28 @@ void ModeBattleFront::openPrizeCorner() {
 
 void ModeBattleFront::drawPrizeCorner() {
     const DrawEnv env = game.drawEnv();
-    auto veil = touchGroup_->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth + 40,
-                                     platform::kStageHeight + 40);
+    auto veil = now->touchGroup->newRect(kCx, platform::kStageHeight / 2,
+                                         platform::kStageWidth + 40, platform::kStageHeight + 40);
     veil->setFillColor(0, 0, 0, 220);
     veil->name = "prizeVeil";
     swallowTouches(*veil);
-    scrollGroup_->y = kListTop;
-    setScrollLimits(*scrollGroup_, kListTop, kListBottom);
-    setScrollFunc(game, touchGroup_, scrollGroup_);
-    auto window = setImage(env, *headerGroup_, "image/home/top_window.png");
+    now->scrollGroup->y = kListTop;
+    setScrollLimits(*now->scrollGroup, kListTop, kListBottom);
+    setScrollFunc(game, now->touchGroup, now->scrollGroup);
+    auto window = setImage(env, *now->headerGroup, "image/home/top_window.png");
     if (window->width() > 0)
         window->xScale = window->yScale = platform::kStageWidth / window->width();
     window->x = kCx;
     window->y = 75;
     swallowTouches(*window);
-    placeImage(env, *headerGroup_, "image/home/title.png", kCx, 70);
-    placeImage(env, *headerGroup_, "image/home/title_trade.png", kCx, 70);
-    putText(*headerGroup_, drawText(env, "勝利Ptと景品を交換できます", 0, 0, 10), 120, 100);
-    placeImage(env, *headerGroup_, "image/battle_area/frame_winpt.png", 250, 100);
-    nowWinpt_ = headerGroup_->newGroup();
-    nowWinpt_->name = "nowWinpt";
-    auto back = placeImage(env, *headerGroup_, "image/ui/button_back.png", 30, 70);
+    placeImage(env, *now->headerGroup, "image/home/title.png", kCx, 70);
+    placeImage(env, *now->headerGroup, "image/home/title_trade.png", kCx, 70);
+    putText(*now->headerGroup, drawText(env, game.text("battleFront.prizeNote"), 0, 0, 10), 120,
+            100);
+    placeImage(env, *now->headerGroup, "image/battle_area/frame_winpt.png", 250, 100);
+    now->nowWinpt = now->headerGroup->newGroup();
+    now->nowWinpt->name = "nowWinpt";
+    auto back = placeImage(env, *now->headerGroup, "image/ui/button_back.png", 30, 70);
     back->name = "prizeBack";
     Push(game, back, [this](const platform::TapEvent&) { reenter(); });
     drawNowWinpt();
@@ -435,21 +429,21 @@ void ModeBattleFront::drawPrizeCorner() {
 }
 
 void ModeBattleFront::drawNowWinpt() {
-    if (!nowWinpt_ || !game.state.BATTLES) return;
-    allDelete(*nowWinpt_);
+    if (!now->nowWinpt || !game.state.BATTLES) return;
+    allDelete(*now->nowWinpt);
     auto text = drawText(game.drawEnv(), static_cast<double>(game.state.BATTLES->winpt), 0, 0, 10);
     text->x = 262;
     text->y = 100;
-    nowWinpt_->insert(text);
+    now->nowWinpt->insert(text);
 }
 
 void ModeBattleFront::drawPrizeList() {
-    allDelete(*scrollGroup_);
+    allDelete(*now->scrollGroup);
     const DrawEnv env = game.drawEnv();
     const std::int64_t winpt = game.state.BATTLES ? game.state.BATTLES->winpt : 0;
     double top = 0;
-    for (const TradeOffer& offer : offers_) {
-        auto row = scrollGroup_->newGroup();
+    for (const TradeOffer& offer : now->offers) {
+        auto row = now->scrollGroup->newGroup();
         row->name = "prize_" + n(offer.i);
         auto base = setImage(env, *row, "image/home/list_b.png");
         base->xScale = base->yScale = 0.5;
@@ -458,7 +452,8 @@ void ModeBattleFront::drawPrizeList() {
         base->x = kCx;
         base->y = y;
         drawPrizeGoods(*this, *row, offer, y);
-        putText(*row, drawText(env, "勝利Pt " + n(offer.pt), 0, 0, 11), 140, y + 18);
+        putText(*row, drawText(env, game.text("battleFront.prizePt", {n(offer.pt)}), 0, 0, 11), 140,
+                y + 18);
         auto button = placeImage(env, *row, "image/battle_area/button_trade.png", 270, y);
         button->name = "trade_" + n(offer.i);
         if (offer.pt > winpt) {
@@ -478,7 +473,8 @@ void ModeBattleFront::askTrade(const TradeOffer& offer) {
     if (!game.state.BATTLES || offer.pt > game.state.BATTLES->winpt) return;
     game.sound.play("sound/click.wav");
     const std::string name = offer.no ? lookupCharaData(*offer.no).name : "";
-    question(*this, arena::tradeQuestion(offer, name, game.state.BATTLES->winpt),
+    question(*this,
+             arena::tradeQuestion(offer, name, game.state.BATTLES->winpt, game.state.LangMaster),
              visit().guard([this, offer] { trade(offer); }));
 }
 
@@ -503,11 +499,12 @@ void ModeBattleFront::trade(const TradeOffer& offer) {
                                         offer, taken.units);
     chain.effects.push_back([this, &g = game, unit, newBooks = taken.newBooks] {
         if (unit) addBooks(g, newBooks);
-        if (g.gm().nowView() != this) return;
+        // Unless the screen was left while the chain ran.
+        if (!now) return;
         if (!unit) redrawHeader(*this, HeaderNumber::Gold);
-        const double keep = scrollGroup_->y;
+        const double keep = now->scrollGroup->y;
         drawPrizeList();
-        scrollGroup_->y = keep;
+        now->scrollGroup->y = keep;
         drawNowWinpt();
         g.gm().nowLoadingGroup().stopFunc();
         g.sound.play("sound/piece.wav");
@@ -531,49 +528,27 @@ void ModeBattleFront::startTicker() {
 
 void ModeBattleFront::tickerStep(std::shared_ptr<std::vector<std::string>> lines,
                                  std::size_t index) {
-    if (!tickerAnchor_ || !tickerAnchor_->parent()) return;
     auto line = drawText(game.drawEnv(), (*lines)[index], 0, 0, 12);
     line->name = "tickerLine";
     line->x = platform::kStageWidth + line->width() / 2;
     line->y = kTickerY;
-    tickerAnchor_->insert(line);
+    now->tickerAnchor->insert(line);
     platform::TweenParams move;
     move.props = {{"x", line->x - kTickerMove}};
     move.time = kTickerMs;
-    move.onComplete = [weak = std::weak_ptr<platform::Group>(line)] {
-        if (auto l = weak.lock()) l->removeSelf();
-    };
-    visit().to(line, move);
+    visit().to(line, move, [](const auto& l) { l->removeSelf(); });
     const std::size_t next = (index + 1) % lines->size();
     visit().delay(kTickerEvery, [this, lines, next] { tickerStep(lines, next); });
 }
 
 void ModeBattleFront::final() {
-    if (intervalFnc) game.platform.timers().cancel(*intervalFnc);
-    intervalFnc.reset();
-    if (leaderUpdateFunc) {
-        auto commit = std::move(leaderUpdateFunc);
-        leaderUpdateFunc = nullptr;
-        commit();
-    }
+    if (now->intervalFnc) game.platform.timers().cancel(*now->intervalFnc);
+    if (auto commit = std::move(now->leaderUpdateFunc)) commit();
     allDelete(*gm.status_view());
     // A first-visit scene still playing goes with the screen.
     resetView(*this, {"front_adv"});
-    tickerAnchor_.reset();
-    intervalText_.reset();
-    nowWinpt_.reset();
-    bg_.reset();
-    bgGroup_.reset();
-    backGroup_.reset();
-    buttonGroup_.reset();
-    partyGroup_.reset();
-    topViewGroup_.reset();
-    tickerGroup_.reset();
-    touchGroup_.reset();
-    scrollGroup_.reset();
-    headerGroup_.reset();
-    popGroup_.reset();
-    gameGroup_ = del(gameGroup_);
+    del(now->gameGroup);
+    now.reset();
 }
 
 }  // namespace game

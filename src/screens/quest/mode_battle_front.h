@@ -20,7 +20,7 @@ namespace game {
 
 // The arena: the interval or the streak with its battle, insurance and retreat, the prize
 // corner and the news ticker. Every change of the arena record ends by entering the screen
-// afresh. `mode` 1 draws the main panel; 2 to 4 are the opponent search, one request each.
+// afresh.
 class ModeBattleFront : public View {
   public:
     static constexpr const char* kName = views::mode_battle_front;
@@ -29,8 +29,6 @@ class ModeBattleFront : public View {
     static constexpr double kErrorWaitMs = 3000;
     static constexpr double kTickerY = 60;
     static constexpr double kListTop = 130, kListBottom = 380, kRowGap = 8;
-    static constexpr const char* kNotFound =
-        "対戦相手が見つかりませんでした\n時間を置いて試してください";
 
     explicit ModeBattleFront(Game& g);
     ~ModeBattleFront() override;
@@ -46,11 +44,25 @@ class ModeBattleFront : public View {
     // the battle button.
     void errorFunc();
 
-    bool matching = false;
-    std::optional<platform::Json> battleMasters;
-    std::optional<platform::TimerHandle> intervalFnc;
-    PartyCommit leaderUpdateFunc;
-    platform::Json enemy, enemyParty, enemyUnits;
+    // What play() does next, once: draw the main panel, or one request of the opponent search
+    // (the open check, the opponent's party, its units).
+    enum class Mode { Idle, Main, OpenCheck, EnemyParty, EnemyUnits };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Mode mode = Mode::Main;
+        bool matching = false;
+        std::optional<platform::Json> battleMasters;
+        std::optional<platform::TimerHandle> intervalFnc;
+        PartyCommit leaderUpdateFunc;
+        platform::Json enemy, enemyParty, enemyUnits;
+
+        std::shared_ptr<platform::Group> gameGroup, bgGroup, backGroup, buttonGroup, partyGroup,
+            topViewGroup, tickerGroup, touchGroup, scrollGroup, headerGroup, popGroup;
+        std::shared_ptr<platform::Group> tickerAnchor, intervalText, nowWinpt;
+        std::shared_ptr<platform::Image> bg;
+        std::vector<TradeOffer> offers;
+    };
+    std::optional<Visit> now;
 
   private:
     void drawMain();
@@ -91,12 +103,6 @@ class ModeBattleFront : public View {
     void loadEnemyUnits();
     void announce();
     void startMatch();
-
-    std::shared_ptr<platform::Group> gameGroup_, bgGroup_, backGroup_, buttonGroup_, partyGroup_,
-        topViewGroup_, tickerGroup_, touchGroup_, scrollGroup_, headerGroup_, popGroup_;
-    std::shared_ptr<platform::Group> tickerAnchor_, intervalText_, nowWinpt_;
-    std::shared_ptr<platform::Image> bg_;
-    std::vector<TradeOffer> offers_;
 };
 
 }  // namespace game

@@ -42,15 +42,15 @@ using quest::truthy;
 
 struct Kind {
     const char* plate;
-    const char* title;
+    const char* title;  // its text's key
     const char* button;
     int next;
 };
 // By quest kind 1 to 3.
 constexpr Kind kKinds[3] = {
-    {"image/quest/base_title_normal.png", "ノーマルクエスト", "image/quest/button_event.png", 2},
-    {"image/quest/base_title_event.png", "イベントクエスト", "image/quest/button_sub.png", 3},
-    {"image/quest/base_title_sub.png", "サブクエスト", "image/quest/button_normal.png", 1},
+    {"image/quest/base_title_normal.png", "quest.kindNormal", "image/quest/button_event.png", 2},
+    {"image/quest/base_title_event.png", "quest.kindEvent", "image/quest/button_sub.png", 3},
+    {"image/quest/base_title_sub.png", "quest.kindSub", "image/quest/button_normal.png", 1},
 };
 const Kind& kindOf(int questtype) {
     return kKinds[std::clamp(questtype, 1, 3) - 1];
@@ -105,70 +105,60 @@ AreaWindow ModeQuest::stageViewCheck(const AreaRecord& record) const {
 }
 
 void ModeQuest::init(const Post& post) {
+    beginVisit(now_);
     buildLayers();
     game.bgm.loadPlay("sound/bgm_home.wav");
     gm.nowLoadingGroup().stopFunc();
     makeMenu(*this, "set");
-    helper.reset();
-    helperSelect.reset();
-    guestOnly_ = false;
-    paying_ = false;
     loadHelperLog();
-    mode = 1;
-    questtype = std::clamp(static_cast<int>(numberIn(post, "stageType", 1)), 1, 3);
-    area = 0;
-    stage = 0;
-    stageData = {};
+    now_->questtype = std::clamp(static_cast<int>(numberIn(post, "stageType", 1)), 1, 3);
     const DrawEnv env = game.drawEnv();
-    map_ = placeImage(env, *bgGroup_, "image/quest/back_quest.png", platform::kStageWidth / 2,
-                      platform::kStageHeight / 2);
-    map_->name = "questMap";
-    auto dimmer = bgGroup_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
-                                    platform::kStageWidth + 40, platform::kStageHeight + 40);
+    now_->map = placeImage(env, *now_->bgGroup, "image/quest/back_quest.png",
+                           platform::kStageWidth / 2, platform::kStageHeight / 2);
+    now_->map->name = "questMap";
+    auto dimmer = now_->bgGroup->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                         platform::kStageWidth + 40, platform::kStageHeight + 40);
     dimmer->setFillColor(0, 0, 0, 150);
     dimmer->alpha = 0;
-    scrollGroup_->isVisible = false;
+    now_->scrollGroup->isVisible = false;
     platform::TweenParams fade;
     fade.props = {{"alpha", 1}};
     fade.time = 500;
-    fade.onComplete = [this] {
-        if (scrollGroup_) scrollGroup_->isVisible = true;
-    };
-    visit().to(dimmer, fade);
-    topBase_ = placeImage(env, *topViewGroup_, "image/quest/top_base.png",
-                          platform::kStageWidth / 2, kHeaderY);
-    swallowTouches(*topBase_);
+    visit().to(dimmer, fade, [this](const auto&) { now_->scrollGroup->isVisible = true; });
+    now_->topBase = placeImage(env, *now_->topViewGroup, "image/quest/top_base.png",
+                               platform::kStageWidth / 2, kHeaderY);
+    swallowTouches(*now_->topBase);
     buildToggles();
     if (!dayChanged()) fetchHelpers();
 }
 
 void ModeQuest::buildLayers() {
-    gameGroup_ = gm.camera()->newGroup();
-    gameGroup_->name = "quest";
-    bgGroup_ = gameGroup_->newGroup();
-    touchGroup_ = gameGroup_->newGroup();
-    scrollGroup_ = gameGroup_->newGroup();
-    partyGroup_ = gameGroup_->newGroup();
-    topViewGroup_ = gameGroup_->newGroup();
-    topViewBGroup_ = gameGroup_->newGroup();
-    frontGroup_ = gameGroup_->newGroup();
-    scrollGroup_->name = "scrollGroup";
-    topViewBGroup_->name = "topViewBGroup";
+    now_->gameGroup = gm.camera()->newGroup();
+    now_->gameGroup->name = "quest";
+    now_->bgGroup = now_->gameGroup->newGroup();
+    now_->touchGroup = now_->gameGroup->newGroup();
+    now_->scrollGroup = now_->gameGroup->newGroup();
+    now_->partyGroup = now_->gameGroup->newGroup();
+    now_->topViewGroup = now_->gameGroup->newGroup();
+    now_->topViewBGroup = now_->gameGroup->newGroup();
+    now_->frontGroup = now_->gameGroup->newGroup();
+    now_->scrollGroup->name = "scrollGroup";
+    now_->topViewBGroup->name = "topViewBGroup";
 }
 
 void ModeQuest::buildToggles() {
     const DrawEnv env = game.drawEnv();
     for (int k = 1; k <= 3; ++k) {
-        auto b = placeImage(env, *frontGroup_, kindOf(k).button, 280, kHeaderY);
+        auto b = placeImage(env, *now_->frontGroup, kindOf(k).button, 280, kHeaderY);
         b->name = "toggle_" + std::to_string(k);
-        b->isVisible = k == questtype;
+        b->isVisible = k == now_->questtype;
         flashing(game.platform.tweens(), b);
         Push(game, b, [this, k](const platform::TapEvent&) {
-            questtype = kindOf(k).next;
-            for (int i = 1; i <= 3; ++i) toggles_[i - 1]->isVisible = i == questtype;
-            mode = 1;
+            now_->questtype = kindOf(k).next;
+            for (int i = 1; i <= 3; ++i) now_->toggles[i - 1]->isVisible = i == now_->questtype;
+            now_->mode = Mode::AreaList;
         });
-        toggles_[k - 1] = b;
+        now_->toggles[k - 1] = b;
     }
 }
 
@@ -176,7 +166,8 @@ bool ModeQuest::dayChanged() {
     const PlayState& s = game.state;
     if (s.TITLE_LOGIN <= 0 || sameGameDay(game.setting, s.TITLE_LOGIN, s.TimeMaster)) return false;
     gm.nowLoadingGroup().playFunc();
-    alertThenTitle(*this, "確認", "日付が変わりました\n一度タイトルに戻ります", {getTextData(25)});
+    alertThenTitle(*this, game.text("quest.dayChangedTitle"), game.text("quest.dayChanged"),
+                   {getTextData(25)});
     return true;
 }
 
@@ -196,7 +187,7 @@ void ModeQuest::loadHelperLog() {
 
 void ModeQuest::fetchHelpers() {
     if (game.state.HELPER) {
-        helper = *game.state.HELPER;
+        now_->helper = *game.state.HELPER;
         return;
     }
     if (!game.state.FRIEND) {
@@ -221,7 +212,7 @@ void ModeQuest::askHelpers() {
                 // A failed query leaves the cache empty, so the next visit asks again.
                 if (reply.kind != ReplyKind::Miss && reply.kind != ReplyKind::Null)
                     platform::logWarn("quest: the helper query got an unexpected reply");
-                helper = Json::array();
+                now_->helper = Json::array();
                 return;
             }
             Json list = Json::array();
@@ -229,45 +220,46 @@ void ModeQuest::askHelpers() {
             for (const auto& row : reply.json)
                 if (!helperLog.count(std::to_string(candidateId(row)))) list.push_back(row);
             game.state.HELPER = list;
-            helper = guestOnly_ ? Json::array() : std::move(list);
+            now_->helper = now_->guestOnly ? Json::array() : std::move(list);
         }));
 }
 
 void ModeQuest::play(const platform::FrameEvent&) {
-    switch (mode) {
-        case 1:
-            mode = 0;
+    Mode& step = now_->mode;
+    switch (step) {
+        case Mode::AreaList:
+            step = Mode::Idle;
             drawAreaList();
             break;
-        case 2:
-            mode = 0;
+        case Mode::StageList:
+            step = Mode::Idle;
             drawStageList();
             break;
-        case 3:
-            if (helper) mode = 4;
+        case Mode::HelperWait:
+            if (now_->helper) step = Mode::HelperList;
             break;
-        case 4:
-            mode = 0;
+        case Mode::HelperList:
+            step = Mode::Idle;
             drawHelperList();
             break;
-        case 5:
-            mode = 0;
+        case Mode::Confirm:
+            step = Mode::Idle;
             drawConfirmation();
             break;
-        default:
+        case Mode::Idle:
             break;
     }
 }
 
 void ModeQuest::clearLists() {
-    resetView({scrollGroup_.get(), topViewBGroup_.get(), touchGroup_.get()});
-    scrollGroup_->y = kListTop;
-    setScrollLimits(*scrollGroup_, kListTop, kListBottom);
-    setScrollFunc(game, touchGroup_, scrollGroup_);
+    resetView({now_->scrollGroup.get(), now_->topViewBGroup.get(), now_->touchGroup.get()});
+    now_->scrollGroup->y = kListTop;
+    setScrollLimits(*now_->scrollGroup, kListTop, kListBottom);
+    setScrollFunc(game, now_->touchGroup, now_->scrollGroup);
 }
 
 std::shared_ptr<platform::Image> ModeQuest::addRow(const char* image, int n, double& bottom) {
-    auto row = placeImage(game.drawEnv(), *scrollGroup_, image, platform::kStageWidth / 2, 0);
+    auto row = placeImage(game.drawEnv(), *now_->scrollGroup, image, platform::kStageWidth / 2, 0);
     double h = row->height() * 0.5;
     if (h <= 0) h = kFallbackRowHeight;
     row->y = n * h - h / 2 + kRowGap * n;
@@ -277,29 +269,30 @@ std::shared_ptr<platform::Image> ModeQuest::addRow(const char* image, int n, dou
 
 void ModeQuest::drawAreaList() {
     clearLists();
-    resetViewB(*partyGroup_);
-    frontGroup_->isVisible = true;
-    topBase_->isVisible = true;
+    resetViewB(*now_->partyGroup);
+    now_->frontGroup->isVisible = true;
+    now_->topBase->isVisible = true;
     const DrawEnv env = game.drawEnv();
-    const Kind& kind = kindOf(questtype);
-    placeImage(env, *topViewBGroup_, kind.plate, platform::kStageWidth / 2, kHeaderY);
-    putText(*topViewBGroup_, drawText(env, kind.title, 0, 0, 16, std::nullopt, TextStyle::Full),
+    const Kind& kind = kindOf(now_->questtype);
+    placeImage(env, *now_->topViewBGroup, kind.plate, platform::kStageWidth / 2, kHeaderY);
+    putText(*now_->topViewBGroup,
+            drawText(env, game.text(kind.title), 0, 0, 16, std::nullopt, TextStyle::Full),
             platform::kStageWidth / 2, kHeaderY);
 
-    stageList.clear();
+    now_->stageList.clear();
     if (game.state.STAGE_MASTERS) {
-        const auto k = game.state.STAGE_MASTERS->find(questtype);
+        const auto k = game.state.STAGE_MASTERS->find(now_->questtype);
         if (k != game.state.STAGE_MASTERS->end())
             for (auto it = k->second.rbegin(); it != k->second.rend(); ++it)
-                stageList.push_back(it->second);
+                now_->stageList.push_back(it->second);
     }
     int n = 0;
     double bottom = 0;
-    for (const AreaRecord& record : stageList) {
+    for (const AreaRecord& record : now_->stageList) {
         const auto quest = game.state.QUESTS.find(record.id);
         const QuestRecord* q = quest == game.state.QUESTS.end() ? nullptr : &quest->second;
         std::optional<std::int64_t> remaining;
-        if (questtype == 1) {
+        if (now_->questtype == 1) {
             if (!q) continue;
         } else if (!record.condition.empty()) {
             const AreaWindow w = stageViewCheck(record);
@@ -308,17 +301,19 @@ void ModeQuest::drawAreaList() {
         }
         auto row = addRow("image/quest/area_list.png", ++n, bottom);
         row->name = "area_" + record.id;
-        putText(*scrollGroup_, drawText(env, record.view, 0, 0, 14), row->x, row->y);
+        putText(*now_->scrollGroup, drawText(env, record.view, 0, 0, 14), row->x, row->y);
         if (remaining) {
-            auto left =
-                drawText(env, "あと" + makeCountDownB(static_cast<double>(*remaining)), 0, 0, 10);
+            auto left = drawText(
+                env,
+                game.text("quest.remaining", {makeCountDownB(static_cast<double>(*remaining))}), 0,
+                0, 10);
             left->name = "remaining_" + record.id;
-            putText(*scrollGroup_, left, row->x + 140 - left->width() / 2, row->y + 12);
+            putText(*now_->scrollGroup, left, row->x + 140 - left->width() / 2, row->y + 12);
         }
         if (!record.raidId) {
             const AreaMarks marks = areaMarks(q, record.stage.size());
             auto mark = [&](const char* image, double dx, const std::string& tag) {
-                placeImage(env, *scrollGroup_, image, row->x + dx, row->y)->name =
+                placeImage(env, *now_->scrollGroup, image, row->x + dx, row->y)->name =
                     tag + "_" + record.id;
             };
             if (marks.isNew) mark("image/quest/new.png", -120, "new");
@@ -331,77 +326,77 @@ void ModeQuest::drawAreaList() {
         });
     }
     if (n == 0) {
-        auto none = drawText(env, "現在冒険可能な\nステージはありません", 0, 0, 14);
+        auto none = drawText(env, game.text("quest.noArea"), 0, 0, 14);
         none->name = "noArea";
-        putText(*scrollGroup_, none, platform::kStageWidth / 2, 100);
+        putText(*now_->scrollGroup, none, platform::kStageWidth / 2, 100);
     }
-    if (questtype == 2 || questtype == 3) showGuide();
+    if (now_->questtype == 2 || now_->questtype == 3) showGuide();
 }
 
 void ModeQuest::showGuide() {
     MessageContent c;
-    if (questtype == 2) {
-        c.souce = {"ここはイベントクエスト一覧です",
-                   "曜日や日時などで\n特殊なクエストを\n遊ぶことができますよ"};
+    if (now_->questtype == 2) {
+        c.souce = {game.text("quest.guideEvent1"), game.text("quest.guideEvent2")};
         c.navi = {"1", "2"};
         makeMessage(*this, std::move(c), "quest_type_2");
     } else {
-        c.souce = {"ここはサブクエスト一覧です",
-                   "選択中のパーティにいる\nユニットに応じて\n遊べるクエストです",
-                   "色々なユニットを使っていると\n思わぬ発見が\nあるかもしれませんよ"};
+        c.souce = {game.text("quest.guideSub1"), game.text("quest.guideSub2"),
+                   game.text("quest.guideSub3")};
         c.navi = {"1", "3", "2"};
         makeMessage(*this, std::move(c), "quest_type_3");
     }
 }
 
 void ModeQuest::moveMap(double scale, double x, double y, double ms) {
-    if (!map_) return;
+    if (!now_->map) return;
     platform::TweenParams tp;
     tp.props = {{"xScale", scale}, {"yScale", scale}, {"x", x}, {"y", y}};
     tp.time = ms;
     tp.easing = platform::Easing::OutInQuad;
-    visit().to(map_, tp);
+    visit().to(now_->map, tp);
 }
 
 void ModeQuest::tapArea(const AreaRecord& record) {
     game.sound.play("sound/click.wav");
     partyCheckFunc(*this, visit().guard([this, record] {
-        area = static_cast<std::int64_t>(platform::textToNumber(record.id).value_or(0));
+        now_->area = static_cast<std::int64_t>(platform::textToNumber(record.id).value_or(0));
         if (record.raidId) {
             gm.setView(views::mode_quest_raid, Json{{"no", *record.raidId}});
             return;
         }
-        stageData = record;
-        mode = 2;
+        now_->stageData = record;
+        now_->mode = Mode::StageList;
         if (record.zoomX) moveMap(0.75, *record.zoomX, record.zoomY.value_or(0), 400);
     }));
 }
 
 void ModeQuest::drawStageList() {
     clearLists();
-    frontGroup_->isVisible = false;
-    topBase_->isVisible = true;
-    resetViewB(*partyGroup_);
+    now_->frontGroup->isVisible = false;
+    now_->topBase->isVisible = true;
+    resetViewB(*now_->partyGroup);
     const DrawEnv env = game.drawEnv();
-    placeImage(env, *topViewBGroup_, kindOf(questtype).plate, platform::kStageWidth / 2, kHeaderY);
-    putText(*topViewBGroup_, drawText(env, stageData.view, 0, 0, 16, std::nullopt, TextStyle::Full),
+    placeImage(env, *now_->topViewBGroup, kindOf(now_->questtype).plate, platform::kStageWidth / 2,
+               kHeaderY);
+    putText(*now_->topViewBGroup,
+            drawText(env, now_->stageData.view, 0, 0, 16, std::nullopt, TextStyle::Full),
             platform::kStageWidth / 2, kHeaderY);
-    auto back = placeImage(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    auto back = placeImage(env, *now_->topViewBGroup, "image/ui/button_back.png", 30, kHeaderY);
     back->name = "questBack";
     Push(game, back, [this](const platform::TapEvent&) {
         moveMap(0.5, platform::kStageWidth / 2, platform::kStageHeight / 2, 300);
-        mode = 1;
+        now_->mode = Mode::AreaList;
     });
 
-    const auto quest = game.state.QUESTS.find(std::to_string(area));
+    const auto quest = game.state.QUESTS.find(std::to_string(now_->area));
     const auto entries =
         quest == game.state.QUESTS.end() ? std::vector<int>{} : questEntries(quest->second.data);
     const std::int64_t power = game.state.PLAYERS ? game.state.PLAYERS->power : 0;
     const std::int64_t maxPower = getPower(game.state.MASTERS ? game.state.MASTERS->lv : 1);
     int n = 0;
-    for (int i : shownStages(entries.size(), stageData.stage.size())) {
-        const Json entry = stageData.stage[static_cast<std::size_t>(i - 1)];
-        auto rowGroup = scrollGroup_->newGroup();
+    for (int i : shownStages(entries.size(), now_->stageData.stage.size())) {
+        const Json entry = now_->stageData.stage[static_cast<std::size_t>(i - 1)];
+        auto rowGroup = now_->scrollGroup->newGroup();
         rowGroup->name = "stage_" + std::to_string(i);
         auto row = placeImage(env, *rowGroup, "image/quest/stage_list.png", 0, 0);
         row->name = "stageRow_" + std::to_string(i);
@@ -412,7 +407,7 @@ void ModeQuest::drawStageList() {
         rowGroup->x = 480;
         const std::int64_t point = numberIn(entry, "point", 0);
         // The cost sits low enough in the row for the NEW badge to stand above it.
-        putText(*rowGroup, drawText(env, "体力", 0, 0, 10), -120, -6);
+        putText(*rowGroup, drawText(env, game.text("quest.stamina"), 0, 0, 10), -120, -6);
         putText(*rowGroup, drawText(env, "-" + std::to_string(point), 0, 0, 12), -120, 10);
         placeImage(env, *rowGroup, "image/quest/icon_1.png", -85, 0);
         if (entry.contains("icon")) {
@@ -455,14 +450,12 @@ void ModeQuest::drawStageList() {
             if (maxPower >= point)
                 row->addTapListener([this](const platform::TapEvent&) {
                     game.sound.play("sound/click.wav");
-                    healPowerMenu(*this, gameGroup_, visit().guard([this] { mode = 2; }));
+                    healPowerMenu(*this, now_->gameGroup,
+                                  visit().guard([this] { now_->mode = Mode::StageList; }));
                     return true;
                 });
         }
-        std::weak_ptr<platform::Group> weak = rowGroup;
-        visit().delay(100 + 50.0 * n, [this, weak] {
-            auto g = weak.lock();
-            if (!g || !g->exists()) return;
+        visit().delay(rowGroup, 100 + 50.0 * n, [this](const auto& g) {
             platform::TweenParams tp;
             tp.props = {{"x", platform::kStageWidth / 2}};
             tp.time = 200;
@@ -470,16 +463,16 @@ void ModeQuest::drawStageList() {
             visit().to(g, tp);
         });
     }
-    if (stageData.stage.empty()) {
-        auto none = drawText(env, "ステージはまだ実装されておりません", 0, 0, 14);
+    if (now_->stageData.stage.empty()) {
+        auto none = drawText(env, game.text("quest.noStage"), 0, 0, 14);
         none->name = "noStage";
-        putText(*topViewBGroup_, none, platform::kStageWidth / 2, platform::kStageHeight / 2);
+        putText(*now_->topViewBGroup, none, platform::kStageWidth / 2, platform::kStageHeight / 2);
     }
-    if (stageData.advflag == 1) {
-        const auto seen = game.files.dataLoadSys(storyKey(area));
+    if (now_->stageData.advflag == 1) {
+        const auto seen = game.files.dataLoadSys(storyKey(now_->area));
         if (seen && *seen == "true") {
-            auto story =
-                placeImage(env, *topViewBGroup_, "image/quest/button_story.png", 280, kHeaderY);
+            auto story = placeImage(env, *now_->topViewBGroup, "image/quest/button_story.png", 280,
+                                    kHeaderY);
             story->name = "storyButton";
             Push(game, story, [this](const platform::TapEvent&) { playStory(); });
         } else {
@@ -490,7 +483,7 @@ void ModeQuest::drawStageList() {
 
 void ModeQuest::playStory() {
     if (!game.state.STAGE_MASTERS) return;
-    const std::int64_t id = area;
+    const std::int64_t id = now_->area;
     auto show = [this, id](const std::string& adv) {
         game.files.dataSaveSys(storyKey(id), "true");
         const auto steps = platform::parseJson(adv);
@@ -524,7 +517,7 @@ void ModeQuest::playStory() {
                                auto& k = (*game.state.STAGE_MASTERS)[getQuestType(id)];
                                if (auto a = k.find(id); a != k.end()) a->second.adv = adv;
                            }
-                           stageData.adv = adv;
+                           now_->stageData.adv = adv;
                            gm.nowLoadingGroup().stopFunc();
                            show(adv);
                        }));
@@ -532,16 +525,17 @@ void ModeQuest::playStory() {
 
 void ModeQuest::tapStage(int number, const Json& entry) {
     game.sound.play("sound/click.wav");
-    stage = number;
-    const auto condition =
-        stageData.condition.empty() ? std::nullopt : platform::parseJson(stageData.condition);
+    now_->stage = number;
+    const auto condition = now_->stageData.condition.empty()
+                               ? std::nullopt
+                               : platform::parseJson(now_->stageData.condition);
     static const StageMasters kNone;
     const std::string message =
         stageCheckMessage(entry, condition ? &*condition : nullptr,
                           game.state.STAGE_MASTERS ? *game.state.STAGE_MASTERS : kNone,
-                          game.state.QUESTS, partyUnits());
+                          game.state.QUESTS, partyUnits(), game.state.LangMaster);
     if (message.empty()) {
-        mode = 3;
+        now_->mode = Mode::HelperWait;
         gm.nowLoadingGroup().playFunc();
         return;
     }
@@ -564,8 +558,8 @@ std::shared_ptr<platform::Group> ModeQuest::candidateRow(platform::Group& parent
     OtherPlayerTap onRow;
     if (tappable)
         onRow = [this, candidate](const platform::TapEvent&, const OtherPlayer&) {
-            helperSelect = candidate;
-            mode = 5;
+            now_->helperSelect = candidate;
+            now_->mode = Mode::Confirm;
         };
     setOtherPlayerList(game, *row, otherPlayerOf(candidate), onRow,
                        [this, candidate](const platform::TapEvent&, const OtherPlayer&) {
@@ -601,60 +595,63 @@ void ModeQuest::leaderCard(const Json& candidate) {
 
 void ModeQuest::drawHelperList() {
     clearLists();
-    resetViewB(*partyGroup_);
-    topBase_->isVisible = false;
+    resetViewB(*now_->partyGroup);
+    now_->topBase->isVisible = false;
     gm.nowLoadingGroup().stopFunc();
     const DrawEnv env = game.drawEnv();
-    auto band = topViewBGroup_->newRect(platform::kStageWidth / 2, kHeaderBottom / 2,
-                                        platform::kStageWidth, kHeaderBottom);
+    auto band = now_->topViewBGroup->newRect(platform::kStageWidth / 2, kHeaderBottom / 2,
+                                             platform::kStageWidth, kHeaderBottom);
     band->setFillColor(100, 100, 100);
     band->addTapListener([](const platform::TapEvent&) { return true; });
-    auto window = setImage(env, *topViewBGroup_, "image/home/top_window.png");
+    auto window = setImage(env, *now_->topViewBGroup, "image/home/top_window.png");
     if (window->width() > 0)
         window->xScale = window->yScale = platform::kStageWidth / window->width();
     window->x = platform::kStageWidth / 2;
     window->y = kHeaderY;
     swallowTouches(*window);
-    placeImage(env, *topViewBGroup_, "image/home/title.png", platform::kStageWidth / 2, kHeaderY);
-    placeImage(env, *topViewBGroup_, "image/home/title_helper_select.png",
+    placeImage(env, *now_->topViewBGroup, "image/home/title.png", platform::kStageWidth / 2,
+               kHeaderY);
+    placeImage(env, *now_->topViewBGroup, "image/home/title_helper_select.png",
                platform::kStageWidth / 2, kHeaderY);
-    auto back = placeImage(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    auto back = placeImage(env, *now_->topViewBGroup, "image/ui/button_back.png", 30, kHeaderY);
     back->name = "helperBack";
     Push(game, back, [this](const platform::TapEvent&) {
-        topBase_->isVisible = true;
-        mode = 2;
+        now_->topBase->isVisible = true;
+        now_->mode = Mode::StageList;
     });
 
-    const bool known = stage >= 1 && static_cast<std::size_t>(stage) <= stageData.stage.size();
+    const bool known =
+        now_->stage >= 1 && static_cast<std::size_t>(now_->stage) <= now_->stageData.stage.size();
     const Json entry =
-        known ? stageData.stage[static_cast<std::size_t>(stage - 1)] : Json::object();
+        known ? now_->stageData.stage[static_cast<std::size_t>(now_->stage - 1)] : Json::object();
     const Json guest = entry.value("guest", Json());
     std::string guestName;
     if (guest.is_object()) {
         // Only the guest for the rest of this visit.
         if (truthy(guest.value("none", Json()))) {
-            guestOnly_ = true;
-            helper = Json::array();
+            now_->guestOnly = true;
+            now_->helper = Json::array();
         }
         guestName = lookupCharaData(static_cast<int>(numberIn(guest, "no", 0))).name;
     }
-    const Json rows = helperRows(helper.value_or(Json::array()), guest, guestName);
+    const Json rows = helperRows(now_->helper.value_or(Json::array()), guest, guestName);
     int n = 0;
     for (const auto& candidate : rows) {
-        auto row = candidateRow(*scrollGroup_, candidate, true);
+        auto row = candidateRow(*now_->scrollGroup, candidate, true);
         ++n;
         row->x = platform::kStageWidth / 2;
         row->y = n * kHelperRowHeight - kHelperRowHeight / 2 + kRowGap * n;
     }
     if (rows.empty()) {
-        auto none = drawText(env, "助っ人が見つかりませんでした", 0, 0, 14);
+        auto none = drawText(env, game.text("quest.noHelper"), 0, 0, 14);
         none->name = "noHelper";
-        putText(*scrollGroup_, none, platform::kStageWidth / 2, 80);
-        auto ok = placeImage(env, *scrollGroup_, "image/ui/ok.png", platform::kStageWidth / 2, 140);
+        putText(*now_->scrollGroup, none, platform::kStageWidth / 2, 80);
+        auto ok =
+            placeImage(env, *now_->scrollGroup, "image/ui/ok.png", platform::kStageWidth / 2, 140);
         ok->name = "noHelperOk";
         Push(game, ok, [this](const platform::TapEvent&) {
-            helperSelect.reset();
-            mode = 5;
+            now_->helperSelect.reset();
+            now_->mode = Mode::Confirm;
         });
     }
 }
@@ -662,43 +659,44 @@ void ModeQuest::drawHelperList() {
 void ModeQuest::drawConfirmation() {
     clearLists();
     const DrawEnv env = game.drawEnv();
-    auto back = placeImage(env, *topViewBGroup_, "image/ui/button_back.png", 30, kHeaderY);
+    auto back = placeImage(env, *now_->topViewBGroup, "image/ui/button_back.png", 30, kHeaderY);
     back->name = "confirmBack";
-    Push(game, back, [this](const platform::TapEvent&) { mode = 4; });
-    const Json entry = stageData.stage[static_cast<std::size_t>(stage - 1)];
+    Push(game, back, [this](const platform::TapEvent&) { now_->mode = Mode::HelperList; });
+    const Json entry = now_->stageData.stage[static_cast<std::size_t>(now_->stage - 1)];
     const double cx = platform::kStageWidth / 2;
-    placeImage(env, *topViewBGroup_, "image/battle/areaName.png", cx, 75);
-    auto areaName = drawText(env, stageData.view, 0, 0, 14);
+    placeImage(env, *now_->topViewBGroup, "image/battle/areaName.png", cx, 75);
+    auto areaName = drawText(env, now_->stageData.view, 0, 0, 14);
     shrinkTo(*areaName, 180);
-    putText(*topViewBGroup_, areaName, cx, 75);
-    placeImage(env, *topViewBGroup_, "image/battle/stageName.png", cx, 100);
+    putText(*now_->topViewBGroup, areaName, cx, 75);
+    placeImage(env, *now_->topViewBGroup, "image/battle/stageName.png", cx, 100);
     auto stageName =
         drawText(env, entry.value("name", std::string()), 0, 0, 10, kDarkRed, TextStyle::Plain);
     shrinkTo(*stageName, 110);
-    putText(*topViewBGroup_, stageName, cx, 100);
-    placeImage(env, *topViewBGroup_, "image/quest/party.png", cx, 135);
+    putText(*now_->topViewBGroup, stageName, cx, 100);
+    placeImage(env, *now_->topViewBGroup, "image/quest/party.png", cx, 135);
     std::optional<std::int64_t> partyNo;
     if (game.state.MASTERS) partyNo = game.state.MASTERS->partyno;
-    leaderUpdateFunc = partyView(*this, 180, partyGroup_, gm.status_view(), partyNo);
-    placeImage(env, *topViewBGroup_, "image/quest/helper.png", cx, 235);
-    if (helperSelect) {
-        auto row = candidateRow(*topViewBGroup_, *helperSelect, false);
+    now_->leaderUpdateFunc = partyView(*this, 180, now_->partyGroup, gm.status_view(), partyNo);
+    placeImage(env, *now_->topViewBGroup, "image/quest/helper.png", cx, 235);
+    if (now_->helperSelect) {
+        auto row = candidateRow(*now_->topViewBGroup, *now_->helperSelect, false);
         row->x = cx;
         row->y = 275;
     } else {
-        auto none = drawText(env, "助っ人はいません", 0, 0, 14);
+        auto none = drawText(env, game.text("quest.noHelperChosen"), 0, 0, 14);
         none->name = "noHelperChosen";
-        putText(*topViewBGroup_, none, cx, 275);
+        putText(*now_->topViewBGroup, none, cx, 275);
     }
-    placeImage(env, *topViewBGroup_, "image/quest/heart.png", 120, 325);
-    putText(*topViewBGroup_,
-            drawText(env, "体力 -" + std::to_string(numberIn(entry, "point", 0)), 0, 0, 14), 175,
-            325);
-    auto go = placeImage(env, *topViewBGroup_, "image/quest/go.png", cx, 380);
+    placeImage(env, *now_->topViewBGroup, "image/quest/heart.png", 120, 325);
+    putText(*now_->topViewBGroup,
+            drawText(env, game.text("quest.cost", {std::to_string(numberIn(entry, "point", 0))}), 0,
+                     0, 14),
+            175, 325);
+    auto go = placeImage(env, *now_->topViewBGroup, "image/quest/go.png", cx, 380);
     go->name = "questGo";
     flashing(game.platform.tweens(), go);
     go->addTapListener([this](const platform::TapEvent&) {
-        if (paying_) return true;
+        if (now_->paying) return true;
         game.sound.play("sound/click.wav");
         partyCheckFunc(*this, visit().guard([this] { startQuest(); }));
         return true;
@@ -707,12 +705,12 @@ void ModeQuest::drawConfirmation() {
 
 void ModeQuest::startQuest() {
     PlayState& s = game.state;
-    if (paying_ || !s.PLAYERS || !s.MASTERS) return;
-    paying_ = true;
+    if (now_->paying || !s.PLAYERS || !s.MASTERS) return;
+    now_->paying = true;
     gm.nowLoadingGroup().playFunc();
-    const Json entry = stageData.stage[static_cast<std::size_t>(stage - 1)];
-    Json post = {{"questtype", "normal"}, {"area", area}, {"stage", stage}};
-    if (helperSelect) post["helper"] = *helperSelect;
+    const Json entry = now_->stageData.stage[static_cast<std::size_t>(now_->stage - 1)];
+    Json post = {{"questtype", "normal"}, {"area", now_->area}, {"stage", now_->stage}};
+    if (now_->helperSelect) post["helper"] = *now_->helperSelect;
     PaidChain chain = questStartChain(s, numberIn(entry, "point", 0));
     chain.effects.push_back([this, post] {
         makeMenu(*this, "del");
@@ -725,16 +723,10 @@ void ModeQuest::startQuest() {
 }
 
 void ModeQuest::final() {
-    if (leaderUpdateFunc) {
-        auto commit = std::move(leaderUpdateFunc);
-        leaderUpdateFunc = nullptr;
-        commit();
-    }
-    if (gameGroup_) allDelete(*gameGroup_);
-    gameGroup_ = del(gameGroup_);
-    map_.reset();
-    topBase_.reset();
-    for (auto& t : toggles_) t.reset();
+    if (auto commit = std::move(now_->leaderUpdateFunc)) commit();
+    if (now_->gameGroup) allDelete(*now_->gameGroup);
+    del(now_->gameGroup);
+    now_.reset();
 }
 
 }  // namespace game

@@ -16,8 +16,7 @@
 namespace game {
 
 // The quest screen: a kind, an area of that kind and a stage of that area, then the helper, the
-// confirmation and the stamina payment that starts the battle. `mode` drives it: 1 the area
-// list, 2 the stage list, 3 the wait for the candidates, 4 the helper list, 5 the confirmation.
+// confirmation and the stamina payment that starts the battle.
 class ModeQuest : public View {
   public:
     static constexpr const char* kName = views::mode_quest;
@@ -36,16 +35,31 @@ class ModeQuest : public View {
     // The story key of an area.
     std::string storyKey(std::int64_t areaId) const;
 
-    int questtype = 1;
-    std::int64_t area = 0;
-    int stage = 0;
-    AreaRecord stageData;
-    std::vector<AreaRecord> stageList;
-    std::optional<platform::Json> helper;        // this visit's candidates
-    std::optional<platform::Json> helperSelect;  // the chosen candidate
-    PartyCommit leaderUpdateFunc;
+    // What play() does next: draw the area list, the stage list, wait for the helper
+    // candidates, draw the helper list or the confirmation; each list is drawn once.
+    enum class Mode { Idle, AreaList, StageList, HelperWait, HelperList, Confirm };
 
   private:
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Mode mode = Mode::AreaList;
+        int questtype = 1;
+        std::int64_t area = 0;
+        int stage = 0;
+        AreaRecord stageData;
+        std::vector<AreaRecord> stageList;
+        std::optional<platform::Json> helper;        // this visit's candidates
+        std::optional<platform::Json> helperSelect;  // the chosen candidate
+        PartyCommit leaderUpdateFunc;
+
+        std::shared_ptr<platform::Group> gameGroup, bgGroup, touchGroup, scrollGroup, partyGroup,
+            topViewGroup, topViewBGroup, frontGroup;
+        std::shared_ptr<platform::Image> map, topBase;
+        std::shared_ptr<platform::Image> toggles[3];
+        bool guestOnly = false;  // a stage's guest with `none` emptied this visit's candidates
+        bool paying = false;
+    };
+
     void buildLayers();
     void buildToggles();
     bool dayChanged();
@@ -70,12 +84,7 @@ class ModeQuest : public View {
                                                   const platform::Json& candidate, bool tappable);
     void leaderCard(const platform::Json& candidate);
 
-    std::shared_ptr<platform::Group> gameGroup_, bgGroup_, touchGroup_, scrollGroup_, partyGroup_,
-        topViewGroup_, topViewBGroup_, frontGroup_;
-    std::shared_ptr<platform::Image> map_, topBase_;
-    std::shared_ptr<platform::Image> toggles_[3];
-    bool guestOnly_ = false;  // a stage's guest with `none` emptied this visit's candidates
-    bool paying_ = false;
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

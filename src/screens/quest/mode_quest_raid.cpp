@@ -74,42 +74,33 @@ ModeQuestRaid::ModeQuestRaid(Game& g) : View(g) {}
 ModeQuestRaid::~ModeQuestRaid() = default;
 
 void ModeQuestRaid::init(const Post& post) {
-    gameGroup_ = gm.camera()->newGroup();
-    gameGroup_->name = "questRaid";
-    mainGroup_ = gameGroup_->newGroup();
-    overlayGroup_ = gameGroup_->newGroup();
-    overlay_ = std::make_unique<ScoreOverlay>(*this, mainGroup_);
+    beginVisit(now_);
+    now_->gameGroup = gm.camera()->newGroup();
+    now_->gameGroup->name = "questRaid";
+    now_->mainGroup = now_->gameGroup->newGroup();
+    now_->overlayGroup = now_->gameGroup->newGroup();
+    now_->overlay = std::make_unique<ScoreOverlay>(*this, now_->mainGroup);
     game.bgm.loadPlay("sound/bgm_home.wav");
     gm.nowLoadingGroup().playFunc();
     makeMenu(*this, "set");
-    eventNo = numberIn(post, "no", 0);
+    now_->eventNo = numberIn(post, "no", 0);
     game.state.RAIDS = RaidScoreRecord{};
-    mastersData.clear();
-    raidData = Json::object();
-    boss.reset();
-    bosses_.clear();
-    tableName_.clear();
-    loaddata = loaduser = false;
-    busy_ = false;
-    rankKind.clear();
-    rankOffset = 0;
-    mode = 1;
     loadEvent();
 }
 
 void ModeQuestRaid::loadEvent() {
     LoadParams params;
-    params.condition = {{"id", ConditionValue(eventNo)}};
+    params.condition = {{"id", ConditionValue(now_->eventNo)}};
     game.remote.loadDB("raidMasters", "first", params,
                        visit().guard([this](const HttpResult& result) {
                            const Reply reply = classifyReply(result);
                            if (reply.kind == ReplyKind::NoData) return closedMessage("title");
                            if (reply.kind != ReplyKind::Json || !reply.json.is_object())
                                return NetworkErrorMessage(*this);
-                           raidData = reply.json;
-                           if (text(raidData, "open") != "1") return closedMessage("home");
-                           tableName_ = text(raidData, "tablename");
-                           loaddata = true;
+                           now_->raidData = reply.json;
+                           if (text(now_->raidData, "open") != "1") return closedMessage("home");
+                           now_->tableName = text(now_->raidData, "tablename");
+                           now_->loaddata = true;
                            loadUser();
                        }));
 }
@@ -117,22 +108,23 @@ void ModeQuestRaid::loadEvent() {
 void ModeQuestRaid::loadUser() {
     LoadParams params;
     params.condition = {{"id", ConditionValue(game.state.AID)}};
-    game.remote.loadDB(tableName_, "first", params, visit().guard([this](const HttpResult& result) {
-        const Reply reply = classifyReply(result);
-        if (reply.kind == ReplyKind::Json && reply.json.is_object()) {
-            if (auto row = parseRow<RaidScoreRecord>(reply.json)) game.state.RAIDS = *row;
-        } else if (reply.kind != ReplyKind::NoData) {
-            return NetworkErrorMessage(*this);
-        }
-        loaduser = true;
-    }));
+    game.remote.loadDB(now_->tableName, "first", params,
+                       visit().guard([this](const HttpResult& result) {
+                           const Reply reply = classifyReply(result);
+                           if (reply.kind == ReplyKind::Json && reply.json.is_object()) {
+                               if (auto row = parseRow<RaidScoreRecord>(reply.json))
+                                   game.state.RAIDS = *row;
+                           } else if (reply.kind != ReplyKind::NoData) {
+                               return NetworkErrorMessage(*this);
+                           }
+                           now_->loaduser = true;
+                       }));
 }
 
 void ModeQuestRaid::closedMessage(const char* then) {
     gm.nowLoadingGroup().stopFunc();
     MessageContent c;
-    c.souce = {"今はスコアバトルは\n開催されていないようです",
-               "次回開催された時に挑戦しましょう！"};
+    c.souce = {game.text("raid.closed1"), game.text("raid.closed2")};
     c.navi = {"4", "2"};
     const std::string to = then;
     makeMessage(*this, std::move(c), std::nullopt, visit().guard([this, to] {
@@ -141,30 +133,32 @@ void ModeQuestRaid::closedMessage(const char* then) {
 }
 
 void ModeQuestRaid::play(const platform::FrameEvent&) {
-    if (mode == 1 && loaddata && loaduser) mode = 2;
-    if (mode == 2) {
-        mode = 0;
+    Mode& step = now_->mode;
+    if (step == Mode::Loading && now_->loaddata && now_->loaduser) step = Mode::Draw;
+    if (step == Mode::Draw) {
+        step = Mode::Idle;
         drawScreen();
     }
 }
 
 void ModeQuestRaid::drawScreen() {
-    const JsonList list = jsonListOf(raidData, "boss");
-    if (!list.ok) logOnce(eventNo, "the boss list is not a JSON list");
-    bosses_ = sortedByI(list.list);
+    const JsonList list = jsonListOf(now_->raidData, "boss");
+    if (!list.ok) logOnce(now_->eventNo, "the boss list is not a JSON list");
+    now_->bosses = sortedByI(list.list);
     const RaidScoreRecord& r = *game.state.RAIDS;
-    boss = bossOfTheMoment(bosses_, r.next, r.nextLv);
-    if (!boss) {
-        logOnce(eventNo, "no boss to show");
+    now_->boss = bossOfTheMoment(now_->bosses, r.next, r.nextLv);
+    if (!now_->boss) {
+        logOnce(now_->eventNo, "no boss to show");
         return closedMessage("home");
     }
-    if (boss->indexReset) logOnce(eventNo, "a stored next beyond the boss list counts as 1");
-    const int no = static_cast<int>(numberIn(boss->entry, "no", 0));
+    if (now_->boss->indexReset)
+        logOnce(now_->eventNo, "a stored next beyond the boss list counts as 1");
+    const int no = static_cast<int>(numberIn(now_->boss->entry, "no", 0));
     const CharaRecord chara = lookupCharaData(no);
-    boss->entry["name"] = chara.name;
+    now_->boss->entry["name"] = chara.name;
 
     const DrawEnv env = game.drawEnv();
-    platform::Group& g = *mainGroup_;
+    platform::Group& g = *now_->mainGroup;
     placeImage(env, g, "image/quest/back_quest.png", kCx, platform::kStageHeight / 2);
     auto veil = g.newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth + 40,
                           platform::kStageHeight + 40);
@@ -174,7 +168,8 @@ void ModeQuestRaid::drawScreen() {
     back->name = "raidBack";
     Push(game, back, [this](const platform::TapEvent&) { gm.setView(views::mode_home); });
     placeImage(env, g, "image/home/title.png", kCx, 70);
-    auto title = drawText(env, text(raidData, "name"), 0, 0, 14, std::nullopt, TextStyle::Full);
+    auto title =
+        drawText(env, text(now_->raidData, "name"), 0, 0, 14, std::nullopt, TextStyle::Full);
     shrinkTo(*title, 170);
     put(g, title, kCx, 70, "raidTitle");
     auto rule = placeImage(env, g, "image/battle_area/rule.png", 285, 70);
@@ -183,9 +178,9 @@ void ModeQuestRaid::drawScreen() {
     // The challenge period in the device's zone.
     const auto& cal = game.platform.calendar();
     const auto when = [&](const char* key) {
-        return cal.format("%Y/%m/%d %H:%M", numberIn(raidData, key, 0));
+        return cal.format("%Y/%m/%d %H:%M", numberIn(now_->raidData, key, 0));
     };
-    put(g, drawText(env, "挑戦可能期間\n" + when("starttime") + " ～ " + when("endtime"), 0, 0, 11),
+    put(g, drawText(env, game.text("raid.period", {when("starttime"), when("endtime")}), 0, 0, 11),
         kCx, 108, "raidPeriod");
     // The boss.
     auto piece = makeCharaPiece(env, "enemy", {no, chara.atb});
@@ -194,20 +189,25 @@ void ModeQuestRaid::drawScreen() {
     piece->name = "bossPiece";
     g.insert(piece);
     put(g,
-        drawText(env, chara.name + " Lv" + std::to_string(boss->level), 0, 0, 14, std::nullopt,
-                 TextStyle::Full),
+        drawText(env, chara.name + " Lv" + std::to_string(now_->boss->level), 0, 0, 14,
+                 std::nullopt, TextStyle::Full),
         190, 148, "bossName");
     // One star per rarity step, as the prize corner and the card show it.
     for (int s = 1; s <= chara.rare; ++s)
         placeImage(env, g, "image/home/rare.png", 120 + 14 * s, 166)->name = "bossStar";
     put(g,
-        drawText(env, "獲得スコア " + std::to_string(numberIn(boss->entry, "score", 0)), 0, 0, 12),
+        drawText(
+            env,
+            game.text("raid.bossScore", {std::to_string(numberIn(now_->boss->entry, "score", 0))}),
+            0, 0, 12),
         190, 184, "bossScore");
-    put(g, drawText(env, "HP " + std::to_string(numberIn(boss->entry, "hp", 0)), 0, 0, 12), 190,
-        200, "bossHp");
+    put(g, drawText(env, "HP " + std::to_string(numberIn(now_->boss->entry, "hp", 0)), 0, 0, 12),
+        190, 200, "bossHp");
     // Cost, turns and the refresh.
-    put(g, drawText(env, "体力 -" + text(raidData, "power"), 0, 0, 12), 130, 235, "raidCost");
-    put(g, drawText(env, "制限ターン " + text(raidData, "turn"), 0, 0, 12), 230, 235, "raidTurn");
+    put(g, drawText(env, game.text("quest.cost", {text(now_->raidData, "power")}), 0, 0, 12), 130,
+        235, "raidCost");
+    put(g, drawText(env, game.text("raid.turns", {text(now_->raidData, "turn")}), 0, 0, 12), 230,
+        235, "raidTurn");
     if (r.win > 1) {
         auto reload = placeImage(env, g, "image/score/button_reload.png", 40, 235);
         reload->name = "raidRefresh";
@@ -249,12 +249,12 @@ void ModeQuestRaid::showRules() {
 
 void ModeQuestRaid::askRefresh() {
     MessageContent c;
-    c.souce = {"敵更新 ダイヤ10個\n現在遭遇している敵を更新しますか？"};
+    c.souce = {game.text("raid.refreshQuestion")};
     c.souceImage = {{messageButton("image/ui/ok.png", 220, visit().guard([this] {
                          const PlayState& s = game.state;
-                         if (!s.PLAYERS || busy_) return;
+                         if (!s.PLAYERS || now_->busy) return;
                          if (s.PLAYERS->diamond < kRefreshPrice)
-                             return inappMenu(*this, gameGroup_, nullptr);
+                             return inappMenu(*this, now_->gameGroup, nullptr);
                          refresh();
                      })),
                      messageButton("image/ui/button_no.png", 100, [] {})}};
@@ -263,13 +263,13 @@ void ModeQuestRaid::askRefresh() {
 
 void ModeQuestRaid::refresh() {
     PlayState& s = game.state;
-    busy_ = true;
+    now_->busy = true;
     gm.nowLoadingGroup().playFunc();
     const RaidScoreRecord& r = *s.RAIDS;
     const RaidPair pair = refreshPair(
         [this](long long lo, long long hi) { return game.platform.random().intIn(lo, hi); },
-        static_cast<std::int64_t>(bosses_.size()), r.win, {r.next, r.nextLv});
-    PaidChain chain = raidRefreshChain(s, tableName_, pair);
+        static_cast<std::int64_t>(now_->bosses.size()), r.win, {r.next, r.nextLv});
+    PaidChain chain = raidRefreshChain(s, now_->tableName, pair);
     if (game.ui.TimeFnc) redrawHeader(*this, HeaderNumber::Diamond);
     Game& g = game;
     chain.effects.push_back(
@@ -277,35 +277,36 @@ void ModeQuestRaid::refresh() {
     chain.effects.push_back(visit().guard([this] {
         gm.nowLoadingGroup().stopFunc();
         MessageContent c;
-        c.souce = {"遭遇中の敵を更新しました"};
+        c.souce = {game.text("raid.refreshed")};
         makeMessage(*this, std::move(c), std::nullopt, visit().guard([this] {
-            gm.setView(views::mode_quest_raid, Json{{"no", numberIn(raidData, "id", eventNo)}});
+            gm.setView(views::mode_quest_raid,
+                       Json{{"no", numberIn(now_->raidData, "id", now_->eventNo)}});
         }));
     }));
     game.paidChains.run(std::move(chain));
 }
 
 void ModeQuestRaid::start() {
-    if (busy_) return;
+    if (now_->busy) return;
     partyCheckFunc(*this, visit().guard([this] {
-        if (busy_) return;
+        if (now_->busy) return;
         gm.nowLoadingGroup().playFunc();
-        checkRaidTime(*this, text(raidData, "starttime"), text(raidData, "endtime"),
+        checkRaidTime(*this, text(now_->raidData, "starttime"), text(now_->raidData, "endtime"),
                       visit().guard([this](bool inside) {
                           PlayState& s = game.state;
                           if (!inside) {
                               gm.nowLoadingGroup().stopFunc();
                               MessageContent c;
-                              c.souce = {"挑戦可能期間外なので\n挑戦出来ないのですよ"};
+                              c.souce = {game.text("raid.outOfPeriod")};
                               c.navi = {"4"};
                               c.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
                               makeMessage(*this, std::move(c));
                               return;
                           }
                           if (!s.PLAYERS || !s.MASTERS) return;
-                          if (s.PLAYERS->power < numberIn(raidData, "power", 0)) {
+                          if (s.PLAYERS->power < numberIn(now_->raidData, "power", 0)) {
                               gm.nowLoadingGroup().stopFunc();
-                              healPowerMenu(*this, gameGroup_,
+                              healPowerMenu(*this, now_->gameGroup,
                                             visit().guard([this] { reenter(); }));
                               return;
                           }
@@ -315,16 +316,16 @@ void ModeQuestRaid::start() {
 }
 
 void ModeQuestRaid::reenter() {
-    gm.setView(views::mode_quest_raid, Json{{"no", eventNo}});
+    gm.setView(views::mode_quest_raid, Json{{"no", now_->eventNo}});
 }
 
 void ModeQuestRaid::pay() {
-    busy_ = true;
-    PaidChain chain = questStartChain(game.state, numberIn(raidData, "power", 0));
+    now_->busy = true;
+    PaidChain chain = questStartChain(game.state, numberIn(now_->raidData, "power", 0));
     chain.name = "raidStart";
     chain.effects.push_back(visit().guard([this] {
-        const JsonList adv = jsonListOf(raidData, "adv");
-        if (!adv.ok) logOnce(eventNo, "the opening story is not a JSON list");
+        const JsonList adv = jsonListOf(now_->raidData, "adv");
+        if (!adv.ok) logOnce(now_->eventNo, "the opening story is not a JSON list");
         if (game.state.RAIDS->win == 0 && !adv.list.empty()) {
             makeADV(*this, adv.list, nullptr, visit().guard([this] {
                 gm.nowLoadingGroup().playFunc();
@@ -344,30 +345,26 @@ void ModeQuestRaid::toBattle() {
     s.FRIEND_APP_QTY.reset();
     s.MESSAGE_LOAD = 0;
     Json post = {{"questtype", "raid"},
-                 {"areaName", "スコアバトル"},
-                 {"stageName",
-                  boss->entry.value("name", std::string()) + " Lv" + std::to_string(boss->level)},
-                 {"raidData", raidData},
-                 {"boss", boss->entry}};
+                 {"areaName", game.text("raid.areaName")},
+                 {"stageName", now_->boss->entry.value("name", std::string()) + " Lv" +
+                                   std::to_string(now_->boss->level)},
+                 {"raidData", now_->raidData},
+                 {"boss", now_->boss->entry}};
     gm.requestView(views::mode_game, post);
 }
 
 void ModeQuestRaid::final() {
-    ++pageSerial_;
-    if (overlay_) overlay_->close();
-    if (gameGroup_) allDelete(*gameGroup_);
-    gameGroup_ = del(gameGroup_);
-    mainGroup_.reset();
-    overlayGroup_.reset();
-    top20_.reset();
-    around_.reset();
+    if (now_->overlay) now_->overlay->close();
+    if (now_->gameGroup) allDelete(*now_->gameGroup);
+    del(now_->gameGroup);
+    now_.reset();
 }
 
 void ModeQuestRaid::openScoreGifts(bool filter) {
     const DrawEnv env = game.drawEnv();
-    overlay_->open(*overlayGroup_, "スコア景品一覧", nullptr);
-    platform::Group& h = overlay_->header();
-    auto note = drawText(env, "戦闘後累積スコアに応じて景品ゲット！", 0, 0, 10);
+    now_->overlay->open(*now_->overlayGroup, game.text("raid.scoreGifts"), nullptr);
+    platform::Group& h = now_->overlay->header();
+    auto note = drawText(env, game.text("raid.scoreGiftNote"), 0, 0, 10);
     shrinkTo(*note, 170);
     put(h, note, 110, ScoreOverlay::kHeaderY + 6, "scoreGiftNote");
     // The total in its frame just under the header window, clear of the note.
@@ -375,43 +372,44 @@ void ModeQuestRaid::openScoreGifts(bool filter) {
     frame->xScale = frame->yScale = 0.3;
     put(h, drawText(env, std::to_string(game.state.RAIDS->score), 0, 0, 11), 110, kGiftTotalY,
         "scoreGiftTotal");
-    auto toggle = makeFreeButton(env, "表示切替");
+    auto toggle = makeFreeButton(env, game.text("raid.toggle"));
     toggle->x = 270;
     toggle->y = ScoreOverlay::kHeaderY + 12;
     toggle->name = "scoreGiftToggle";
     h.insert(toggle);
     Push(game, toggle, [this, filter](const platform::TapEvent&) { openScoreGifts(!filter); });
 
-    const JsonList list = jsonListOf(raidData, "scoregift");
-    if (!list.ok) logOnce(eventNo, "the score gifts are not a JSON list");
+    const JsonList list = jsonListOf(now_->raidData, "scoregift");
+    if (!list.ok) logOnce(now_->eventNo, "the score gifts are not a JSON list");
     const RaidScoreRecord& r = *game.state.RAIDS;
     const auto rows = scoreGiftRows(sortedByI(list.list), filter, r.score, r.gift);
     for (const ScoreGiftRow& row : rows) {
         auto g = giftRow(*this, row.gift, false);
         g->name = "scoreGift_" + std::to_string(row.position);
-        put(*g, drawText(env, "スコア " + std::to_string(row.score), 0, 0, 11), 105, -8,
-            "scoreGiftScore");
+        put(*g, drawText(env, game.text("raid.giftScore", {std::to_string(row.score)}), 0, 0, 11),
+            105, -8, "scoreGiftScore");
         if (row.received)
-            put(*g, drawText(env, "獲得済み ", 0, 0, 11, kRed), 105, 10, "scoreGiftReceived");
-        overlay_->append(g);
+            put(*g, drawText(env, game.text("raid.received"), 0, 0, 11, kRed), 105, 10,
+                "scoreGiftReceived");
+        now_->overlay->append(g);
     }
-    if (rows.empty()) overlay_->showEmpty("表示できるデータがありません");
+    if (rows.empty()) now_->overlay->showEmpty(game.text("raid.noData"));
 }
 
 void ModeQuestRaid::openRankGifts() {
     const DrawEnv env = game.drawEnv();
-    overlay_->open(*overlayGroup_, "ランキング景品一覧", nullptr);
-    auto note = drawText(env, "ランキング景品の配布時期はお知らせをご確認ください", 0, 0, 10);
+    now_->overlay->open(*now_->overlayGroup, game.text("raid.rankGifts"), nullptr);
+    auto note = drawText(env, game.text("raid.rankGiftNote"), 0, 0, 10);
     shrinkTo(*note, 300);
-    put(overlay_->header(), note, kCx, ScoreOverlay::kHeaderY + 12, "rankGiftNote");
-    const JsonList list = jsonListOf(raidData, "rankgift");
-    if (!list.ok) logOnce(eventNo, "the rank gifts are not a JSON list");
-    if (list.list.empty()) return overlay_->showEmpty("ランキング景品はありません");
-    for (const RankGiftRange& range : rankGiftRanges(sortedByI(list.list))) {
+    put(now_->overlay->header(), note, kCx, ScoreOverlay::kHeaderY + 12, "rankGiftNote");
+    const JsonList list = jsonListOf(now_->raidData, "rankgift");
+    if (!list.ok) logOnce(now_->eventNo, "the rank gifts are not a JSON list");
+    if (list.list.empty()) return now_->overlay->showEmpty(game.text("raid.noRankGifts"));
+    for (const RankGiftRange& range : rankGiftRanges(sortedByI(list.list), game.state.LangMaster)) {
         auto heading = drawText(env, range.heading, 0, 0, 13, std::nullopt, TextStyle::Full);
         heading->name = "rankGiftHeading";
-        overlay_->append(heading);
-        for (const Json& gift : range.gifts) overlay_->append(giftRow(*this, gift, true));
+        now_->overlay->append(heading);
+        for (const Json& gift : range.gifts) now_->overlay->append(giftRow(*this, gift, true));
     }
 }
 

@@ -17,7 +17,7 @@ namespace game {
 
 // The score battle screen: one event of `raidMasters`, the player's row of its score table in
 // RAIDS, the boss of the moment, the enemy refresh, the start of a battle and the lists of the
-// event (score gifts, rank gifts, the ranking). `mode` 1 waits for both loads, 2 draws once.
+// event (score gifts, rank gifts, the ranking).
 class ModeQuestRaid : public View {
   public:
     static constexpr const char* kName = views::mode_quest_raid;
@@ -33,18 +33,34 @@ class ModeQuestRaid : public View {
     // The seven pages of the rules window.
     void showRules();
 
-    std::int64_t eventNo = 0;
-    platform::Json raidData;  // the event's row as loaded
-    std::optional<RaidBoss> boss;
-    bool loaddata = false, loaduser = false;
-    // The ranking's profiles by player id as text; emptied at each entry.
-    std::map<std::string, platform::Json> mastersData;
-
-    // The ranking overlay: its page kind ("top" or "around") and offset.
-    std::string rankKind;
-    std::int64_t rankOffset = 0;
+    // What play() does: wait for both loads, then draw the screen once.
+    enum class Mode { Idle, Loading, Draw };
+    // The ranking overlay's page kind: from the top, or around the player.
+    enum class RankPage { Top, Around };
 
   private:
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Mode mode = Mode::Loading;
+        std::int64_t eventNo = 0;
+        platform::Json raidData = platform::Json::object();  // the event's row as loaded
+        std::optional<RaidBoss> boss;
+        bool loaddata = false, loaduser = false;
+        // The ranking's profiles by player id as text.
+        std::map<std::string, platform::Json> mastersData;
+        // The ranking overlay: its page kind and offset.
+        RankPage rankKind = RankPage::Top;
+        std::int64_t rankOffset = 0;
+
+        std::shared_ptr<platform::Group> gameGroup, mainGroup, overlayGroup;
+        std::unique_ptr<ScoreOverlay> overlay;
+        std::shared_ptr<platform::Group> top20, around;
+        std::vector<platform::Json> bosses;
+        std::string tableName;
+        bool busy = false;
+        std::uint64_t pageSerial = 0;
+    };
+
     void loadEvent();
     void loadUser();
     void closedMessage(const char* then);
@@ -58,20 +74,14 @@ class ModeQuestRaid : public View {
     void openScoreGifts(bool filter);
     void openRankGifts();
     void openRanking();
-    void loadPage(const std::string& kind, std::int64_t offset);
+    void loadPage(RankPage page, std::int64_t offset);
     void pageRows(std::uint64_t serial, const platform::Json& rows);
     void drawPage(const platform::Json& rows);
     std::shared_ptr<platform::Group> rankingRow(const platform::Json& row);
     std::shared_ptr<platform::Group> moreButton(std::int64_t offset);
-    const std::string& tableName() const { return tableName_; }
+    const std::string& tableName() const { return now_->tableName; }
 
-    std::shared_ptr<platform::Group> gameGroup_, mainGroup_, overlayGroup_;
-    std::unique_ptr<ScoreOverlay> overlay_;
-    std::shared_ptr<platform::Group> top20_, around_;
-    std::vector<platform::Json> bosses_;
-    std::string tableName_;
-    bool busy_ = false;
-    std::uint64_t pageSerial_ = 0;
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

@@ -62,73 +62,67 @@ ModeResult::ModeResult(Game& g) : View(g) {}
 ModeResult::~ModeResult() = default;
 
 void ModeResult::init(const Post& post) {
-    area = numberIn(post, "area");
-    stage = numberIn(post, "stage");
-    enemyBuster = numberIn(post, "enemyBuster");
-    turn = numberIn(post, "turn");
-    deadCount = numberIn(post, "deadCount");
-    bonus = numberIn(post, "bonus");
-    goldPlus = numberIn(post, "goldPlus");
-    lvBefore = std::max<std::int64_t>(1, numberIn(post, "lvBefore", 1));
-    expBefore = numberIn(post, "expBefore");
-    exp = std::max<std::int64_t>(0, numberIn(post, "exp"));
-    getDia = numberIn(post, "getDia");
-    starA = flagIn(post, "starA");
-    starB = flagIn(post, "starB");
-    starC = flagIn(post, "starC");
-    unit = numbersIn(post, "unit");
-    newUnits = numbersIn(post, "new");
-    helper = post.is_object() && post.contains("helper") && post["helper"].is_object()
-                 ? post["helper"]
-                 : Json();
-    stageImage = post.is_object() && post.contains("stageImage") && post["stageImage"].is_string()
-                     ? post["stageImage"].get<std::string>()
-                     : "";
-    stageType = getQuestType(area);
-    lvupFlag = true;
-    levelUps = 0;
-    goldShown = false;
-    last_ = false;
-    tokens_.clear();
-    gauge_.reset();
+    Visit& v = beginVisit(now);
+    v.area = numberIn(post, "area");
+    v.stage = numberIn(post, "stage");
+    v.enemyBuster = numberIn(post, "enemyBuster");
+    v.turn = numberIn(post, "turn");
+    v.deadCount = numberIn(post, "deadCount");
+    v.bonus = numberIn(post, "bonus");
+    v.goldPlus = numberIn(post, "goldPlus");
+    v.lvBefore = std::max<std::int64_t>(1, numberIn(post, "lvBefore", 1));
+    v.expBefore = numberIn(post, "expBefore");
+    v.exp = std::max<std::int64_t>(0, numberIn(post, "exp"));
+    v.getDia = numberIn(post, "getDia");
+    v.starA = flagIn(post, "starA");
+    v.starB = flagIn(post, "starB");
+    v.starC = flagIn(post, "starC");
+    v.unit = numbersIn(post, "unit");
+    v.newUnits = numbersIn(post, "new");
+    v.helper = post.is_object() && post.contains("helper") && post["helper"].is_object()
+                   ? post["helper"]
+                   : Json();
+    v.stageImage = post.is_object() && post.contains("stageImage") && post["stageImage"].is_string()
+                       ? post["stageImage"].get<std::string>()
+                       : "";
+    v.stageType = getQuestType(v.area);
     game.bgm.loadPlay("sound/bgm_result.wav");
     gm.nowLoadingGroup().stopFunc();
     drawStatic();
-    mode = 1;
 }
 
 void ModeResult::drawStatic() {
     const DrawEnv env = game.drawEnv();
-    group_ = gm.camera()->newGroup();
-    group_->name = "result";
-    bgGroup_ = group_->newGroup();
-    buttonGroup_ = group_->newGroup();
-    buttonGroup_->name = "buttonGroup";
-    popupGroup_ = group_->newGroup();
-    popupGroup_->name = "popupGroup";
-    const std::string tile = "image/document/map/" + stageImage + "/tile_1.png";
+    now->group = gm.camera()->newGroup();
+    now->group->name = "result";
+    now->bgGroup = now->group->newGroup();
+    now->buttonGroup = now->group->newGroup();
+    now->buttonGroup->name = "buttonGroup";
+    now->popupGroup = now->group->newGroup();
+    now->popupGroup->name = "popupGroup";
+    const std::string tile = "image/document/map/" + now->stageImage + "/tile_1.png";
     for (double y = 0; y < platform::kStageHeight + kTileStep; y += kTileStep) {
-        auto t = setImage(env, *bgGroup_, tile);
+        auto t = setImage(env, *now->bgGroup, tile);
         if (t->width() > 0) t->xScale = t->yScale = platform::kStageWidth / t->width();
         t->x = kCx;
         t->y = y;
     }
-    placeImage(env, *bgGroup_, "image/battle/deepest.png", kCx, 20);
-    auto veil = bgGroup_->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth,
-                                  platform::kStageHeight);
+    placeImage(env, *now->bgGroup, "image/battle/deepest.png", kCx, 20);
+    auto veil = now->bgGroup->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth,
+                                      platform::kStageHeight);
     veil->setFillColor(0, 0, 0, 150);
-    placeImage(env, *bgGroup_, "image/result/title.png", kCx, 30);
-    placeImage(env, *bgGroup_, "image/result/title_b.png", kCx, platform::kStageHeight - 15);
+    placeImage(env, *now->bgGroup, "image/result/title.png", kCx, 30);
+    placeImage(env, *now->bgGroup, "image/result/title_b.png", kCx, platform::kStageHeight - 15);
 
     std::string areaName, stageName;
     if (game.state.STAGE_MASTERS) {
-        const auto kind = game.state.STAGE_MASTERS->find(stageType);
+        const auto kind = game.state.STAGE_MASTERS->find(now->stageType);
         if (kind != game.state.STAGE_MASTERS->end()) {
-            const auto a = kind->second.find(area);
-            if (a != kind->second.end() && stage >= 1 && a->second.stage.is_array() &&
-                static_cast<std::size_t>(stage) <= a->second.stage.size()) {
+            const auto a = kind->second.find(now->area);
+            if (a != kind->second.end() && now->stage >= 1 && a->second.stage.is_array() &&
+                static_cast<std::size_t>(now->stage) <= a->second.stage.size()) {
                 areaName = a->second.view;
-                stageName = a->second.stage[static_cast<std::size_t>(stage - 1)].value(
+                stageName = a->second.stage[static_cast<std::size_t>(now->stage - 1)].value(
                     "name", std::string());
             }
         }
@@ -136,76 +130,77 @@ void ModeResult::drawStatic() {
     // A name on its plate, shrunk to the plate's width.
     const auto plateName = [&](const char* plate, const std::string& text, const char* name,
                                double size, double width, double y) {
-        placeImage(env, *buttonGroup_, plate, kCx, y);
+        placeImage(env, *now->buttonGroup, plate, kCx, y);
         auto label = drawText(env, text, 0, 0, size);
         label->name = name;
         shrinkTo(*label, width);
         label->x = kCx;
         label->y = y;
-        buttonGroup_->insert(label);
+        now->buttonGroup->insert(label);
     };
     plateName("image/battle/areaName.png", areaName, "areaName", 14, 180, 75);
     plateName("image/battle/stageName.png", stageName, "stageName", 10, 110, 100);
     const char* rows[3] = {"image/result/result_a.png", "image/result/result_b.png",
                            "image/result/result_c.png"};
     for (int i = 0; i < 3; ++i) {
-        rowY_[i] = kRowTop + kRowGap * i;
-        placeImage(env, *buttonGroup_, rows[i], kCx, rowY_[i]);
-        placeImage(env, *buttonGroup_, "image/result/star_base.png", kStarX, rowY_[i]);
+        now->rowY[i] = kRowTop + kRowGap * i;
+        placeImage(env, *now->buttonGroup, rows[i], kCx, now->rowY[i]);
+        placeImage(env, *now->buttonGroup, "image/result/star_base.png", kStarX, now->rowY[i]);
     }
 }
 
 void ModeResult::play(const platform::FrameEvent&) {
-    switch (mode) {
-        case 1:
-            mode = 0;
+    switch (now->mode) {
+        case Mode::Reveal:
+            now->mode = Mode::Idle;
             startReveal();
             break;
-        case 2:
+        case Mode::CountExp:
             countStep();
             break;
-        case 3:
-            mode = 0;
+        case Mode::Drops:
+            now->mode = Mode::Idle;
             drawDrops();
             break;
-        case 4:
+        case Mode::Prompt:
             drawPrompt();
-            mode = 5;
+            now->mode = Mode::WaitTap;
             break;
-        case 6:
-            mode = 0;
+        case Mode::Offer:
+            now->mode = Mode::Idle;
             drawOffer();
             break;
-        default:
+        case Mode::Idle:
+        case Mode::WaitTap:
             break;
     }
 }
 
 void ModeResult::roll(int row) {
-    if (!rolling_[row] || !buttonGroup_) return;
-    rolling_[row] = del(rolling_[row]);
+    if (!now->rolling[row] || !now->buttonGroup) return;
+    now->rolling[row] = del(now->rolling[row]);
     const auto n = game.platform.random().intIn(1000, 9999);
     auto t = drawText(game.drawEnv(), static_cast<double>(n), 0, 0, 15);
     t->name = "rolling_" + std::to_string(row);
     t->x = kValueX;
-    t->y = rowY_[row];
-    buttonGroup_->insert(t);
-    rolling_[row] = t;
+    t->y = now->rowY[row];
+    now->buttonGroup->insert(t);
+    now->rolling[row] = t;
     visit().delay(kRollMs, [this, row] { roll(row); });
 }
 
 void ModeResult::startReveal() {
     for (int i = 0; i < 3; ++i) {
-        rolling_[i] = buttonGroup_->newGroup();
+        now->rolling[i] = now->buttonGroup->newGroup();
         roll(i);
     }
-    const std::int64_t values[3] = {enemyBuster, turn, deadCount};
-    const bool stars[3] = {starA, starB, starC};
+    const std::int64_t values[3] = {now->enemyBuster, now->turn, now->deadCount};
+    const bool stars[3] = {now->starA, now->starB, now->starC};
     for (int i = 0; i < 3; ++i)
         visit().delay(kFirstRowMs + kRowStepMs * i,
                       [this, i, v = values[i], s = stars[i]] { stopRow(i, v, s); });
     visit().delay(kGoldMs, [this] {
-        if (getDia > 0)
+        if (now->getDia > 0)
             getDiaFunc([this] { visit().delay(kGoldDelayMs, [this] { goldStep(); }); });
         else
             visit().delay(kGoldDelayMs, [this] { goldStep(); });
@@ -213,18 +208,18 @@ void ModeResult::startReveal() {
 }
 
 void ModeResult::stopRow(int row, std::int64_t value, bool star) {
-    rolling_[row] = del(rolling_[row]);
+    now->rolling[row] = del(now->rolling[row]);
     const DrawEnv env = game.drawEnv();
     auto t = drawText(env, static_cast<double>(value), 0, 0, 15);
     t->name = "value_" + std::to_string(row);
     t->x = kValueX;
-    t->y = rowY_[row];
-    buttonGroup_->insert(t);
+    t->y = now->rowY[row];
+    now->buttonGroup->insert(t);
     if (!star) return;
-    auto starGroup = buttonGroup_->newGroup();
+    auto starGroup = now->buttonGroup->newGroup();
     starGroup->name = "star_" + std::to_string(row);
     starGroup->x = kStarX;
-    starGroup->y = rowY_[row];
+    starGroup->y = now->rowY[row];
     placeImage(env, *starGroup, "image/result/star_wing.png", 0, 0);
     placeImage(env, *starGroup, "image/result/star.png", 0, 0);
     platform::TweenParams tp;
@@ -234,101 +229,102 @@ void ModeResult::stopRow(int row, std::int64_t value, bool star) {
 }
 
 void ModeResult::goldStep() {
-    goldShown = true;
+    now->goldShown = true;
     const DrawEnv env = game.drawEnv();
-    placeImage(env, *buttonGroup_, "image/result/gold_base.png", kCx, kGoldY);
-    auto gold = drawText(env, "+" + std::to_string(goldPlus), 0, 0, 15);
+    placeImage(env, *now->buttonGroup, "image/result/gold_base.png", kCx, kGoldY);
+    auto gold = drawText(env, "+" + std::to_string(now->goldPlus), 0, 0, 15);
     gold->name = "gold";
     gold->x = kCx + 40;
     gold->y = kGoldY;
-    buttonGroup_->insert(gold);
-    if (bonus > 1) {
-        placeImage(env, *buttonGroup_, "image/result/bonus.png", 250, kGoldY)->name = "bonusBadge";
-        placeImage(env, *buttonGroup_, "image/result/bonus_" + std::to_string(bonus - 1) + ".png",
-                   275, kGoldY)
-            ->name = "bonus_" + std::to_string(bonus - 1);
+    now->buttonGroup->insert(gold);
+    if (now->bonus > 1) {
+        placeImage(env, *now->buttonGroup, "image/result/bonus.png", 250, kGoldY)->name =
+            "bonusBadge";
+        placeImage(env, *now->buttonGroup,
+                   "image/result/bonus_" + std::to_string(now->bonus - 1) + ".png", 275, kGoldY)
+            ->name = "bonus_" + std::to_string(now->bonus - 1);
     }
     visit().delay(kExpDelayMs, [this] { expStep(); });
 }
 
 void ModeResult::expStep() {
     const DrawEnv env = game.drawEnv();
-    placeImage(env, *buttonGroup_, "image/result/exp_base.png", kCx, kExpY);
-    auto frame = buttonGroup_->newRoundedRect(kCx + 20, kExpY + 8, 152, 7, 2);
+    placeImage(env, *now->buttonGroup, "image/result/exp_base.png", kCx, kExpY);
+    auto frame = now->buttonGroup->newRoundedRect(kCx + 20, kExpY + 8, 152, 7, 2);
     frame->setFillColor(0, 0, 0, 0);
     frame->strokeWidth = 1;
-    auto gaugeGroup = buttonGroup_->newGroup();
+    auto gaugeGroup = now->buttonGroup->newGroup();
     gaugeGroup->x = kCx + 20;
     gaugeGroup->y = kExpY + 8;
-    gauge_ = makeGauge(*gaugeGroup, 150, 5, {platform::Color{0, 0, 0, 255}, kGaugeColour});
-    const double next = getExpTable(1, static_cast<int>(lvBefore));
-    updateGauge(static_cast<double>(expBefore), next, *gauge_, std::nullopt, kGaugeColour);
-    placeImage(env, *buttonGroup_, "image/home/status_lv_b.png", 70, kExpY);
+    now->gauge = makeGauge(*gaugeGroup, 150, 5, {platform::Color{0, 0, 0, 255}, kGaugeColour});
+    const double next = getExpTable(1, static_cast<int>(now->lvBefore));
+    updateGauge(static_cast<double>(now->expBefore), next, *now->gauge, std::nullopt, kGaugeColour);
+    placeImage(env, *now->buttonGroup, "image/home/status_lv_b.png", 70, kExpY);
     lvDraw();
-    expDraw(static_cast<double>(expBefore), next);
-    mode = 2;
+    expDraw(static_cast<double>(now->expBefore), next);
+    now->mode = Mode::CountExp;
 }
 
 void ModeResult::lvDraw() {
-    lvText_ = del(lvText_);
-    lvText_ = buttonGroup_->newGroup();
-    lvText_->name = "lv";
+    now->lvText = del(now->lvText);
+    now->lvText = now->buttonGroup->newGroup();
+    now->lvText->name = "lv";
     NumStyle style;
     style.prefix = "lvb";
     style.scale = 0.5;
     style.spacing = 10;
-    drawNumOld(game.drawEnv(), *lvText_, static_cast<double>(lvBefore), 95, kExpY, NumAlign::Right,
-               style);
+    drawNumOld(game.drawEnv(), *now->lvText, static_cast<double>(now->lvBefore), 95, kExpY,
+               NumAlign::Right, style);
 }
 
 void ModeResult::expDraw(double value, double max) {
-    expText_ = del(expText_);
+    now->expText = del(now->expText);
     if (value <= 0 && max <= 0) return;
     auto t = drawText(game.drawEnv(),
                       platform::numberToText(value) + "/" + platform::numberToText(max), 0, 0, 12);
     t->name = "exp";
     t->x = kCx + 96 - t->width() / 2;
     t->y = kExpY - 4;
-    buttonGroup_->insert(t);
-    expText_ = t;
+    now->buttonGroup->insert(t);
+    now->expText = t;
 }
 
 void ModeResult::countStep() {
-    if (exp > 0) {
-        double next = getExpTable(1, static_cast<int>(lvBefore));
+    if (now->exp > 0) {
+        double next = getExpTable(1, static_cast<int>(now->lvBefore));
         const auto step =
-            std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(next / 30)), exp);
-        exp -= step;
-        expBefore += step;
-        if (static_cast<double>(expBefore) >= next) {
-            expBefore -= static_cast<std::int64_t>(next);
-            lvBefore += 1;
+            std::min<std::int64_t>(static_cast<std::int64_t>(std::ceil(next / 30)), now->exp);
+        now->exp -= step;
+        now->expBefore += step;
+        if (static_cast<double>(now->expBefore) >= next) {
+            now->expBefore -= static_cast<std::int64_t>(next);
+            now->lvBefore += 1;
             lvDraw();
-            next = getExpTable(1, static_cast<int>(lvBefore));
+            next = getExpTable(1, static_cast<int>(now->lvBefore));
             expDraw(0, next);
             lvup();
-            lvupFlag = false;
+            now->lvupFlag = false;
         } else {
-            expDraw(static_cast<double>(expBefore), next);
+            expDraw(static_cast<double>(now->expBefore), next);
         }
-        if (gauge_)
-            updateGauge(static_cast<double>(expBefore), next, *gauge_, std::nullopt, kGaugeColour);
+        if (now->gauge)
+            updateGauge(static_cast<double>(now->expBefore), next, *now->gauge, std::nullopt,
+                        kGaugeColour);
     }
-    if (exp == 0 && lvupFlag) mode = 3;
+    if (now->exp == 0 && now->lvupFlag) now->mode = Mode::Drops;
 }
 
 void ModeResult::lvup() {
-    ++levelUps;
-    const std::int64_t now = lvBefore, before = lvBefore - 1;
+    ++now->levelUps;
+    const std::int64_t reached = now->lvBefore, before = now->lvBefore - 1;
     auto arrow = [](std::int64_t a, std::int64_t b) {
         return std::to_string(a) + " → " + std::to_string(b);
     };
     MessageContent c;
-    c.souce = {"\nプレイヤーLvが" + std::to_string(now) +
-               "になりました!!\n体力が全回復しました!\n\n体力最大\u3000\u3000 " +
-               arrow(getPower(before), getPower(now)) + "\nコスト\u3000\u3000\u3000 " +
-               arrow(getCost(before), getCost(now)) + "\nフレンド数\u3000 " +
-               arrow(getFriendMax(before), getFriendMax(now))};
+    c.souce = {game.text("result.levelUp",
+                         {std::to_string(reached), arrow(getPower(before), getPower(reached)),
+                          arrow(getCost(before), getCost(reached)),
+                          arrow(getFriendMax(before), getFriendMax(reached))})};
     MessageImage image;
     image.name = "image/ui/lvup.png";
     // Above the text, inside the window: the page's first line is empty for it.
@@ -348,7 +344,7 @@ void ModeResult::lvup() {
     ok.tapFunc = [] {};
     c.souceImage = {{image, ok}};
     makeMessage(*this, std::move(c), std::nullopt, visit().guard([this] {
-        lvupFlag = true;
+        now->lvupFlag = true;
         game.sound.play("sound/click.wav");
     }));
 }
@@ -371,9 +367,10 @@ void ModeResult::getDiaFunc(std::function<void()> onClosed) {
         style.prefix = "lv_";
         style.scale = 0.5;
         style.spacing = 8;
-        drawNumOld(env, *parent, static_cast<double>(getDia), kCx - 10, y - 10, NumAlign::Right,
-                   style);
-        auto text = drawText(env, "ダイヤを" + std::to_string(getDia) + "個獲得しました", 0, 0, 14);
+        drawNumOld(env, *parent, static_cast<double>(now->getDia), kCx - 10, y - 10,
+                   NumAlign::Right, style);
+        auto text =
+            drawText(env, game.text("result.diamonds", {std::to_string(now->getDia)}), 0, 0, 14);
         text->name = "diaText";
         text->x = kCx;
         text->y = y + 15;
@@ -398,21 +395,21 @@ void ModeResult::getDiaFunc(std::function<void()> onClosed) {
 
 void ModeResult::drawDrops() {
     const DrawEnv env = game.drawEnv();
-    placeImage(env, *buttonGroup_, "image/result/unit_base.png", kCx, kDropY - 35);
-    auto strip = buttonGroup_->newRect(kCx, kDropY, platform::kStageWidth, 40);
+    placeImage(env, *now->buttonGroup, "image/result/unit_base.png", kCx, kDropY - 35);
+    auto strip = now->buttonGroup->newRect(kCx, kDropY, platform::kStageWidth, 40);
     strip->setFillColor(0, 0, 0, 0);
     swallowTouches(*strip);
-    if (unit.empty()) {
-        auto none = drawText(env, "無し", 0, 0, 14);
+    if (now->unit.empty()) {
+        auto none = drawText(env, game.text("result.noUnits"), 0, 0, 14);
         none->name = "noUnits";
         none->x = kCx;
         none->y = kDropY;
-        buttonGroup_->insert(none);
+        now->buttonGroup->insert(none);
     }
-    for (std::size_t i = 1; i <= unit.size(); ++i) {
-        const CharaRecord chara = lookupCharaData(unit[i - 1]);
+    for (std::size_t i = 1; i <= now->unit.size(); ++i) {
+        const CharaRecord chara = lookupCharaData(now->unit[i - 1]);
         auto piece = makeDropPiece(env, chara.atb, chara.rare);
-        buttonGroup_->insert(piece);
+        now->buttonGroup->insert(piece);
         piece->name = "drop_" + std::to_string(i);
         const double di = static_cast<double>(i);
         piece->x = (65.0 / 11) * di + 25.5 * (di - 0.5);
@@ -422,7 +419,7 @@ void ModeResult::drawDrops() {
         tp.props = {{"y", kDropFromY}, {"xScale", 0.35}, {"yScale", 0.35}, {"alpha", 0}};
         tp.time = 300;
         visit().from(piece, tp);
-        tokens_.push_back(piece);
+        now->tokens.push_back(piece);
     }
     revealNext(std::make_shared<int>(0));
 }
@@ -435,14 +432,14 @@ void ModeResult::openCard(int no, std::function<void()> onClose) {
         if (onClose) onClose();
         return;
     }
-    popupGroup_->alpha = 0;
+    now->popupGroup->alpha = 0;
     platform::TweenParams tp;
     tp.props = {{"alpha", 1}};
     tp.time = 500;
-    visit().to(popupGroup_, tp);
-    makeStatusWindow(*this, *params, popupGroup_, StatusMode::Result,
+    visit().to(now->popupGroup, tp);
+    makeStatusWindow(*this, *params, now->popupGroup, StatusMode::Result,
                      visit().guard([this, onClose = std::move(onClose)] {
-                         allDelete(*popupGroup_);
+                         allDelete(*now->popupGroup);
                          if (onClose) onClose();
                      }));
 }
@@ -451,19 +448,19 @@ void ModeResult::revealNext(std::shared_ptr<int> k) {
     ++*k;
     visit().delay(100, [this, k] {
         const auto index = static_cast<std::size_t>(*k);
-        if (index > unit.size()) {
-            mode = 4;
+        if (index > now->unit.size()) {
+            now->mode = Mode::Prompt;
             return;
         }
-        const int no = unit[index - 1];
-        auto token = tokens_[index - 1];
+        const int no = now->unit[index - 1];
+        auto token = now->tokens[index - 1];
         platform::TweenParams tp;
         tp.props = {{"xScale", 0.75}, {"yScale", 0.75}, {"y", 390}, {"alpha", 0}};
         tp.time = 300;
         visit().to(token, tp);
         const DrawEnv env = game.drawEnv();
         auto full = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
-        buttonGroup_->insert(full);
+        now->buttonGroup->insert(full);
         full->name = "unit" + std::to_string(index);
         // Half the 51-point token: its own scale already makes it 51 points.
         full->xScale *= 0.5;
@@ -471,12 +468,12 @@ void ModeResult::revealNext(std::shared_ptr<int> k) {
         full->x = token->x;
         full->y = kDropY;
         full->addTapListener([this, no](const platform::TapEvent&) {
-            if (last_) openCard(no, nullptr);  // after the reveal only
+            if (now->last) openCard(no, nullptr);  // after the reveal only
             return true;
         });
-        const auto before = newUnits.size();
-        std::erase(newUnits, no);
-        if (newUnits.size() == before) {
+        const auto before = now->newUnits.size();
+        std::erase(now->newUnits, no);
+        if (now->newUnits.size() == before) {
             revealNext(k);
             return;
         }
@@ -484,80 +481,76 @@ void ModeResult::revealNext(std::shared_ptr<int> k) {
         label->name = "new_" + std::to_string(index);
         label->x = full->x;
         label->y = kDropY - 12;
-        buttonGroup_->insert(label);
+        now->buttonGroup->insert(label);
         visit().delay(300, [this, no, k] { openCard(no, [this, k] { revealNext(k); }); });
     });
 }
 
 void ModeResult::drawPrompt() {
-    if (last_) return;
-    last_ = true;
+    if (now->last) return;
+    now->last = true;
     const DrawEnv env = game.drawEnv();
-    auto tapArea = bgGroup_->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth,
-                                     platform::kStageHeight);
+    auto tapArea = now->bgGroup->newRect(kCx, platform::kStageHeight / 2, platform::kStageWidth,
+                                         platform::kStageHeight);
     tapArea->name = "resultTap";
     tapArea->setFillColor(0, 0, 0, 0);
     tapArea->addTapListener([this](const platform::TapEvent&) {
-        if (mode != 5) return true;
+        if (now->mode != Mode::WaitTap) return true;
         game.sound.play("sound/click.wav");
-        const std::int64_t id = helper.is_object() ? numberIn(helper, "id") : 0;
+        const std::int64_t id = now->helper.is_object() ? numberIn(now->helper, "id") : 0;
         if (id == 0 || checkFriends(game.state, id))
             homeFunc();
         else
-            mode = 6;
+            now->mode = Mode::Offer;
         return true;
     });
-    placeImage(env, *buttonGroup_, "image/ui/ok.png", kCx, 450)->name = "resultOk";
+    placeImage(env, *now->buttonGroup, "image/ui/ok.png", kCx, 450)->name = "resultOk";
 }
 
 void ModeResult::drawOffer() {
-    allDelete(*buttonGroup_);
+    allDelete(*now->buttonGroup);
     const DrawEnv env = game.drawEnv();
-    placeImage(env, *buttonGroup_, "image/result/helper.png", kCx, 150);
-    auto row = buttonGroup_->newGroup();
+    placeImage(env, *now->buttonGroup, "image/result/helper.png", kCx, 150);
+    auto row = now->buttonGroup->newGroup();
     row->x = kCx;
     row->y = 210;
-    setOtherPlayerList(game, *row, otherPlayerOf(helper), nullptr,
+    setOtherPlayerList(game, *row, otherPlayerOf(now->helper), nullptr,
                        [this](const platform::TapEvent&, const OtherPlayer& p) {
                            const UnitEntry leader{static_cast<int>(p.leaderno),
                                                   static_cast<int>(p.leaderlv), std::nullopt};
                            const auto params = makeParams(game.platform.random(), "player",
                                                           std::vector<UnitEntry>{leader}, 1);
                            if (!params) return;
-                           makeStatusWindow(*this, *params, popupGroup_, StatusMode::Result,
-                                            [this] { allDelete(*popupGroup_); });
+                           makeStatusWindow(*this, *params, now->popupGroup, StatusMode::Result,
+                                            [this] { allDelete(*now->popupGroup); });
                        });
-    auto q = drawText(env, "フレンド申請を行いますか？", 0, 0, 14);
+    auto q = drawText(env, game.text("result.friendOffer"), 0, 0, 14);
     q->name = "offerText";
     q->x = kCx;
     q->y = 270;
-    buttonGroup_->insert(q);
-    auto yes = placeImage(env, *buttonGroup_, "image/ui/button_yes.png", 100, 330);
+    now->buttonGroup->insert(q);
+    auto yes = placeImage(env, *now->buttonGroup, "image/ui/button_yes.png", 100, 330);
     yes->name = "offerYes";
     Push(game, yes, [this](const platform::TapEvent&) {
-        friendSend(*this, std::to_string(numberIn(helper, "id")), nullptr,
+        friendSend(*this, std::to_string(numberIn(now->helper, "id")), nullptr,
                    visit().guard([this] { homeFunc(); }));
     });
-    auto no = placeImage(env, *buttonGroup_, "image/ui/button_no.png", 220, 330);
+    auto no = placeImage(env, *now->buttonGroup, "image/ui/button_no.png", 220, 330);
     no->name = "offerNo";
     Push(game, no, [this](const platform::TapEvent&) { homeFunc(); });
 }
 
 void ModeResult::homeFunc() {
-    if (area == 1 && stage == 1)
+    if (now->area == 1 && now->stage == 1)
         gm.setView(views::mode_home);
     else
-        gm.setView(views::mode_quest, Json{{"stageType", stageType}});
+        gm.setView(views::mode_quest, Json{{"stageType", now->stageType}});
 }
 
 void ModeResult::final() {
-    for (auto& r : rolling_) r.reset();
-    lvText_.reset();
-    expText_.reset();
-    tokens_.clear();
-    gauge_.reset();
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (now->group) allDelete(*now->group);
+    del(now->group);
+    now.reset();
 }
 
 }  // namespace game

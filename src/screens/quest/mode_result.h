@@ -18,8 +18,7 @@ namespace game {
 // stars, the gold and its bonus badge, the experience counting up through level-ups, the
 // diamonds of a first three-star clear and the units obtained. It ends with a friend offer to a
 // helper who is no friend yet and leads back to the quest screen (or home after the opening
-// stage). `mode`: 1 start the reveal, 2 count the experience, 3 the drops, 4 the OK prompt,
-// 5 wait for its tap, 6 the friend offer, 0 idle.
+// stage).
 class ModeResult : public View {
   public:
     static constexpr const char* kName = views::mode_result;
@@ -39,17 +38,33 @@ class ModeResult : public View {
     void getDiaFunc(std::function<void()> onClosed);
     void homeFunc();
 
-    // Copied from the post.
-    std::int64_t area = 0, stage = 0, enemyBuster = 0, turn = 0, deadCount = 0, bonus = 0;
-    std::int64_t goldPlus = 0, lvBefore = 1, expBefore = 0, exp = 0, getDia = 0;
-    bool starA = false, starB = false, starC = false;
-    std::vector<int> unit, newUnits;
-    platform::Json helper;  // null when none
-    std::string stageImage;
-    int stageType = 1;
-    bool lvupFlag = true;
-    int levelUps = 0;
-    bool goldShown = false;
+    // What play() does next: start the reveal, count the experience, show the drops, lay the
+    // OK prompt, wait for its tap, offer the friendship; Idle waits for a timer or a window.
+    enum class Mode { Idle, Reveal, CountExp, Drops, Prompt, WaitTap, Offer };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Mode mode = Mode::Reveal;
+        // Copied from the post.
+        std::int64_t area = 0, stage = 0, enemyBuster = 0, turn = 0, deadCount = 0, bonus = 0;
+        std::int64_t goldPlus = 0, lvBefore = 1, expBefore = 0, exp = 0, getDia = 0;
+        bool starA = false, starB = false, starC = false;
+        std::vector<int> unit, newUnits;
+        platform::Json helper;  // null when none
+        std::string stageImage;
+        int stageType = 1;
+        bool lvupFlag = true;
+        int levelUps = 0;
+        bool goldShown = false;
+
+        std::shared_ptr<platform::Group> group, bgGroup, buttonGroup, popupGroup;
+        std::shared_ptr<platform::Group> lvText, expText;
+        std::array<std::shared_ptr<platform::Group>, 3> rolling;
+        std::array<double, 3> rowY{};
+        std::vector<std::shared_ptr<platform::DisplayObject>> tokens;
+        std::optional<Gauge> gauge;
+        bool last = false;
+    };
+    std::optional<Visit> now;
 
   private:
     void drawStatic();
@@ -64,14 +79,6 @@ class ModeResult : public View {
     void openCard(int no, std::function<void()> onClose);
     void drawPrompt();
     void drawOffer();
-
-    std::shared_ptr<platform::Group> group_, bgGroup_, buttonGroup_, popupGroup_;
-    std::shared_ptr<platform::Group> lvText_, expText_;
-    std::array<std::shared_ptr<platform::Group>, 3> rolling_;
-    std::array<double, 3> rowY_{};
-    std::vector<std::shared_ptr<platform::DisplayObject>> tokens_;
-    std::optional<Gauge> gauge_;
-    bool last_ = false;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/text_data.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
 #include "platform/log.h"
@@ -166,7 +167,7 @@ AreaMarks areaMarks(const QuestRecord* quest, std::size_t stageCount) {
 std::string stageCheckMessage(const platform::Json& entry, const platform::Json* condition,
                               const StageMasters& masters,
                               const std::map<std::string, QuestRecord>& quests,
-                              const std::vector<PartyUnit>& party) {
+                              const std::vector<PartyUnit>& party, std::string_view lang) {
     if (entry.contains("lock")) {
         const auto lock = numberOf(entry["lock"]);
         const AreaRecord* area = nullptr;
@@ -191,8 +192,7 @@ std::string stageCheckMessage(const platform::Json& entry, const platform::Json*
             const std::string name =
                 area ? area->view
                      : (lock ? std::to_string(*lock) : platform::dumpJson(entry["lock"]));
-            return "このステージをプレイするためには\n「" + name +
-                   "」を\nクリアしている必要があります";
+            return getTextData("quest.needArea", lang, {name});
         }
     }
     const auto need = entry.contains("lv") ? numberOf(entry["lv"]) : std::nullopt;
@@ -210,8 +210,7 @@ std::string stageCheckMessage(const platform::Json& entry, const platform::Json*
                 low.push_back(u.name);
         }
     if (count <= 0) return "";
-    std::string message = "このステージをプレイするためには\nパーティ内の以下のユニットのレベルを" +
-                          std::to_string(*need) + "以上にする必要があります";
+    std::string message = getTextData("quest.needLevel", lang, {std::to_string(*need)});
     for (const auto& name : low) message += "\n[" + name + "]";
     return message;
 }

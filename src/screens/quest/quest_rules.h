@@ -55,7 +55,7 @@ struct PartyUnit {
 std::string stageCheckMessage(const platform::Json& entry, const platform::Json* condition,
                               const StageMasters& masters,
                               const std::map<std::string, QuestRecord>& quests,
-                              const std::vector<PartyUnit>& party);
+                              const std::vector<PartyUnit>& party, std::string_view lang = "ja");
 
 // The candidate query: recent players of level 2 and above but the player, joined with the
 // friends that the helper log does not hold.

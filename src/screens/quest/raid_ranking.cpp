@@ -38,14 +38,15 @@ std::string idText(const Json& row) {
 
 void ModeQuestRaid::openRanking() {
     const DrawEnv env = game.drawEnv();
-    overlay_->open(*overlayGroup_, "ランキング", [this] { ++pageSerial_; });
-    platform::Group& h = overlay_->header();
-    auto note = drawText(env, "※タイミングによっては順位や\n並びがずれる場合があります", 0, 0, 8);
+    now_->overlay->open(*now_->overlayGroup, game.text("raid.ranking"),
+                        [this] { ++now_->pageSerial; });
+    platform::Group& h = now_->overlay->header();
+    auto note = drawText(env, game.text("raid.rankingNote"), 0, 0, 8);
     note->x = platform::kStageWidth - 6 - note->width() / 2;
     note->y = ScoreOverlay::kHeaderY + 8;
     note->name = "rankingNote";
     h.insert(note);
-    const auto button = [&](const char* label, const char* name) {
+    const auto button = [&](const std::string& label, const char* name) {
         // Right of the back button, left of the page label.
         auto b = makeFreeButton(env, label);
         b->x = 90;
@@ -55,31 +56,32 @@ void ModeQuestRaid::openRanking() {
         h.insert(b);
         return b;
     };
-    top20_ = button("TOP20", "rankingTop20");
-    around_ = button("周囲", "rankingAround");
-    Push(game, top20_, [this](const platform::TapEvent&) { loadPage("top", 0); });
-    Push(game, around_, [this](const platform::TapEvent&) { loadPage("around", 0); });
-    loadPage("top", 0);
+    now_->top20 = button("TOP20", "rankingTop20");
+    now_->around = button(game.text("raid.around"), "rankingAround");
+    Push(game, now_->top20, [this](const platform::TapEvent&) { loadPage(RankPage::Top, 0); });
+    Push(game, now_->around, [this](const platform::TapEvent&) { loadPage(RankPage::Around, 0); });
+    loadPage(RankPage::Top, 0);
 }
 
-void ModeQuestRaid::loadPage(const std::string& kind, std::int64_t offset) {
-    rankKind = kind;
-    rankOffset = std::max<std::int64_t>(0, offset);
-    const bool top = kind == "top";
-    overlay_->setLabel(top ? std::to_string(rankOffset + 1) + "位～" +
-                                 std::to_string(rankOffset + kRankingPage) + "位"
-                           : "あなたの周囲の順位");
-    if (top20_) top20_->isVisible = !top;
-    if (around_) around_->isVisible = top;
-    const std::uint64_t serial = ++pageSerial_;
+void ModeQuestRaid::loadPage(RankPage page, std::int64_t offset) {
+    now_->rankKind = page;
+    now_->rankOffset = std::max<std::int64_t>(0, offset);
+    const bool top = page == RankPage::Top;
+    now_->overlay->setLabel(
+        top ? game.text("raid.rankRange", {std::to_string(now_->rankOffset + 1),
+                                           std::to_string(now_->rankOffset + kRankingPage)})
+            : game.text("raid.aroundYou"));
+    if (now_->top20) now_->top20->isVisible = !top;
+    if (now_->around) now_->around->isVisible = top;
+    const std::uint64_t serial = ++now_->pageSerial;
     const std::int64_t score = game.state.RAIDS ? game.state.RAIDS->score : 0;
     if (!top && score == 0) return drawPage(Json::array());
-    const std::string statement = top ? rankingTopStatement(tableName(), rankOffset)
+    const std::string statement = top ? rankingTopStatement(tableName(), now_->rankOffset)
                                       : rankingAroundStatement(tableName(), score);
     gm.nowLoadingGroup().playFunc();
     game.remote.getDBsql(
         tableName(), escape(statement), visit().guard([this, serial](const HttpResult& result) {
-            if (serial != pageSerial_) return;
+            if (serial != now_->pageSerial) return;
             const Reply reply = classifyReply(result);
             // A lost answer leaves the rows shown; the loading overlay's time-out asks.
             if (reply.kind == ReplyKind::TransportError) return;
@@ -96,36 +98,37 @@ void ModeQuestRaid::pageRows(std::uint64_t serial, const Json& rows) {
     std::vector<std::int64_t> ids;
     for (const Json& row : rows) {
         const std::int64_t id = numberIn(row, "id", 0);
-        if (id > 0 && !mastersData.count(std::to_string(id)) &&
+        if (id > 0 && !now_->mastersData.count(std::to_string(id)) &&
             std::find(ids.begin(), ids.end(), id) == ids.end())
             ids.push_back(id);
     }
     if (ids.empty()) return drawPage(rows);
     game.remote.getDBsql("masters", profilesStatement(ids),
                          visit().guard([this, serial, rows](const HttpResult& result) {
-                             if (serial != pageSerial_) return;
+                             if (serial != now_->pageSerial) return;
                              const Reply reply = classifyReply(result);
                              if (reply.kind == ReplyKind::TransportError)
                                  return NetworkErrorMessage(*this);
                              if (reply.kind == ReplyKind::Json && reply.json.is_array()) {
                                  for (const Json& profile : reply.json)
                                      if (profile.is_object())
-                                         mastersData[idText(profile)] = profile;
+                                         now_->mastersData[idText(profile)] = profile;
                              }
                              drawPage(rows);
                          }));
 }
 
 void ModeQuestRaid::drawPage(const Json& rows) {
-    overlay_->clearList();
-    const bool top = rankKind == "top";
+    now_->overlay->clearList();
+    const bool top = now_->rankKind == RankPage::Top;
     if (rows.empty()) {
-        overlay_->showEmpty("表示できるデータがありません");
+        now_->overlay->showEmpty(game.text("raid.noData"));
     } else {
-        if (top && rankOffset > 0) overlay_->append(moreButton(rankOffset - kRankingPage), 5);
-        for (const Json& row : rows) overlay_->append(rankingRow(row), 5);
+        if (top && now_->rankOffset > 0)
+            now_->overlay->append(moreButton(now_->rankOffset - kRankingPage), 5);
+        for (const Json& row : rows) now_->overlay->append(rankingRow(row), 5);
         if (top && rows.size() == static_cast<std::size_t>(kRankingPage))
-            overlay_->append(moreButton(rankOffset + kRankingPage), 10);
+            now_->overlay->append(moreButton(now_->rankOffset + kRankingPage), 10);
     }
     gm.nowLoadingGroup().stopFunc();
 }
@@ -133,11 +136,11 @@ void ModeQuestRaid::drawPage(const Json& rows) {
 std::shared_ptr<platform::Group> ModeQuestRaid::moreButton(std::int64_t offset) {
     const DrawEnv env = game.drawEnv();
     auto b = newDetachedGroup(env);
-    b->name = offset < rankOffset ? "rankingEarlier" : "rankingLater";
+    b->name = offset < now_->rankOffset ? "rankingEarlier" : "rankingLater";
     placeImage(env, *b, "image/home/list.png", 0, 0);
-    auto t = drawText(env, "もっと見る", 0, 0, 13, std::nullopt, TextStyle::Full);
+    auto t = drawText(env, game.text("raid.more"), 0, 0, 13, std::nullopt, TextStyle::Full);
     b->insert(t);
-    Push(game, b, [this, offset](const platform::TapEvent&) { loadPage("top", offset); });
+    Push(game, b, [this, offset](const platform::TapEvent&) { loadPage(RankPage::Top, offset); });
     return b;
 }
 
@@ -153,12 +156,12 @@ std::shared_ptr<platform::Group> ModeQuestRaid::rankingRow(const Json& row) {
         if (glow->width() > 0) glow->xScale = 360 / glow->width();
         glow->name = "rankingOwn";
     }
-    const auto cached = mastersData.find(id);
-    if (cached == mastersData.end())
+    const auto cached = now_->mastersData.find(id);
+    if (cached == now_->mastersData.end())
         platform::Log::get().once(
             platform::LogLevel::Warn, "score:profile:" + id,
             "score battle: ranked player " + id + " has no profile; shown empty");
-    const Json profile = cached == mastersData.end() ? Json::object() : cached->second;
+    const Json profile = cached == now_->mastersData.end() ? Json::object() : cached->second;
     auto frame = setOtherPlayerList(
         game, *g, otherPlayerOf(profile), nullptr,
         [this](const platform::TapEvent&, const OtherPlayer& p) {
@@ -173,8 +176,8 @@ std::shared_ptr<platform::Group> ModeQuestRaid::rankingRow(const Json& row) {
         });
     if (own && frame) flashing(game.platform.tweens(), frame);
     placeImage(env, *g, rankIcon(rank), -135, -12)->name = "rankIcon";
-    auto rankText =
-        drawText(env, std::to_string(rank) + "位", 0, 0, 11, std::nullopt, TextStyle::Full);
+    auto rankText = drawText(env, game.text("raid.rank", {std::to_string(rank)}), 0, 0, 11,
+                             std::nullopt, TextStyle::Full);
     rankText->x = -135;
     rankText->y = 12;
     rankText->name = "rankText";

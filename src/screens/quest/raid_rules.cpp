@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/text_data.h"
 #include "screens/battle/victory_rules.h"
 
 namespace game {
@@ -81,14 +82,16 @@ std::vector<ScoreGiftRow> scoreGiftRows(const std::vector<Json>& tiers, bool fil
     return rows;
 }
 
-std::vector<RankGiftRange> rankGiftRanges(const std::vector<Json>& tiers) {
+std::vector<RankGiftRange> rankGiftRanges(const std::vector<Json>& tiers, std::string_view lang) {
     std::vector<RankGiftRange> out;
     std::int64_t first = 1;
     for (const Json& t : tiers) {
         RankGiftRange r;
         r.first = first;
         r.last = std::max<std::int64_t>(1, first + whole(t, "rankqty") - 1);
-        r.heading = r.first == r.last ? n(r.first) + "位" : n(r.first) + "位～" + n(r.last) + "位";
+        r.heading = r.first == r.last
+                        ? getTextData("raid.rank", lang, {n(r.first)})
+                        : getTextData("raid.rankRange", lang, {n(r.first), n(r.last)});
         const Json gifts = t.value("gift", Json::array());
         if (gifts.is_array()) r.gifts = gifts;
         out.push_back(std::move(r));

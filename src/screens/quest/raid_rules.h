@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/json.h"
@@ -56,7 +57,8 @@ struct RankGiftRange {
     std::string heading;  // "1位", "2位～10位"
     platform::Json gifts = platform::Json::array();
 };
-std::vector<RankGiftRange> rankGiftRanges(const std::vector<platform::Json>& tiers);
+std::vector<RankGiftRange> rankGiftRanges(const std::vector<platform::Json>& tiers,
+                                          std::string_view lang = "ja");
 
 // The JSON text of a row column as a list; `ok` false when the text is not a JSON list (an
 // empty text is an empty list).

@@ -110,7 +110,7 @@ struct GiftLook {
     std::string picture;
 };
 
-GiftLook lookOf(const Json& gift, bool rankList, int& no) {
+GiftLook lookOf(const Json& gift, bool rankList, int& no, const Game& game) {
     const std::string type = gift.is_object() ? gift.value("type", std::string()) : std::string();
     const std::string qty = std::to_string(quest::numberIn(gift, "qty", 0));
     if (type == "unit" || type == "units") {
@@ -118,9 +118,10 @@ GiftLook lookOf(const Json& gift, bool rankList, int& no) {
         return {lookupCharaData(no).name, ""};
     }
     if (type == "gold") return {qty + "Gold", "image/item/gold.png"};
-    if (type == "diamond") return {"ダイヤ " + qty + "個", "image/ui/icon_diamond.png"};
+    if (type == "diamond") return {game.text("gift.diamonds", {qty}), "image/ui/icon_diamond.png"};
     if (type == "pt")
-        return {"友情Pt " + qty, rankList ? "image/ui/icon_present_a.png" : "image/ui/icon_pt.png"};
+        return {game.text("gift.points", {qty}),
+                rankList ? "image/ui/icon_present_a.png" : "image/ui/icon_pt.png"};
     platform::Log::get().once(
         platform::LogLevel::Warn, "score:gifttype:" + type,
         "score battle: a gift of unknown type \"" + type + "\" is shown blank");
@@ -137,7 +138,7 @@ std::shared_ptr<platform::Group> giftRow(View& view, const Json& gift, bool rank
     placeImage(env, *row, "image/home/list_b.png", 0, 0)->name = "giftRowBase";
     constexpr double kPictureX = -115, kTextX = -20;
     int no = 0;
-    const GiftLook look = lookOf(gift, rankList, no);
+    const GiftLook look = lookOf(gift, rankList, no, g);
     if (no > 0) {
         const CharaRecord chara = lookupCharaData(no);
         auto piece = makeCharaPiece(env, "player", {no, chara.atb});

@@ -44,7 +44,7 @@ void FriendAppScreen::read() {
         std::vector<std::int64_t> ids;
         for (const FriendRecord& f : rows) {
             if (f.case_ == 1) {
-                ++friendsQty_;
+                ++now_->friendsQty;
             } else if (listed(f)) {
                 ids.push_back(f.ida == aid ? f.idb : f.ida);
             }
@@ -54,23 +54,23 @@ void FriendAppScreen::read() {
 }
 
 void FriendAppScreen::draw() {
-    mode = 0;
-    allDelete(*scrollGroup_);
-    allDelete(*countGroup_);
+    now_->step = Step::Idle;
+    allDelete(*now_->scrollGroup);
+    allDelete(*now_->countGroup);
     if (kind_.received) {
-        scrollGroup_->y = kFriendListTop;
-        setScrollLimits(*scrollGroup_, kFriendListTop, kFriendListBottom);
+        now_->scrollGroup->y = kFriendListTop;
+        setScrollLimits(*now_->scrollGroup, kFriendListTop, kFriendListBottom);
     }
-    drawFriendCount(*this, *countGroup_, "フレンド数 ", friendsQty_);
+    drawFriendCount(*this, *now_->countGroup, game.text("friend.count"), now_->friendsQty);
 
     const DrawEnv env = game.drawEnv();
     std::int64_t drawn = 0;
-    for (std::size_t i = 0; i < masters_.size() && i < kFriendRowsDrawn; ++i) {
-        if (!masters_[i]) continue;
-        const platform::Json& profile = *masters_[i];
+    for (std::size_t i = 0; i < now_->masters.size() && i < kFriendRowsDrawn; ++i) {
+        if (!now_->masters[i]) continue;
+        const platform::Json& profile = *now_->masters[i];
         const OtherPlayer player = otherPlayerOf(profile);
         const std::int64_t other = profileId(profile);
-        auto row = scrollGroup_->newGroup();
+        auto row = now_->scrollGroup->newGroup();
         row->name = "applicant_" + std::to_string(other);
         auto base = setOtherPlayerList(game, *row, player);
         const double h = base->height() * base->yScale;
@@ -100,10 +100,10 @@ void FriendAppScreen::draw() {
         }
     }
     if (drawn == 0) {
-        auto none = drawText(env, kind_.emptyText, 0, 0, 14, platform::Color{255, 255, 255, 255},
-                             TextStyle::Plain);
+        auto none = drawText(env, game.text(kind_.emptyText), 0, 0, 14,
+                             platform::Color{255, 255, 255, 255}, TextStyle::Plain);
         none->name = "none";
-        scrollGroup_->insert(none);
+        now_->scrollGroup->insert(none);
         none->x = platform::kStageWidth / 2;
         none->y = 140;
     }
@@ -115,18 +115,18 @@ void FriendAppScreen::accept(std::int64_t other, const std::string& name) {
     gm.nowLoadingGroup().playFunc();
     const std::int64_t aid = game.state.AID;
     const std::int64_t a = std::min(aid, other), b = std::max(aid, other);
-    const auto it = std::find_if(friends_.begin(), friends_.end(),
+    const auto it = std::find_if(now_->friends.begin(), now_->friends.end(),
                                  [&](const FriendRecord& r) { return r.ida == a && r.idb == b; });
-    if (it == friends_.end()) return NetworkErrorMessage(*this);
+    if (it == now_->friends.end()) return NetworkErrorMessage(*this);
     const std::int64_t lv = game.state.MASTERS ? game.state.MASTERS->lv : 1;
-    if (friendsQty_ >= getFriendMax(lv)) {
+    if (now_->friendsQty >= getFriendMax(lv)) {
         gm.nowLoadingGroup().stopFunc();
         say(*this, kFull);
         return;
     }
     const std::int64_t rowId = it->id;
-    friends_.erase(it);
-    takeProfile(masters_, other);
+    now_->friends.erase(it);
+    takeProfile(now_->masters, other);
     game.remote.saveDB("friends", {{"id", rowId}}, {{"case", 1}},
                        visit().guard([this, other, name](const HttpResult& r) {
                            // Only a changed row is a friendship: an application withdrawn meanwhile
@@ -136,23 +136,23 @@ void FriendAppScreen::accept(std::int64_t other, const std::string& name) {
                            markFriendSeen(game.files, other);
                            game.state.FRIEND.reset();
                            gm.nowLoadingGroup().stopFunc();
-                           ++friendsQty_;
-                           mode = 2;
+                           ++now_->friendsQty;
+                           now_->step = Step::Draw;
                            say(*this, name + kBecameFriends);
                        }),
                        false);
 }
 
 void FriendAppScreen::askDelete(std::int64_t other, const std::string& name) {
-    say(*this, name + kind_.questionTail,
+    say(*this, game.text(kind_.question, {name}),
         {messageButton("image/ui/button_yes.png", 220, [this, other] { remove(other); }),
          messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void FriendAppScreen::remove(std::int64_t other) {
     deletePair(other, [this] {
-        mode = 2;
-        say(*this, kind_.deletedText);
+        now_->step = Step::Draw;
+        say(*this, game.text(kind_.deletedText));
     });
 }
 

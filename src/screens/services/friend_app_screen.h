@@ -17,8 +17,9 @@ namespace game {
 struct FriendAppKind {
     bool received;
     const char* titleImage;
+    // Keys of the texts: the empty list's, the question ({1}: the other player's name), the answer.
     const char* emptyText;
-    const char* questionTail;  // after the other player's name
+    const char* question;
     const char* deletedText;
 };
 

@@ -13,53 +13,51 @@
 namespace game {
 
 std::shared_ptr<platform::Group> FriendListScreen::layer(const char* name) {
-    auto g = root_->newGroup();
+    auto g = now_->root->newGroup();
     g->name = name;
     return g;
 }
 
 void FriendListScreen::openList(const char* rootName, const char* titleImage) {
     gm.nowLoadingGroup().stopFunc();
-    friends_.clear();
-    masters_.clear();
-    friendsQty_ = 0;
-    root_ = gm.camera()->newGroup();
-    root_->name = rootName;
-    touchGroup_ = layer("touchGroup");
-    scrollGroup_ = layer("scrollGroup");
-    headerGroup_ = layer("headerGroup");
-    countGroup_ = layer("countGroup");
-    drawFriendHeader(*this, *headerGroup_, titleImage);
-    scrollGroup_->y = kFriendListTop;
-    setScrollLimits(*scrollGroup_, kFriendListTop, kFriendListBottom);
-    setScrollFunc(game, touchGroup_, scrollGroup_);
-    mode = 1;
+    beginVisit(now_);
+    now_->root = gm.camera()->newGroup();
+    now_->root->name = rootName;
+    now_->touchGroup = layer("touchGroup");
+    now_->scrollGroup = layer("scrollGroup");
+    now_->headerGroup = layer("headerGroup");
+    now_->countGroup = layer("countGroup");
+    drawFriendHeader(*this, *now_->headerGroup, titleImage);
+    now_->scrollGroup->y = kFriendListTop;
+    setScrollLimits(*now_->scrollGroup, kFriendListTop, kFriendListBottom);
+    setScrollFunc(game, now_->touchGroup, now_->scrollGroup);
+    now_->step = Step::Read;
 }
 
 void FriendListScreen::play(const platform::FrameEvent&) {
-    if (mode == 1) {
+    if (now_->step == Step::Read) {
         read();
-    } else if (mode == 2) {
+    } else if (now_->step == Step::Draw) {
         draw();
     }
 }
 
 void FriendListScreen::readList(const std::string& statement, PickRows pick) {
     gm.nowLoadingGroup().playFunc();
-    mode = 0;
+    now_->step = Step::Idle;
     game.remote.getDBsql(
         "friends", statement, visit().guard([this, pick = std::move(pick)](const HttpResult& r) {
             const Reply reply = classifyReply(r);
             if (reply.kind == ReplyKind::TransportError) return NetworkErrorMessage(*this);
             auto rows = friendRowsOf(reply);
             if (!rows) {
-                mode = 2;
+                now_->step = Step::Draw;
                 return;
             }
-            friends_ = std::move(*rows);
-            loadFriendProfiles(*this, pick(friends_), [this](ProfileList profiles) {
-                masters_ = std::move(profiles);
-                mode = 2;
+            now_->friends = std::move(*rows);
+            loadFriendProfiles(*this, pick(now_->friends), [this](ProfileList profiles) {
+                now_->masters = std::move(profiles);
+                now_->step = Step::Draw;
             });
         }));
 }
@@ -67,8 +65,8 @@ void FriendListScreen::readList(const std::string& statement, PickRows pick) {
 void FriendListScreen::deletePair(std::int64_t other, std::function<void()> done) {
     gm.nowLoadingGroup().playFunc();
     const std::int64_t aid = game.state.AID;
-    const auto rowId = takePairRow(friends_, aid, other);
-    takeProfile(masters_, other);
+    const auto rowId = takePairRow(now_->friends, aid, other);
+    takeProfile(now_->masters, other);
     if (!rowId) return NetworkErrorMessage(*this);
     game.remote.getDBsql("friends", friendDeleteStatement(*rowId, aid),
                          visit().guard([this, done = std::move(done)](const HttpResult& r) {
@@ -82,14 +80,10 @@ void FriendListScreen::deletePair(std::int64_t other, std::function<void()> done
 }
 
 void FriendListScreen::final() {
-    friends_.clear();
-    masters_.clear();
-    if (root_) allDelete(*root_);
-    root_ = del(root_);
-    touchGroup_.reset();
-    scrollGroup_.reset();
-    headerGroup_.reset();
-    countGroup_.reset();
+    if (!now_) return;
+    if (now_->root) allDelete(*now_->root);
+    del(now_->root);
+    now_.reset();
 }
 
 }  // namespace game

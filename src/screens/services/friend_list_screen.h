@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,8 @@
 namespace game {
 
 // The form the friend list and the application lists share: a scrolling list under the
-// header, read once a visit (mode 1: the pair rows, then the profiles) and drawn again after
-// each change (mode 2).
+// header, read once a visit (Read: the pair rows, then the profiles) and drawn again after
+// each change (Draw).
 class FriendListScreen : public View {
   public:
     using View::View;
@@ -23,10 +24,12 @@ class FriendListScreen : public View {
     void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    const std::vector<FriendRecord>& friends() const { return friends_; }
-    const ProfileList& masters() const { return masters_; }
-    std::int64_t friendsQty() const { return friendsQty_; }
-    const std::shared_ptr<platform::Group>& scrollGroup() const { return scrollGroup_; }
+    const std::vector<FriendRecord>& friends() const { return visitOrEmpty(now_).friends; }
+    const ProfileList& masters() const { return visitOrEmpty(now_).masters; }
+    std::int64_t friendsQty() const { return visitOrEmpty(now_).friendsQty; }
+    const std::shared_ptr<platform::Group>& scrollGroup() const {
+        return visitOrEmpty(now_).scrollGroup;
+    }
 
   protected:
     // The pair rows of the read: the numbers whose profiles are drawn.
@@ -46,10 +49,17 @@ class FriendListScreen : public View {
     virtual void read() = 0;
     virtual void draw() = 0;
 
-    std::vector<FriendRecord> friends_;
-    ProfileList masters_;
-    std::int64_t friendsQty_ = 0;
-    std::shared_ptr<platform::Group> root_, touchGroup_, scrollGroup_, headerGroup_, countGroup_;
+    // What play() does next: read the rows, draw the list, or nothing.
+    enum class Step { Idle, Read, Draw };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Idle;
+        std::vector<FriendRecord> friends;
+        ProfileList masters;
+        std::int64_t friendsQty = 0;
+        std::shared_ptr<platform::Group> root, touchGroup, scrollGroup, headerGroup, countGroup;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

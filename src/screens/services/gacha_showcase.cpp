@@ -127,7 +127,7 @@ void GachaShowcase::showDetails(unsigned generation, const GachaLineupEntry& ent
     d->alpha = 0;
     details_ = d;
 
-    if (const std::string rate = rateLabel(entry); !rate.empty()) {
+    if (const std::string rate = rateLabel(entry, env.langMaster); !rate.empty()) {
         auto label = drawText(env, rate, 0, 0, 11, kRed, TextStyle::FullWhite);
         label->name = "lineupRate";
         label->x = kShowcaseX;
@@ -153,7 +153,7 @@ void GachaShowcase::showDetails(unsigned generation, const GachaLineupEntry& ent
         visit.to(star, std::move(in));
     }
     placeImage(env, *d, "image/shop/retro_window.png", kDetailX, 228);
-    auto heading = drawText(env, "パラメータ(LvMAX時)", 0, 0, 10, kWhite, TextStyle::Plain);
+    auto heading = drawText(env, game.text("gacha.params"), 0, 0, 10, kWhite, TextStyle::Plain);
     heading->x = kDetailX;
     heading->y = 184;
     d->insert(heading);
@@ -216,7 +216,7 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
             shownRare = chara.rare;
             y += 20;
             placeImage(env, *content, "image/home/list.png", 160, y);
-            auto heading = drawText(env, rarityHeading(chara.rare), 0, 0, 12,
+            auto heading = drawText(env, rarityHeading(chara.rare, env.langMaster), 0, 0, 12,
                                     platform::Color{255, 220, 80, 255}, TextStyle::Plain);
             heading->name = "lineupHeading";
             heading->x = 160;
@@ -230,7 +230,7 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
         placeImage(env, *content, "image/home/status_atb_" + std::to_string(chara.atb) + ".png", 30,
                    y);
         leftText(env, *content, chara.name, 48, y, 12, 170, kWhite, TextStyle::Plain);
-        if (const std::string rate = rateLabel(e); !rate.empty()) {
+        if (const std::string rate = rateLabel(e, env.langMaster); !rate.empty()) {
             auto label = drawText(env, rate, 0, 0, 10, kRed, TextStyle::FullWhite);
             label->x = 300 - label->contentWidth() / 2;
             label->y = y;
@@ -239,13 +239,13 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
         y += 20;
     }
     y += 30;
-    auto notesHead = drawText(env, "[!]注意事項", 0, 0, 13, kWhite, TextStyle::Plain);
+    auto notesHead = drawText(env, game.text("gacha.notes"), 0, 0, 13, kWhite, TextStyle::Plain);
     notesHead->x = 10 + notesHead->contentWidth() / 2;
     notesHead->y = y;
     content->insert(notesHead);
     y += 14;
     int n = 0;
-    for (const std::string& note : lineupNotes(summonName)) {
+    for (const std::string& note : lineupNotes(summonName, env.langMaster)) {
         auto t = drawText(env, note, 300, 0, 11, kWhite, TextStyle::Plain);
         t->name = "lineupNote" + std::to_string(++n);
         t->x = 160;
@@ -264,7 +264,8 @@ void drawLineupList(View& view, platform::Group& parent, const std::string& summ
 
     auto plate = placeImage(env, *list, "image/home/title.png", 160, 70);
     plate->name = "lineupTitle";
-    auto title = drawText(env, summonName + "出現ユニット一覧", 0, 0, 12, kWhite, TextStyle::Plain);
+    auto title =
+        drawText(env, game.text("gacha.lineup", {summonName}), 0, 0, 12, kWhite, TextStyle::Plain);
     if (title->contentWidth() > 130) title->xScale = 130 / title->contentWidth();
     title->x = 160;
     title->y = 70;

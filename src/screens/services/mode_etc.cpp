@@ -6,35 +6,38 @@
 #include "core/local_files.h"
 #include "core/push_button.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "rules/main_hud.h"
 
 namespace game {
 
-std::array<ModeEtc::Row, ModeEtc::kRows> ModeEtc::rows(LocalFiles& files) {
+std::array<ModeEtc::Row, ModeEtc::kRows> ModeEtc::rows(LocalFiles& files, std::string_view lang) {
     const auto seen = files.dataLoadSys("msg_piece_trade");
     const bool named = seen && !seen->empty();
+    const auto t = [lang](std::string_view key) { return getTextData(key, lang); };
     return {{
-        {named ? "謎の欠片交換屋" : "？？？", views::mode_etc_piece, true},
-        {"ヘルプ", views::mode_etc_help, true},
-        {"オプション", views::mode_etc_option, true},
-        {"名前変更", views::mode_etc_name, true},
-        {"データ引継ぎ設定", views::mode_etc_inheriting, true},
-        {"シリアルコード入力", views::mode_etc_code, true},
-        {"タイトルに戻る", views::mode_title, false},
+        {t(named ? "etc.piece" : "etc.pieceUnknown"), views::mode_etc_piece, true},
+        {t("etc.help"), views::mode_etc_help, true},
+        {t("etc.option"), views::mode_etc_option, true},
+        {t("etc.name"), views::mode_etc_name, true},
+        {t("etc.inheriting"), views::mode_etc_inheriting, true},
+        {t("etc.code"), views::mode_etc_code, true},
+        {t("etc.title"), views::mode_title, false},
     }};
 }
 
 void ModeEtc::init(const Post&) {
-    group_ = gm.camera()->newGroup();
-    group_->name = "etc";
+    beginVisit(now_);
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "etc";
     makeMenu(*this, "set");
     gm.nowLoadingGroup().stopFunc();
 
     const DrawEnv env = game.drawEnv();
-    const auto list = rows(game.files);
+    const auto list = rows(game.files, game.state.LangMaster);
     for (int i = 1; i <= kRows; ++i) {
         const Row& row = list[static_cast<std::size_t>(i - 1)];
-        auto item = group_->newGroup();
+        auto item = now_->group->newGroup();
         item->name = "row_" + std::to_string(i);
         item->x = platform::kStageWidth / 2;
         item->y = rowY(i);
@@ -56,8 +59,9 @@ void ModeEtc::init(const Post&) {
 }
 
 void ModeEtc::final() {
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

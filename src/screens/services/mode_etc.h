@@ -2,7 +2,9 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/view.h"
 #include "core/view_names.h"
@@ -32,14 +34,18 @@ class ModeEtc : public View {
     void final() override;
 
     // The rows in order; row 1's label follows the shard exchange's opening-story key.
-    static std::array<Row, kRows> rows(LocalFiles& files);
+    static std::array<Row, kRows> rows(LocalFiles& files, std::string_view lang = "ja");
     // The centre y of row i, counted from 1.
     static double rowY(int i) { return kRowTop + (i - 1) * kRowStep; }
 
-    const std::shared_ptr<platform::Group>& group() const { return group_; }
+    const std::shared_ptr<platform::Group>& group() const { return now_->group; }
 
   private:
-    std::shared_ptr<platform::Group> group_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::shared_ptr<platform::Group> group;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

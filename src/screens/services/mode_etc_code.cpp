@@ -48,71 +48,68 @@ CodeDecision decideCode(const platform::Json& codeRow, const platform::Json& use
 }
 
 const std::array<const char*, 4>& ModeEtcCode::notice() {
-    static const std::array<const char*, 4> lines = {
-        "[!]シリアルコードは1度だけ使用することができます",
-        "[!]シリアルコードは有効期間を過ぎると使用できなくなります",
-        "[!]シリアルコードを紛失された場合でも再発行することはできません",
-        "[!]譲渡・換金・転売・オークションへの出品等は禁止しております"};
+    static const std::array<const char*, 4> lines = {"code.notice1", "code.notice2", "code.notice3",
+                                                     "code.notice4"};
     return lines;
 }
 
 void ModeEtcCode::init(const Post&) {
-    typed_.clear();
-    group_ = gm.camera()->newGroup();
-    group_->name = "etc_code";
+    beginVisit(now_);
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "etc_code";
     gm.nowLoadingGroup().stopFunc();
     const DrawEnv env = game.drawEnv();
     // Behind the field and its OK button; the notice goes under it.
-    auto window = setImage(env, *group_, "image/ui/window_s.png");
+    auto window = setImage(env, *now_->group, "image/ui/window_s.png");
     window->x = platform::kStageWidth / 2;
     window->y = (kFieldY + kOkY) / 2;
     window->xScale = window->yScale = 0.5;
-    noticeTop_ = window->y + window->contentHeight() / 2 + kNoticeGap;
-    drawEtcFrame(*this, *group_, "");
-    auto title = drawText(env, "シリアルコード入力", 0, 0, 14, platform::Color{255, 255, 255, 255},
-                          TextStyle::Full);
+    now_->noticeTop = window->y + window->contentHeight() / 2 + kNoticeGap;
+    drawEtcFrame(*this, *now_->group, "");
+    auto title = drawText(env, game.text("code.title"), 0, 0, 14,
+                          platform::Color{255, 255, 255, 255}, TextStyle::Full);
     title->x = platform::kStageWidth / 2;
     title->y = kEtcFrameY;
-    group_->insert(title);
+    now_->group->insert(title);
     addCode();
 }
 
 void ModeEtcCode::addCode() {
-    form_ = group_->newGroup();
-    form_->name = "form";
-    textForm_ = makeTextForm(
-        *this, *form_, {kFieldY, kOkY, 220, platform::KeyboardType::Url, ""},
+    now_->form = now_->group->newGroup();
+    now_->form->name = "form";
+    now_->textForm = makeTextForm(
+        *this, *now_->form, {kFieldY, kOkY, 220, platform::KeyboardType::Url, ""},
         [this](const std::string& text) { setTyped(text); }, [this] { confirm(); });
     const DrawEnv env = game.drawEnv();
     // White on the screen's ground, one note under the other: some wrap to two lines.
-    double top = noticeTop_;
+    double top = now_->noticeTop;
     for (const char* line : notice()) {
-        auto t =
-            drawText(env, line, 300, 0, 12, platform::Color{255, 255, 255, 255}, TextStyle::Plain);
+        auto t = drawText(env, game.text(line), 300, 0, 12, platform::Color{255, 255, 255, 255},
+                          TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
         t->y = top + t->contentHeight() / 2;
         top += t->contentHeight() + kNoticeGap;
-        form_->insert(t);
+        now_->form->insert(t);
     }
     setTyped("");
 }
 
 bool ModeEtcCode::confirmEnabled() const {
-    return !typed_.empty() || (game.isSimulator() && game.setting.debug);
+    return !now_->typed.empty() || (game.isSimulator() && game.setting.debug);
 }
 
 void ModeEtcCode::setTyped(const std::string& text) {
-    typed_ = text;
-    tintTextForm(textForm_, confirmEnabled());
+    now_->typed = text;
+    tintTextForm(now_->textForm, confirmEnabled());
 }
 
 void ModeEtcCode::confirm() {
     if (!confirmEnabled()) return;
     // A developer's convenience only: the simulator with debug on sends its test code.
     const std::string code =
-        game.isSimulator() && game.setting.debug ? game.setting.testCode : typed_;
+        game.isSimulator() && game.setting.debug ? game.setting.testCode : now_->typed;
     game.platform.textFields().releaseFocus();
-    shiftTextForm(*this, textForm_, *form_, kOutOfView);
+    shiftTextForm(*this, now_->textForm, *now_->form, kOutOfView);
     gm.nowLoadingGroup().playFunc();
     redeemCode(code);
 }
@@ -212,10 +209,11 @@ void ModeEtcCode::toMenu() {
 }
 
 void ModeEtcCode::final() {
-    removeTextForm(*this, textForm_);
-    form_.reset();
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (!now_) return;
+    removeTextForm(*this, now_->textForm);
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

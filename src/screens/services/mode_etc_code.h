@@ -33,6 +33,7 @@ class ModeEtcCode : public View {
     static constexpr double kOkY = 220;
     static constexpr double kNoticeGap = 3;
     static constexpr double kOutOfView = 1000;
+    // The keys of the four notes.
     static const std::array<const char*, 4>& notice();
 
     explicit ModeEtcCode(Game& g) : View(g) {}
@@ -40,10 +41,10 @@ class ModeEtcCode : public View {
     void init(const Post& post) override;
     void final() override;
 
-    const std::string& typed() const { return typed_; }
+    const std::string& typed() const { return visitOrEmpty(now_).typed; }
     bool confirmEnabled() const;
-    platform::TextFieldHandle field() const { return textForm_.field; }
-    const std::shared_ptr<platform::Group>& form() const { return form_; }
+    platform::TextFieldHandle field() const { return visitOrEmpty(now_).textForm.field; }
+    const std::shared_ptr<platform::Group>& form() const { return visitOrEmpty(now_).form; }
 
   private:
     void addCode();
@@ -57,10 +58,14 @@ class ModeEtcCode : public View {
     void alert(const std::string& title, const std::string& message);
     void toMenu();
 
-    std::string typed_;
-    TextForm textForm_;
-    std::shared_ptr<platform::Group> group_, form_;
-    double noticeTop_ = 0;  // under the window
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::string typed;
+        TextForm textForm;
+        std::shared_ptr<platform::Group> group, form;
+        double noticeTop = 0;  // under the window
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

@@ -28,45 +28,41 @@ std::string ModeEtcHelp::pageText(const Json& page) {
 }
 
 void ModeEtcHelp::init(const Post&) {
-    gameGroup_ = gm.camera()->newGroup();
-    gameGroup_->name = "etc_help";
-    bgGroup_ = layer(*gameGroup_, "bgGroup");
-    touchGroup_ = layer(*gameGroup_, "touchGroup");
-    scrollGroup_ = layer(*gameGroup_, "scrollGroup");
-    popGroup_ = layer(*gameGroup_, "popGroup");
-    topViewGroup_ = layer(*gameGroup_, "topViewGroup");
-    topViewBGroup_ = layer(*gameGroup_, "topViewBGroup");
+    beginVisit(now_);
+    now_->gameGroup = gm.camera()->newGroup();
+    now_->gameGroup->name = "etc_help";
+    now_->bgGroup = layer(*now_->gameGroup, "bgGroup");
+    now_->touchGroup = layer(*now_->gameGroup, "touchGroup");
+    now_->scrollGroup = layer(*now_->gameGroup, "scrollGroup");
+    now_->popGroup = layer(*now_->gameGroup, "popGroup");
+    now_->topViewGroup = layer(*now_->gameGroup, "topViewGroup");
+    now_->topViewBGroup = layer(*now_->gameGroup, "topViewBGroup");
     gm.nowLoadingGroup().stopFunc();
-    drawEtcHeader(*this, *topViewGroup_, "image/home/title_etc_help.png");
-    scrollGroup_->y = kListTop;
-    setScrollLimits(*scrollGroup_, kListTop, kListBottom);
-    setScrollFunc(game, touchGroup_, scrollGroup_);
-    list_.clear();
-    mode = 1;
+    drawEtcHeader(*this, *now_->topViewGroup, "image/home/title_etc_help.png");
+    now_->scrollGroup->y = kListTop;
+    setScrollLimits(*now_->scrollGroup, kListTop, kListBottom);
+    setScrollFunc(game, now_->touchGroup, now_->scrollGroup);
 }
 
 void ModeEtcHelp::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        mode = 0;
-        buildCategories();
-    } else if (mode == 2) {
-        mode = 0;
-        buildTopics();
-    }
+    const Step step = now_->step;
+    now_->step = Step::Idle;
+    if (step == Step::Categories) buildCategories();
+    if (step == Step::Topics) buildTopics();
 }
 
 void ModeEtcHelp::buildList(const std::vector<RowLook>& rows) {
-    allDelete(*scrollGroup_);
-    allDelete(*popGroup_);
-    allDelete(*topViewBGroup_);
+    allDelete(*now_->scrollGroup);
+    allDelete(*now_->popGroup);
+    allDelete(*now_->topViewBGroup);
     // Every list opens at its start.
-    scrollGroup_->y = kListTop;
-    setScrollLimits(*scrollGroup_, kListTop, kListBottom);
+    now_->scrollGroup->y = kListTop;
+    setScrollLimits(*now_->scrollGroup, kListTop, kListBottom);
     const DrawEnv env = game.drawEnv();
     int k = 0;
     for (const RowLook& setup : rows) {
         ++k;
-        auto row = setImage(env, *scrollGroup_, "image/home/list.png");
+        auto row = setImage(env, *now_->scrollGroup, "image/home/list.png");
         row->name = "row_" + std::to_string(k);
         row->xScale = row->yScale = 0.5;
         const double h = row->height() * 0.5;
@@ -75,7 +71,7 @@ void ModeEtcHelp::buildList(const std::vector<RowLook>& rows) {
         auto label = drawText(env, setup.label, 0, 0, 12, platform::Color{255, 255, 255, 255},
                               TextStyle::Plain);
         label->name = "label_" + std::to_string(k);
-        scrollGroup_->insert(label);
+        now_->scrollGroup->insert(label);
         double w = label->contentWidth();
         if (w > kLabelWidth) {
             label->xScale = kLabelWidth / w;
@@ -106,8 +102,8 @@ void ModeEtcHelp::buildCategories() {
                     if (id.is_number_integer()) ids.push_back(id.get<int>());
                 }
                 setup.onTap = [this, ids] {
-                    list_ = ids;
-                    mode = 2;
+                    now_->list = ids;
+                    now_->step = Step::Topics;
                 };
             } else {
                 setup.onTap = [this] { openSupport(); };
@@ -116,17 +112,17 @@ void ModeEtcHelp::buildCategories() {
         }
     }
     buildList(rows);
-    drawEtcBack(*this, *topViewBGroup_);
+    drawEtcBack(*this, *now_->topViewBGroup);
 }
 
 void ModeEtcHelp::buildTopics() {
     std::vector<RowLook> rows;
-    for (int id : list_) {
+    for (int id : now_->list) {
         rows.push_back(
             {getHelpData(id).value("title", std::string()), [this, id] { openTopic(id); }});
     }
     buildList(rows);
-    drawEtcBack(*this, *topViewBGroup_, [this] { mode = 1; });
+    drawEtcBack(*this, *now_->topViewBGroup, [this] { now_->step = Step::Categories; });
 }
 
 void ModeEtcHelp::openTopic(int id) {
@@ -177,14 +173,10 @@ void ModeEtcHelp::openSupport() {
 }
 
 void ModeEtcHelp::final() {
-    if (gameGroup_) allDelete(*gameGroup_);
-    gameGroup_ = del(gameGroup_);
-    bgGroup_.reset();
-    touchGroup_.reset();
-    scrollGroup_.reset();
-    popGroup_.reset();
-    topViewGroup_.reset();
-    topViewBGroup_.reset();
+    if (!now_) return;
+    if (now_->gameGroup) allDelete(*now_->gameGroup);
+    del(now_->gameGroup);
+    now_.reset();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,10 @@ class ModeEtcHelp : public View {
     // The page text a topic shows: "【" + title + "】" + line feed + body.
     static std::string pageText(const platform::Json& page);
 
-    const std::shared_ptr<platform::Group>& scrollGroup() const { return scrollGroup_; }
-    const std::vector<int>& list() const { return list_; }
+    const std::shared_ptr<platform::Group>& scrollGroup() const {
+        return visitOrEmpty(now_).scrollGroup;
+    }
+    const std::vector<int>& list() const { return visitOrEmpty(now_).list; }
 
   private:
     struct RowLook {
@@ -44,14 +47,25 @@ class ModeEtcHelp : public View {
     void openTopic(int id);
     void openSupport();
 
-    std::vector<int> list_;
-    std::shared_ptr<platform::Group> gameGroup_;
-    std::shared_ptr<platform::Group> bgGroup_;
-    std::shared_ptr<platform::Group> touchGroup_;
-    std::shared_ptr<platform::Group> scrollGroup_;
-    std::shared_ptr<platform::Group> popGroup_;
-    std::shared_ptr<platform::Group> topViewGroup_;
-    std::shared_ptr<platform::Group> topViewBGroup_;
+  public:
+    // What play() builds next: the categories, a category's topics, or nothing.
+    enum class Step { Idle, Categories, Topics };
+    Step step() const { return visitOrEmpty(now_).step; }
+
+  private:
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Categories;
+        std::vector<int> list;
+        std::shared_ptr<platform::Group> gameGroup;
+        std::shared_ptr<platform::Group> bgGroup;
+        std::shared_ptr<platform::Group> touchGroup;
+        std::shared_ptr<platform::Group> scrollGroup;
+        std::shared_ptr<platform::Group> popGroup;
+        std::shared_ptr<platform::Group> topViewGroup;
+        std::shared_ptr<platform::Group> topViewBGroup;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

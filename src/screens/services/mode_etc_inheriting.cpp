@@ -33,10 +33,8 @@ std::string drawTransferPassword() {
 
 const std::array<const char*, 7>& ModeEtcInheriting::notice() {
     static const std::array<const char*, 7> lines = {
-        "[!]パスワードを設定する事で",          "    違う端末へデータを引き継げます。",
-        "[!]引継ぎの際はユーザーIDと",          "    パスワードが必要になります。",
-        "    必ずメモをとり保管をして下さい。", "[!]パスワードは絶対に",
-        "    誰にも教えないで下さい。"};
+        "inheriting.notice1", "inheriting.notice2", "inheriting.notice3", "inheriting.notice4",
+        "inheriting.notice5", "inheriting.notice6", "inheriting.notice7"};
     return lines;
 }
 
@@ -45,31 +43,32 @@ std::string ModeEtcInheriting::identity() {
 }
 
 void ModeEtcInheriting::init(const Post&) {
-    account_.reset();
+    beginVisit(now_);
     gm.nowLoadingGroup().playFunc();
-    group_ = gm.camera()->newGroup();
-    group_->name = "etc_inheriting";
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "etc_inheriting";
     const DrawEnv env = game.drawEnv();
-    auto window = setImage(env, *group_, "image/ui/window_l.png");
+    auto window = setImage(env, *now_->group, "image/ui/window_l.png");
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2 + 20;
     window->xScale = window->yScale = 0.5;
-    drawEtcFrame(*this, *group_, "");
-    auto title = drawText(env, "データ引継ぎ設定", 0, 0, 14, platform::Color{255, 255, 255, 255},
-                          TextStyle::Full);
+    drawEtcFrame(*this, *now_->group, "");
+    auto title = drawText(env, game.text("inheriting.title"), 0, 0, 14,
+                          platform::Color{255, 255, 255, 255}, TextStyle::Full);
     title->x = platform::kStageWidth / 2;
     title->y = kEtcFrameY;
-    group_->insert(title);
+    now_->group->insert(title);
 
     auto put = [&](const std::string& text, double y, double size, platform::Color c) {
         auto t = drawText(env, text, 0, 0, size, c, TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
         t->y = y;
-        group_->insert(t);
+        now_->group->insert(t);
         return t;
     };
-    put("あなたのユーザーID:" + std::to_string(game.state.AID), kAidY, 14, kDarkRed)->name = "aid";
-    auto current = put("[現在のパスワード(タッチで表示)]", kCurrentY, 14, kDarkRed);
+    put(game.text("inheriting.aid", {std::to_string(game.state.AID)}), kAidY, 14, kDarkRed)->name =
+        "aid";
+    auto current = put(game.text("inheriting.current"), kCurrentY, 14, kDarkRed);
     current->name = "current";
     current->addTouchListener([this](const platform::TouchEvent& e) {
         if (e.phase == platform::TouchPhase::Began) showCurrent();
@@ -77,13 +76,13 @@ void ModeEtcInheriting::init(const Post&) {
     });
     const auto& lines = notice();
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        auto t = drawText(env, lines[i], 0, 0, 12, kRed, TextStyle::Plain);
+        auto t = drawText(env, game.text(lines[i]), 0, 0, 12, kRed, TextStyle::Plain);
         // Left-aligned block, so the indented lines stand in.
         t->x = 50 + t->contentWidth() / 2;
         t->y = kNoticeY + static_cast<double>(i) * 16;
-        group_->insert(t);
+        now_->group->insert(t);
     }
-    auto set = put("[パスワードを設定する]", kSetY, 14, kDarkRed);
+    auto set = put(game.text("inheriting.set"), kSetY, 14, kDarkRed);
     set->name = "set";
     Push(game, set, [this](const platform::TapEvent&) { setPassword(); });
 
@@ -102,40 +101,42 @@ void ModeEtcInheriting::readAccount(std::function<void()> then) {
                            auto row = parseWholeRow<AccountRecord>(
                                platform::parseJsonValue(r.response), "oudid", identity());
                            if (!row || row->id != game.state.AID) return NetworkErrorMessage(*this);
-                           account_ = std::move(*row);
+                           now_->account = std::move(*row);
                            then();
                        }));
 }
 
 void ModeEtcInheriting::showCurrent() {
-    if (!account_) return;
+    if (!now_->account) return;
     MessageContent content;
-    content.souce = {"現在のパスワードは\n" + (account_->pass.empty()
-                                                   ? std::string("設定されていません。")
-                                                   : account_->pass)};
+    content.souce = {game.text(
+        "inheriting.shown",
+        {now_->account->pass.empty() ? game.text("inheriting.unset") : now_->account->pass})};
     makeMessage(*this, std::move(content));
 }
 
 void ModeEtcInheriting::setPassword() {
     const std::string pass = drawPassword();
     gm.nowLoadingGroup().playFunc();
-    game.remote.saveDB(
-        "ids", {{"id", game.state.AID}, {"oudid", identity()}}, {{"pass", pass}},
-        visit().guard([this, pass](const HttpResult& r) {
-            if (r.isError || r.response != "UPDATE") return NetworkErrorMessage(*this);
-            readAccount([this, pass] {
-                gm.nowLoadingGroup().stopFunc();
-                MessageContent content;
-                content.souce = {pass + "\n\n新しいパスワードを\n上記文字列で設定しました"};
-                makeMessage(*this, std::move(content));
-            });
-        }),
-        false);
+    game.remote.saveDB("ids", {{"id", game.state.AID}, {"oudid", identity()}}, {{"pass", pass}},
+                       visit().guard([this, pass](const HttpResult& r) {
+                           if (r.isError || r.response != "UPDATE")
+                               return NetworkErrorMessage(*this);
+                           readAccount([this, pass] {
+                               gm.nowLoadingGroup().stopFunc();
+                               MessageContent content;
+                               content.souce = {game.text("inheriting.done", {pass})};
+                               makeMessage(*this, std::move(content));
+                           });
+                       }),
+                       false);
 }
 
 void ModeEtcInheriting::final() {
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (!now_) return;
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

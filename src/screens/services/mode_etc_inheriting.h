@@ -30,12 +30,12 @@ class ModeEtcInheriting : public View {
     void init(const Post& post) override;
     void final() override;
 
-    // The seven notice lines.
+    // The keys of the seven notice lines.
     static const std::array<const char*, 7>& notice();
     // Where new passwords come from; tests script it.
     std::function<std::string()> drawPassword = drawTransferPassword;
 
-    const std::optional<AccountRecord>& account() const { return account_; }
+    const std::optional<AccountRecord>& account() const { return visitOrEmpty(now_).account; }
 
   private:
     void readAccount(std::function<void()> then);
@@ -44,8 +44,12 @@ class ModeEtcInheriting : public View {
     // The key and condition of this device's own row: its number and its identity.
     std::string identity();
 
-    std::optional<AccountRecord> account_;
-    std::shared_ptr<platform::Group> group_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::optional<AccountRecord> account;
+        std::shared_ptr<platform::Group> group;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

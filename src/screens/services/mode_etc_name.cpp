@@ -15,23 +15,22 @@
 namespace game {
 
 void ModeEtcName::init(const Post&) {
-    typed_.clear();
-    enabled_ = false;
-    group_ = gm.camera()->newGroup();
-    group_->name = "etc_name";
+    beginVisit(now_);
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "etc_name";
     gm.nowLoadingGroup().stopFunc();
     const DrawEnv env = game.drawEnv();
-    auto window = setImage(env, *group_, "image/ui/window_m.png");
+    auto window = setImage(env, *now_->group, "image/ui/window_m.png");
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2;
     window->xScale = window->yScale = 0.5;
-    drawEtcFrame(*this, *group_, "image/home/title_etc_name.png");
+    drawEtcFrame(*this, *now_->group, "image/home/title_etc_name.png");
     addFriend();
 }
 
 void ModeEtcName::addFriend() {
-    form_ = group_->newGroup();
-    form_->name = "form";
+    now_->form = now_->group->newGroup();
+    now_->form->name = "form";
     platform::TextFieldOptions o;
     o.x = platform::kStageWidth / 2;
     o.y = kFieldY;
@@ -40,43 +39,43 @@ void ModeEtcName::addFriend() {
     o.textColor = platform::Color{80, 0, 0, 255};
     o.keyboard = platform::KeyboardType::Default;
     auto& fields = game.platform.textFields();
-    field_ = fields.create(o, visit().guard([this](const platform::TextInputEvent& e) {
+    now_->field = fields.create(o, visit().guard([this](const platform::TextInputEvent& e) {
         setTyped(e.text);
         if (e.phase == platform::TextInputPhase::Submitted) {
             game.platform.textFields().releaseFocus();
         }
     }));
     const DrawEnv env = game.drawEnv();
-    okbutton_ = setImage(env, *form_, "image/ui/ok.png");
-    okbutton_->name = "okbutton";
-    okbutton_->x = platform::kStageWidth / 2;
-    okbutton_->y = kOkY;
-    okbutton_->xScale = okbutton_->yScale = 0.5;
-    Push(game, okbutton_, [this](const platform::TapEvent&) { confirm(); });
+    now_->okbutton = setImage(env, *now_->form, "image/ui/ok.png");
+    now_->okbutton->name = "okbutton";
+    now_->okbutton->x = platform::kStageWidth / 2;
+    now_->okbutton->y = kOkY;
+    now_->okbutton->xScale = now_->okbutton->yScale = 0.5;
+    Push(game, now_->okbutton, [this](const platform::TapEvent&) { confirm(); });
     // Dark on the window's cream, so the prompt reads.
     auto caption =
-        drawText(env, "新しい名前を入力してください", 0, 0, 14, platform::Color{70, 40, 20, 255});
+        drawText(env, game.text("name.prompt"), 0, 0, 14, platform::Color{70, 40, 20, 255});
     caption->name = "caption";
     caption->x = platform::kStageWidth / 2;
     caption->y = kOkY + 40;
-    form_->insert(caption);
+    now_->form->insert(caption);
     setTyped("");
 }
 
 void ModeEtcName::setTyped(const std::string& text) {
-    typed_ = text;
-    enabled_ = !typed_.empty();
-    if (okbutton_) {
-        const double c = enabled_ ? 255 : 150;
-        okbutton_->setFillColor(c, c, c);
+    now_->typed = text;
+    now_->enabled = !now_->typed.empty();
+    if (now_->okbutton) {
+        const double c = now_->enabled ? 255 : 150;
+        now_->okbutton->setFillColor(c, c, c);
     }
 }
 
 void ModeEtcName::confirm() {
-    if (!enabled_) return;
+    if (!now_->enabled) return;
     gm.nowLoadingGroup().playFunc();
     game.platform.textFields().releaseFocus();
-    if (utf8len(typed_) > kMaxChars) {
+    if (utf8len(now_->typed) > kMaxChars) {
         etcAlert(*this, getTextData(33), getTextData(108), getTextData(25), [this] {
             gm.nowLoadingGroup().stopFunc();
             toMenu();
@@ -84,14 +83,14 @@ void ModeEtcName::confirm() {
         return;
     }
     // The form and its field out of view while the requests run.
-    form_->y = kOutOfView;
-    game.platform.textFields().move(field_, platform::kStageWidth / 2, kFieldY + kOutOfView);
+    now_->form->y = kOutOfView;
+    game.platform.textFields().move(now_->field, platform::kStageWidth / 2, kFieldY + kOutOfView);
     check();
 }
 
 void ModeEtcName::check() {
     LoadParams params;
-    params.condition = {{"name", typed_}};
+    params.condition = {{"name", now_->typed}};
     game.remote.loadDB("masters", "first", params, visit().guard([this](const HttpResult& r) {
         if (r.isError) return failed();
         if (r.response == "NoData") return save();
@@ -100,13 +99,13 @@ void ModeEtcName::check() {
 }
 
 void ModeEtcName::save() {
-    const std::string name = typed_;
+    const std::string name = now_->typed;
     Game* g = &game;
     auto done = visit().guard([this](const HttpResult& r) {
         if (!r.isError && r.response == "UPDATE") {
             makeMenu(*this, "del");
             makeMenu(*this, "set");
-            etcAlert(*this, getTextData(17), getTextData(107), "ＯＫ", [this] {
+            etcAlert(*this, getTextData(17), getTextData(107), game.text("title.ok"), [this] {
                 gm.nowLoadingGroup().stopFunc();
                 toMenu();
             });
@@ -127,8 +126,8 @@ void ModeEtcName::save() {
 }
 
 void ModeEtcName::showForm() {
-    form_->y = 0;
-    game.platform.textFields().move(field_, platform::kStageWidth / 2, kFieldY);
+    now_->form->y = 0;
+    game.platform.textFields().move(now_->field, platform::kStageWidth / 2, kFieldY);
     gm.nowLoadingGroup().stopFunc();
 }
 
@@ -148,12 +147,11 @@ void ModeEtcName::toMenu() {
 }
 
 void ModeEtcName::final() {
-    if (field_) game.platform.textFields().remove(field_);
-    field_ = {};
-    okbutton_.reset();
-    form_.reset();
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (!now_) return;
+    if (now_->field) game.platform.textFields().remove(now_->field);
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

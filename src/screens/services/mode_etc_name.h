@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,10 +29,10 @@ class ModeEtcName : public View {
     void init(const Post& post) override;
     void final() override;
 
-    const std::string& typed() const { return typed_; }
-    bool confirmEnabled() const { return enabled_; }
-    platform::TextFieldHandle field() const { return field_; }
-    const std::shared_ptr<platform::Group>& form() const { return form_; }
+    const std::string& typed() const { return visitOrEmpty(now_).typed; }
+    bool confirmEnabled() const { return visitOrEmpty(now_).enabled; }
+    platform::TextFieldHandle field() const { return visitOrEmpty(now_).field; }
+    const std::shared_ptr<platform::Group>& form() const { return visitOrEmpty(now_).form; }
 
   private:
     void addFriend();
@@ -44,12 +45,16 @@ class ModeEtcName : public View {
     void failed();
     void toMenu();
 
-    std::string typed_;
-    bool enabled_ = false;
-    platform::TextFieldHandle field_;
-    std::shared_ptr<platform::Group> group_;
-    std::shared_ptr<platform::Group> form_;
-    std::shared_ptr<platform::Image> okbutton_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::string typed;
+        bool enabled = false;
+        platform::TextFieldHandle field;
+        std::shared_ptr<platform::Group> group;
+        std::shared_ptr<platform::Group> form;
+        std::shared_ptr<platform::Image> okbutton;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

@@ -10,21 +10,22 @@
 namespace game {
 
 void ModeEtcOption::init(const Post&) {
-    group_ = gm.camera()->newGroup();
-    group_->name = "etc_option";
-    buttonGroup_ = group_->newGroup();
-    buttonGroup_->name = "buttons";
+    beginVisit(now_);
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "etc_option";
+    now_->buttonGroup = now_->group->newGroup();
+    now_->buttonGroup->name = "buttons";
     makeMenu(*this, "set");
     gm.nowLoadingGroup().stopFunc();
-    drawEtcFrame(*this, *group_, "image/home/title_etc_option.png");
-    options_ = makeOption(game, buttonGroup_, kPanelY);
+    drawEtcFrame(*this, *now_->group, "image/home/title_etc_option.png");
+    now_->options = makeOption(game, now_->buttonGroup, kPanelY);
 }
 
 void ModeEtcOption::final() {
-    options_.reset();
-    if (group_) allDelete(*group_);
-    buttonGroup_.reset();
-    group_ = del(group_);
+    now_->options.reset();
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/sound_options.h"
 #include "core/view.h"
@@ -20,12 +21,15 @@ class ModeEtcOption : public View {
     void init(const Post& post) override;
     void final() override;
 
-    const std::shared_ptr<SoundOptions>& options() const { return options_; }
+    const std::shared_ptr<SoundOptions>& options() const { return now_->options; }
 
   private:
-    std::shared_ptr<platform::Group> group_;
-    std::shared_ptr<platform::Group> buttonGroup_;
-    std::shared_ptr<SoundOptions> options_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::shared_ptr<platform::Group> group, buttonGroup;
+        std::shared_ptr<SoundOptions> options;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

@@ -39,13 +39,14 @@ constexpr double kCounterX = 277, kCounterY = kEtcFrameY + 8, kCounterWidth = 80
 }  // namespace
 
 void ModeEtcPiece::init(const Post&) {
+    beginVisit(now);
     const DrawEnv env = game.drawEnv();
-    gameGroup_ = gm.camera()->newGroup();
-    gameGroup_->name = "etc_piece";
-    auto black = gameGroup_->newRect(160, 240, 420, 580);
+    now->gameGroup = gm.camera()->newGroup();
+    now->gameGroup->name = "etc_piece";
+    auto black = now->gameGroup->newRect(160, 240, 420, 580);
     black->setFillColor(0, 0, 0);
     swallowTouches(*black);
-    auto back = setImage(env, *gameGroup_, "image/home/trade_back.png");
+    auto back = setImage(env, *now->gameGroup, "image/home/trade_back.png");
     back->x = 160;
     back->y = 240;
     if (back->width() > 0) {
@@ -53,14 +54,14 @@ void ModeEtcPiece::init(const Post&) {
         back->yScale = platform::kStageHeight / back->height();
     }
     back->setFillColor(100, 100, 100);
-    touchGroup_ = gameGroup_->newGroup();
-    scrollGroup = gameGroup_->newGroup();
-    scrollGroup->name = "scrollGroup";
-    auto top = gameGroup_->newGroup();
+    now->touchGroup = now->gameGroup->newGroup();
+    now->scrollGroup = now->gameGroup->newGroup();
+    now->scrollGroup->name = "scrollGroup";
+    auto top = now->gameGroup->newGroup();
     drawEtcFrame(*this, *top, "image/home/title_etc_piece.png");
     auto base = placeImage(env, *top, "image/home/number_base.png", kCounterX, kCounterY);
     if (base->width() > 0) base->xScale = kCounterWidth / base->width();
-    auto label = drawText(env, "所持数", 0, 0, 9);
+    auto label = drawText(env, game.text("piece.held"), 0, 0, 9);
     label->x = kCounterX;
     label->y = kCounterY - base->contentHeight() / 2 - 6;
     top->insert(label);
@@ -68,27 +69,20 @@ void ModeEtcPiece::init(const Post&) {
     icon->xScale = icon->yScale = 0.4;
     icon->x = kCounterX - kCounterWidth / 2 + 4 + icon->contentWidth() / 2;
     icon->y = kCounterY;
-    pieceGroup_ = top->newGroup();
-    pieceGroup_->name = "piece";
+    now->pieceGroup = top->newGroup();
+    now->pieceGroup->name = "piece";
 
     gm.nowLoadingGroup().stopFunc();
-    oldListQty = 0;
-    pieceTradeData.clear();
-    Dy = kTy;
-    scrollGroup->y = kTy;
-    setScrollLimits(*scrollGroup, kTy, kEy);
-    setScrollFunc(game, touchGroup_, scrollGroup);
-    mode = 1;
+    now->scrollGroup->y = kTy;
+    setScrollLimits(*now->scrollGroup, kTy, kEy);
+    setScrollFunc(game, now->touchGroup, now->scrollGroup);
 }
 
 void ModeEtcPiece::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        mode = 0;
-        load();
-    } else if (mode == 2) {
-        mode = 0;
-        drawList();
-    }
+    const Step step = now->step;
+    now->step = Step::Idle;
+    if (step == Step::Load) load();
+    if (step == Step::List) drawList();
 }
 
 std::int64_t ModeEtcPiece::getUseTotal() const {
@@ -96,13 +90,13 @@ std::int64_t ModeEtcPiece::getUseTotal() const {
 }
 
 void ModeEtcPiece::drawPiece() {
-    allDelete(*pieceGroup_);
+    allDelete(*now->pieceGroup);
     const std::int64_t piece = game.state.PLAYERS ? game.state.PLAYERS->piece : 0;
     auto number = drawText(game.drawEnv(), std::to_string(piece), 0, 0, 12);
     number->name = "pieceNumber";
     number->x = kCounterX + kCounterWidth / 2 - 6 - number->contentWidth() / 2;
     number->y = kCounterY;
-    pieceGroup_->insert(number);
+    now->pieceGroup->insert(number);
 }
 
 void ModeEtcPiece::advFunc(const std::string& key) {
@@ -134,40 +128,40 @@ void ModeEtcPiece::load() {
 
 void ModeEtcPiece::loaded(const platform::Json& row) {
     const std::string data = keyText(row, "data");
-    pieceTradeData =
+    now->pieceTradeData =
         data.empty() ? std::vector<TradeOffer>{} : readShardOffers(platform::parseJsonValue(data));
     if (keyWhole(row, "open").value_or(0) == 0) {
         gm.nowLoadingGroup().stopFunc();
         MessageContent content;
-        content.souce = {"メンテナンス中です\n今しばらくお待ち下さい"};
+        content.souce = {game.text("piece.maintenance")};
         content.souceImage = {{messageButton("image/ui/ok.png", 160, [] {})}};
         makeMessage(*this, std::move(content), std::nullopt,
                     visit().guard([this] { backToEtc(*this); }));
         return;
     }
-    mode = 2;
+    now->step = Step::List;
     advFunc("piece_trade");
 }
 
 void ModeEtcPiece::drawList() {
-    allDelete(*scrollGroup);
+    allDelete(*now->scrollGroup);
     drawPiece();
-    scrollGroup->y = Dy;
-    const auto listed = listedShardOffers(pieceTradeData, getUseTotal());
+    now->scrollGroup->y = now->Dy;
+    const auto listed = listedShardOffers(now->pieceTradeData, getUseTotal());
     int k = 0;
     for (const TradeOffer& offer : listed) drawRow(offer, ++k);
-    setScrollLimits(*scrollGroup, kTy, kEy);
+    setScrollLimits(*now->scrollGroup, kTy, kEy);
     if (listed.empty()) {
-        auto none = drawText(game.drawEnv(), kNoGoods, 0, 0, 12);
+        auto none = drawText(game.drawEnv(), game.text("piece.noGoods"), 0, 0, 12);
         none->name = "noGoods";
         none->x = 160;
         none->y = (kEy - kTy) / 2;
-        scrollGroup->insert(none);
+        now->scrollGroup->insert(none);
     } else {
         const std::size_t n = listed.size();
-        if (oldListQty == 0) oldListQty = n;
-        if (oldListQty < n && getUseTotal() > 1) listUpdateMessage();
-        oldListQty = n;
+        if (now->oldListQty == 0) now->oldListQty = n;
+        if (now->oldListQty < n && getUseTotal() > 1) listUpdateMessage();
+        now->oldListQty = n;
     }
     gm.nowLoadingGroup().stopFunc();
 }
@@ -175,11 +169,11 @@ void ModeEtcPiece::drawList() {
 void ModeEtcPiece::drawRow(const TradeOffer& offer, int k) {
     const DrawEnv env = game.drawEnv();
     const double y = 40 + (k - 1) * kRowStep;
-    auto row = scrollGroup->newGroup();
+    auto row = now->scrollGroup->newGroup();
     row->name = "offer_" + std::to_string(offer.i);
     placeImage(env, *row, "image/home/list_b.png", 160, y);
     drawPrizeGoods(*this, *row, offer, y);
-    auto price = drawText(env, "欠片 " + std::to_string(offer.pt), 0, 0, 11);
+    auto price = drawText(env, game.text("piece.price", {std::to_string(offer.pt)}), 0, 0, 11);
     price->x = 140;
     price->y = y + 18;
     row->insert(price);
@@ -200,7 +194,7 @@ void ModeEtcPiece::trade(const TradeOffer& offer) {
     if (!game.state.PLAYERS || offer.pt > game.state.PLAYERS->piece) return;
     game.sound.play("sound/click.wav");
     const std::string name = offer.no ? lookupCharaData(*offer.no).name : "";
-    say(*this, exchangeQuestion(offer, name, game.state.PLAYERS->piece),
+    say(*this, exchangeQuestion(offer, name, game.state.PLAYERS->piece, game.state.LangMaster),
         {messageButton("image/ui/button_yes.png", 220, [this, offer] { exchange(offer); }),
          messageButton("image/ui/button_no.png", 100, [] {})});
 }
@@ -225,7 +219,7 @@ void ModeEtcPiece::exchange(const TradeOffer& offer) {
     chain.effects.push_back([this, &g = game, unit, newBooks = taken.newBooks] {
         if (unit) addBooks(g, newBooks);
         if (g.gm().nowView() != this) return;
-        Dy = scrollGroup->y;
+        now->Dy = now->scrollGroup->y;
         drawPiece();
         if (unit) {
             drawUnitQty(*this);
@@ -233,7 +227,7 @@ void ModeEtcPiece::exchange(const TradeOffer& offer) {
             redrawHeader(*this, HeaderNumber::Gold);
         }
         g.gm().nowLoadingGroup().stopFunc();
-        mode = 2;
+        now->step = Step::List;
         g.sound.play("sound/piece.wav");
         advFunc("piece_trade_1");
     });
@@ -242,10 +236,8 @@ void ModeEtcPiece::exchange(const TradeOffer& offer) {
 
 void ModeEtcPiece::final() {
     allDelete(*gm.status_view());
-    scrollGroup.reset();
-    touchGroup_.reset();
-    pieceGroup_.reset();
-    gameGroup_ = del(gameGroup_);
+    del(now->gameGroup);
+    now.reset();
 }
 
 }  // namespace game

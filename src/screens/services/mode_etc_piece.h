@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,6 @@ class ModeEtcPiece : public View {
     static constexpr double kEy = 420;
     static constexpr double kRowStep = 70;
     static constexpr const char* kNewGoods = "いつもありがとうございます\n新しい品を入荷しましたよ";
-    static constexpr const char* kNoGoods = "現在交換できる品はありません";
 
     using View::View;
 
@@ -34,11 +34,20 @@ class ModeEtcPiece : public View {
     // Asks to exchange the offer, as its trade button does.
     void trade(const TradeOffer& offer);
 
-    int mode = 0;
-    std::vector<TradeOffer> pieceTradeData;
-    std::size_t oldListQty = 0;
-    double Dy = kTy;
-    std::shared_ptr<platform::Group> scrollGroup;
+    // What play() does next: load the offers, draw the list, or nothing.
+    enum class Step { Idle, Load, List };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Load;
+        std::vector<TradeOffer> pieceTradeData;
+        std::size_t oldListQty = 0;
+        double Dy = kTy;
+        std::shared_ptr<platform::Group> scrollGroup;
+        std::shared_ptr<platform::Group> gameGroup;
+        std::shared_ptr<platform::Group> touchGroup;
+        std::shared_ptr<platform::Group> pieceGroup;
+    };
+    std::optional<Visit> now;
 
   private:
     void load();
@@ -46,10 +55,6 @@ class ModeEtcPiece : public View {
     void drawList();
     void drawRow(const TradeOffer& offer, int k);
     void exchange(const TradeOffer& offer);
-
-    std::shared_ptr<platform::Group> gameGroup_;
-    std::shared_ptr<platform::Group> touchGroup_;
-    std::shared_ptr<platform::Group> pieceGroup_;
 };
 
 }  // namespace game

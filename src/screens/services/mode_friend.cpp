@@ -49,9 +49,10 @@ void leftText(const DrawEnv& env, platform::Group& group, const std::string& tex
 
 void ModeFriend::init(const Post&) {
     openList("friend", "image/home/title_friends.png");
-    popGroup_ = layer("popGroup");
-    textGroup_ = layer("textGroup");
-    statusGroup_ = layer("statusGroup");
+    beginVisit(layers_);
+    layers_->pop = layer("popGroup");
+    layers_->text = layer("textGroup");
+    layers_->status = layer("statusGroup");
 }
 
 void ModeFriend::read() {
@@ -62,7 +63,7 @@ void ModeFriend::read() {
         for (const FriendRecord& f : rows) {
             if (f.case_ != 1) continue;
             ids.push_back(f.ida == aid ? f.idb : f.ida);
-            ++friendsQty_;
+            ++now_->friendsQty;
         }
         game.state.FRIEND = ids;
         return ids;
@@ -70,20 +71,20 @@ void ModeFriend::read() {
 }
 
 void ModeFriend::draw() {
-    mode = 0;
-    allDelete(*scrollGroup_);
-    allDelete(*countGroup_);
-    drawFriendCount(*this, *countGroup_, "", friendsQty_);
+    now_->step = Step::Idle;
+    allDelete(*now_->scrollGroup);
+    allDelete(*now_->countGroup);
+    drawFriendCount(*this, *now_->countGroup, "", now_->friendsQty);
 
     const DrawEnv env = game.drawEnv();
     const platform::Json seen = loadFriendAlerts(game.files);
     platform::Json shown = platform::Json::object();
     std::size_t k = 0;
-    for (std::size_t i = 0; i < masters_.size() && i < kFriendRowsDrawn; ++i) {
-        if (!masters_[i]) continue;
-        const platform::Json& profile = *masters_[i];
+    for (std::size_t i = 0; i < now_->masters.size() && i < kFriendRowsDrawn; ++i) {
+        if (!now_->masters[i]) continue;
+        const platform::Json& profile = *now_->masters[i];
         const std::string id = std::to_string(profileId(profile));
-        auto row = scrollGroup_->newGroup();
+        auto row = now_->scrollGroup->newGroup();
         row->name = "friend_" + id;
         auto base = setOtherPlayerList(
             game, *row, otherPlayerOf(profile),
@@ -103,7 +104,7 @@ void ModeFriend::draw() {
     if (k == 0) {
         auto none = drawText(env, kNone, 0, 0, 14, platform::Color{255, 255, 255, 255});
         none->name = "none";
-        scrollGroup_->insert(none);
+        now_->scrollGroup->insert(none);
         none->x = platform::kStageWidth / 2;
         none->y = 140;
     }
@@ -114,10 +115,11 @@ void ModeFriend::draw() {
 void ModeFriend::makePopBase(bool withClose, std::function<void()> onClose) {
     const DrawEnv env = game.drawEnv();
     auto close = [this, onClose = std::move(onClose)] {
-        resetViewB(*popGroup_);
+        resetViewB(*layers_->pop);
         if (onClose) onClose();
     };
-    auto veil = popGroup_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 420, 580);
+    auto veil =
+        layers_->pop->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 420, 580);
     veil->name = "veil";
     veil->setFillColor(0, 0, 0, 150);
     veil->addTouchListener([](const platform::TouchEvent&) { return true; });
@@ -125,14 +127,14 @@ void ModeFriend::makePopBase(bool withClose, std::function<void()> onClose) {
         close();
         return true;
     });
-    auto window = setImage(env, *popGroup_, "image/ui/window_s.png");
+    auto window = setImage(env, *layers_->pop, "image/ui/window_s.png");
     window->name = "window";
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2;
     window->xScale = window->yScale = 0.5;
     swallowTouches(*window);
     if (withClose) {
-        auto batsu = setImage(env, *popGroup_, "image/ui/batsu.png");
+        auto batsu = setImage(env, *layers_->pop, "image/ui/batsu.png");
         batsu->name = "batsu";
         batsu->xScale = batsu->yScale = 0.5;
         batsu->x = window->x + window->width() * 0.25 - 10;
@@ -144,11 +146,11 @@ void ModeFriend::makePopBase(bool withClose, std::function<void()> onClose) {
 void ModeFriend::makeFriendStatus(const platform::Json& profile) {
     makePopBase(false, nullptr);
     const DrawEnv env = game.drawEnv();
-    auto card = popGroup_->newGroup();
+    auto card = layers_->pop->newGroup();
     card->name = "friendCard";
     const OtherPlayer player = otherPlayerOf(profile);
     const double left = 120;
-    leftText(env, *card, "ユーザーID " + std::to_string(profileId(profile)), left, 195);
+    leftText(env, *card, game.text("friend.id", {std::to_string(profileId(profile))}), left, 195);
     leftText(env, *card, player.name, left, 213);
     auto marked = [&](const char* path, double x, std::int64_t value, const char* font) {
         auto mark = setImage(env, *card, path);
@@ -184,7 +186,7 @@ void ModeFriend::makeFriendStatus(const platform::Json& profile) {
     mail->y = kCardButtonY;
     const std::int64_t id = profileId(profile);
     Push(game, mail, [this, id](const platform::TapEvent&) {
-        messageSendFunc(*this, textGroup_, statusGroup_, id);
+        messageSendFunc(*this, layers_->text, layers_->status, id);
     });
     auto out = setImage(env, *card, "image/home/button_friend_out.png");
     out->name = "remove";
@@ -206,43 +208,43 @@ void ModeFriend::leaderCard(const platform::Json& profile) {
 
 void ModeFriend::confirmRemoval(const platform::Json& profile) {
     const DrawEnv env = game.drawEnv();
-    resetViewB(*statusGroup_);
+    resetViewB(*layers_->status);
     auto veil =
-        statusGroup_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 420, 580);
+        layers_->status->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 420, 580);
     veil->setFillColor(0, 0, 0, 150);
     swallowTouches(*veil);
-    auto window = setImage(env, *statusGroup_, "image/ui/window_s.png");
+    auto window = setImage(env, *layers_->status, "image/ui/window_s.png");
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2;
     window->xScale = window->yScale = 0.5;
     swallowTouches(*window);
-    auto text = drawText(env, otherPlayerOf(profile).name + "との\nフレンドを解除します", 0, 0, 12,
-                         kDarkRed, TextStyle::Plain);
-    statusGroup_->insert(text);
+    auto text = drawText(env, game.text("friend.removeSure", {otherPlayerOf(profile).name}), 0, 0,
+                         12, kDarkRed, TextStyle::Plain);
+    layers_->status->insert(text);
     text->x = platform::kStageWidth / 2;
     text->y = 225;
-    auto ok = setImage(env, *statusGroup_, "image/ui/ok.png");
+    auto ok = setImage(env, *layers_->status, "image/ui/ok.png");
     ok->name = "removeOk";
     ok->xScale = ok->yScale = 0.5;
     ok->x = platform::kStageWidth / 2;
     ok->y = kConfirmOkY;
     const std::int64_t other = profileId(profile);
     Push(game, ok, [this, other](const platform::TapEvent&) { remove(other); });
-    auto batsu = setImage(env, *statusGroup_, "image/ui/batsu.png");
+    auto batsu = setImage(env, *layers_->status, "image/ui/batsu.png");
     batsu->name = "removeClose";
     batsu->xScale = batsu->yScale = 0.5;
     batsu->x = window->x + window->width() * 0.25 - 10;
     batsu->y = window->y - window->height() * 0.25 + 10;
-    Push(game, batsu, [this](const platform::TapEvent&) { resetViewB(*statusGroup_); });
+    Push(game, batsu, [this](const platform::TapEvent&) { resetViewB(*layers_->status); });
 }
 
 void ModeFriend::remove(std::int64_t other) {
     deletePair(other, [this] {
         game.state.FRIEND.reset();
-        --friendsQty_;
-        mode = 2;
-        resetViewB(*popGroup_);
-        resetViewB(*statusGroup_);
+        --now_->friendsQty;
+        now_->step = Step::Draw;
+        resetViewB(*layers_->pop);
+        resetViewB(*layers_->status);
         MessageContent content;
         content.souce = {kRemoved};
         makeMessage(*this, std::move(content));
@@ -250,9 +252,7 @@ void ModeFriend::remove(std::int64_t other) {
 }
 
 void ModeFriend::final() {
-    popGroup_.reset();
-    textGroup_.reset();
-    statusGroup_.reset();
+    layers_.reset();
     FriendListScreen::final();
     allDelete(*gm.status_view());
 }

@@ -30,8 +30,10 @@ class ModeFriend : public FriendListScreen {
     void init(const Post& post) override;
     void final() override;
 
-    const std::shared_ptr<platform::Group>& popGroup() const { return popGroup_; }
-    const std::shared_ptr<platform::Group>& statusGroup() const { return statusGroup_; }
+    const std::shared_ptr<platform::Group>& popGroup() const { return visitOrEmpty(layers_).pop; }
+    const std::shared_ptr<platform::Group>& statusGroup() const {
+        return visitOrEmpty(layers_).status;
+    }
 
     // The friend card of one profile row (a row's tap opens it).
     void makeFriendStatus(const platform::Json& profile);
@@ -44,7 +46,11 @@ class ModeFriend : public FriendListScreen {
     void confirmRemoval(const platform::Json& profile);
     void remove(std::int64_t other);
 
-    std::shared_ptr<platform::Group> popGroup_, textGroup_, statusGroup_;
+    // This visit's own layers, over the list's: made by init, dropped by final.
+    struct Layers {
+        std::shared_ptr<platform::Group> pop, text, status;
+    };
+    std::optional<Layers> layers_;
 };
 
 }  // namespace game

@@ -10,9 +10,8 @@ class ModeFriendApp : public FriendAppScreen {
   public:
     static constexpr const char* kName = views::mode_friend_app;
     explicit ModeFriendApp(Game& g)
-        : FriendAppScreen(g,
-                          {true, "image/home/title_friend_app.png", "フレンド申請は届いていません",
-                           "からの\nフレンド申請を却下します", "フレンド申請を却下しました"}) {}
+        : FriendAppScreen(g, {true, "image/home/title_friend_app.png", "friend.appNone",
+                              "friend.appRefuseSure", "friend.appRefused"}) {}
 };
 
 }  // namespace game

@@ -14,45 +14,46 @@ namespace game {
 
 const std::array<ModeFriendFront::Entry, ModeFriendFront::kEntries>& ModeFriendFront::entries() {
     static const std::array<Entry, kEntries> list = {{
-        {"フレンド一覧", views::mode_friend},
-        {"ID検索", views::mode_friend_search},
-        {"フレンド承認", views::mode_friend_app},
-        {"申請中", views::mode_friend_out},
+        {"friend.list", views::mode_friend},
+        {"friend.search", views::mode_friend_search},
+        {"friend.app", views::mode_friend_app},
+        {"friend.out", views::mode_friend_out},
     }};
     return list;
 }
 
 std::shared_ptr<platform::Group> ModeFriendFront::entry(int i) const {
-    if (i < 1 || i > kEntries) return nullptr;
-    return entries_[static_cast<std::size_t>(i - 1)];
+    if (!now_ || i < 1 || i > kEntries) return nullptr;
+    return now_->entries[static_cast<std::size_t>(i - 1)];
 }
 
 void ModeFriendFront::init(const Post&) {
-    group_ = gm.camera()->newGroup();
-    group_->name = "friend_front";
+    beginVisit(now_);
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "friend_front";
     gm.nowLoadingGroup().stopFunc();
-    drawEtcHeader(*this, *group_, "image/home/title_friend.png");
-    drawEtcBack(*this, *group_,
+    drawEtcHeader(*this, *now_->group, "image/home/title_friend.png");
+    drawEtcBack(*this, *now_->group,
                 [this] { gm.setView(views::mode_home, std::nullopt, std::string("downup")); });
 
     const DrawEnv env = game.drawEnv();
     for (int i = 1; i <= kEntries; ++i) {
         const Entry& e = entries()[static_cast<std::size_t>(i - 1)];
-        auto item = group_->newGroup();
+        auto item = now_->group->newGroup();
         item->name = "entry_" + std::to_string(i);
         item->x = platform::kStageWidth / 2;
         item->y = entryY(i);
         auto plate = setImage(env, *item, "image/home/list.png");
         plate->xScale = plate->yScale = 0.5;
-        auto label =
-            drawText(env, e.label, 0, 0, 15, platform::Color{255, 255, 255, 255}, TextStyle::Plain);
+        auto label = drawText(env, game.text(e.label), 0, 0, 15,
+                              platform::Color{255, 255, 255, 255}, TextStyle::Plain);
         label->name = "label";
         item->insert(label);
         const char* target = e.view;
         Push(game, item, [this, target](const platform::TapEvent&) {
             gm.setView(target, std::nullopt, std::string("downup"));
         });
-        entries_[static_cast<std::size_t>(i - 1)] = item;
+        now_->entries[static_cast<std::size_t>(i - 1)] = item;
     }
 
     if (checkNewFriendAll(game)) badge(1);
@@ -72,9 +73,10 @@ void ModeFriendFront::badge(int i) {
 }
 
 void ModeFriendFront::final() {
-    entries_ = {};
-    if (group_) allDelete(*group_);
-    group_ = del(group_);
+    if (!now_) return;
+    if (now_->group) allDelete(*now_->group);
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

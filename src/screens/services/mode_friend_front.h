@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "core/view.h"
 #include "core/view_names.h"
@@ -20,7 +21,7 @@ class ModeFriendFront : public View {
     static constexpr double kBadgeX = 110;  // from the entry's centre
 
     struct Entry {
-        const char* label;
+        const char* label;  // a key of the texts
         const char* view;
     };
     static const std::array<Entry, kEntries>& entries();
@@ -37,8 +38,12 @@ class ModeFriendFront : public View {
   private:
     void badge(int i);
 
-    std::shared_ptr<platform::Group> group_;
-    std::array<std::shared_ptr<platform::Group>, kEntries> entries_{};
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::shared_ptr<platform::Group> group;
+        std::array<std::shared_ptr<platform::Group>, kEntries> entries{};
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

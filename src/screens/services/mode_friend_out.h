@@ -10,9 +10,8 @@ class ModeFriendOut : public FriendAppScreen {
   public:
     static constexpr const char* kName = views::mode_friend_out;
     explicit ModeFriendOut(Game& g)
-        : FriendAppScreen(
-              g, {false, "image/home/title_friend_out.png", "フレンド申請を出していません",
-                  "への\nフレンド申請をキャンセルします", "フレンド申請をキャンセルしました"}) {}
+        : FriendAppScreen(g, {false, "image/home/title_friend_out.png", "friend.outNone",
+                              "friend.outCancelSure", "friend.outCancelled"}) {}
 };
 
 }  // namespace game

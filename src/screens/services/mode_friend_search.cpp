@@ -13,49 +13,49 @@
 namespace game {
 
 void ModeFriendSearch::init(const Post&) {
-    typed_.clear();
+    beginVisit(now_);
     gm.nowLoadingGroup().stopFunc();
-    root_ = gm.camera()->newGroup();
-    root_->name = "friend_search";
+    now_->root = gm.camera()->newGroup();
+    now_->root->name = "friend_search";
     const DrawEnv env = game.drawEnv();
-    auto window = setImage(env, *root_, "image/ui/window_m.png");
+    auto window = setImage(env, *now_->root, "image/ui/window_m.png");
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2;
     window->xScale = window->yScale = 0.5;
-    drawFriendHeader(*this, *root_, "image/home/title_friend_search.png");
-    auto own = drawText(env, "あなたのユーザーID:" + std::to_string(game.state.AID), 0, 0, 16,
-                        platform::Color{255, 255, 255, 255}, TextStyle::Shadow);
+    drawFriendHeader(*this, *now_->root, "image/home/title_friend_search.png");
+    auto own = drawText(env, game.text("inheriting.aid", {std::to_string(game.state.AID)}), 0, 0,
+                        16, platform::Color{255, 255, 255, 255}, TextStyle::Shadow);
     own->name = "ownId";
-    root_->insert(own);
+    now_->root->insert(own);
     own->x = platform::kStageWidth / 2;
     own->y = kOwnY;
-    textGroup_ = root_->newGroup();
-    textGroup_->name = "textGroup";
+    now_->textGroup = now_->root->newGroup();
+    now_->textGroup->name = "textGroup";
     addFriend();
 }
 
 void ModeFriendSearch::addFriend(const std::string& prefill) {
     gm.nowLoadingGroup().stopFunc();
-    form_ = makeTextForm(
-        *this, *textGroup_, {kFieldY, kOkY, 170, platform::KeyboardType::Number, prefill},
+    now_->form = makeTextForm(
+        *this, *now_->textGroup, {kFieldY, kOkY, 170, platform::KeyboardType::Number, prefill},
         [this](const std::string& text) { setTyped(text); }, [this] { confirm(); });
     const DrawEnv env = game.drawEnv();
-    auto prompt = drawText(env, "ユーザーIDを入力してください", 0, 0, 14,
+    auto prompt = drawText(env, game.text("friend.prompt"), 0, 0, 14,
                            platform::Color{200, 0, 0, 255}, TextStyle::Plain);
     prompt->name = "prompt";
-    textGroup_->insert(prompt);
+    now_->textGroup->insert(prompt);
     prompt->x = platform::kStageWidth / 2;
     prompt->y = kOkY + 40;
     setTyped(prefill);
 }
 
 void ModeFriendSearch::setTyped(const std::string& text) {
-    typed_ = text;
-    tintTextForm(form_, !typed_.empty());
+    now_->typed = text;
+    tintTextForm(now_->form, !now_->typed.empty());
 }
 
 void ModeFriendSearch::confirm() {
-    std::string target = typed_;
+    std::string target = now_->typed;
     // A developer's convenience only: the simulator with debug on searches its test number.
     if (target.empty() && game.isSimulator() && game.setting.debug) {
         target = game.setting.testSearch;
@@ -69,17 +69,18 @@ void ModeFriendSearch::confirm() {
         return;
     }
     // The form, its field included, out of sight while the request runs.
-    shiftTextForm(*this, form_, *textGroup_, kOutOfView);
-    friendSend(*this, target, textGroup_, [this] {
+    shiftTextForm(*this, now_->form, *now_->textGroup, kOutOfView);
+    friendSend(*this, target, now_->textGroup, [this] {
         gm.setView(views::mode_friend_search, std::nullopt, std::string("downup"));
     });
 }
 
 void ModeFriendSearch::final() {
-    removeTextForm(*this, form_);
-    textGroup_.reset();
-    if (root_) allDelete(*root_);
-    root_ = del(root_);
+    if (!now_) return;
+    removeTextForm(*this, now_->form);
+    if (now_->root) allDelete(*now_->root);
+    del(now_->root);
+    now_.reset();
 }
 
 }  // namespace game

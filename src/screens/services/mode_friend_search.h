@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/view.h"
@@ -30,19 +31,25 @@ class ModeFriendSearch : public View {
     void init(const Post& post) override;
     void final() override;
 
-    const std::string& typed() const { return typed_; }
-    bool confirmEnabled() const { return !typed_.empty(); }
-    platform::TextFieldHandle field() const { return form_.field; }
-    const std::shared_ptr<platform::Group>& textGroup() const { return textGroup_; }
+    const std::string& typed() const { return visitOrEmpty(now_).typed; }
+    bool confirmEnabled() const { return !visitOrEmpty(now_).typed.empty(); }
+    platform::TextFieldHandle field() const { return visitOrEmpty(now_).form.field; }
+    const std::shared_ptr<platform::Group>& textGroup() const {
+        return visitOrEmpty(now_).textGroup;
+    }
 
   private:
     void addFriend(const std::string& prefill = "");
     void setTyped(const std::string& text);
     void confirm();
 
-    std::string typed_;
-    TextForm form_;
-    std::shared_ptr<platform::Group> root_, textGroup_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::string typed;
+        TextForm form;
+        std::shared_ptr<platform::Group> root, textGroup;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

@@ -47,20 +47,19 @@ constexpr double kServiceY = 400;
 }  // namespace
 
 void ModeGachaFront::init(const Post& post) {
+    beginVisit(now);
     game.bgm.loadPlay("sound/bgm_home.wav");
     makeMenu(*this, "set");
     gm.nowLoadingGroup().playFunc();
-    gachaCase = post.is_object() && post.contains("case") ? post["case"].get<int>() : 1;
-    gacha.clear();
-    gachaCount = 0;
+    now->gachaCase = post.is_object() && post.contains("case") ? post["case"].get<int>() : 1;
     const DrawEnv env = game.drawEnv();
-    group_ = gm.camera()->newGroup();
-    group_->name = "gacha_front";
-    placeImage(env, *group_, "image/shop/shop_gacha_back.png", 160, 240);
+    now->group = gm.camera()->newGroup();
+    now->group->name = "gacha_front";
+    placeImage(env, *now->group, "image/shop/shop_gacha_back.png", 160, 240);
     // Below the HUD's bar, as the other menus' headers.
-    drawEtcHeader(*this, *group_, "image/home/title_gacha_front.png");
+    drawEtcHeader(*this, *now->group, "image/home/title_gacha_front.png");
     // The diamond services.
-    auto shop = placeImage(env, *group_, "image/shop/button_iap_menu.png", 280, kEtcFrameY);
+    auto shop = placeImage(env, *now->group, "image/shop/button_iap_menu.png", 280, kEtcFrameY);
     shop->name = "iapMenuButton";
     Push(game, shop, [this](const platform::TapEvent&) { openShop(); });
     const std::pair<const char*, double> services[] = {{"image/shop/shop_power.png", 55},
@@ -68,26 +67,26 @@ void ModeGachaFront::init(const Post& post) {
                                                        {"image/shop/shop_gold.png", 265}};
     std::vector<std::shared_ptr<platform::Image>> buttons;
     for (const auto& [image, x] : services)
-        buttons.push_back(placeImage(env, *group_, image, x, kServiceY));
+        buttons.push_back(placeImage(env, *now->group, image, x, kServiceY));
     Push(game, buttons[0], [this](const platform::TapEvent&) {
-        healPowerMenu(*this, popGroup_, [this] { mode = 1; });
+        healPowerMenu(*this, now->popGroup, visit().guard([this] { now->step = Step::DrawPanel; }));
     });
     Push(game, buttons[1], [this](const platform::TapEvent&) { addUnitMaxFunc(); });
     Push(game, buttons[2], [this](const platform::TapEvent&) { buyGold(); });
-    panel_ = group_->newGroup();
-    panel_->name = "gachaPanel";
-    showcaseGroup_ = group_->newGroup();
-    showcaseGroup_->name = "showcase";
+    now->panel = now->group->newGroup();
+    now->panel->name = "gachaPanel";
+    now->showcaseGroup = now->group->newGroup();
+    now->showcaseGroup->name = "showcase";
     // Behind the showcase's pictures, over the panel's frame.
-    magicSquare_ =
-        placeImage(env, *showcaseGroup_, "image/shop/magic_square.png", kShowcaseX, kShowcaseY);
-    magicSquare_->name = "magic_square";
-    magicSquare_->isVisible = false;
-    magicSquare_->alpha = 0;
-    showcase_ = std::make_unique<GachaShowcase>(*this, showcaseGroup_, magicSquare_);
-    listGroup_ = group_->newGroup();
-    popGroup_ = group_->newGroup();
-    popGroup_->name = "popGroup";
+    now->magicSquare =
+        placeImage(env, *now->showcaseGroup, "image/shop/magic_square.png", kShowcaseX, kShowcaseY);
+    now->magicSquare->name = "magic_square";
+    now->magicSquare->isVisible = false;
+    now->magicSquare->alpha = 0;
+    now->showcase = std::make_unique<GachaShowcase>(*this, now->showcaseGroup, now->magicSquare);
+    now->listGroup = now->group->newGroup();
+    now->popGroup = now->group->newGroup();
+    now->popGroup->name = "popGroup";
     LoadParams params;
     params.condition = {{"flag", 1}};
     params.limit = 3;
@@ -105,20 +104,18 @@ void ModeGachaFront::init(const Post& post) {
 void ModeGachaFront::loaded(const platform::Json& rows) {
     if (rows.is_array()) {
         for (const auto& row : rows) {
-            if (!row.is_object() || gachaCount >= 3) continue;
-            gacha[std::to_string(gachaCaseOfId(keyWhole(row, "id").value_or(0)))] = row;
-            ++gachaCount;
+            if (!row.is_object() || now->gachaCount >= 3) continue;
+            now->gacha[std::to_string(gachaCaseOfId(keyWhole(row, "id").value_or(0)))] = row;
+            ++now->gachaCount;
         }
     }
     // A case without a loaded summon shows the first loaded.
-    if (!gacha.count(std::to_string(gachaCase)) && !gacha.empty()) {
-        gachaCase = std::stoi(gacha.begin()->first);
+    if (!now->gacha.count(std::to_string(now->gachaCase)) && !now->gacha.empty()) {
+        now->gachaCase = std::stoi(now->gacha.begin()->first);
     }
-    mode = 1;
+    now->step = Step::DrawPanel;
     MessageContent guide;
-    guide.souce = {"ガチャでは友情Ptやダイヤを消費して\nユニットを入手できます♪",
-                   "パーティを手っ取り早く\n強くしたいときにオススメです！",
-                   "体力回復やユニット枠を増やしたりも\nここでできますよ♪"};
+    guide.souce = {game.text("gacha.guide1"), game.text("gacha.guide2"), game.text("gacha.guide3")};
     guide.navi = {"1", "2", "1"};
     // The third page points down at the three service buttons.
     std::vector<MessageImage> arrows;
@@ -137,24 +134,24 @@ void ModeGachaFront::loaded(const platform::Json& rows) {
 }
 
 void ModeGachaFront::play(const platform::FrameEvent&) {
-    if (mode != 1) return;
-    mode = 0;
+    if (now->step != Step::DrawPanel) return;
+    now->step = Step::Idle;
     drawPanel();
 }
 
 void ModeGachaFront::drawPanel() {
-    if (!panel_) return;
-    allDelete(*panel_);
-    showcase_->stop();
+    if (!now->panel) return;
+    allDelete(*now->panel);
+    now->showcase->stop();
     const DrawEnv env = game.drawEnv();
-    auto top = placeImage(env, *panel_, "image/shop/shop_base_top.png", 160, kShowcaseY);
+    auto top = placeImage(env, *now->panel, "image/shop/shop_base_top.png", 160, kShowcaseY);
     top->yScale = kShowcaseBaseHeight / std::max(1.0, top->height());
-    placeImage(env, *panel_, "image/shop/shop_base_bottom.png", 160, kPullY);
+    placeImage(env, *now->panel, "image/shop/shop_base_bottom.png", 160, kPullY);
 
     // Tabs, cases 1 to 3, laid out by the tabs drawn.
     std::vector<int> cases;
     for (int c = 1; c <= 3; ++c)
-        if (gacha.count(std::to_string(c))) cases.push_back(c);
+        if (now->gacha.count(std::to_string(c))) cases.push_back(c);
     const double tabWidth = 70;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const int c = cases[i];
@@ -163,53 +160,54 @@ void ModeGachaFront::drawPanel() {
                 ? 320.0 / 3 * static_cast<double>(i + 1)
                 : 160 + (static_cast<double>(i) - (static_cast<double>(cases.size()) - 1) / 2) *
                             tabWidth;
-        auto tab = placeImage(env, *panel_, "image/shop/shop_button_base.png", x, kTabY);
+        auto tab = placeImage(env, *now->panel, "image/shop/shop_button_base.png", x, kTabY);
         tab->name = "tab" + std::to_string(c);
-        if (c != gachaCase) tab->setFillColor(150, 150, 150);
-        auto label = drawText(env, keyText(gacha[std::to_string(c)], "name"), 0, 0, 11);
+        if (c != now->gachaCase) tab->setFillColor(150, 150, 150);
+        auto label = drawText(env, keyText(now->gacha[std::to_string(c)], "name"), 0, 0, 11);
         if (label->contentWidth() > 60) label->xScale = 60 / label->contentWidth();
         label->x = x;
         label->y = kTabY;
-        panel_->insert(label);
+        now->panel->insert(label);
         Push(game, tab, [this, c](const platform::TapEvent&) {
-            gachaCase = c;
-            mode = 1;
+            now->gachaCase = c;
+            now->step = Step::DrawPanel;
         });
     }
-    if (!gacha.count(std::to_string(gachaCase)) || !game.state.PLAYERS) return;
-    const platform::Json& summon = gacha[std::to_string(gachaCase)];
+    if (!now->gacha.count(std::to_string(now->gachaCase)) || !game.state.PLAYERS) return;
+    const platform::Json& summon = now->gacha[std::to_string(now->gachaCase)];
     const auto lineup = parseLineup(keyText(summon, "data"));
 
     // The showcase from a random entry of the carousel list.
-    const auto shown = carouselEntries(sortLineup(lineup), gachaCase);
+    const auto shown = carouselEntries(sortLineup(lineup), now->gachaCase);
     if (!shown.empty()) {
         const auto first =
             game.platform.random().intIn(0, static_cast<long long>(shown.size()) - 1);
-        showcase_->start(shown, static_cast<std::size_t>(first));
+        now->showcase->start(shown, static_cast<std::size_t>(first));
     }
-    auto lineupButton = placeImage(env, *panel_, "image/shop/button_lineup.png", 250, kBalanceY);
+    auto lineupButton =
+        placeImage(env, *now->panel, "image/shop/button_lineup.png", 250, kBalanceY);
     lineupButton->name = "lineupButton";
     Push(game, lineupButton, [this](const platform::TapEvent&) { openLineup(); });
 
-    const bool diamonds = paidInDiamonds(gachaCase);
+    const bool diamonds = paidInDiamonds(now->gachaCase);
     const std::int64_t balance = diamonds ? game.state.PLAYERS->diamond : game.state.PLAYERS->pt;
-    placeImage(env, *panel_,
+    placeImage(env, *now->panel,
                diamonds ? "image/shop/player_diamond.png" : "image/shop/player_pt.png", 100,
                kBalanceY);
     auto balanceText = drawText(env, static_cast<double>(balance), 0, 0, 13);
     balanceText->name = "balance";
     balanceText->x = 125;
     balanceText->y = kBalanceY;
-    panel_->insert(balanceText);
+    now->panel->insert(balanceText);
 
     const bool drawable = totalWeight(lineup) > 0;
     for (int qty : {1, 10}) {
         const std::string image =
             std::string(diamonds ? "image/shop/gacha_diamond_" : "image/shop/gacha_pt_") +
             std::to_string(qty) + ".png";
-        auto b = placeImage(env, *panel_, image, qty == 1 ? 90 : 230, kPullY);
+        auto b = placeImage(env, *now->panel, image, qty == 1 ? 90 : 230, kPullY);
         b->name = "pull" + std::to_string(qty);
-        const bool active = drawable && summonPrice(gachaCase) * qty <= balance;
+        const bool active = drawable && summonPrice(now->gachaCase) * qty <= balance;
         if (!drawable || (!active && !diamonds)) {
             b->setFillColor(100, 100, 100);
             continue;
@@ -219,69 +217,68 @@ void ModeGachaFront::drawPanel() {
                 pull(qty);
                 return;
             }
-            say(*this, "ダイヤが足りません\n購入しますか？",
+            say(*this, game.text("gacha.noDiamonds"),
                 {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         });
     }
 }
 
 void ModeGachaFront::openLineup() {
-    const auto it = gacha.find(std::to_string(gachaCase));
-    if (it == gacha.end() || !listGroup_) return;
-    allDelete(*listGroup_);
-    drawLineupList(*this, *listGroup_, keyText(it->second, "name"),
+    const auto it = now->gacha.find(std::to_string(now->gachaCase));
+    if (it == now->gacha.end() || !now->listGroup) return;
+    allDelete(*now->listGroup);
+    drawLineupList(*this, *now->listGroup, keyText(it->second, "name"),
                    sortLineup(parseLineup(keyText(it->second, "data"))));
 }
 
 void ModeGachaFront::openShop() {
-    inappMenu(*this, popGroup_, [this] { mode = 1; });
+    inappMenu(*this, now->popGroup, visit().guard([this] { now->step = Step::DrawPanel; }));
 }
 
 void ModeGachaFront::pull(int qty) {
     const PlayState& s = game.state;
-    const auto it = gacha.find(std::to_string(gachaCase));
-    if (it == gacha.end() || !s.PLAYERS) return;
+    const auto it = now->gacha.find(std::to_string(now->gachaCase));
+    if (it == now->gacha.end() || !s.PLAYERS) return;
     const platform::Json& summon = it->second;
     if (static_cast<std::int64_t>(getUnitCount(s.UNITS)) + qty > s.PLAYERS->unit) {
-        say(*this, "ユニット数が所持最大数を\n超えてしまいます\n\nユニット枠を追加してください",
-            {messageButton("image/ui/ok.png", 160, [this] {
-                game.sound.play("sound/click.wav");
-                addUnitMaxFunc();
-            })});
+        say(*this, game.text("gacha.unitsFull"), {messageButton("image/ui/ok.png", 160, [this] {
+            game.sound.play("sound/click.wav");
+            addUnitMaxFunc();
+        })});
         return;
     }
     const std::string name = keyText(summon, "name");
     if (keyWhole(summon, "open").value_or(0) != 1 ||
         !versionAllows(keyText(summon, "ver"), kAppVersion)) {
-        say(*this, "現在" + name + "は\nメンテナンス中のようです\n少し待ちましょう", {}, "1");
+        say(*this, game.text("gacha.maintenance", {name}), {}, "1");
         return;
     }
-    const std::int64_t cost = summonPrice(gachaCase) * qty;
-    const bool diamonds = paidInDiamonds(gachaCase);
+    const std::int64_t cost = summonPrice(now->gachaCase) * qty;
+    const bool diamonds = paidInDiamonds(now->gachaCase);
     if ((diamonds ? s.PLAYERS->diamond : s.PLAYERS->pt) < cost) {
         NetworkErrorMessage(*this);
         return;
     }
     say(*this,
-        std::string(diamonds ? "ダイヤ" : "友情Pt") + "を" + std::to_string(cost) + "消費して\n" +
-            name + "を" + std::to_string(qty) + "回まわします\nよろしいですか？",
+        game.text("gacha.sure", {game.text(diamonds ? "gacha.diamond" : "gacha.pt"),
+                                 std::to_string(cost), name, std::to_string(qty)}),
         {messageButton("image/ui/button_yes.png", 220, [this, qty] { confirmed(qty); }),
          messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::confirmed(int qty) {
     PlayState& s = game.state;
-    const auto it = gacha.find(std::to_string(gachaCase));
-    if (it == gacha.end() || !s.PLAYERS) return;
+    const auto it = now->gacha.find(std::to_string(now->gachaCase));
+    if (it == now->gacha.end() || !s.PLAYERS) return;
     const auto lineup = parseLineup(keyText(it->second, "data"));
     // Drawn before the chain is journalled: a resume grants these very units.
-    getData = drawUnits(lineup, qty, summonLevel(gachaCase), [this](std::int64_t total) {
+    now->getData = drawUnits(lineup, qty, summonLevel(now->gachaCase), [this](std::int64_t total) {
         return game.platform.random().intIn(1, total);
     });
-    if (getData.empty()) return;
+    if (now->getData.empty()) return;
     const PlayerRecord before = *s.PLAYERS;
     std::vector<std::int64_t> newBooks;
-    for (UnitRecord& u : getData) {
+    for (UnitRecord& u : now->getData) {
         u.mid = s.AID;
         u.index = s.PLAYERS->unitindex++;
         s.UNITS[std::to_string(u.index)] = u;
@@ -291,8 +288,8 @@ void ModeGachaFront::confirmed(int qty) {
             newBooks.push_back(u.no);
         }
     }
-    const int paidCase = gachaCase;
-    PaidChain chain = pullChain(s.AID, s.TimeMaster, paidCase, before, getData);
+    const int paidCase = now->gachaCase;
+    PaidChain chain = pullChain(s.AID, s.TimeMaster, paidCase, before, now->getData);
     const std::int64_t cost = summonPrice(paidCase) * qty;
     if (paidInDiamonds(paidCase)) {
         s.PLAYERS->diamond = before.diamond - cost;
@@ -307,7 +304,7 @@ void ModeGachaFront::confirmed(int qty) {
         if (g.gm().nowView() != this) return;
         makeMenu(*this, "del");
         platform::Json units = platform::Json::array();
-        for (const auto& u : getData) units.push_back(rowToJson(u));
+        for (const auto& u : now->getData) units.push_back(rowToJson(u));
         g.gm().requestView(views::mode_gacha_play,
                            platform::Json{{"case", paidCase}, {"qty", qty}, {"getData", units}});
     });
@@ -318,24 +315,22 @@ void ModeGachaFront::addUnitMaxFunc() {
     PlayerRecord* p = game.state.PLAYERS ? &*game.state.PLAYERS : nullptr;
     if (!p) return;
     if (p->unit >= 300) {
-        say(*this, "ユニット枠は これ以上\n増やせないみたいですよー", {}, "4");
+        say(*this, game.text("gacha.unitsMax"), {}, "4");
         return;
     }
     if (p->diamond < kServicePrice) {
-        say(*this, "ダイヤが足りません\n購入しますか？",
+        say(*this, game.text("gacha.noDiamonds"),
             {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
-    say(*this,
-        "50ダイヤでユニット枠を+5します\nユニット枠 " + std::to_string(p->unit) + " → " +
-            std::to_string(p->unit + 5),
+    say(*this, game.text("gacha.unitsSure", {std::to_string(p->unit), std::to_string(p->unit + 5)}),
         {messageButton("image/ui/button_yes.png", 220,
                        [this] {
                            buyWithDiamonds("unit", game.state.PLAYERS->unit + 5,
                                            DiamondLogCase::UnitCapacity, [this] {
-                                               return "ユニット枠が" +
-                                                      std::to_string(game.state.PLAYERS->unit) +
-                                                      "になりました！";
+                                               return game.text(
+                                                   "gacha.unitsDone",
+                                                   {std::to_string(game.state.PLAYERS->unit)});
                                            });
                        }),
          messageButton("image/ui/button_no.png", 100, [] {})});
@@ -359,7 +354,7 @@ void ModeGachaFront::buyWithDiamonds(const char* column, std::int64_t value, Dia
         // The goods (capacity or gold) and the price change the header together.
         if (g.ui.TimeFnc) refreshHeader(*this);
         if (g.gm().nowView() != this) return;
-        mode = 1;
+        now->step = Step::DrawPanel;
         say(*this, doneText(), {}, "2");
     });
     game.paidChains.run(std::move(chain));
@@ -369,33 +364,29 @@ void ModeGachaFront::buyGold() {
     PlayerRecord* p = game.state.PLAYERS ? &*game.state.PLAYERS : nullptr;
     if (!p) return;
     if (p->diamond < kServicePrice) {
-        say(*this, "ダイヤが足りません\n購入しますか？",
+        say(*this, game.text("gacha.noDiamonds"),
             {messageButton("image/ui/ok.png", 160, [this] { openShop(); })});
         return;
     }
     const std::int64_t after = addedGold(p->gold, kGoldQty).value;
     say(*this,
-        "50ダイヤでGoldを10000獲得します\n所持Gold " + std::to_string(p->gold) + " → " +
-            std::to_string(p->gold + kGoldQty),
+        game.text("gacha.goldSure", {std::to_string(p->gold), std::to_string(p->gold + kGoldQty)}),
         {messageButton("image/ui/button_yes.png", 220,
                        [this, after] {
                            buyWithDiamonds("gold", after, DiamondLogCase::GoldPurchase, [this] {
-                               return "Goldが" + std::to_string(game.state.PLAYERS->gold) +
-                                      "になりました！";
+                               return game.text("gacha.goldDone",
+                                                {std::to_string(game.state.PLAYERS->gold)});
                            });
                        }),
          messageButton("image/ui/button_no.png", 100, [] {})});
 }
 
 void ModeGachaFront::final() {
-    if (showcase_) showcase_->stop();
-    showcase_.reset();
-    panel_.reset();
-    showcaseGroup_.reset();
-    listGroup_.reset();
-    popGroup_.reset();
-    magicSquare_.reset();
-    group_ = del(group_);
+    if (!now) return;
+    if (now->showcase) now->showcase->stop();
+    now->showcase.reset();
+    del(now->group);
+    now.reset();
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,23 @@ class ModeGachaFront : public View {
     void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    // The shown case and the summons read, by case "1", "2", "3".
-    int gachaCase = 1;
-    std::map<std::string, platform::Json> gacha;
-    int gachaCount = 0;
-    std::vector<UnitRecord> getData;
+    // What play() does next: draw the summon panel, or nothing.
+    enum class Step { Idle, DrawPanel };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Idle;
+        // The shown case and the summons read, by case "1", "2", "3".
+        int gachaCase = 1;
+        std::map<std::string, platform::Json> gacha;
+        int gachaCount = 0;
+        std::vector<UnitRecord> getData;
+        // The screen's group: the fixed parts, the summon panel with the showcase, the lineup list
+        // over it and, on top, the diamond shop, which leaves with the screen.
+        std::shared_ptr<platform::Group> group, panel, showcaseGroup, listGroup, popGroup;
+        std::shared_ptr<platform::Image> magicSquare;
+        std::unique_ptr<GachaShowcase> showcase;
+    };
+    std::optional<Visit> now;
 
     // The pull road with 1 or 10 pulls.
     void pull(int qty);
@@ -49,12 +62,6 @@ class ModeGachaFront : public View {
                          std::function<std::string()> doneText);
 
     void openLineup();
-
-    // The screen's group: the fixed parts, the summon panel with the showcase, the lineup list
-    // over it and, on top, the diamond shop, which leaves with the screen.
-    std::shared_ptr<platform::Group> group_, panel_, showcaseGroup_, listGroup_, popGroup_;
-    std::shared_ptr<platform::Image> magicSquare_;
-    std::unique_ptr<GachaShowcase> showcase_;
 };
 
 }  // namespace game

@@ -54,64 +54,57 @@ int ModeGachaPlay::rareOf(const UnitRecord& u) const {
 }
 
 void ModeGachaPlay::init(const Post& post) {
-    leaving_ = false;
+    beginVisit(now);
     game.bgm.stop(25);
     // So that the shop's own music starts again when it opens.
     game.bgm.filename.clear();
     gm.nowLoadingGroup().stopFunc();
 
-    gachaCase = post.is_object() && post.contains("case") && post["case"].is_number_integer()
-                    ? post["case"].get<int>()
-                    : 1;
-    qty = post.is_object() && post.contains("qty") && post["qty"].is_number_integer()
-              ? post["qty"].get<int>()
-              : 1;
-    getData.clear();
+    now->gachaCase = post.is_object() && post.contains("case") && post["case"].is_number_integer()
+                         ? post["case"].get<int>()
+                         : 1;
+    now->qty = post.is_object() && post.contains("qty") && post["qty"].is_number_integer()
+                   ? post["qty"].get<int>()
+                   : 1;
     if (post.is_object() && post.contains("getData") && post["getData"].is_array()) {
         for (const auto& row : post["getData"])
-            if (auto u = parseRow<UnitRecord>(row)) getData.push_back(*u);
+            if (auto u = parseRow<UnitRecord>(row)) now->getData.push_back(*u);
     }
     // Equal rarities keep the order they were drawn in.
     std::stable_sort(
-        getData.begin(), getData.end(),
+        now->getData.begin(), now->getData.end(),
         [this](const UnitRecord& a, const UnitRecord& b) { return rareOf(a) > rareOf(b); });
-    maxRare = getData.empty() ? 0 : rareOf(getData.front());
-    viewIndex = 1;
-    listIndex = 0;
-    statusData.reset();
-    viewFlag = false;
+    now->maxRare = now->getData.empty() ? 0 : rareOf(now->getData.front());
 
     const DrawEnv env = game.drawEnv();
-    group_ = gm.camera()->newGroup();
-    group_->name = "gacha_play";
-    auto back = setImage(env, *group_, "image/gacha/back.png");
+    now->group = gm.camera()->newGroup();
+    now->group->name = "gacha_play";
+    auto back = setImage(env, *now->group, "image/gacha/back.png");
     back->x = 160;
     back->y = 240;
     back->xScale = back->yScale = 0.5;
     back->setFillColor(150, 100, 100);
-    cardGroup_ = group_->newGroup();
-    cardGroup_->name = "cutScene";
-    mode = 1;
+    now->cardGroup = now->group->newGroup();
+    now->cardGroup->name = "cutScene";
 }
 
 void ModeGachaPlay::play(const platform::FrameEvent&) {
-    const int now = mode;
-    if (now == 0) return;
-    mode = 0;
-    switch (now) {
-        case 1:
+    const Step step = now->step;
+    now->step = Step::Idle;
+    switch (step) {
+        case Step::Circles:
             circles();
             break;
-        case 2:
+        case Step::Drop:
             dropStep();
             break;
-        case 3:
+        case Step::Reveal:
             reveal();
             break;
-        case 4:
+        case Step::Cards:
             cards();
             break;
-        default:
+        case Step::Idle:
             break;
     }
 }
@@ -119,127 +112,117 @@ void ModeGachaPlay::play(const platform::FrameEvent&) {
 void ModeGachaPlay::touch(const platform::TouchEvent&) {}
 
 void ModeGachaPlay::spin(const std::shared_ptr<platform::Image>& circle, double turn) {
-    std::weak_ptr<platform::Image> weak = circle;
-    visit().to(circle, tween({{"rotation", turn}}, kCircleTurnMs, [this, weak, turn] {
-                   if (auto c = weak.lock(); c && c->exists()) {
-                       c->rotation = 0;
-                       spin(c, turn);
-                   }
-               }));
+    visit().to(circle, tween({{"rotation", turn}}, kCircleTurnMs), [this, turn](const auto& c) {
+        c->rotation = 0;
+        spin(c, turn);
+    });
 }
 
 void ModeGachaPlay::circles() {
     const DrawEnv env = game.drawEnv();
-    square = cardGroup_->newGroup();
-    square->name = "square";
-    square->x = 160;
-    square->y = 240;
-    square->alpha = 0;
+    now->square = now->cardGroup->newGroup();
+    now->square->name = "square";
+    now->square->x = 160;
+    now->square->y = 240;
+    now->square->alpha = 0;
     for (int i = 1; i <= 2; ++i) {
-        auto circle = setImage(env, *square, "image/gacha/square_" + std::to_string(i) + ".png");
+        auto circle =
+            setImage(env, *now->square, "image/gacha/square_" + std::to_string(i) + ".png");
         circle->xScale = circle->yScale = 0.5;
         spin(circle, i == 1 ? 1080 : -1080);
     }
-    visit().to(square, tween({{"alpha", 1}}, 300));
-    visit().to(square, tween({{"y", 390}, {"yScale", 0.35}}, 500, {}, 600));
+    visit().to(now->square, tween({{"alpha", 1}}, 300));
+    visit().to(now->square, tween({{"y", 390}, {"yScale", 0.35}}, 500, {}, 600));
     visit().delay(1100, [this] {
         game.sound.play("sound/skill.wav");
-        square_3 = setImage(game.drawEnv(), *cardGroup_, "image/gacha/square_3.png");
-        square_3->name = "square_3";
-        square_3->x = 160;
-        square_3->y = 320;
-        square_3->xScale = square_3->yScale = 0.5;
-        square_3->alpha = 0;
-        visit().to(square_3, tween({{"alpha", 1}}, 100));
+        now->square_3 = setImage(game.drawEnv(), *now->cardGroup, "image/gacha/square_3.png");
+        now->square_3->name = "square_3";
+        now->square_3->x = 160;
+        now->square_3->y = 320;
+        now->square_3->xScale = now->square_3->yScale = 0.5;
+        now->square_3->alpha = 0;
+        visit().to(now->square_3, tween({{"alpha", 1}}, 100));
     });
     visit().delay(1200, [this] {
-        flashA = setImage(game.drawEnv(), *cardGroup_, "image/ui/exp_aura.png");
-        flashA->name = "flashA";
-        flashA->x = 160;
-        flashA->y = 90;
-        flashA->xScale = flashA->yScale = 0.1;
-        flashA->alpha = 0;
-        mode = 2;
+        now->flashA = setImage(game.drawEnv(), *now->cardGroup, "image/ui/exp_aura.png");
+        now->flashA->name = "flashA";
+        now->flashA->x = 160;
+        now->flashA->y = 90;
+        now->flashA->xScale = now->flashA->yScale = 0.1;
+        now->flashA->alpha = 0;
+        now->step = Step::Drop;
     });
 }
 
 // One unit's piece; the next unit's step starts 100 ms later, so they overlap.
 void ModeGachaPlay::dropStep() {
-    if (viewIndex > static_cast<int>(getData.size())) {
-        visit().delay(600, [this] { mode = 3; });
+    if (now->viewIndex > static_cast<int>(now->getData.size())) {
+        visit().delay(600, [this] { now->step = Step::Reveal; });
         return;
     }
-    const UnitRecord unit = getData[static_cast<std::size_t>(viewIndex - 1)];
+    const UnitRecord unit = now->getData[static_cast<std::size_t>(now->viewIndex - 1)];
     // The flash restarts with every piece; the pieces keep their own times.
-    game.platform.tweens().cancelAll(flashA.get());
-    visit().to(flashA, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 1}}, 100, [this] {
-                   visit().to(flashA, tween({{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, 300));
-               }));
-    visit().delay(100, [this, unit] {
-        if (!cardGroup_) return;
+    game.platform.tweens().cancelAll(now->flashA.get());
+    visit().to(
+        now->flashA, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 1}}, 100, [this] {
+            visit().to(now->flashA, tween({{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, 300));
+        }));
+    visit().delay(now->cardGroup, 100, [this, unit](const auto& cards) {
         const CharaRecord chara = getCharaData(game.platform.random(), static_cast<int>(unit.no));
         const DrawEnv env = game.drawEnv();
         auto piece = makeDropPiece(env, chara.atb, chara.rare);
         piece->name = "piece";
-        cardGroup_->insert(piece);
+        cards->insert(piece);
         piece->x = 160;
         piece->y = 90;
         piece->xScale = piece->yScale = 0.5;
         piece->alpha = 0;
         const double angle = static_cast<double>(game.platform.random().intIn(-90, 90));
-        std::weak_ptr<platform::Image> weakPiece = piece;
         visit().to(piece, tween({{"alpha", 1}}, 100));
-        visit().to(piece, tween({{"y", 310}, {"rotation", angle}}, 400, [weakPiece] {
-                       if (auto p = weakPiece.lock()) del(p);
-                   }));
-        visit().delay(300, [this] {
-            if (!cardGroup_) return;
-            auto burst = setImage(game.drawEnv(), *cardGroup_, "image/gacha/flash.png");
+        visit().to(piece, tween({{"y", 310}, {"rotation", angle}}, 400),
+                   [](const auto& p) { del(p); });
+        visit().delay(cards, 300, [this](const auto& group) {
+            auto burst = setImage(game.drawEnv(), *group, "image/gacha/flash.png");
             burst->name = "burst";
             burst->x = 160;
             burst->y = 320;
             burst->xScale = burst->yScale = 0.2;
-            std::weak_ptr<platform::Image> weak = burst;
-            visit().to(burst, tween({{"xScale", 1}, {"yScale", 1}}, 200, [this, weak] {
-                           auto b = weak.lock();
-                           if (!b || !b->exists()) return;
-                           visit().to(b, tween({{"xScale", 0.2}, {"yScale", 0.2}, {"alpha", 0}},
-                                               200, [weak] {
-                                                   if (auto x = weak.lock()) del(x);
-                                               }));
-                       }));
+            visit().to(burst, tween({{"xScale", 1}, {"yScale", 1}}, 200), [this](const auto& b) {
+                visit().to(b, tween({{"xScale", 0.2}, {"yScale", 0.2}, {"alpha", 0}}, 200),
+                           [](const auto& x) { del(x); });
+            });
         });
     });
     visit().delay(100, [this] {
-        ++viewIndex;
+        ++now->viewIndex;
         dropStep();
     });
 }
 
 void ModeGachaPlay::reveal() {
-    game.sound.play(gachaJingle(maxRare));
-    if (square_3) square_3->isVisible = false;
+    game.sound.play(gachaJingle(now->maxRare));
+    if (now->square_3) now->square_3->isVisible = false;
     const DrawEnv env = game.drawEnv();
 
-    auto tapArea = cardGroup_->newRect(160, 240, 320, 480);
+    auto tapArea = now->cardGroup->newRect(160, 240, 320, 480);
     tapArea->name = "tapArea";
     tapArea->alpha = 0;
     tapArea->isHitTestable = true;
     tapArea->addTapListener([this](const platform::TapEvent&) {
-        if (!viewFlag) return true;
-        viewFlag = false;
-        mode = 4;
+        if (!now->viewFlag) return true;
+        now->viewFlag = false;
+        now->step = Step::Cards;
         return true;
     });
-    viewFlag = true;
+    now->viewFlag = true;
     visit().delay(kRevealWaitMs, [this] {
-        if (!viewFlag) return;
-        viewFlag = false;
-        mode = 4;
+        if (!now->viewFlag) return;
+        now->viewFlag = false;
+        now->step = Step::Cards;
     });
 
-    const UnitRecord& best = getData.front();
-    auto art = setCharaArt(env, *cardGroup_, static_cast<int>(best.no), CharaArtAnchor::Foot);
+    const UnitRecord& best = now->getData.front();
+    auto art = setCharaArt(env, *now->cardGroup, static_cast<int>(best.no), CharaArtAnchor::Foot);
     art->name = "best";
     art->xScale = art->yScale = 0.5;
     art->x = 160;
@@ -247,26 +230,25 @@ void ModeGachaPlay::reveal() {
     art->alpha = 0;
     visit().to(art, tween({{"alpha", 1}}, 200));
 
-    auto stars = cardGroup_->newGroup();
+    auto stars = now->cardGroup->newGroup();
     stars->name = "stars";
     stars->x = 160;
     stars->y = 170;
-    for (int i = 0; i < maxRare; ++i) {
+    for (int i = 0; i < now->maxRare; ++i) {
         auto star = setImage(env, *stars, "image/gacha/rare.png");
         star->xScale = star->yScale = 0.5;
-        star->x = (i - (maxRare - 1) / 2.0) * 40;
+        star->x = (i - (now->maxRare - 1) / 2.0) * 40;
     }
-    visit().to(stars, tween({{"xScale", 1.5}, {"yScale", 1.5}}, 200, [this, stars] {
-                   if (stars->exists())
-                       visit().to(stars, tween({{"xScale", 1}, {"yScale", 1}}, 200));
-               }));
+    visit().to(stars, tween({{"xScale", 1.5}, {"yScale", 1.5}}, 200), [this](const auto& st) {
+        visit().to(st, tween({{"xScale", 1}, {"yScale", 1}}, 200));
+    });
 
-    for (int k = 2; k <= static_cast<int>(getData.size()); ++k) {
-        const UnitRecord& u = getData[static_cast<std::size_t>(k - 1)];
+    for (int k = 2; k <= static_cast<int>(now->getData.size()); ++k) {
+        const UnitRecord& u = now->getData[static_cast<std::size_t>(k - 1)];
         const CharaRecord chara = getCharaData(game.platform.random(), static_cast<int>(u.no));
         auto token = makeCharaPiece(env, "player", {static_cast<int>(u.no), chara.atb});
         token->name = "token";
-        cardGroup_->insert(token);
+        now->cardGroup->insert(token);
         const platform::Point at = gachaTokenPlace(k);
         token->x = at.x;
         token->y = at.y;
@@ -275,55 +257,52 @@ void ModeGachaPlay::reveal() {
     static constexpr platform::Point kSparkles[] = {{300, 100}, {305, 200}, {20, 160},
                                                     {30, 290},  {270, 360}, {20, 390}};
     for (int i = 0; i < 6; ++i) {
-        auto sparkle = setImage(env, *cardGroup_, "image/battle/clear/4.png");
+        auto sparkle = setImage(env, *now->cardGroup, "image/battle/clear/4.png");
         sparkle->name = "sparkle";
         sparkle->x = kSparkles[i].x;
         sparkle->y = kSparkles[i].y;
         sparkle->xScale = sparkle->yScale = 0.25;
-        std::weak_ptr<platform::Image> weak = sparkle;
-        visit().delay(i % 2 == 0 ? 160 : 10, [this, weak] {
-            auto s = weak.lock();
-            if (!s || !s->exists()) return;
-            repeatMotionB(game.platform.tweens(), s, 300, {{"xScale", 0.75}, {"yScale", 0.75}});
+        visit().delay(sparkle, i % 2 == 0 ? 160 : 10, [this](const auto& sp) {
+            repeatMotionB(game.platform.tweens(), sp, 300, {{"xScale", 0.75}, {"yScale", 0.75}});
         });
     }
 }
 
 void ModeGachaPlay::cards() {
-    cardGroup_ = del(cardGroup_);
-    square.reset();
-    square_3.reset();
-    flashA.reset();
-    auto black = group_->newRect(160, 240, 320, 480);
+    now->cardGroup = del(now->cardGroup);
+    now->square.reset();
+    now->square_3.reset();
+    now->flashA.reset();
+    auto black = now->group->newRect(160, 240, 320, 480);
     black->name = "black";
     black->setFillColor(0, 0, 0);
     swallowTouches(*black);
-    popGroup = group_->newGroup();
-    popGroup->name = "popGroup";
+    now->popGroup = now->group->newGroup();
+    now->popGroup->name = "popGroup";
     // Above the card, whose panel takes every tap on it.
-    controls_ = gm.button_ui()->newGroup();
-    controls_->name = "cardControls";
+    now->controls = gm.button_ui()->newGroup();
+    now->controls->name = "cardControls";
     showCard(1);
 }
 
 void ModeGachaPlay::showCard(int k) {
-    const int size = static_cast<int>(getData.size());
-    if (leaving_ || !popGroup || !controls_ || k < 1 || k > size) return;
-    allDelete(*popGroup);
-    allDelete(*controls_);
+    const int size = static_cast<int>(now->getData.size());
+    if (!now || now->leaving || !now->popGroup || !now->controls || k < 1 || k > size) return;
+    allDelete(*now->popGroup);
+    allDelete(*now->controls);
     allDelete(*gm.status_view());
-    listIndex = k;
-    const UnitRecord& u = getData[static_cast<std::size_t>(k - 1)];
-    statusData = makeParams(
+    now->listIndex = k;
+    const UnitRecord& u = now->getData[static_cast<std::size_t>(k - 1)];
+    now->statusData = makeParams(
         game.platform.random(), "player",
         UnitEntry{static_cast<int>(u.no), static_cast<int>(u.lv), static_cast<int>(u.limit)},
         UnitIndex{static_cast<int>(u.index)});
-    makeStatusWindow(*this, *statusData, gm.status_view(), StatusMode::Result, [] {});
+    makeStatusWindow(*this, *now->statusData, gm.status_view(), StatusMode::Result, [] {});
     gm.status_view()->alpha = 0;
     visit().to(gm.status_view(), tween({{"alpha", 1}}, 200));
 
     // The strip behind the card: a swipe turns the cards, a plain touch goes on.
-    auto strip = popGroup->newRect(160, 240, 240, 480);
+    auto strip = now->popGroup->newRect(160, 240, 240, 480);
     strip->name = "strip";
     strip->alpha = 0;
     strip->isHitTestable = true;
@@ -333,9 +312,9 @@ void ModeGachaPlay::showCard(int k) {
         if (e.phase == platform::TouchPhase::Moved) drag->move(e.x, e.xStart);
         if (e.phase != platform::TouchPhase::Ended) return true;
         if (drag->mark != 0) {
-            if (auto next = swipeTarget(listIndex, drag->mark, size)) showCard(*next);
-        } else if (listIndex < size) {
-            showCard(listIndex + 1);
+            if (auto next = swipeTarget(now->listIndex, drag->mark, size)) showCard(*next);
+        } else if (now->listIndex < size) {
+            showCard(now->listIndex + 1);
         } else {
             game.sound.play("sound/click.wav");
             backToShop();
@@ -345,23 +324,23 @@ void ModeGachaPlay::showCard(int k) {
 
     const DrawEnv env = game.drawEnv();
     if (k > 1) {
-        auto prev = setImage(env, *controls_, "image/home/arrow_s.png");
+        auto prev = setImage(env, *now->controls, "image/home/arrow_s.png");
         prev->name = "prev";
         prev->x = 15;
         prev->y = 110;
         prev->xScale = prev->yScale = 0.5;
-        Push(game, prev, [this](const platform::TapEvent&) { showCard(listIndex - 1); });
+        Push(game, prev, [this](const platform::TapEvent&) { showCard(now->listIndex - 1); });
     }
     if (k < size) {
-        auto next = setImage(env, *controls_, "image/home/arrow_s.png");
+        auto next = setImage(env, *now->controls, "image/home/arrow_s.png");
         next->name = "next";
         next->x = 305;
         next->y = 110;
         next->xScale = -0.5;
         next->yScale = 0.5;
-        Push(game, next, [this](const platform::TapEvent&) { showCard(listIndex + 1); });
+        Push(game, next, [this](const platform::TapEvent&) { showCard(now->listIndex + 1); });
     }
-    auto close = setImage(env, *controls_, "image/ui/batsu.png");
+    auto close = setImage(env, *now->controls, "image/ui/batsu.png");
     close->name = "close";
     close->x = 295;
     close->y = 25;
@@ -370,24 +349,21 @@ void ModeGachaPlay::showCard(int k) {
 }
 
 void ModeGachaPlay::backToShop() {
-    if (leaving_) return;
-    if (popGroup) allDelete(*popGroup);
-    controls_ = del(controls_);
+    if (!now || now->leaving) return;
+    if (now->popGroup) allDelete(*now->popGroup);
+    now->controls = del(now->controls);
     allDelete(*gm.status_view());
     game.bgm.free();
-    leaving_ = gm.setView(views::mode_gacha_front, platform::Json{{"case", gachaCase}});
+    now->leaving = gm.setView(views::mode_gacha_front, platform::Json{{"case", now->gachaCase}});
 }
 
 void ModeGachaPlay::final() {
     allDelete(*gm.status_view());
     gm.status_view()->alpha = 1;
-    popGroup.reset();
-    controls_ = del(controls_);
-    cardGroup_.reset();
-    square.reset();
-    square_3.reset();
-    flashA.reset();
-    group_ = del(group_);
+    if (!now) return;
+    del(now->controls);
+    del(now->group);
+    now.reset();
 }
 
 }  // namespace game

@@ -34,16 +34,30 @@ class ModeGachaPlay : public View {
     // Back to the summon shop, once.
     void backToShop();
 
-    int gachaCase = 1;
-    int qty = 1;
-    std::vector<UnitRecord> getData;
-    int maxRare = 0;
-    int viewIndex = 1;
-    int listIndex = 0;
-    std::optional<UnitParams> statusData;
-    bool viewFlag = false;
-    // 0 idle, 1 circles, 2 falling pieces, 3 reveal, 4 cards; each handled once.
-    int mode = 0;
+    // What play() does next, each step once: the circles, the next unit's drop, the reveal, the
+    // cards; Idle waits for a delay or a tap.
+    enum class Step { Idle, Circles, Drop, Reveal, Cards };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Circles;
+        int gachaCase = 1;
+        int qty = 1;
+        std::vector<UnitRecord> getData;
+        int maxRare = 0;
+        int viewIndex = 1;
+        int listIndex = 0;
+        std::optional<UnitParams> statusData;
+        bool viewFlag = false;
+        std::shared_ptr<platform::Group> group;
+        std::shared_ptr<platform::Group> square;
+        std::shared_ptr<platform::Image> square_3;
+        std::shared_ptr<platform::Image> flashA;
+        std::shared_ptr<platform::Group> cardGroup;
+        std::shared_ptr<platform::Group> popGroup;
+        std::shared_ptr<platform::Group> controls;
+        bool leaving = false;
+    };
+    std::optional<Visit> now;
 
   private:
     void circles();
@@ -52,15 +66,6 @@ class ModeGachaPlay : public View {
     void cards();
     int rareOf(const UnitRecord& u) const;
     void spin(const std::shared_ptr<platform::Image>& circle, double turn);
-
-    std::shared_ptr<platform::Group> group_;
-    std::shared_ptr<platform::Group> square;
-    std::shared_ptr<platform::Image> square_3;
-    std::shared_ptr<platform::Image> flashA;
-    std::shared_ptr<platform::Group> cardGroup_;
-    std::shared_ptr<platform::Group> popGroup;
-    std::shared_ptr<platform::Group> controls_;
-    bool leaving_ = false;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/rows/row_descriptor.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
 #include "rules/unit_collection.h"
@@ -70,11 +71,12 @@ std::vector<TradeOffer> listedShardOffers(std::vector<TradeOffer> offers, std::i
     return offers;
 }
 
-std::string exchangeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t held) {
+std::string exchangeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t held,
+                             std::string_view lang) {
     const std::string what =
         offer.type == "gold" ? std::to_string(offer.qty.value_or(0)) + "Gold" : name;
-    return what + "を獲得します\n欠片 " + std::to_string(held) + " → " +
-           std::to_string(held - offer.pt) + "\nよろしいですか？";
+    return getTextData("piece.sure", lang,
+                       {what, std::to_string(held), std::to_string(held - offer.pt)});
 }
 
 PaidChain shardExchangeChain(std::int64_t aid, const PlayerRecord& before,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/paid_chain.h"
@@ -30,7 +31,8 @@ std::vector<TradeOffer> listedShardOffers(std::vector<TradeOffer> offers, std::i
 
 // The confirmation text of an exchange at `held` shards; `name` is the
 // character's for a unit.
-std::string exchangeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t held);
+std::string exchangeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t held,
+                             std::string_view lang = "ja");
 
 // The chain of one exchange from the player's rows before it: the shard
 // balance (with the gold of a gold offer, one save), then for a unit its row

@@ -13,6 +13,7 @@
 #include "core/paid_chain.h"
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/diamond_log.h"
 #include "rules/friends.h"
@@ -88,18 +89,18 @@ void showBonusWindow(ModeHome& home, const LoginBonusTotals& totals) {
         platform::Group* layer = image->parent();
         if (!layer) return;
         const DrawEnv env = home.game.drawEnv();
-        drawLine(env, *layer, "ログインボーナス!", 16, kRose, 160);
+        drawLine(env, *layer, home.game.text("loginBonus.title"), 16, kRose, 160);
         drawRewardRow(env, *layer, "image/item/gold.png", 0.25, kLoginGold, 190);
         if (totals.today) {
             drawLine(env, *layer,
-                     "累計ログイン" + std::to_string(totals.logincount) + "日ボーナス!", 16, kMint,
-                     225);
+                     home.game.text("loginBonus.total", {std::to_string(totals.logincount)}), 16,
+                     kMint, 225);
             drawRewardRow(env, *layer, "image/ui/" + totals.today->type + ".png", 0.5,
                           totals.today->qty, 255);
         }
         if (totals.next) {
             drawLine(env, *layer,
-                     "累計ログインボーナス 次は" + std::to_string(totals.next->day) + "日後!", 12,
+                     home.game.text("loginBonus.next", {std::to_string(totals.next->day)}), 12,
                      kInk, 290);
             drawRewardRow(env, *layer, "image/ui/" + totals.next->type + ".png", 0.5,
                           totals.next->qty, 318);
@@ -165,7 +166,8 @@ void reportAlerts(ModeHome& home, const AlertRecord& alerts, int rereads) {
     Game& g = home.game;
     g.gm().nowLoadingGroup().playFunc();
     if (alerts.battleid <= 0) {
-        payAlerts(home, alerts, helperReportText(alerts, std::nullopt), rereads);
+        payAlerts(home, alerts, helperReportText(alerts, std::nullopt, g.state.LangMaster),
+                  rereads);
         return;
     }
     const std::string sql =
@@ -180,7 +182,8 @@ void reportAlerts(ModeHome& home, const AlertRecord& alerts, int rereads) {
         if (reply.kind == ReplyKind::Json && reply.json.is_array() && !reply.json.empty() &&
             reply.json[0].is_object() && reply.json[0].contains("name"))
             name = rowText(reply.json[0]["name"]);
-        payAlerts(home, alerts, helperReportText(alerts, name), rereads);
+        payAlerts(home, alerts, helperReportText(alerts, name, home.game.state.LangMaster),
+                  rereads);
     });
 }
 
@@ -250,15 +253,17 @@ LoginBonusTotals loginBonusTotals(const PlayerRecord& player, std::int64_t now) 
     return t;
 }
 
-std::string helperReportText(const AlertRecord& alerts, const std::optional<std::string>& name) {
-    const std::string indent = "\u3000";
-    std::string text = "[助っ人＆闘技場報告]";
+std::string helperReportText(const AlertRecord& alerts, const std::optional<std::string>& name,
+                             std::string_view lang) {
+    std::string text = getTextData("loginBonus.report", lang);
     if (alerts.helppoint > 0)
-        text += "\n\n助っ人報酬\n" + indent + "友情Pt " + std::to_string(alerts.helppoint);
+        text += getTextData("loginBonus.helped", lang, {std::to_string(alerts.helppoint)});
     if (alerts.battleid > 0) {
-        const std::string wins = std::to_string(alerts.battle / 10);
-        text += "\n\n" + (name ? *name + "の闘技場" : std::string("闘技場")) + wins +
-                "勝目を阻止\n" + indent + "友情Pt " + std::to_string(alerts.battle);
+        const std::string arena = name ? getTextData("loginBonus.arenaOf", lang, {*name})
+                                       : getTextData("loginBonus.arena", lang);
+        text +=
+            getTextData("loginBonus.stopped", lang,
+                        {arena, std::to_string(alerts.battle / 10), std::to_string(alerts.battle)});
     }
     return text;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/rows/alert_row.h"
 #include "core/rows/player_row.h"
@@ -45,7 +46,8 @@ struct LoginBonusTotals {
 LoginBonusTotals loginBonusTotals(const PlayerRecord& player, std::int64_t now);
 
 // The report window's text; `name` is the stopped player's name when it was found.
-std::string helperReportText(const AlertRecord& alerts, const std::optional<std::string>& name);
+std::string helperReportText(const AlertRecord& alerts, const std::optional<std::string>& name,
+                             std::string_view lang = "ja");
 
 // On the first home visit of a new game day: pays the bonus (one save of the player's row),
 // shows the bonus window and, when it closes, the report; on other visits only the report.

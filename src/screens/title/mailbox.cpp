@@ -85,6 +85,10 @@ const MailOpenRecord* markOf(const PlayState& s, std::int64_t mailId) {
 
 }  // namespace
 
+const char* to_string(Mailbox::MailTab tab) {
+    return tab == Mailbox::MailTab::user ? "user" : "admin";
+}
+
 std::string mailsStatement(std::int64_t aid, std::int64_t accountCreated) {
     return "(SELECT * FROM `mails` WHERE `mid`=" + key(aid) +
            " ORDER BY `id` DESC LIMIT 50) UNION ALL (SELECT * FROM `mails` WHERE `mid`=-1 AND "
@@ -282,7 +286,7 @@ void Mailbox::updateBadges() {
 void Mailbox::newsViewFunc() {
     Game& g = view_.game;
     const DrawEnv env = g.drawEnv();
-    mailsCase = "admin";
+    mailsCase = MailTab::admin;
     resetView({newsBaseGroup.get(), touchGroup.get(), scrollGroup.get(), newsTopGroup.get(),
                newsViewGroup.get()});
     list_.reset();
@@ -299,27 +303,28 @@ void Mailbox::newsViewFunc() {
     setScrollLimits(*scrollGroup, kListTop, kListBottom);
     setScrollFunc(g, touchGroup, scrollGroup);
 
-    auto note = drawText(env, "50件まで表示", 0, 0, 12, kWhite);
+    auto note = drawText(env, view_.game.text("mailbox.upTo50"), 0, 0, 12, kWhite);
     note->name = "newsViewText";
     newsTopGroup->insert(note);
     note->x = platform::kStageWidth - 10 - note->contentWidth() / 2;
     note->y = kListBottom + 15;
     pointa["newsViewText"] = note;
 
-    auto tab = [&](const char* path, const char* name, double x, const char* tabCase, int count) {
+    auto tab = [&](const char* path, const char* name, double x, MailTab tabCase, int count) {
         auto button = halfImage(env, *newsTopGroup, path, x, kBarY);
         button->name = name;
         auto badge =
             halfImage(env, *newsTopGroup, "image/ui/alert.png", x + button->contentWidth() / 2 - 5,
                       kBarY - button->contentHeight() / 2 + 3);
-        badge->name = std::string("message_aleart_") + tabCase;
+        badge->name = std::string("message_aleart_") + to_string(tabCase);
         badge->isVisible = count > 0;
-        pointa[std::string("tab_") + tabCase] = button;
+        pointa[std::string("tab_") + to_string(tabCase)] = button;
         pointa[badge->name] = badge;
         Push(g, button, [this, tabCase](const platform::TapEvent&) { showTab(tabCase); });
     };
-    tab("image/home/button_messe_admin.png", "tab_admin", kAdminTabX, "admin", mailFlagAdmin);
-    tab("image/home/button_messe_friend.png", "tab_user", kUserTabX, "user", mailFlagUser);
+    tab("image/home/button_messe_admin.png", "tab_admin", kAdminTabX, MailTab::admin,
+        mailFlagAdmin);
+    tab("image/home/button_messe_friend.png", "tab_user", kUserTabX, MailTab::user, mailFlagUser);
     tint(pointa["tab_user"], 100);
 
     auto back = halfImage(env, *newsTopGroup, "image/ui/button_back.png", kBackX, kBarY);
@@ -333,24 +338,24 @@ void Mailbox::newsViewFunc() {
     messageFunc();
 }
 
-void Mailbox::showTab(const std::string& tab) {
+void Mailbox::showTab(MailTab tab) {
     mailsCase = tab;
-    tint(pointa["tab_admin"], tab == "admin" ? 255 : 100);
-    tint(pointa["tab_user"], tab == "user" ? 255 : 100);
+    tint(pointa["tab_admin"], tab == MailTab::admin ? 255 : 100);
+    tint(pointa["tab_user"], tab == MailTab::user ? 255 : 100);
     scrollGroup->y = kListTop;
     messageFunc();
 }
 
 const std::vector<MailRecord>& Mailbox::shownMails() const {
     const MailLists& lists = view_.game.state.MAILS;
-    return mailsCase == "user" ? lists.user : lists.admin;
+    return mailsCase == MailTab::user ? lists.user : lists.admin;
 }
 
 std::string Mailbox::heading(const MailRecord& mail) const {
     if (!mail.title.empty()) return mail.title;
     const auto& names = view_.game.state.MESSAGE_NAME;
     const auto it = names.find(key(mail.writer));
-    return it == names.end() ? "" : it->second + "からのメッセージ";
+    return it == names.end() ? "" : view_.game.text("mailbox.from", {it->second});
 }
 
 void Mailbox::messageFunc() {
@@ -375,7 +380,7 @@ void Mailbox::drawRows() {
     const PlayState& s = g.state;
     const auto& mails = shownMails();
     if (mails.empty()) {
-        auto none = drawText(env, "メッセージはありません", 0, 0, 14, kWhite);
+        auto none = drawText(env, view_.game.text("mailbox.none"), 0, 0, 14, kWhite);
         none->name = "news_none";
         list_->insert(none);
         none->x = platform::kStageWidth / 2;
@@ -397,9 +402,11 @@ void Mailbox::drawRows() {
         auto title = drawText(env, heading(mail), 0, 0, 12, kDarkRed, TextStyle::Plain);
         list_->insert(title);
         placeLeft(*title, kRowTextX, row->y - 9, kHeadingWidth);
-        auto age =
-            drawText(env, makeCountDownB(static_cast<double>(s.TimeMaster - mail.created)) + "前",
-                     0, 0, 12, kRedBrown, TextStyle::Plain);
+        auto age = drawText(
+            env,
+            view_.game.text("mailbox.ago",
+                            {makeCountDownB(static_cast<double>(s.TimeMaster - mail.created))}),
+            0, 0, 12, kRedBrown, TextStyle::Plain);
         list_->insert(age);
         placeLeft(*age, kRowTextX, row->y + 11, kAgeWidth);
 
@@ -553,7 +560,7 @@ void Mailbox::drawMail(const MailRecord& mail) {
     text->x = platform::kStageWidth / 2;
     text->y = text->contentHeight() / 2 + 5;
     if (mail.writer > 0 && mail.writer != s.AID) {
-        auto reply = makeFreeButton(env, "返信");
+        auto reply = makeFreeButton(env, view_.game.text("mailbox.reply"));
         reply->name = "button_reply";
         scrollGroup->insert(reply);
         reply->x = 260;
@@ -595,7 +602,7 @@ void Mailbox::takeGift(const MailRecord& mail) {
         hideIcon("giftopen" + id, false);
         closeMail();
         MessageContent content;
-        content.souce = {"プレゼントを受け取りました" + summary};
+        content.souce = {view_.game.text("mailbox.giftTaken", {summary})};
         makeMessage(view_, std::move(content));
         view_.gm.nowLoadingGroup().stopFunc();
     });

@@ -65,7 +65,9 @@ class Mailbox {
     bool mailLoadFlag = false;
     int mailFlagAdmin = 0;
     int mailFlagUser = 0;
-    std::string mailsCase = "admin";
+    // The tab shown: the operator's mails or the players'.
+    enum class MailTab { admin, user };
+    MailTab mailsCase = MailTab::admin;
     // Tab badges, the note and the row icons ("Unopened", "opened", "gift",
     // "giftopen", each followed by the mail's id).
     std::map<std::string, platform::WeakObject> pointa;
@@ -81,7 +83,7 @@ class Mailbox {
     // A load of the lists failed: the network alert, or `loadFailed` with the lists left.
     void loadBroke();
     void countCache();
-    void showTab(const std::string& tab);
+    void showTab(MailTab tab);
     void drawRows();
     // The icon of what is still to do, made only while it is, and in its
     // place the one of what is done, shown once it is.
@@ -104,5 +106,8 @@ class Mailbox {
     double listY_ = kListTop;
     platform::CallbackGuard guard_;
 };
+
+// The tab's name, as its objects are named ("tab_admin", "message_aleart_user").
+const char* to_string(Mailbox::MailTab tab);
 
 }  // namespace game

@@ -36,7 +36,6 @@ constexpr double kButtonScale = 0.5;
 constexpr double kBreathRise = 8;
 constexpr double kBreathScale = 1.01;
 constexpr double kGuideArrowFrom = 235, kGuideArrowTo = 250, kGuideArrowMs = 400;
-constexpr const char* kPartNotLoaded = "通信に失敗したため\n表示できない情報があります";
 
 // The first stage of the first area holds its stars once it has been won; a loss leaves it
 // without (its battle gave up, or its party fell).
@@ -103,71 +102,69 @@ ModeHome::ModeHome(Game& g) : View(g) {}
 ModeHome::~ModeHome() = default;
 
 void ModeHome::init(const Post&) {
+    beginVisit(now);
     buildLayers();
     game.bgm.loadPlay("sound/bgm_home.wav");
     game.ui.TOUCH_EFF = true;
     gm.nowLoadingGroup().stopFunc();
     makeMenu(*this, "set");
     const DrawEnv env = game.drawEnv();
-    auto back = setImage(env, *bgGroup_, "image/home/back.png");
+    auto back = setImage(env, *now->bgGroup, "image/home/back.png");
     back->name = "homeBack";
     if (back->width() > 0) back->xScale = back->yScale = platform::kStageWidth / back->width();
     back->x = platform::kStageWidth / 2;
     back->y = platform::kStageHeight / 2;
 
     const auto seenGuide = game.files.dataLoadSys(std::string("msg_") + kGuideKey);
-    firstVisit_ = !seenGuide || seenGuide->empty();
+    now->firstVisit = !seenGuide || seenGuide->empty();
     const std::int64_t lv = game.state.MASTERS ? game.state.MASTERS->lv : 1;
     if (lv <= kGuideLevel) {
         showGuide();
     } else if (storeReviewCheck(game.state, game.setting.deviceCase)) {
         showReviewOffer();
     } else {
-        firstVisit_ = false;
+        now->firstVisit = false;
     }
 
     buildCarousel();
     buildButtons();
-    partMissed_ = false;
     friendAppCount(*this, visit().guard([this] {
         if (game.state.FRIEND_APP_QTY.value_or(0) > 0) showFriendBadge();
     }),
                    visit().guard([this] { partNotLoaded(); }));
-    if (!firstVisit_) loginBonus(*this);
+    if (!now->firstVisit) loginBonus(*this);
     // Its layers on top of the home's own.
-    mailbox_ = std::make_unique<Mailbox>(*this, *gameGroup_);
-    mailbox_->message_aleart = message_aleart;
-    mailbox_->loadFailed = visit().guard([this] { partNotLoaded(); });
+    now->mailbox = std::make_unique<Mailbox>(*this, *now->gameGroup);
+    now->mailbox->message_aleart = now->message_aleart;
+    now->mailbox->loadFailed = visit().guard([this] { partNotLoaded(); });
     messageLoadFunc();
-    mode = 1;
 }
 
 void ModeHome::final() {
     // A window or unit card still open belongs to this visit.
     resetView(*this, {"front_message", "status_view"});
-    carousel_.reset();
-    mailbox_.reset();
-    if (gameGroup_) allDelete(*gameGroup_);
-    gameGroup_ = del(gameGroup_);
-    message_aleart.reset();
-    friend_button.reset();
-    friend_alert.reset();
+    if (!now) return;
+    now->carousel.reset();
+    now->mailbox.reset();
+    if (now->gameGroup) allDelete(*now->gameGroup);
+    del(now->gameGroup);
     // A page still open goes with the visit.
-    if (newsGroup_ && newsGroup_->exists()) closeWebPage();
-    newsGroup_ = del(newsGroup_);
+    if (now->newsGroup && now->newsGroup->exists()) closeWebPage();
+    del(now->newsGroup);
+    now.reset();
 }
 
 void ModeHome::buildLayers() {
-    gameGroup_ = gm.camera()->newGroup();
-    gameGroup_->name = "home";
-    bgGroup_ = gameGroup_->newGroup();
-    partyGroup_ = gameGroup_->newGroup();
-    nameGroup_ = gameGroup_->newGroup();
-    frontGroup_ = gameGroup_->newGroup();
-    bgGroup_->name = "bgGroup";
-    partyGroup_->name = "partyGroup";
-    nameGroup_->name = "nameGroup";
-    frontGroup_->name = "frontGroup";
+    now->gameGroup = gm.camera()->newGroup();
+    now->gameGroup->name = "home";
+    now->bgGroup = now->gameGroup->newGroup();
+    now->partyGroup = now->gameGroup->newGroup();
+    now->nameGroup = now->gameGroup->newGroup();
+    now->frontGroup = now->gameGroup->newGroup();
+    now->bgGroup->name = "bgGroup";
+    now->partyGroup->name = "partyGroup";
+    now->nameGroup->name = "nameGroup";
+    now->frontGroup->name = "frontGroup";
 }
 
 void ModeHome::buildCarousel() {
@@ -177,8 +174,8 @@ void ModeHome::buildCarousel() {
     if (!party || getPartyCount(*party) < 1) return;
     const auto figures = carouselFigures(s, *party);
     if (figures.empty()) return;
-    carousel_ = std::make_shared<CharaCarousel>(
-        *this, partyGroup_, nameGroup_,
+    now->carousel = std::make_shared<CharaCarousel>(
+        *this, now->partyGroup, now->nameGroup,
         [this](platform::Group&, const CharaCarousel::Figure&,
                const std::shared_ptr<platform::Rect>& tapArea, double) {
             tapArea->addTapListener([this](const platform::TapEvent&) {
@@ -186,23 +183,22 @@ void ModeHome::buildCarousel() {
                 return true;
             });
         });
-    for (const auto& [no, slot] : figures) carousel_->addFigure(no, slot);
-    carousel_->start();
+    for (const auto& [no, slot] : figures) now->carousel->addFigure(no, slot);
+    now->carousel->start();
     if (figures.size() > 1) {
-        carousel_->makeArrows(*frontGroup_, CharaCarousel::kCenterY, kArrowInset,
-                              platform::kStageWidth - kArrowInset);
-        carousel_->makeSwipeArea(*bgGroup_, platform::kStageWidth / 2, kSwipeTop + kSwipeHeight / 2,
-                                 platform::kStageWidth, kSwipeHeight);
+        now->carousel->makeArrows(*now->frontGroup, CharaCarousel::kCenterY, kArrowInset,
+                                  platform::kStageWidth - kArrowInset);
+        now->carousel->makeSwipeArea(*now->bgGroup, platform::kStageWidth / 2,
+                                     kSwipeTop + kSwipeHeight / 2, platform::kStageWidth,
+                                     kSwipeHeight);
     }
 
     platform::Random& rng = game.platform.random();
-    for (const auto& figure : carousel_->chara) {
+    for (const auto& figure : now->carousel->chara) {
         const double start = 100.0 * static_cast<double>(rng.intIn(1, 9));
         const double each = 10.0 * static_cast<double>(rng.intIn(85, 110));
-        std::weak_ptr<platform::Group> group = figure.group;
-        visit().performWithDelay(start, [this, group, each](const platform::TimerEvent&) {
-            auto g = group.lock();
-            if (!platform::alive(g) || g->numChildren() < 1) return;
+        visit().performWithDelay(figure.group, start, [this, each](const auto& g) {
+            if (g->numChildren() < 1) return;
             // The art breathes inside its figure, which the carousel places.
             auto art = g->child(1);
             repeatMotionB(
@@ -214,7 +210,7 @@ void ModeHome::buildCarousel() {
 
 void ModeHome::openFrontCard() {
     const PlayState& st = game.state;
-    const CharaCarousel::Figure* figure = carousel_ ? carousel_->front() : nullptr;
+    const CharaCarousel::Figure* figure = now->carousel ? now->carousel->front() : nullptr;
     if (!figure || !st.PARTY || !st.MASTERS) return;
     const PartySlots* shown = st.PARTY->party(static_cast<int>(st.MASTERS->partyno));
     if (!shown) return;
@@ -230,16 +226,16 @@ void ModeHome::buildButtons() {
     int slot = 0;
     for (const Button& b : buttons()) {
         const int at = ++slot;
-        auto image = setImage(env, *frontGroup_, b.image);
+        auto image = setImage(env, *now->frontGroup, b.image);
         image->xScale = image->yScale = kButtonScale;
         image->x = buttonX(at);
         image->y = kButtonY;
         image->name = b.name;
         Push(game, image, [this, at](const platform::TapEvent&) { onButton(at); });
-        if (at == 4) friend_button = image;
+        if (at == 4) now->friend_button = image;
     }
     auto badge = [&](int at, const char* name) {
-        auto mark = setImage(env, *frontGroup_, "image/ui/alert.png");
+        auto mark = setImage(env, *now->frontGroup, "image/ui/alert.png");
         mark->xScale = mark->yScale = kBadgeScale;
         mark->x = buttonX(at) + kBadgeOffset;
         mark->y = kButtonY - kBadgeOffset;
@@ -247,8 +243,8 @@ void ModeHome::buildButtons() {
         mark->name = name;
         return mark;
     };
-    message_aleart = badge(3, "message_aleart");
-    friend_alert = badge(4, "friend_alert");
+    now->message_aleart = badge(3, "message_aleart");
+    now->friend_alert = badge(4, "friend_alert");
 }
 
 void ModeHome::onButton(int slot) {
@@ -265,10 +261,10 @@ void ModeHome::onButton(int slot) {
         }
         case 2:
             // Above the HUD's top bar, which would take the touches meant for its close button.
-            newsGroup_ = del(newsGroup_);
-            newsGroup_ = gm.front_ui()->newGroup();
-            newsGroup_->name = "newsPage";
-            newsFunc(*this, newsGroup_);
+            now->newsGroup = del(now->newsGroup);
+            now->newsGroup = gm.front_ui()->newGroup();
+            now->newsGroup->name = "newsPage";
+            newsFunc(*this, now->newsGroup);
             break;
         case 3:
             newsViewFunc();
@@ -285,36 +281,35 @@ void ModeHome::onButton(int slot) {
 }
 
 void ModeHome::messageLoadFunc() {
-    if (mailbox_) mailbox_->messageLoadFunc();
+    if (now && now->mailbox) now->mailbox->messageLoadFunc();
 }
 
 void ModeHome::newsViewFunc() {
-    if (mailbox_) mailbox_->newsViewFunc();
+    if (now && now->mailbox) now->mailbox->newsViewFunc();
 }
 
 void ModeHome::partNotLoaded() {
     // What the home only shows (the mails, their marks, the friend count) is left out rather
     // than sending the player back to the title, which would load the same and fail again.
-    if (partMissed_ || game.ui.ALERT.any()) return;
-    partMissed_ = true;
+    if (!now || now->partMissed || game.ui.ALERT.any()) return;
+    now->partMissed = true;
     AlertHold& hold = game.ui.ALERT;
-    hold.set(game.alertPresenter.showAlert(getTextData(2), kPartNotLoaded, {getTextData(25)},
-                                           [&hold](int) { hold.clear(); }));
+    hold.set(game.alertPresenter.showAlert(getTextData(2), game.text("home.partNotLoaded"),
+                                           {getTextData(25)}, [&hold](int) { hold.clear(); }));
 }
 
 void ModeHome::showFriendBadge() {
-    if (gm.nowView() != this || !platform::alive(friend_alert)) return;
-    friend_alert->isVisible = true;
+    if (gm.nowView() != this || !now || !platform::alive(now->friend_alert)) return;
+    now->friend_alert->isVisible = true;
 }
 
 void ModeHome::showGuide() {
     MessageContent content;
     content.souce = {
-        "初めての戦い、お疲れさまでした！\nとっても見事な戦いぶりでしたよ！",
-        "この調子でどんどん強くなって\n一緒に世界を旅しましょうね！",
-        "次のクエストには\nここの「クエスト」ボタンから\n行くことができますよ！",
-        "それでは、これからの旅の準備を\nしておきますね！\n少し時間がかかりますので\nそのままお待ち"
-        "ください。",
+        game.text("home.guide1"),
+        game.text("home.guide2"),
+        game.text("home.guide3"),
+        game.text("home.guide4"),
     };
     content.navi = {"2", "1", "2", "1"};
     MessageImage arrow;
@@ -346,9 +341,9 @@ void ModeHome::afterGuide() {
 void ModeHome::showReviewOffer() {
     MessageContent content;
     content.souce = {
-        "あれ？ 足元に何か落ちていますよ…\nチラシみたいですね。",
-        "『レビューをお願いします！\nレビューをしてくれた方には\nダイヤ200個プレゼント！』",
-        "おおー！ これはラッキーですよ！\n今すぐレビューをしにいきますか？",
+        game.text("home.review1"),
+        game.text("home.review2"),
+        game.text("home.review3"),
     };
     content.navi = {"4", "6", "2"};
     content.souceImage = {
@@ -389,7 +384,7 @@ void ModeHome::acceptReview() {
 
 void ModeHome::askReviewAgain() {
     MessageContent content;
-    content.souce = {"このメッセージを今後も表示しますか？"};
+    content.souce = {game.text("home.reviewAgain")};
     content.souceImage = {{
         answerButton("image/ui/ok.png", 220, [] {}),
         answerButton("image/ui/button_no.png", 100, [this] { declineReview(); }),

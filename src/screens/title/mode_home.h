@@ -61,20 +61,35 @@ class ModeHome : public View {
     // The mailbox: its load at the end of the entry, its list from the mail button.
     void messageLoadFunc();
     void newsViewFunc();
-    Mailbox* mailbox() const { return mailbox_.get(); }
+    Mailbox* mailbox() const { return visitOrEmpty(now).mailbox.get(); }
 
     // Shows the friend badge while the home stands.
     void showFriendBadge();
     // A read of what the home only shows failed: its part stays empty, with one alert a visit.
     void partNotLoaded();
 
-    const std::shared_ptr<platform::Group>& gameGroup() const { return gameGroup_; }
-    const std::shared_ptr<platform::Group>& frontGroup() const { return frontGroup_; }
-    const CharaCarousel* carousel() const { return carousel_.get(); }
-    bool firstVisit() const { return firstVisit_; }
+    const std::shared_ptr<platform::Group>& gameGroup() const {
+        return visitOrEmpty(now).gameGroup;
+    }
+    const std::shared_ptr<platform::Group>& frontGroup() const {
+        return visitOrEmpty(now).frontGroup;
+    }
+    const CharaCarousel* carousel() const { return visitOrEmpty(now).carousel.get(); }
+    bool firstVisit() const { return visitOrEmpty(now).firstVisit; }
 
-    // The mail badge, the friends button and its badge.
-    std::shared_ptr<platform::Image> message_aleart, friend_button, friend_alert;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        // The mail badge, the friends button and its badge.
+        std::shared_ptr<platform::Image> message_aleart, friend_button, friend_alert;
+        std::shared_ptr<platform::Group> gameGroup, bgGroup, partyGroup, nameGroup, frontGroup;
+        std::shared_ptr<platform::Group> newsGroup;
+        std::shared_ptr<CharaCarousel> carousel;
+        std::unique_ptr<Mailbox> mailbox;
+        bool firstVisit = false;
+        // A read of what the home only shows failed this visit (its alert is shown once).
+        bool partMissed = false;
+    };
+    std::optional<Visit> now;
 
   private:
     void buildLayers();
@@ -88,14 +103,6 @@ class ModeHome : public View {
     void acceptReview();
     void askReviewAgain();
     void declineReview();
-
-    std::shared_ptr<platform::Group> gameGroup_, bgGroup_, partyGroup_, nameGroup_, frontGroup_;
-    std::shared_ptr<platform::Group> newsGroup_;
-    std::shared_ptr<CharaCarousel> carousel_;
-    std::unique_ptr<Mailbox> mailbox_;
-    bool firstVisit_ = false;
-    // A read of what the home only shows failed this visit (its alert is shown once).
-    bool partMissed_ = false;
 };
 
 }  // namespace game

@@ -14,15 +14,15 @@ constexpr const char* kNext = views::mode_title_message;
 }  // namespace
 
 void ModeLogo::init(const Post&) {
-    wait_ = kWait;
-    group_ = gm.camera()->newGroup();
-    group_->name = "logo";
+    beginVisit(now_);
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "logo";
     // The portrait logo fills a portrait stage; the landscape one a wide stage.
     const bool portrait = platform::kStageWidth < platform::kStageHeight;
     const double w = portrait ? 320 : 480;
     const double h = portrait ? 480 : 320;
     auto logo = setImage(
-        game.drawEnv(), *group_,
+        game.drawEnv(), *now_->group,
         portrait ? "extension/logo/logo_vertical.png" : "extension/logo/logo_parallel.png");
     logo->x = portrait ? 160 : 240;
     logo->y = portrait ? 240 : 160;
@@ -34,8 +34,8 @@ void ModeLogo::init(const Post&) {
 
 void ModeLogo::play(const platform::FrameEvent&) {
     // Asked every frame once the wait is over, until the manager accepts.
-    if (wait_ < 0) gm.setView(kNext);
-    --wait_;
+    if (now_->wait < 0) gm.setView(kNext);
+    --now_->wait;
 }
 
 void ModeLogo::touch(const platform::TouchEvent& e) {
@@ -43,7 +43,9 @@ void ModeLogo::touch(const platform::TouchEvent& e) {
 }
 
 void ModeLogo::final() {
-    group_ = del(group_);
+    if (!now_) return;
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/view.h"
 #include "core/view_names.h"
@@ -22,12 +23,16 @@ class ModeLogo : public View {
     void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    int wait() const { return wait_; }
-    const std::shared_ptr<platform::Group>& group() const { return group_; }
+    int wait() const { return visitOrEmpty(now_).wait; }
+    const std::shared_ptr<platform::Group>& group() const { return visitOrEmpty(now_).group; }
 
   private:
-    int wait_ = kWait;
-    std::shared_ptr<platform::Group> group_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        int wait = kWait;
+        std::shared_ptr<platform::Group> group;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

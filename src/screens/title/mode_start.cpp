@@ -12,6 +12,7 @@
 #include "core/remote_table.h"
 #include "core/scene_manager.h"
 #include "core/story_player.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/adv_data.h"
 #include "rules/chara_data.h"
@@ -23,134 +24,115 @@ namespace game {
 
 namespace {
 
-constexpr const char* kHeading = "１人選んでください";
 const platform::Color kWhite{255, 255, 255, 255};
 
-struct Description {
-    std::int64_t no;
-    std::string_view text;
-};
-
-constexpr Description kDescriptions[] = {
-    {1,
-     "近距離で戦う。攻撃力とHPが高い\n前線で敵を食い止めるのが得意\n遠くの敵には手が出しにくい\n"
-     "火属性：木に強く、水に弱い"},
-    {4,
-     "特殊な射程で中・遠距離に届く\nHPは低いが攻撃力はずば抜けている\n補助スキルも覚える\n"
-     "水属性：火に強く、木に弱い"},
-    {7,
-     "会心の一撃を狙って攻める\n一撃離脱と回避で立ち回る\nHPも攻撃力も低め\n"
-     "木属性：水に強く、火に弱い"},
-    {10,
-     "遠距離から攻撃する\nうまく配置すれば安全に戦える\n近くの敵には攻撃できない\n"
-     "無属性：得意も苦手もない"},
-};
+// The keyed text of each starter's description.
+constexpr std::pair<std::int64_t, const char*> kDescriptions[] = {
+    {1, "start.chara1"}, {4, "start.chara4"}, {7, "start.chara7"}, {10, "start.chara10"}};
 
 }  // namespace
 
 ModeStart::ModeStart(Game& g) : View(g) {}
 ModeStart::~ModeStart() = default;
 
-std::string_view ModeStart::starterDescription(std::int64_t no) {
-    for (const auto& d : kDescriptions)
-        if (d.no == no) return d.text;
+std::string ModeStart::starterDescription(std::int64_t no, std::string_view lang) {
+    for (const auto& [n, key] : kDescriptions)
+        if (n == no) return getTextData(key, lang);
     return {};
 }
 
 void ModeStart::init(const Post&) {
-    screen_ = gm.camera()->newGroup();
-    screen_->name = "start";
-    back_ = screen_->newGroup();
-    back_->name = "start_back";
-    charaGroup_ = screen_->newGroup();
-    charaGroup_->name = "start_chara";
-    charaGroup_->y = -kLift;
-    nameGroup_ = screen_->newGroup();
-    nameGroup_->name = "start_name";
-    nameGroup_->y = -kLift;
-    front_ = screen_->newGroup();
-    front_->name = "start_front";
-    carousel_.reset();
-    pick_ = 0;
+    beginVisit(now_);
+    now_->screen = gm.camera()->newGroup();
+    now_->screen->name = "start";
+    now_->back = now_->screen->newGroup();
+    now_->back->name = "start_back";
+    now_->charaGroup = now_->screen->newGroup();
+    now_->charaGroup->name = "start_chara";
+    now_->charaGroup->y = -kLift;
+    now_->nameGroup = now_->screen->newGroup();
+    now_->nameGroup->name = "start_name";
+    now_->nameGroup->y = -kLift;
+    now_->front = now_->screen->newGroup();
+    now_->front->name = "start_front";
 
     // Cleared, so that the next screen's music starts whatever it asks for.
     game.bgm.stop(kMusicFadeFrames);
     game.bgm.filename.clear();
 
     gm.nowLoadingGroup().stopFunc();
-    mode = 0;
-    visit().performWithDelay(kOpeningDelayMs, [this](const platform::TimerEvent&) { mode = 1; });
+    visit().performWithDelay(kOpeningDelayMs,
+                             [this](const platform::TimerEvent&) { now_->step = Step::Opening; });
 }
 
 void ModeStart::play(const platform::FrameEvent&) {
-    switch (mode) {
-        case 1:
-            mode = 0;
+    const Step step = now_->step;
+    now_->step = Step::Idle;
+    switch (step) {
+        case Step::Opening:
             makeADV(*this, getAdvData("story_1", game.state), nullptr,
-                    visit().guard([this] { mode = 2; }));
+                    visit().guard([this] { now_->step = Step::Choice; }));
             break;
-        case 2:
-            mode = 0;
+        case Step::Choice:
             buildChoice();
             break;
-        case 3:
-            mode = 0;
+        case Step::Grant:
             grantStarters();
             break;
-        case 4:
-            mode = 0;
+        case Step::Battle:
             leaderAndBattle();
             break;
-        default:
+        case Step::Idle:
             break;
     }
 }
 
 void ModeStart::final() {
-    carousel_.reset();
+    if (!now_) return;
+    now_->carousel.reset();
     // A scene still playing belongs to this screen: it stops without its end.
     resetView(*this, {"front_adv"});
-    if (screen_ && screen_->exists()) allDelete(*screen_);
-    screen_ = del(screen_);
-    back_ = charaGroup_ = nameGroup_ = front_ = nullptr;
-    mode = 0;
+    if (now_->screen && now_->screen->exists()) allDelete(*now_->screen);
+    del(now_->screen);
+    now_.reset();
 }
 
 // ---------------------------------------------------------------- choice
 
 void ModeStart::buildChoice() {
     const DrawEnv env = game.drawEnv();
-    carousel_ = std::make_shared<CharaCarousel>(
-        *this, charaGroup_, nameGroup_,
+    now_->carousel = std::make_shared<CharaCarousel>(
+        *this, now_->charaGroup, now_->nameGroup,
         [env](platform::Group& group, const CharaCarousel::Figure& front,
               const std::shared_ptr<platform::Rect>&, double plateBottom) {
-            auto text = drawText(env, starterDescription(front.no), 0, 0, 14, kWhite);
+            auto text =
+                drawText(env, starterDescription(front.no, env.langMaster), 0, 0, 14, kWhite);
             text->name = "start_description";
             text->x = 30 + text->contentWidth() / 2;
             text->y = plateBottom + 6 + text->contentHeight() / 2;
             group.insert(text);
         });
-    for (std::int64_t no : kStarters) carousel_->addFigure(no);
-    carousel_->start();
+    for (std::int64_t no : kStarters) now_->carousel->addFigure(no);
+    now_->carousel->start();
 
-    auto back = setImage(env, *back_, "image/quest/back_quest.png");
+    auto back = setImage(env, *now_->back, "image/quest/back_quest.png");
     back->name = "start_background";
     back->xScale = back->yScale = 0.5;
     back->x = platform::kStageWidth / 2;
     back->y = platform::kStageHeight / 2;
     back->alpha = 0.25;
-    if (carousel_->chara.size() > 1) {
-        carousel_->makeArrows(*front_, CharaCarousel::kCenterY - kLift, 22, 298);
-        carousel_->makeSwipeArea(*back_, platform::kStageWidth / 2, 175, platform::kStageWidth,
-                                 350);
+    if (now_->carousel->chara.size() > 1) {
+        now_->carousel->makeArrows(*now_->front, CharaCarousel::kCenterY - kLift, 22, 298);
+        now_->carousel->makeSwipeArea(*now_->back, platform::kStageWidth / 2, 175,
+                                      platform::kStageWidth, 350);
     }
-    auto heading = drawText(env, kHeading, 0, 0, 16, kWhite, TextStyle::Full);
+    auto heading = drawText(env, game.text("start.heading"), 0, 0, 16, kWhite, TextStyle::Full);
     heading->name = "start_heading";
     heading->x = platform::kStageWidth / 2;
     heading->y = 30;
-    front_->insert(heading);
+    now_->front->insert(heading);
 
-    auto ok = setImage(env, *front_, "image/ui/ok.png");
+    auto ok = setImage(env, *now_->front, "image/ui/ok.png");
     ok->name = "start_ok";
     ok->xScale = ok->yScale = 0.5;
     ok->x = platform::kStageWidth / 2;
@@ -159,11 +141,11 @@ void ModeStart::buildChoice() {
 }
 
 void ModeStart::confirm() {
-    if (!carousel_ || !carousel_->front()) return;
-    const std::int64_t no = carousel_->frontNo;
+    if (!now_->carousel || !now_->carousel->front()) return;
+    const std::int64_t no = now_->carousel->frontNo;
     const std::string art = "image/document/chara_b/" + std::to_string(no) + ".png";
     MessageContent c;
-    c.souce = {"\n【" + lookupCharaData(static_cast<int>(no)).name + "】\nでよろしいですか？"};
+    c.souce = {game.text("start.sure", {lookupCharaData(static_cast<int>(no)).name})};
     MessageImage picture;
     picture.name = art;
     picture.tapFunc = [] {};
@@ -171,10 +153,10 @@ void ModeStart::confirm() {
     yes.name = "image/ui/button_yes.png";
     yes.props = {{"x", 220}, {"y", 320}};
     yes.tapFunc = visit().guard([this, no] {
-        pick_ = no;
+        now_->pick = no;
         // A player who already holds units gets no starters.
         const bool fresh = game.state.PLAYERS && game.state.PLAYERS->unitindex == 1;
-        mode = fresh ? 3 : 4;
+        now_->step = fresh ? Step::Grant : Step::Battle;
     });
     MessageImage notYet;
     notYet.name = "image/ui/button_no.png";
@@ -194,7 +176,7 @@ void ModeStart::grantStarters() {
             const ReplyKind kind = classifyReply(r).kind;
             if (kind != ReplyKind::Json && kind != ReplyKind::NoData)
                 return NetworkErrorMessage(*this);
-            StarterGrant grant = starterGrant(game.state, pick_, kind == ReplyKind::NoData);
+            StarterGrant grant = starterGrant(game.state, now_->pick, kind == ReplyKind::NoData);
             // Kept: the book rows follow the units even when the screen is gone.
             grant.chain.effects.push_back(
                 [&g = game, books = std::move(grant.newBooks)] { addBooks(g, books); });
@@ -205,21 +187,22 @@ void ModeStart::grantStarters() {
 
 void ModeStart::afterGrant() {
     gm.nowLoadingGroup().playFunc();
-    loadPlayerUnits(*this, [this] { loadPlayerParties(*this, [this] { mode = 4; }); });
+    loadPlayerUnits(*this,
+                    [this] { loadPlayerParties(*this, [this] { now_->step = Step::Battle; }); });
 }
 
 // ---------------------------------------------------------------- leader and battle
 
 void ModeStart::leaderAndBattle() {
-    carousel_.reset();
-    for (const auto& g : {charaGroup_, nameGroup_, front_})
+    now_->carousel.reset();
+    for (const auto& g : {now_->charaGroup, now_->nameGroup, now_->front})
         if (g && g->exists()) allDelete(*g);
     gm.nowLoadingGroup().stopFunc();
 
     // The unit in the leader's slot, which is the pick unless an earlier
     // grant stands there.
     PlayState& s = game.state;
-    std::int64_t no = pick_, lv = kStarterLevel;
+    std::int64_t no = now_->pick, lv = kStarterLevel;
     if (s.MASTERS && s.PARTY) {
         if (const PartySlots* party = s.PARTY->party(static_cast<int>(s.MASTERS->partyno))) {
             const auto it = s.UNITS.find(party->slot(PartySlots::kLeaderSlot));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/paid_chain.h"
@@ -35,15 +36,21 @@ class ModeStart : public View {
 
     // How a starter fights, its strength, its weakness and its attribute,
     // one line each; empty for any other number.
-    static std::string_view starterDescription(std::int64_t no);
+    static std::string starterDescription(std::int64_t no, std::string_view lang = "ja");
 
-    const std::shared_ptr<CharaCarousel>& carousel() const { return carousel_; }
-    std::int64_t pick() const { return pick_; }
-    const std::shared_ptr<platform::Group>& screenGroup() const { return screen_; }
-    const std::shared_ptr<platform::Group>& backGroup() const { return back_; }
-    const std::shared_ptr<platform::Group>& charaGroup() const { return charaGroup_; }
-    const std::shared_ptr<platform::Group>& nameGroup() const { return nameGroup_; }
-    const std::shared_ptr<platform::Group>& frontGroup() const { return front_; }
+    const std::shared_ptr<CharaCarousel>& carousel() const { return visitOrEmpty(now_).carousel; }
+    std::int64_t pick() const { return visitOrEmpty(now_).pick; }
+    const std::shared_ptr<platform::Group>& screenGroup() const {
+        return visitOrEmpty(now_).screen;
+    }
+    const std::shared_ptr<platform::Group>& backGroup() const { return visitOrEmpty(now_).back; }
+    const std::shared_ptr<platform::Group>& charaGroup() const {
+        return visitOrEmpty(now_).charaGroup;
+    }
+    const std::shared_ptr<platform::Group>& nameGroup() const {
+        return visitOrEmpty(now_).nameGroup;
+    }
+    const std::shared_ptr<platform::Group>& frontGroup() const { return visitOrEmpty(now_).front; }
 
   private:
     void buildChoice();
@@ -52,9 +59,21 @@ class ModeStart : public View {
     void afterGrant();
     void leaderAndBattle();
 
-    std::shared_ptr<platform::Group> screen_, back_, charaGroup_, nameGroup_, front_;
-    std::shared_ptr<CharaCarousel> carousel_;
-    std::int64_t pick_ = 0;
+  public:
+    // What play() does next: the opening scene, the choice, the starters' grant, the leader
+    // and the first battle; Idle waits for a timer, a scene or an answer.
+    enum class Step { Idle, Opening, Choice, Grant, Battle };
+    Step step() const { return visitOrEmpty(now_).step; }
+
+  private:
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Idle;
+        std::shared_ptr<platform::Group> screen, back, charaGroup, nameGroup, front;
+        std::shared_ptr<CharaCarousel> carousel;
+        std::int64_t pick = 0;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

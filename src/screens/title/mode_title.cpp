@@ -27,16 +27,17 @@ namespace game {
 
 namespace {
 
-constexpr const char* kNameLabel = "名前を入力して下さい";
-constexpr const char* kNameTaken = "既に使われています";
-constexpr const char* kUuidNotSaved = "端末にデータを保存できませんでした\n空き容量をご確認下さい";
-
 const platform::Color kFieldText{120, 0, 0, 255};
 
 }  // namespace
 
 ModeTitle::ModeTitle(Game& g) : View(g) {}
 ModeTitle::~ModeTitle() = default;
+
+const ModeTitle::Visit& ModeTitle::shown() const {
+    static const Visit none;
+    return now_ ? *now_ : none;
+}
 
 std::string ModeTitle::aidText() const {
     return std::to_string(game.state.AID);
@@ -64,30 +65,21 @@ std::optional<double> ModeTitle::readVersion(const std::string& text) {
 }
 
 void ModeTitle::init(const Post&) {
+    beginVisit(now_);
     auto camera = gm.camera();
-    back_ = camera->newGroup();
-    back_->name = "title_back";
-    buttons_ = camera->newGroup();
-    buttons_->name = "title_buttons";
-    front_ = camera->newGroup();
-    front_->name = "title_front";
-    takeover_ = camera->newGroup();
-    takeover_->name = "title_takeover";
+    now_->back = camera->newGroup();
+    now_->back->name = "title_back";
+    now_->buttons = camera->newGroup();
+    now_->buttons->name = "title_buttons";
+    now_->front = camera->newGroup();
+    now_->front->name = "title_front";
+    now_->takeover = camera->newGroup();
+    now_->takeover->name = "title_takeover";
     game.bgm.free();
     game.bgm.loadPlay("sound/bgm_title.wav", 0);
 
-    mode = 0;
-    ready_ = false;
-    resumedOnce_ = false;
-    namelessProfile_ = false;
-    rowsFoundAgain_ = 0;
     game.state.resetAtTitleEntry();
     makeMenu(*this, "del");
-    okbutton_.reset();
-    takeoverButton_.reset();
-    name_.clear();
-    inId_.clear();
-    inPass_.clear();
 
     if (!game.isSimulator() && game.setting.sandbox)
         alertThen(getTextData(17), "sandbox", getTextData(25), nullptr);
@@ -95,11 +87,11 @@ void ModeTitle::init(const Post&) {
     gm.nowLoadingGroup().playFunc();
 
     const DrawEnv env = game.drawEnv();
-    auto grey = back_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
-                               platform::kStageWidth, platform::kStageHeight);
+    auto grey = now_->back->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                    platform::kStageWidth, platform::kStageHeight);
     grey->setFillColor(150, 150, 150);
     swallowTouches(*grey);
-    auto picture = setImage(env, *back_, "image/title/back_title.png");
+    auto picture = setImage(env, *now_->back, "image/title/back_title.png");
     picture->xScale = picture->yScale = 0.5;
     picture->x = platform::kStageWidth / 2;
     picture->y = platform::kStageHeight / 2;
@@ -108,14 +100,14 @@ void ModeTitle::init(const Post&) {
     version->name = "title_version";
     version->x = 5 + version->contentWidth() / 2;
     version->y = 10;
-    back_->insert(version);
+    now_->back->insert(version);
 
     // Journals of an account show that this device had an identity, even with its file gone.
     const bool usedBefore =
         game.paidChains.journaled() > 0 || !purchaseJournal(*this).read().empty();
     const StoredIdentity stored = readDeviceIdentity(game.files, usedBefore);
     if (stored.state == StoredIdentity::State::Held) {
-        uuid_ = stored.identity;
+        now_->uuid = stored.identity;
         loadIds();
     } else if (stored.state == StoredIdentity::State::Missing) {
         if (!takeNewIdentity({})) return;
@@ -123,35 +115,35 @@ void ModeTitle::init(const Post&) {
     } else {
         // Never sent as it is, nor replaced without a word: the player learns that the
         // account is out of reach here and how it may come back.
-        uuid_.clear();
+        now_->uuid.clear();
         alertThen(getTextData(17), kIdentityLostMessage, getTextData(25),
                   [this, damaged = stored.damaged] {
                       if (takeNewIdentity(damaged)) loadIds();
                   });
     }
-    mode = 1;
+    now_->step = Step::Loading;
     titleDeveloperExport(game);
 }
 
 bool ModeTitle::takeNewIdentity(const std::string& damaged) {
-    uuid_ = platform::secure_random::uuidV4();
-    if (saveDeviceIdentity(game.files, uuid_, damaged)) return true;
+    now_->uuid = platform::secure_random::uuidV4();
+    if (saveDeviceIdentity(game.files, now_->uuid, damaged)) return true;
     // Without a kept identity every launch would make a new account.
     platform::logError("title: the device identity could not be saved");
-    alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] { reenter(); });
+    alertThen(getTextData(17), game.text("title.uuidNotSaved"), getTextData(25),
+              [this] { reenter(); });
     return false;
 }
 
 void ModeTitle::final() {
+    if (!now_) return;
     removeFields();
     closeWebPage();
-    for (auto* g : {&takeover_, &front_, &buttons_, &back_}) {
+    for (auto* g : {&now_->takeover, &now_->front, &now_->buttons, &now_->back}) {
         if (*g && (*g)->exists()) allDelete(**g);
-        *g = del(*g);
+        del(*g);
     }
-    okbutton_.reset();
-    takeoverButton_.reset();
-    mode = 0;
+    now_.reset();
 }
 
 void ModeTitle::reenter() {
@@ -185,7 +177,7 @@ void ModeTitle::createRow(const std::string& table, const FieldList& key, const 
         visit().guard([this, table, again, made = std::move(made)](const HttpResult& r) {
             const ReplyKind kind = classifyReply(r).kind;
             if (kind == ReplyKind::Insert) return made ? made() : (this->*again)();
-            if (kind == ReplyKind::Update && ++rowsFoundAgain_ <= kFoundAgainMax) {
+            if (kind == ReplyKind::Update && ++now_->rowsFoundAgain <= kFoundAgainMax) {
                 platform::logWarn("title: a " + std::string(table) +
                                   " row reported missing stands; read again");
                 return (this->*again)();
@@ -202,22 +194,22 @@ void ModeTitle::loadIds() {
         visit().performWithDelay(kClockWaitMs, [this](const platform::TimerEvent&) { loadIds(); });
         return;
     }
-    game.remote.loadDB("ids", "first", LoadParams{{{"oudid", uuid_}}},
-                       visit().guard([this](const HttpResult& r) {
-                           const Reply reply = classifyReply(r);
-                           if (reply.kind == ReplyKind::Json) {
-                               // Only this device's account: a row of another device (or of
-                               // another request) is never played.
-                               auto row = parseWholeRow<AccountRecord>(reply.json, "oudid", uuid_);
-                               if (!row || row->id <= 0) return failed();
-                               game.state.AID = row->id;
-                               if (debugFills() && game.setting.lookUID)
-                                   game.state.AID = *game.setting.lookUID;
-                               return loadAppMasters();
-                           }
-                           if (reply.kind != ReplyKind::NoData) return failed();
-                           createRow("ids", {{"id", ""}}, {{"oudid", uuid_}}, &ModeTitle::loadIds);
-                       }));
+    game.remote.loadDB(
+        "ids", "first", LoadParams{{{"oudid", now_->uuid}}},
+        visit().guard([this](const HttpResult& r) {
+            const Reply reply = classifyReply(r);
+            if (reply.kind == ReplyKind::Json) {
+                // Only this device's account: a row of another device (or of
+                // another request) is never played.
+                auto row = parseWholeRow<AccountRecord>(reply.json, "oudid", now_->uuid);
+                if (!row || row->id <= 0) return failed();
+                game.state.AID = row->id;
+                if (debugFills() && game.setting.lookUID) game.state.AID = *game.setting.lookUID;
+                return loadAppMasters();
+            }
+            if (reply.kind != ReplyKind::NoData) return failed();
+            createRow("ids", {{"id", ""}}, {{"oudid", now_->uuid}}, &ModeTitle::loadIds);
+        }));
 }
 
 void ModeTitle::loadAppMasters() {
@@ -237,7 +229,7 @@ void ModeTitle::loadMasters() {
     game.remote.loadDB("masters", "first", LoadParams{{{"id", game.state.AID}}},
                        visit().guard([this](const HttpResult& r) {
                            const Reply reply = classifyReply(r);
-                           namelessProfile_ = false;
+                           now_->namelessProfile = false;
                            if (reply.kind == ReplyKind::NoData) return showNameForm();
                            auto row = reply.kind == ReplyKind::Json
                                           ? parseWholeRow<MasterRecord>(reply.json, "id", aidText())
@@ -245,7 +237,7 @@ void ModeTitle::loadMasters() {
                            if (!row) return failed();
                            if (row->name.empty()) {
                                // Made by a registration whose name never landed.
-                               namelessProfile_ = true;
+                               now_->namelessProfile = true;
                                return showNameForm();
                            }
                            game.state.MASTERS = std::move(*row);
@@ -390,8 +382,8 @@ void ModeTitle::resumeChains() {
         // reply is on its way is never sent again beside it.
         game.paidChains.resume(visit().guard([this](const ResumeReport& report) {
             // A finished chain changed rows the state was just loaded from.
-            if (!report.written.empty() && !resumedOnce_) {
-                resumedOnce_ = true;
+            if (!report.written.empty() && !now_->resumedOnce) {
+                now_->resumedOnce = true;
                 return loadMasters();
             }
             showTitleReady();
@@ -407,7 +399,7 @@ void ModeTitle::showTitleReady() {
     titleBuiltInSceneText(game);
 
     const DrawEnv env = game.drawEnv();
-    auto logo = setImage(env, *back_, "image/logo.png");
+    auto logo = setImage(env, *now_->back, "image/logo.png");
     logo->name = "title_logo";
     logo->xScale = logo->yScale = 0.5;
     logo->x = 165;
@@ -418,13 +410,10 @@ void ModeTitle::showTitleReady() {
     drop.props = {{"y", logo->y - 100}, {"alpha", 0}, {"xScale", 1}, {"yScale", 1}};
     drop.time = 700;
     drop.easing = platform::Easing::OutCirc;
-    std::weak_ptr<platform::Image> weak = logo;
-    drop.onComplete = [this, weak] {
-        auto l = weak.lock();
-        if (!l || !l->exists()) return;
+    visit().from(logo, drop, [this](const auto& l) {
         l->filter = platform::Filter{};
         const DrawEnv e = game.drawEnv();
-        auto copy = setImage(e, *back_, "image/logo.png");
+        auto copy = setImage(e, *now_->back, "image/logo.png");
         copy->xScale = copy->yScale = 0.5;
         copy->x = l->x;
         copy->y = l->y;
@@ -436,38 +425,30 @@ void ModeTitle::showTitleReady() {
         grow.easing = platform::Easing::OutQuart;
         grow.onComplete = [this] {
             visit().delay(300, [this] {
-                mode = 2;
-                if (!game.isSimulator()) newsFunc(*this, front_);
+                now_->step = Step::LayReady;
+                if (!game.isSimulator()) newsFunc(*this, now_->front);
             });
         };
         visit().to(copy, grow);
-        auto veil = back_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
-                                   platform::kStageWidth, platform::kStageHeight);
+        auto veil = now_->back->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                        platform::kStageWidth, platform::kStageHeight);
         veil->setFillColor(255, 255, 255, 100);
         veil->alpha = 0;
         platform::TweenParams in;
         in.props = {{"alpha", 1}};
         in.time = 200;
-        std::weak_ptr<platform::Rect> wv = veil;
-        in.onComplete = [this, wv] {
-            auto v = wv.lock();
-            if (!v || !v->exists()) return;
+        visit().to(veil, in, [this](const auto& v) {
             platform::TweenParams out;
             out.props = {{"alpha", 0}};
             out.time = 100;
-            out.onComplete = [wv] {
-                if (auto x = wv.lock(); x && x->exists()) x->removeSelf();
-            };
-            visit().to(v, out);
-        };
-        visit().to(veil, in);
-    };
-    visit().from(logo, drop);
+            visit().to(v, out, [](const auto& x) { x->removeSelf(); });
+        });
+    });
 }
 
 void ModeTitle::play(const platform::FrameEvent&) {
-    if (mode != 2) return;
-    mode = 0;
+    if (now_->step != Step::LayReady) return;
+    now_->step = Step::Idle;
     layReady();
 }
 
@@ -491,46 +472,46 @@ platform::TextFieldHandle ModeTitle::addField(double x, double y, platform::Keyb
         if (e.phase == platform::TextInputPhase::Submitted)
             game.platform.textFields().releaseFocus();
     }));
-    fields_.push_back(h);
-    fieldHomes_.push_back({h, platform::Point{x, y}});
-    required_.push_back(into);
+    now_->fields.push_back(h);
+    now_->fieldHomes.push_back({h, platform::Point{x, y}});
+    now_->required.push_back(into);
     return h;
 }
 
 void ModeTitle::removeFields() {
     auto& tf = game.platform.textFields();
-    for (auto h : fields_)
+    for (auto h : now_->fields)
         if (tf.exists(h)) tf.remove(h);
-    fields_.clear();
-    fieldHomes_.clear();
-    required_.clear();
+    now_->fields.clear();
+    now_->fieldHomes.clear();
+    now_->required.clear();
 }
 
 void ModeTitle::moveFormOff(bool off) {
     const double dx = off ? 1000 : 0;
-    front_->x = dx;
+    now_->front->x = dx;
     auto& tf = game.platform.textFields();
-    for (const auto& [h, home] : fieldHomes_)
+    for (const auto& [h, home] : now_->fieldHomes)
         if (tf.exists(h)) tf.move(h, home.x + dx, home.y);
 }
 
 void ModeTitle::addOkButton(double y, std::function<void()> onTap) {
-    okbutton_ = setImage(game.drawEnv(), *front_, "image/ui/ok.png");
-    okbutton_->name = "okbutton";
-    okbutton_->xScale = okbutton_->yScale = 0.5;
-    okbutton_->x = platform::kStageWidth / 2;
-    okbutton_->y = y;
-    Push(game, okbutton_, [onTap = std::move(onTap)](const platform::TapEvent&) { onTap(); });
+    now_->okbutton = setImage(game.drawEnv(), *now_->front, "image/ui/ok.png");
+    now_->okbutton->name = "okbutton";
+    now_->okbutton->xScale = now_->okbutton->yScale = 0.5;
+    now_->okbutton->x = platform::kStageWidth / 2;
+    now_->okbutton->y = y;
+    Push(game, now_->okbutton, [onTap = std::move(onTap)](const platform::TapEvent&) { onTap(); });
 }
 
 void ModeTitle::tintOk() {
-    if (!okbutton_ || !okbutton_->exists()) return;
+    if (!now_->okbutton || !now_->okbutton->exists()) return;
     bool filled = true;
-    for (const std::string* s : required_) filled = filled && !s->empty();
+    for (const std::string* s : now_->required) filled = filled && !s->empty();
     if (filled)
-        okbutton_->setFillColor(255, 255, 255);
+        now_->okbutton->setFillColor(255, 255, 255);
     else
-        okbutton_->setFillColor(150, 150, 150);
+        now_->okbutton->setFillColor(150, 150, 150);
 }
 
 // ---------------------------------------------------------------- name registration
@@ -538,24 +519,24 @@ void ModeTitle::tintOk() {
 void ModeTitle::showNameForm() {
     gm.nowLoadingGroup().stopFunc();
     const DrawEnv env = game.drawEnv();
-    auto dim = front_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
-                               platform::kStageWidth + 100, platform::kStageHeight + 100);
+    auto dim = now_->front->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                    platform::kStageWidth + 100, platform::kStageHeight + 100);
     dim->setFillColor(0, 0, 0, 200);
     swallowTouches(*dim);
-    name_.clear();
-    addField(platform::kStageWidth / 2, 200, platform::KeyboardType::Default, &name_);
+    now_->name.clear();
+    addField(platform::kStageWidth / 2, 200, platform::KeyboardType::Default, &now_->name);
     addOkButton(250, [this] { submitName(); });
-    auto label =
-        drawText(env, kNameLabel, 0, 0, 14, platform::Color{255, 255, 255, 255}, TextStyle::Full);
+    auto label = drawText(env, game.text("title.nameLabel"), 0, 0, 14,
+                          platform::Color{255, 255, 255, 255}, TextStyle::Full);
     label->x = platform::kStageWidth / 2;
     label->y = 290;
-    front_->insert(label);
+    now_->front->insert(label);
     tintOk();
-    setDataTakeover(takeover_);
+    setDataTakeover(now_->takeover);
 }
 
 void ModeTitle::submitName() {
-    std::string name = name_;
+    std::string name = now_->name;
     if (debugFills())
         name = game.setting.testID + std::to_string(game.platform.random().intIn(0, 100));
     if (name.empty()) return;
@@ -582,8 +563,8 @@ void ModeTitle::checkNameFree(const std::string& name) {
                            const Reply reply = classifyReply(r);
                            if (reply.kind == ReplyKind::NoData) return createMaster(name);
                            if (reply.kind == ReplyKind::Json)
-                               return alertThen(getTextData(17), kNameTaken, getTextData(25),
-                                                [this] { showFormAgain(); });
+                               return alertThen(getTextData(17), game.text("title.nameTaken"),
+                                                getTextData(25), [this] { showFormAgain(); });
                            alertThen(getTextData(2), getTextData(3), getTextData(25), [this] {
                                gm.nowLoadingGroup().stopFunc();
                                reenter();
@@ -592,14 +573,14 @@ void ModeTitle::checkNameFree(const std::string& name) {
 }
 
 void ModeTitle::createMaster(const std::string& name) {
-    if (namelessProfile_) return nameMaster(name);
+    if (now_->namelessProfile) return nameMaster(name);
     // The profile is made with no values, so that one standing is never renamed; the name
     // goes to it once it is known to be new.
     game.remote.saveDB("masters", {{"id", game.state.AID}}, {},
                        visit().guard([this, name](const HttpResult& r) {
                            const ReplyKind kind = classifyReply(r).kind;
                            if (kind == ReplyKind::Insert) {
-                               namelessProfile_ = true;
+                               now_->namelessProfile = true;
                                return nameMaster(name);
                            }
                            if (kind != ReplyKind::Update) return failed();
@@ -622,7 +603,8 @@ void ModeTitle::nameMaster(const std::string& name) {
                            game.remote.loadDB("masters", "first", LoadParams{{{"name", name}}},
                                               visit().guard([this](const HttpResult& again) {
                                                   if (classifyReply(again).kind == ReplyKind::Json)
-                                                      return alertThen(getTextData(17), kNameTaken,
+                                                      return alertThen(getTextData(17),
+                                                                       game.text("title.nameTaken"),
                                                                        getTextData(25),
                                                                        [this] { showFormAgain(); });
                                                   failed();
@@ -637,8 +619,8 @@ void ModeTitle::reloadNewMaster() {
                        visit().guard([this](const HttpResult& r) {
                            if (classifyReply(r).kind != ReplyKind::Json) return failed();
                            removeFields();
-                           allDelete(*front_);
-                           allDelete(*takeover_);
+                           allDelete(*now_->front);
+                           allDelete(*now_->takeover);
                            moveFormOff(false);
                            auto& files = game.files;
                            resetDownloadKeys(files);
@@ -647,10 +629,11 @@ void ModeTitle::reloadNewMaster() {
                            game.state.HELPERLOG.emplace();
                            files.dataSaveSys("lock", "{}");
                            files.dataSaveSys("helplog", "{}");
-                           alertThen(getTextData(17), getTextData(107), "ＯＫ", [this] {
-                               gm.nowLoadingGroup().stopFunc();
-                               reenter();
-                           });
+                           alertThen(getTextData(17), getTextData(107), game.text("title.ok"),
+                                     [this] {
+                                         gm.nowLoadingGroup().stopFunc();
+                                         reenter();
+                                     });
                        }));
 }
 

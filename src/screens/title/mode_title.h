@@ -35,15 +35,15 @@ class ModeTitle : public View {
     void final() override;
 
     // The identity kept in the local file "uuid".
-    const std::string& uuid() const { return uuid_; }
+    const std::string& uuid() const { return shown().uuid; }
     // The groups, bottom first.
-    const std::shared_ptr<platform::Group>& backGroup() const { return back_; }
-    const std::shared_ptr<platform::Group>& buttonGroup() const { return buttons_; }
-    const std::shared_ptr<platform::Group>& frontGroup() const { return front_; }
-    const std::shared_ptr<platform::Group>& takeoverGroup() const { return takeover_; }
+    const std::shared_ptr<platform::Group>& backGroup() const { return shown().back; }
+    const std::shared_ptr<platform::Group>& buttonGroup() const { return shown().buttons; }
+    const std::shared_ptr<platform::Group>& frontGroup() const { return shown().front; }
+    const std::shared_ptr<platform::Group>& takeoverGroup() const { return shown().takeover; }
     // The fields of the open form (name, or player number and password).
-    const std::vector<platform::TextFieldHandle>& fields() const { return fields_; }
-    bool ready() const { return ready_; }
+    const std::vector<platform::TextFieldHandle>& fields() const { return shown().fields; }
+    bool ready() const { return shown().ready; }
 
     // "1.1" is above "1.04", "1.040" equals "1.04"; a text that is not a
     // decimal number gives nothing.
@@ -119,20 +119,30 @@ class ModeTitle : public View {
                    std::function<void()> then);
     void reenter();
 
-    std::string uuid_;
-    std::shared_ptr<platform::Group> back_, buttons_, front_, takeover_;
-    std::shared_ptr<platform::Image> okbutton_;
-    std::shared_ptr<platform::Group> takeoverButton_;
-    std::vector<platform::TextFieldHandle> fields_;
-    std::vector<std::pair<platform::TextFieldHandle, platform::Point>> fieldHomes_;
-    std::string name_, inId_, inPass_;
-    std::vector<std::string*> required_;
-    bool ready_ = false;
-    bool resumedOnce_ = false;
-    // The player's profile stands without a name (its registration broke before the name).
-    bool namelessProfile_ = false;
-    // Rows a load reported missing that a creation found standing, this entry.
-    int rowsFoundAgain_ = 0;
+    // What play() does next: lay the ready screen once the logo has played; Loading while the
+    // login chain runs.
+    enum class Step { Idle, Loading, LayReady };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Step step = Step::Idle;
+        std::string uuid;
+        std::shared_ptr<platform::Group> back, buttons, front, takeover;
+        std::shared_ptr<platform::Image> okbutton;
+        std::shared_ptr<platform::Group> takeoverButton;
+        std::vector<platform::TextFieldHandle> fields;
+        std::vector<std::pair<platform::TextFieldHandle, platform::Point>> fieldHomes;
+        std::string name, inId, inPass;
+        std::vector<std::string*> required;
+        bool ready = false;
+        bool resumedOnce = false;
+        // The player's profile stands without a name (its registration broke before the name).
+        bool namelessProfile = false;
+        // Rows a load reported missing that a creation found standing, this entry.
+        int rowsFoundAgain = 0;
+    };
+    std::optional<Visit> now_;
+    // This visit, or between visits an empty one.
+    const Visit& shown() const;
     static constexpr int kFoundAgainMax = 3;
 };
 

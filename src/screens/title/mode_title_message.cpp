@@ -27,8 +27,9 @@ double ModeTitleMessage::lineY(int i) {
 }
 
 void ModeTitleMessage::init(const Post&) {
-    group_ = gm.camera()->newGroup();
-    group_->name = "title_message";
+    beginVisit(now_);
+    now_->group = gm.camera()->newGroup();
+    now_->group->name = "title_message";
     const DrawEnv env = game.drawEnv();
     const auto page = lines();
     for (int i = 1; i <= kLines; ++i) {
@@ -37,7 +38,7 @@ void ModeTitleMessage::init(const Post&) {
         line->name = "line_" + std::to_string(i);
         line->x = platform::kStageWidth / 2;
         line->y = lineY(i);
-        group_->insert(line);
+        now_->group->insert(line);
     }
 }
 
@@ -46,7 +47,9 @@ void ModeTitleMessage::touch(const platform::TouchEvent& e) {
 }
 
 void ModeTitleMessage::final() {
-    group_ = del(group_);
+    if (!now_) return;
+    del(now_->group);
+    now_.reset();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,10 +29,14 @@ class ModeTitleMessage : public View {
     // The centre y of line i, counted from 1.
     static double lineY(int i);
 
-    const std::shared_ptr<platform::Group>& group() const { return group_; }
+    const std::shared_ptr<platform::Group>& group() const { return visitOrEmpty(now_).group; }
 
   private:
-    std::shared_ptr<platform::Group> group_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        std::shared_ptr<platform::Group> group;
+    };
+    std::optional<Visit> now_;
 };
 
 }  // namespace game

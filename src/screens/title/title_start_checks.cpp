@@ -18,14 +18,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kMaintenance = "サーバーメンテナンス中です\n今しばらくお待ち下さい";
-constexpr const char* kBreakFound = "中断データがあります\nバトルを再開します";
-constexpr const char* kBreakDiscard =
-    "中断データを消しますか？\n[!]消費した体力や\n進行中のデータは失われます";
-constexpr const char* kRedownload =
-    "更新ファイルの再DLを行います\n[!]ゲームの動作に問題が\nある場合にお試し下さい\n[!]"
-    "再DLには数分かかります";
-
 MessageContent yesNo(const std::string& text, std::function<void()> yes,
                      std::function<void()> no = nullptr) {
     MessageContent c;
@@ -57,9 +49,10 @@ void pulse(platform::Tweens& tweens, const std::weak_ptr<platform::Group>& weak,
 }  // namespace
 
 void ModeTitle::layReady() {
-    ready_ = true;
+    now_->ready = true;
     const DrawEnv env = game.drawEnv();
-    auto area = buttons_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 320, 400);
+    auto area =
+        now_->buttons->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2, 320, 400);
     area->name = "title_tap";
     area->setFillColor(0, 0, 0, 1);
     area->isHitTestable = true;
@@ -72,16 +65,16 @@ void ModeTitle::layReady() {
     label->name = "title_touch";
     label->x = 160;
     label->y = 320;
-    buttons_->insert(label);
+    now_->buttons->insert(label);
     pulse(game.platform.tweens(), label, true);
 
-    auto redl = makeFreeButton(env, "更新再DL");
+    auto redl = makeFreeButton(env, game.text("title.redownloadButton"));
     redl->name = "title_redownload";
     redl->x = 290;
     redl->y = 460;
-    back_->insert(redl);
+    now_->back->insert(redl);
     Push(game, redl, [this](const platform::TapEvent&) { askRedownload(); });
-    setDataTakeover(back_);
+    setDataTakeover(now_->back);
 }
 
 void ModeTitle::startChecks() {
@@ -102,7 +95,8 @@ void ModeTitle::startChecks() {
     }
     const auto open = readVersion(app.storeColumn("open", store));
     if (open && *open == 0) {
-        alertThen(getTextData(17), kMaintenance, getTextData(25), [this] { reenter(); });
+        alertThen(getTextData(17), game.text("title.maintenance"), getTextData(25),
+                  [this] { reenter(); });
         return;
     }
     downloadAssets();
@@ -128,7 +122,8 @@ void ModeTitle::checkBreaks() {
                                return enterGame();
                            gm.nowLoadingGroup().stopFunc();
                            makeMessage(*this, yesNo(
-                                                  kBreakFound, [this, row] { resumeBattle(row); },
+                                                  game.text("title.breakFound"),
+                                                  [this, row] { resumeBattle(row); },
                                                   [this] { askDiscardBreak(); }));
                        }));
 }
@@ -155,7 +150,7 @@ void ModeTitle::resumeBattle(const platform::Json& row) {
 }
 
 void ModeTitle::askDiscardBreak() {
-    makeMessage(*this, yesNo(kBreakDiscard, [this] {
+    makeMessage(*this, yesNo(game.text("title.breakDiscard"), [this] {
         gm.nowLoadingGroup().playFunc();
         game.remote.saveDB("breaks", {{"id", game.state.AID}}, {{"data", ""}},
                            visit().guard([this](const HttpResult& r) {
@@ -171,7 +166,7 @@ void ModeTitle::enterGame() {
 }
 
 void ModeTitle::askRedownload() {
-    makeMessage(*this, yesNo(kRedownload, [this] {
+    makeMessage(*this, yesNo(game.text("title.redownload"), [this] {
         gm.nowLoadingGroup().playFunc();
         resetDownloadKeys(game.files);
         networkFileDL(*this, std::vector<int>{0, 1},

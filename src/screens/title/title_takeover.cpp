@@ -23,21 +23,6 @@ namespace game {
 
 namespace {
 
-constexpr const char* kWarning =
-    "データを引き継ぐと、現在のこの端末上の\nプレイデータは遊べなくなります。\n\n"
-    "[!]データを引き継ぐと以前の端末でも\n    プレイ出来なくなります。";
-constexpr const char* kIdLabel = "プレイヤーIDを入力して下さい";
-constexpr const char* kPassLabel = "パスワードを入力して下さい";
-constexpr const char* kNote = "[!]データ引継ぎが完了すると\nパスワードはリセットされます";
-constexpr const char* kDone = "データ引継ぎが完了しました";
-constexpr const char* kIdNotNumber = "プレイヤーIDは数字で入力して下さい";
-// Broken where it reads well: the alert wraps a single line at its width and left a lone "す".
-constexpr const char* kRefused = "プレイヤーIDまたは\nパスワードが違います";
-constexpr const char* kLocked =
-    "パスワードの入力に続けて失敗したため\nしばらく引継ぎできません\n時間をおいてもう一度お試し下さ"
-    "い";
-constexpr const char* kUuidNotSaved = "端末にデータを保存できませんでした\n空き容量をご確認下さい";
-
 bool digitsOnly(const std::string& text) {
     return !text.empty() && text.size() <= 18 &&
            std::all_of(text.begin(), text.end(),
@@ -48,19 +33,19 @@ bool digitsOnly(const std::string& text) {
 
 void ModeTitle::setDataTakeover(const std::shared_ptr<platform::Group>& group) {
     const DrawEnv env = game.drawEnv();
-    takeoverButton_ =
-        makeFreeButton(env, "引継ぎ", platform::Color{0, 50, 100, 255}, TextStyle::FullWhite);
-    takeoverButton_->name = "title_takeover_button";
-    takeoverButton_->x = 30;
-    takeoverButton_->y = 460;
-    group->insert(takeoverButton_);
-    Push(game, takeoverButton_, [this](const platform::TapEvent&) { askTakeover(); });
+    now_->takeoverButton = makeFreeButton(env, game.text("title.takeover"),
+                                          platform::Color{0, 50, 100, 255}, TextStyle::FullWhite);
+    now_->takeoverButton->name = "title_takeover_button";
+    now_->takeoverButton->x = 30;
+    now_->takeoverButton->y = 460;
+    group->insert(now_->takeoverButton);
+    Push(game, now_->takeoverButton, [this](const platform::TapEvent&) { askTakeover(); });
 }
 
 void ModeTitle::askTakeover() {
     moveFormOff(true);
     MessageContent c;
-    c.souce = {kWarning};
+    c.souce = {game.text("title.takeoverWarning")};
     MessageImage yes;
     yes.name = "image/ui/button_yes.png";
     yes.props = {{"x", 220}, {"y", 320}};
@@ -76,48 +61,49 @@ void ModeTitle::askTakeover() {
 void ModeTitle::showTakeoverForm() {
     closeWebPage();
     removeFields();
-    allDelete(*front_);
-    allDelete(*takeover_);
+    allDelete(*now_->front);
+    allDelete(*now_->takeover);
     moveFormOff(false);
-    if (takeoverButton_ && takeoverButton_->exists()) takeoverButton_->isVisible = false;
+    if (now_->takeoverButton && now_->takeoverButton->exists())
+        now_->takeoverButton->isVisible = false;
     const DrawEnv env = game.drawEnv();
-    auto dim = front_->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
-                               platform::kStageWidth + 100, platform::kStageHeight + 100);
+    auto dim = now_->front->newRect(platform::kStageWidth / 2, platform::kStageHeight / 2,
+                                    platform::kStageWidth + 100, platform::kStageHeight + 100);
     dim->setFillColor(0, 0, 0, 200);
     swallowTouches(*dim);
-    auto window = setImage(env, *front_, "image/ui/window_l.png");
+    auto window = setImage(env, *now_->front, "image/ui/window_l.png");
     window->xScale = window->yScale = 0.5;
     window->x = platform::kStageWidth / 2;
     window->y = platform::kStageHeight / 2;
-    auto label = [&](const char* text, double y, platform::Color colour) {
+    auto label = [&](const std::string& text, double y, platform::Color colour) {
         auto t = drawText(env, text, 0, 0, 13, colour, TextStyle::Plain);
         t->x = platform::kStageWidth / 2;
         t->y = y;
-        front_->insert(t);
+        now_->front->insert(t);
     };
-    label(kIdLabel, 150, platform::Color{60, 40, 20, 255});
-    inId_.clear();
-    inPass_.clear();
-    addField(platform::kStageWidth / 2, 180, platform::KeyboardType::Url, &inId_);
-    label(kPassLabel, 220, platform::Color{60, 40, 20, 255});
-    addField(platform::kStageWidth / 2, 250, platform::KeyboardType::Url, &inPass_);
-    label(kNote, 290, platform::Color{220, 0, 0, 255});
+    label(game.text("title.idLabel"), 150, platform::Color{60, 40, 20, 255});
+    now_->inId.clear();
+    now_->inPass.clear();
+    addField(platform::kStageWidth / 2, 180, platform::KeyboardType::Url, &now_->inId);
+    label(game.text("title.passLabel"), 220, platform::Color{60, 40, 20, 255});
+    addField(platform::kStageWidth / 2, 250, platform::KeyboardType::Url, &now_->inPass);
+    label(game.text("title.takeoverNote"), 290, platform::Color{220, 0, 0, 255});
     addOkButton(330, [this] { submitTakeover(); });
     tintOk();
-    auto close = setImage(env, *front_, "image/ui/batsu.png");
+    auto close = setImage(env, *now_->front, "image/ui/batsu.png");
     close->name = "takeover_close";
     close->xScale = close->yScale = 0.5;
     close->x = 270;
     close->y = 110;
     Push(game, close, [this](const platform::TapEvent&) {
         removeFields();
-        allDelete(*front_);
+        allDelete(*now_->front);
         reenter();
     });
 }
 
 void ModeTitle::submitTakeover() {
-    std::string id = inId_, pass = inPass_;
+    std::string id = now_->inId, pass = now_->inPass;
     if (debugFills()) {
         id = game.setting.testInID;
         pass = game.setting.testInPASS;
@@ -126,14 +112,14 @@ void ModeTitle::submitTakeover() {
     game.platform.textFields().releaseFocus();
     if (!digitsOnly(id)) {
         // A typing slip, not a network failure: the form stays.
-        alertThen(getTextData(17), kIdNotNumber, getTextData(25), nullptr);
+        alertThen(getTextData(17), game.text("title.idNotNumber"), getTextData(25), nullptr);
         return;
     }
     gm.nowLoadingGroup().playFunc();
     moveFormOff(true);
     if (!digitsOnly(pass)) {
         // Passwords are digits; anything else could not be one, and is not sent.
-        alertThen(getTextData(17), kRefused, getTextData(25), [this] {
+        alertThen(getTextData(17), game.text("title.takeoverRefused"), getTextData(25), [this] {
             gm.nowLoadingGroup().stopFunc();
             reenter();
         });
@@ -155,17 +141,19 @@ void ModeTitle::onTakeoverReply(const HttpResult& r, const std::string& newUuid)
     if (reply == "UPDATE") {
         if (!game.files.dataSaveSys("uuid", newUuid, platform::Durability::Synced)) {
             platform::logError("takeover: the new device identity could not be saved");
-            return alertThen(getTextData(17), kUuidNotSaved, getTextData(25), [this] {
-                gm.nowLoadingGroup().stopFunc();
-                reenter();
-            });
+            return alertThen(getTextData(17), game.text("title.uuidNotSaved"), getTextData(25),
+                             [this] {
+                                 gm.nowLoadingGroup().stopFunc();
+                                 reenter();
+                             });
         }
-        return alertThen(getTextData(17), kDone, getTextData(25), [this] {
+        return alertThen(getTextData(17), game.text("title.takeoverDone"), getTextData(25), [this] {
             gm.nowLoadingGroup().stopFunc();
             reenter();
         });
     }
-    const char* message = reply == "LOCKED" ? kLocked : kRefused;
+    const std::string message =
+        reply == "LOCKED" ? game.text("title.takeoverLocked") : game.text("title.takeoverRefused");
     alertThen(getTextData(17), message, getTextData(25), [this] {
         gm.nowLoadingGroup().stopFunc();
         reenter();

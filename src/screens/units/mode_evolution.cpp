@@ -69,32 +69,29 @@ PaidChain ModeEvolution::evolutionChain(Game& game, std::int64_t index,
 void ModeEvolution::init(const Post&) {
     game.bgm.loadPlay("sound/bgm_home.wav", 20);
     makeMenu(*this, "set");
+    beginVisit(now);
     enterGrid(GridScreen::Evolution, 60, "image/home/title_evolution.png");
-    popupTexts_ = popup_->newGroup();
+    now->popupTexts = grid->popup->newGroup();
 }
 
-void ModeEvolution::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        loadUnits(hasEvol);
-        counts =
-            countUnits(game.state.UNITS, game.state.PARTY.value_or(PartyList{}), *game.state.LOCK);
-        mode = 2;
-    } else if (mode == 2) {
-        build();
-        gm.nowLoadingGroup().stopFunc();
-        mode = 3;
-    } else if (mode == 3) {
-        mode = 0;
-    }
+void ModeEvolution::loadStep() {
+    loadUnits(hasEvol);
+    now->counts =
+        countUnits(game.state.UNITS, game.state.PARTY.value_or(PartyList{}), *game.state.LOCK);
 }
 
 void ModeEvolution::build() {
-    grid_->y = dy_;
-    resetViewB(*grid_);
-    if (unitList.empty()) {
-        auto text = drawText(game.drawEnv(), "進化できるユニットはいません", 0, 0, 15, std::nullopt,
+    layGrid();
+    gm.nowLoadingGroup().stopFunc();
+}
+
+void ModeEvolution::layGrid() {
+    grid->layer->y = grid->dy;
+    resetViewB(*grid->layer);
+    if (grid->unitList.empty()) {
+        auto text = drawText(game.drawEnv(), game.text("evolution.none"), 0, 0, 15, std::nullopt,
                              TextStyle::Shadow);
-        grid_->insert(text);
+        grid->layer->insert(text);
         text->x = 160;
         text->y = 100;
         text->name = "noUnits";
@@ -104,18 +101,18 @@ void ModeEvolution::build() {
     const auto& lock = *game.state.LOCK;
     GridBuild setup;
     setup.screen = GridScreen::Evolution;
-    setup.sortKey = sortKeyAt(sortCase);
-    setup.layer = grid_;
+    setup.sortKey = sortKeyAt(grid->sortCase);
+    setup.layer = grid->layer;
     setup.statusLayer = gm.status_view();
     setup.facts = [this, &parties, &lock](const UnitRecord& u) {
         GridUnitFacts f;
         f.inAnyParty = partySetCheck(u.index, parties);
         f.locked = lock.contains(std::to_string(u.index));
-        f.canEvolve = evolCheck(u, counts, freeUnit(u.index, parties, lock));
+        f.canEvolve = evolCheck(u, now->counts, freeUnit(u.index, parties, lock));
         return f;
     };
     setup.onTap = [this](const GridPiece& p) { openPopup(p.index); };
-    for (const GridPiece& p : buildGrid(*this, unitList, setup)) {
+    for (const GridPiece& p : buildGrid(*this, grid->unitList, setup)) {
         if (!p.veiled) continue;
         // Veiled pieces open their popup too, which says why nothing can be done.
         p.piece->addTapListener([this, index = p.index](const platform::TapEvent&) {
@@ -133,19 +130,19 @@ void ModeEvolution::openPopup(std::int64_t index) {
     const CharaRecord chara = lookupCharaData(static_cast<int>(unit.no));
     if (!chara.evol) return;
     const DrawEnv env = game.drawEnv();
-    resetViewB(*popupTexts_);
-    popupIndex = index;
+    resetViewB(*now->popupTexts);
+    now->popupIndex = index;
     const PartyList parties = game.state.PARTY.value_or(PartyList{});
     const auto& lock = game.state.LOCK ? *game.state.LOCK : reloadLock(*this);
     const bool locked = lock.contains(std::to_string(index));
     const int lvmax = chara.lvmax.value_or(0);
-    picks = chooseEvolMaterials(unit, game.state.UNITS, parties, lock);
-    indexList = evolIndexList(picks);
+    now->picks = chooseEvolMaterials(unit, game.state.UNITS, parties, lock);
+    now->indexList = evolIndexList(now->picks);
     const std::int64_t gold = game.state.PLAYERS ? game.state.PLAYERS->gold : 0;
     const std::int64_t cost = evolutionCost(chara.no);
-    possible = evolutionPossible(unit, locked, picks, gold);
+    now->possible = evolutionPossible(unit, locked, now->picks, gold);
 
-    auto& g = *popupTexts_;
+    auto& g = *now->popupTexts;
     popupFrame(*this, g, "image/ui/window_m.png");
     auto put = [&](const std::string& text, double size, std::optional<platform::Color> colour,
                    double x, double y, const std::string& name = "") {
@@ -159,7 +156,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
     };
 
     // Before.
-    put("進化前", 12, kDarkRed, 100, 145);
+    put(game.text("evolution.before"), 12, kDarkRed, 100, 145);
     auto before = makeCharaPiece(env, "player", {chara.no, chara.atb});
     g.insert(before);
     before->x = 100;
@@ -185,7 +182,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
     // After.
     const int after = chara.evol->after;
     const CharaRecord next = lookupCharaData(after);
-    put("進化後", 12, kDarkRed, 220, 145);
+    put(game.text("evolution.after"), 12, kDarkRed, 220, 145);
     auto afterPiece = makeCharaPiece(env, "player", {after, next.atb});
     g.insert(afterPiece);
     afterPiece->x = 220;
@@ -210,12 +207,12 @@ void ModeEvolution::openPopup(std::int64_t index) {
     arrow->y = 180;
 
     // Materials, centred on x 160.
-    put("進化素材", 12, kDarkRed, 160, 220);
-    const int n = static_cast<int>(picks.size());
+    put(game.text("evolution.materials"), 12, kDarkRed, 160, 220);
+    const int n = static_cast<int>(now->picks.size());
     const int perRow = std::min(n, 5);
     const double rowWidth = 51.0 * perRow + (perRow - 1);
     for (int i = 0; i < n; ++i) {
-        const EvolPick& pick = picks[static_cast<std::size_t>(i)];
+        const EvolPick& pick = now->picks[static_cast<std::size_t>(i)];
         const int c = i % 5 + 1;
         const int r = i / 5;
         const double x = 51 * (c - 0.5) + (c - 1) + 160 - rowWidth / 2;
@@ -230,9 +227,9 @@ void ModeEvolution::openPopup(std::int64_t index) {
             drawLevelLabel(*this, g, "Lv" + std::to_string(pick.unit->lv), x, y);
             setTouchStatus(*this, piece, gm.status_view(), std::to_string(pick.unit->index));
         }
-        const auto total = counts.noQtyTotalList.find(std::to_string(pick.no));
-        put(std::to_string(total == counts.noQtyTotalList.end() ? 0 : total->second) + "体所持", 10,
-            kDarkRed, x, y + 32);
+        const auto total = now->counts.noQtyTotalList.find(std::to_string(pick.no));
+        const int held = total == now->counts.noQtyTotalList.end() ? 0 : total->second;
+        put(game.text("evolution.held", {std::to_string(held)}), 10, kDarkRed, x, y + 32);
         if (!pick.free()) veilOver(x, y)->name = "matVeil_" + std::to_string(i + 1);
         if (pick.unit && pick.inParty) {
             auto mark = setImage(env, g, "image/home/organized.png");
@@ -255,20 +252,20 @@ void ModeEvolution::openPopup(std::int64_t index) {
     const platform::Color costColour = gold < cost ? kRed : kDarkRed;
     const double left = kPlateX - plate->contentWidth() / 2;
     const double right = kPlateX + plate->contentWidth() / 2;
-    auto label = put("費用", 12, costColour, 0, 348);
+    auto label = put(game.text("units.cost"), 12, costColour, 0, 348);
     label->x = left + 6 + label->contentWidth() / 2;
     auto goldText = put("Gold", 10, costColour, 0, 348);
     goldText->x = right - 6 - goldText->contentWidth() / 2;
     auto costText = put(std::to_string(cost), 12, costColour, 0, 348, "cost");
     costText->x = right - 34 - costText->contentWidth() / 2;
-    if (possible) {
-        put("[!]進化するとLvは１になります", 10, kRed, 160, 305, "note1");
-        put("[!]進化するとスキルが変更されます", 10, kRed, 160, 320, "note2");
+    if (now->possible) {
+        put(game.text("evolution.noteLevelOne"), 10, kRed, 160, 305, "note1");
+        put(game.text("evolution.noteSkills"), 10, kRed, 160, 320, "note2");
     } else {
-        put("[!]進化前のユニットはLvMAXである必要があります", 10, kRed, 160, 305, "note1");
-        put("[!]保護しているユニットは進化できません", 10, kRed, 160, 320, "note2");
+        put(game.text("evolution.noteNeedMax"), 10, kRed, 160, 305, "note1");
+        put(game.text("evolution.noteLocked"), 10, kRed, 160, 320, "note2");
     }
-    if (possible) {
+    if (now->possible) {
         popupButton(*this, g, "image/ui/ok.png", 225, 350, "popupOk", [this] { commit(); });
     } else {
         auto ok = setImage(env, g, "image/ui/ok.png");
@@ -279,27 +276,28 @@ void ModeEvolution::openPopup(std::int64_t index) {
         ok->setFillColor(100, 100, 100);
     }
     popupButton(*this, g, "image/ui/batsu.png", 295, 120, "popupClose",
-                [this] { resetViewB(*popupTexts_); });
+                [this] { resetViewB(*now->popupTexts); });
 }
 
 void ModeEvolution::commit() {
-    if (!possible || !allOwned(game.state.UNITS, indexList)) return;
-    const auto it = game.state.UNITS.find(std::to_string(popupIndex));
+    if (!now->possible || !allOwned(game.state.UNITS, now->indexList)) return;
+    const auto it = game.state.UNITS.find(std::to_string(now->popupIndex));
     if (it == game.state.UNITS.end()) return;
     const int beforeNo = static_cast<int>(it->second.no);
     const CharaRecord chara = lookupCharaData(beforeNo);
     if (!chara.evol) return;
     const int after = chara.evol->after;
-    const std::int64_t index = popupIndex;
-    possible = false;  // one commit per popup
+    const std::int64_t index = now->popupIndex;
+    now->possible = false;  // one commit per popup
     gm.nowLoadingGroup().playFunc();
-    PaidChain chain = evolutionChain(game, index, indexList);
+    PaidChain chain = evolutionChain(game, index, now->indexList);
     redrawHeader(*this, HeaderNumber::Gold);
     Game& g = game;
-    chain.effects.push_back([&g, index, beforeNo, after, name = viewName()] {
+    chain.effects.push_back([&g, this, index, beforeNo, after] {
         g.gm().nowLoadingGroup().stopFunc();
-        if (g.gm().nowView() && g.gm().nowView()->viewName() == name) {
-            makeMenu(*g.gm().nowView(), "del");
+        // Unless the screen was left while the chain ran.
+        if (now) {
+            makeMenu(*this, "del");
             g.gm().requestView(views::mode_evolution_play,
                                Post{{"beforeNo", beforeNo}, {"afterNo", after}});
         }
@@ -313,11 +311,9 @@ void ModeEvolution::commit() {
 }
 
 void ModeEvolution::final() {
-    if (popupTexts_) allDelete(*popupTexts_);
-    popupTexts_ = nullptr;
+    if (now->popupTexts) allDelete(*now->popupTexts);
     leaveGrid();
-    picks.clear();
-    indexList.clear();
+    now.reset();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/view.h"
 
@@ -15,13 +16,24 @@ class ModeEvolutionPlay : public View {
     void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    int beforeNo = 0;
-    int afterNo = 0;
-    // Virtual-clock moments of the scene, for who watches it: the last material's arrival,
-    // the jingle and the message (0 until they happen).
-    double arrivedAt = 0;
-    double jingleAt = 0;
-    double messageAt = 0;
+    // What play() does next, once: the materials gather, the form changes, the result shows.
+    enum class Mode { Idle, Gather, Change, Result };
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Mode mode = Mode::Gather;
+        int beforeNo = 0;
+        int afterNo = 0;
+        // Virtual-clock moments of the scene, for who watches it: the last material's arrival,
+        // the jingle and the message (0 until they happen).
+        double arrivedAt = 0;
+        double jingleAt = 0;
+        double messageAt = 0;
+
+        std::shared_ptr<platform::Group> group, square;
+        std::shared_ptr<platform::DisplayObject> flashA, beforImg, afterImg;
+        double start = 0;
+    };
+    std::optional<Visit> now;
 
     // The jingle by the rarity of the new form.
     static const char* jingleFor(int rare);
@@ -30,11 +42,7 @@ class ModeEvolutionPlay : public View {
     void gather();
     void change();
     void result();
-    double now() const;
-
-    std::shared_ptr<platform::Group> group_, square_;
-    std::shared_ptr<platform::DisplayObject> flashA_, beforImg_, afterImg_;
-    double start_ = 0;
+    double elapsed() const;
 };
 
 }  // namespace game

@@ -16,29 +16,33 @@ namespace game {
 namespace {
 
 struct Entry {
-    const char* label;
+    const char* label;  // its text's key
     const char* view;
 };
 constexpr Entry kEntries[] = {
-    {"パーティ編成", views::mode_org},       {"ユニット強化", views::mode_str},
-    {"ユニット進化", views::mode_evolution}, {"ユニット限界突破", views::mode_over_limits},
-    {"ユニット売却", views::mode_sale},      {"ユニット一覧", views::mode_summary},
+    {"orgFront.org", views::mode_org},
+    {"orgFront.str", views::mode_str},
+    {"orgFront.evolution", views::mode_evolution},
+    {"orgFront.overLimits", views::mode_over_limits},
+    {"orgFront.sale", views::mode_sale},
+    {"orgFront.summary", views::mode_summary},
 };
 
 }  // namespace
 
 void ModeOrgFront::init(const Post&) {
     const DrawEnv env = game.drawEnv();
-    bg_ = gm.camera()->newGroup();
-    buttons_ = gm.camera()->newGroup();
-    party_ = gm.camera()->newGroup();
+    beginVisit(now);
+    now->bg = gm.camera()->newGroup();
+    now->buttons = gm.camera()->newGroup();
+    now->party = gm.camera()->newGroup();
     gm.nowLoadingGroup().stopFunc();
     int i = 1;
     for (const Entry& e : kEntries) {
-        auto button = buttons_->newGroup();
+        auto button = now->buttons->newGroup();
         auto base = setImage(env, *button, "image/home/list.png");
         base->xScale = base->yScale = 0.5;
-        button->insert(drawText(env, e.label, 0, 0, 15));
+        button->insert(drawText(env, game.text(e.label), 0, 0, 15));
         button->x = 160;
         button->y = 130 + 45 * i;
         button->name = std::string("entry_") + e.view;
@@ -47,30 +51,29 @@ void ModeOrgFront::init(const Post&) {
         });
         ++i;
     }
-    auto heading = setImage(env, *bg_, "image/home/party_select.png");
+    auto heading = setImage(env, *now->bg, "image/home/party_select.png");
     heading->xScale = heading->yScale = 0.5;
     heading->x = 160;
     heading->y = 80;
     const std::optional<std::int64_t> partyNo =
         game.state.MASTERS ? std::optional(game.state.MASTERS->partyno) : std::nullopt;
-    leaderUpdateFunc = partyView(*this, 115, party_, gm.status_view(), partyNo);
+    now->leaderUpdateFunc = partyView(*this, 115, now->party, gm.status_view(), partyNo);
     MessageContent guide;
-    guide.souce = {"ここではパーティの編成が出来ますよ",
-                   "他にも強化や進化や売却なども\nここで出来ます",
-                   "パーティを強くしたい時は\nとにかく強化です！"};
+    guide.souce = {game.text("orgFront.guide1"), game.text("orgFront.guide2"),
+                   game.text("orgFront.guide3")};
     guide.navi = {"1", "3", "2"};
     makeMessage(*this, std::move(guide), "org_front_1");
 }
 
 void ModeOrgFront::final() {
-    if (leaderUpdateFunc) leaderUpdateFunc();
-    leaderUpdateFunc = nullptr;
+    if (now->leaderUpdateFunc) now->leaderUpdateFunc();
     // The guide is this screen's too; unread, it shows again at the next visit.
     resetView(*this, {"front_message"});
-    for (auto* g : {&bg_, &buttons_, &party_}) {
+    for (auto* g : {&now->bg, &now->buttons, &now->party}) {
         if (*g) allDelete(**g);
-        *g = del(*g);
+        del(*g);
     }
+    now.reset();
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "core/view.h"
 #include "rules/party_view.h"
@@ -14,12 +15,12 @@ class ModeOrgFront : public View {
     void init(const Post& post) override;
     void final() override;
 
-    PartyCommit leaderUpdateFunc;
-
-  private:
-    std::shared_ptr<platform::Group> bg_;
-    std::shared_ptr<platform::Group> buttons_;
-    std::shared_ptr<platform::Group> party_;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        PartyCommit leaderUpdateFunc;
+        std::shared_ptr<platform::Group> bg, buttons, party;
+    };
+    std::optional<Visit> now;
 };
 
 }  // namespace game

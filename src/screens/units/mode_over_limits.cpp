@@ -57,19 +57,17 @@ PaidChain ModeOverLimits::limitBreakChain(Game& game, std::int64_t target,
 
 void ModeOverLimits::init(const Post&) {
     makeMenu(*this, "set");
-    selectIndex.reset();
-    required = 0;
-    enterGrid(GridScreen::OverTarget, 85, "image/home/title_over_limit.png");
-    marks_ = grid_->newGroup();
+    beginVisit(now);
+    enterTargetGrid(std::nullopt, GridScreen::OverTarget, 85, "image/home/title_over_limit.png");
 }
 
 void ModeOverLimits::dropTarget() {
-    required = 0;
+    now->required = 0;
     TargetGridView::dropTarget();
 }
 
 void ModeOverLimits::targetChosen() {
-    if (const UnitRecord* t = target()) required = limitBreakRequired(static_cast<int>(t->no));
+    if (const UnitRecord* t = target()) now->required = limitBreakRequired(static_cast<int>(t->no));
 }
 
 void ModeOverLimits::build() {
@@ -78,105 +76,105 @@ void ModeOverLimits::build() {
 
 void ModeOverLimits::tapMaterial(const GridPiece& p) {
     const UnitRecord* t = target();
-    if (t && toggleMaterial(p, limitBreakPrice(*t), required)) mode = 3;
+    if (t && toggleMaterial(p, limitBreakPrice(*t), now->required)) grid->step = GridStep::Header;
 }
 
 void ModeOverLimits::drawHeader() {
     const DrawEnv env = game.drawEnv();
-    resetViewB(*headerTexts_);
-    drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
+    resetViewB(*grid->headerTexts);
+    drawUnitCount(*this, *grid->headerTexts, game.state.UNITS.size());
     auto put = [&](const std::string& text, double x, double y) {
         auto t = drawText(env, text, 0, 0, 12, std::nullopt, TextStyle::Plain);
-        headerTexts_->insert(t);
+        grid->headerTexts->insert(t);
         t->x = x;
         t->y = y;
         t->name = "guide";
     };
     const UnitRecord* t = target();
     if (!t) {
-        put("Lvの限界を引き上げたいユニットを選択", 160, 120);
+        put(game.text("over.pickTarget"), 160, 120);
         gm.nowLoadingGroup().stopFunc();
         return;
     }
-    put("素材ユニット選択 (必要数 " + std::to_string(required) + ")", 160, 95);
+    put(game.text("over.pickMaterials", {std::to_string(now->required)}), 160, 95);
     drawTargetPiece();
-    drawLevelLabel(*this, *headerTexts_, capLabel(*t), 40, 122.5);
-    auto arrow = setImage(env, *headerTexts_, "image/home/arrow_s.png");
+    drawLevelLabel(*this, *grid->headerTexts, capLabel(*t), 40, 122.5);
+    auto arrow = setImage(env, *grid->headerTexts, "image/home/arrow_s.png");
     arrow->xScale = arrow->yScale = 0.5;
     arrow->x = 87;
     arrow->y = 125;
-    drawPickPlates(required, picks.qty >= required, [this] { openPopup(); });
+    drawPickPlates(now->required, choice->picks.qty >= now->required, [this] { openPopup(); });
     gm.nowLoadingGroup().stopFunc();
 }
 
 void ModeOverLimits::openPopup() {
     const DrawEnv env = game.drawEnv();
-    popupFrame(*this, *popup_, "image/ui/window_m.png");
-    auto text = drawText(env,
-                         "選択したユニットを限界突破素材に使います\n合成費用" +
-                             std::to_string(picks.sum) + "Gold 最大レベル+1",
-                         0, 0, 12, kDarkRed, TextStyle::Plain);
-    popup_->insert(text);
+    popupFrame(*this, *grid->popup, "image/ui/window_m.png");
+    auto text = drawText(env, game.text("over.confirm", {std::to_string(choice->picks.sum)}), 0, 0,
+                         12, kDarkRed, TextStyle::Plain);
+    grid->popup->insert(text);
     text->x = 162;
     text->y = 170 - text->contentHeight() / 2;
     int i = 0;
-    for (std::int64_t index : picks.indexList) {
+    for (std::int64_t index : choice->picks.indexList) {
         const auto it = game.state.UNITS.find(std::to_string(index));
         if (it == game.state.UNITS.end()) continue;
         const platform::Point c = popupPieceCentre(i++, 230);
         const int no = static_cast<int>(it->second.no);
         auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
-        popup_->insert(piece);
+        grid->popup->insert(piece);
         piece->x = c.x;
         piece->y = c.y;
         setTouchStatus(*this, piece, gm.status_view(), std::to_string(index));
-        drawLevelLabel(*this, *popup_, "Lv" + std::to_string(it->second.lv), c.x, c.y);
+        drawLevelLabel(*this, *grid->popup, "Lv" + std::to_string(it->second.lv), c.x, c.y);
     }
-    auto question = drawText(env, "本当によろしいですか？", 0, 0, 12, kDarkRed, TextStyle::Plain);
-    popup_->insert(question);
+    auto question = drawText(env, game.text("units.sure"), 0, 0, 12, kDarkRed, TextStyle::Plain);
+    grid->popup->insert(question);
     question->x = 160;
     question->y = 310;
-    popupButton(*this, *popup_, "image/ui/ok.png", 160, 350, "popupOk", [this] { commit(); });
-    popupButton(*this, *popup_, "image/ui/batsu.png", 295, 120, "popupClose",
-                [this] { resetViewB(*popup_); });
+    popupButton(*this, *grid->popup, "image/ui/ok.png", 160, 350, "popupOk", [this] { commit(); });
+    popupButton(*this, *grid->popup, "image/ui/batsu.png", 295, 120, "popupClose",
+                [this] { resetViewB(*grid->popup); });
 }
 
 void ModeOverLimits::commit() {
     const UnitRecord* t = target();
-    if (!t || picks.qty < required || !allOwned(game.state.UNITS, picks.indexList)) return;
+    if (!t || choice->picks.qty < now->required ||
+        !allOwned(game.state.UNITS, choice->picks.indexList))
+        return;
     const std::int64_t index = t->index;
     gm.nowLoadingGroup().playFunc();
-    PaidChain chain = limitBreakChain(game, index, picks.indexList, picks.sum);
+    PaidChain chain = limitBreakChain(game, index, choice->picks.indexList, choice->picks.sum);
     redrawHeader(*this, HeaderNumber::Gold);
     Game& g = game;
-    chain.effects.push_back([&g, this, index, name = viewName()] {
+    chain.effects.push_back([&g, this, index] {
         g.gm().nowLoadingGroup().stopFunc();
-        if (!g.gm().nowView() || g.gm().nowView()->viewName() != name) return;
-        resetViewB(*popup_);
+        // The screen may have been left while the chain ran.
+        if (!now) return;
+        resetViewB(*grid->popup);
         drawUnitQty(*this);
         const auto it = g.state.UNITS.find(std::to_string(index));
         if (it != g.state.UNITS.end()) {
             const int cap = getLvCap(it->second);
             MessageContent message;
-            message.souce = {lookupCharaData(static_cast<int>(it->second.no)).name +
-                             "の最大Lvが\n" + std::to_string(cap) + "になりました!"};
+            message.souce = {g.text(
+                "over.done",
+                {lookupCharaData(static_cast<int>(it->second.no)).name, std::to_string(cap)})};
             makeMessage(*this, std::move(message));
             if (cap >= kLimitBreakTop) {
-                selectIndex.reset();
-                required = 0;
+                choice->selectIndex.reset();
+                now->required = 0;
             }
         }
-        dy_ = gridVariant(GridScreen::OverTarget).top;
-        mode = 2;
+        grid->dy = gridVariant(GridScreen::OverTarget).top;
+        grid->step = GridStep::Build;
     });
     game.paidChains.run(std::move(chain));
 }
 
 void ModeOverLimits::final() {
-    leaveGrid();
-    marks_ = nullptr;
-    picks.clear();
-    selectIndex.reset();
+    leaveTargetGrid();
+    now.reset();
 }
 
 }  // namespace game

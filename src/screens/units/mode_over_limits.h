@@ -18,7 +18,11 @@ class ModeOverLimits : public TargetGridView {
     void init(const Post& post) override;
     void final() override;
 
-    int required = 0;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        int required = 0;
+    };
+    std::optional<Visit> now;
 
     // Gold first, the materials' rows deleted, then the target's new `limit`; applied to
     // memory at once.

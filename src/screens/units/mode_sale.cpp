@@ -74,32 +74,24 @@ PaidChain ModeSale::saleChain(Game& game, const std::vector<std::int64_t>& index
 }
 
 void ModeSale::init(const Post&) {
+    beginVisit(now);
     enterGrid(GridScreen::Sale, 60, "image/home/title_sale.png");
-    marks_ = grid_->newGroup();
+    now->marks = grid->layer->newGroup();
 }
 
-void ModeSale::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        loadUnits();
-        picks.clear();
-        mode = 2;
-    } else if (mode == 2) {
-        build();
-        mode = 3;
-    } else if (mode == 3) {
-        mode = 0;
-        drawHeader();
-    }
+void ModeSale::loadStep() {
+    loadUnits();
+    now->picks.clear();
 }
 
 void ModeSale::build() {
-    resetViewB(*headerTexts_);
-    grid_->y = dy_;
-    picks.clear();
+    resetViewB(*grid->headerTexts);
+    grid->layer->y = grid->dy;
+    now->picks.clear();
     GridBuild setup;
     setup.screen = GridScreen::Sale;
-    setup.sortKey = sortKeyAt(sortCase);
-    setup.layer = grid_;
+    setup.sortKey = sortKeyAt(grid->sortCase);
+    setup.layer = grid->layer;
     setup.statusLayer = gm.status_view();
     const PartyList parties = game.state.PARTY.value_or(PartyList{});
     const auto lock = game.state.LOCK.value_or(std::map<std::string, bool>{});
@@ -110,21 +102,21 @@ void ModeSale::build() {
         return f;
     };
     setup.onTap = [this](const GridPiece& p) { tapPiece(p); };
-    buildGrid(*this, unitList, setup);
-    marks_ = grid_->newGroup();
+    buildGrid(*this, grid->unitList, setup);
+    now->marks = grid->layer->newGroup();
 }
 
 void ModeSale::tapPiece(const GridPiece& p) {
     const auto it = game.state.UNITS.find(std::to_string(p.index));
     if (it == game.state.UNITS.end()) return;
-    switch (picks.toggle(p.index, salePrice(it->second), kSaleCap)) {
+    switch (now->picks.toggle(p.index, salePrice(it->second), kSaleCap)) {
         case Picks::Toggle::Added:
-            markChosen(*this, *marks_, p);
-            mode = 3;
+            markChosen(*this, *now->marks, p);
+            grid->step = GridStep::Header;
             break;
         case Picks::Toggle::Removed:
-            unmarkChosen(*marks_, p.index);
-            mode = 3;
+            unmarkChosen(*now->marks, p.index);
+            grid->step = GridStep::Header;
             break;
         case Picks::Toggle::Refused:
             shakePiece(game.platform.tweens(), p.piece, p.x);
@@ -134,38 +126,38 @@ void ModeSale::tapPiece(const GridPiece& p) {
 
 void ModeSale::drawHeader() {
     const DrawEnv env = game.drawEnv();
-    resetViewB(*headerTexts_);
-    drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
+    resetViewB(*grid->headerTexts);
+    drawUnitCount(*this, *grid->headerTexts, game.state.UNITS.size());
     double plateRight = 0;  // where the plates' right-hand texts end, inside the plates
     for (const double y : {105.0, 125.0}) {
-        auto plate = setImage(env, *headerTexts_, "image/home/number_base.png");
+        auto plate = setImage(env, *grid->headerTexts, "image/home/number_base.png");
         plate->xScale = plate->yScale = 0.5;
         plate->x = 60 + plate->contentWidth() / 2;
         plate->y = y;
         plateRight = 60 + plate->contentWidth() - kPlateInset;
     }
-    const platform::Color qtyColour = picks.qty >= kSaleCap ? kRed : kDarkRed;
+    const platform::Color qtyColour = now->picks.qty >= kSaleCap ? kRed : kDarkRed;
     auto put = [&](const std::string& text, double size, platform::Color colour, double x, double y,
                    bool right, const char* name) {
         auto t = drawText(env, text, 0, 0, size, colour, TextStyle::Plain);
-        headerTexts_->insert(t);
+        grid->headerTexts->insert(t);
         t->x = right ? x - t->contentWidth() / 2 : x + t->contentWidth() / 2;
         t->y = y;
         t->name = name;
         return t;
     };
-    put("選択", 12, qtyColour, 60 + kPlateInset, 105, false, "");
-    put(std::to_string(picks.qty) + "/10", 12, qtyColour, plateRight, 105, true, "qty");
-    put("売価", 12, kDarkRed, 60 + kPlateInset, 125, false, "");
+    put(game.text("units.picked"), 12, qtyColour, 60 + kPlateInset, 105, false, "");
+    put(std::to_string(now->picks.qty) + "/10", 12, qtyColour, plateRight, 105, true, "qty");
+    put(game.text("sale.price"), 12, kDarkRed, 60 + kPlateInset, 125, false, "");
     const double goldLeft =
         plateRight - put("Gold", 10, kDarkRed, plateRight, 125, true, "")->contentWidth();
-    put(std::to_string(picks.sum), 12, kDarkRed, goldLeft - 2, 125, true, "sum");
-    auto ok = setImage(env, *headerTexts_, "image/ui/ok.png");
+    put(std::to_string(now->picks.sum), 12, kDarkRed, goldLeft - 2, 125, true, "sum");
+    auto ok = setImage(env, *grid->headerTexts, "image/ui/ok.png");
     ok->xScale = ok->yScale = 0.5;
     ok->x = 240;
     ok->y = 115;
     ok->name = "ok";
-    if (picks.qty == 0) {
+    if (now->picks.qty == 0) {
         ok->setFillColor(100, 100, 100);
     } else {
         Push(game, ok, [this](const platform::TapEvent&) { openPopup(); });
@@ -175,15 +167,14 @@ void ModeSale::drawHeader() {
 
 void ModeSale::openPopup() {
     const DrawEnv env = game.drawEnv();
-    popupFrame(*this, *popup_, "image/ui/window_m.png");
-    auto text =
-        drawText(env, "選択したユニットを\n" + std::to_string(picks.sum) + "Goldで売却します", 0, 0,
-                 12, kDarkRed, TextStyle::Plain);
-    popup_->insert(text);
+    popupFrame(*this, *grid->popup, "image/ui/window_m.png");
+    auto text = drawText(env, game.text("sale.confirm", {std::to_string(now->picks.sum)}), 0, 0, 12,
+                         kDarkRed, TextStyle::Plain);
+    grid->popup->insert(text);
     text->x = 160;
     text->y = 170 - text->contentHeight() / 2;
     int i = 0;
-    for (std::int64_t index : picks.indexList) {
+    for (std::int64_t index : now->picks.indexList) {
         const auto it = game.state.UNITS.find(std::to_string(index));
         if (it == game.state.UNITS.end()) continue;
         const int c = i % 5 + 1;
@@ -192,44 +183,44 @@ void ModeSale::openPopup() {
         const double y = 7.0 / 3 * r + 51 * (r - 0.5) + 230 - 51;
         const int no = static_cast<int>(it->second.no);
         auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
-        popup_->insert(piece);
+        grid->popup->insert(piece);
         piece->x = x;
         piece->y = y;
         setTouchStatus(*this, piece, gm.status_view(), std::to_string(index));
-        drawLevelLabel(*this, *popup_, "Lv" + std::to_string(it->second.lv), x, y);
+        drawLevelLabel(*this, *grid->popup, "Lv" + std::to_string(it->second.lv), x, y);
         ++i;
     }
-    const bool warn = saleWarning(game.state.UNITS, picks.indexList);
-    auto question = drawText(env, "本当によろしいですか？", 0, 0, 12, kDarkRed, TextStyle::Plain);
-    popup_->insert(question);
+    const bool warn = saleWarning(game.state.UNITS, now->picks.indexList);
+    auto question = drawText(env, game.text("units.sure"), 0, 0, 12, kDarkRed, TextStyle::Plain);
+    grid->popup->insert(question);
     question->x = 160;
     question->y = warn ? 300 : 310;
     if (warn) {
-        auto w = drawText(env, "※レア3以上が含まれています", 0, 0, 12, kWarnRed, TextStyle::Plain);
-        popup_->insert(w);
+        auto w = drawText(env, game.text("sale.rareWarning"), 0, 0, 12, kWarnRed, TextStyle::Plain);
+        grid->popup->insert(w);
         w->x = 160;
         w->y = 320;
         w->name = "warning";
     }
-    popupButton(*this, *popup_, "image/ui/ok.png", 160, 350, "popupOk", [this] { commit(); });
-    popupButton(*this, *popup_, "image/ui/batsu.png", 295, 120, "popupClose",
-                [this] { resetViewB(*popup_); });
+    popupButton(*this, *grid->popup, "image/ui/ok.png", 160, 350, "popupOk", [this] { commit(); });
+    popupButton(*this, *grid->popup, "image/ui/batsu.png", 295, 120, "popupClose",
+                [this] { resetViewB(*grid->popup); });
 }
 
 void ModeSale::commit() {
-    if (picks.indexList.empty()) return;
+    if (now->picks.indexList.empty()) return;
     gm.nowLoadingGroup().playFunc();
-    PaidChain chain = saleChain(game, picks.indexList, picks.sum);
+    PaidChain chain = saleChain(game, now->picks.indexList, now->picks.sum);
     redrawHeader(*this, HeaderNumber::Gold);
     Game& g = game;
-    chain.effects.push_back([&g, this, name = viewName()] {
+    chain.effects.push_back([&g, this] {
         g.gm().nowLoadingGroup().stopFunc();
         // The screen may have been left while the chain ran.
-        if (!g.gm().nowView() || g.gm().nowView()->viewName() != name) return;
-        resetViewB(*popup_);
+        if (!now) return;
+        resetViewB(*grid->popup);
         drawUnitQty(*this);
-        dy_ = gridVariant(GridScreen::Sale).top;
-        mode = 1;
+        grid->dy = gridVariant(GridScreen::Sale).top;
+        grid->step = GridStep::Load;
         g.sound.play("sound/gold.wav");
     });
     game.paidChains.run(std::move(chain));
@@ -237,8 +228,7 @@ void ModeSale::commit() {
 
 void ModeSale::final() {
     leaveGrid();
-    marks_ = nullptr;
-    picks.clear();
+    now.reset();
 }
 
 }  // namespace game

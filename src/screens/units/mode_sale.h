@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/view.h"
@@ -24,24 +25,29 @@ class ModeSale : public GridView {
   public:
     using GridView::GridView;
     void init(const Post& post) override;
-    void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    Picks picks;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        Picks picks;
+        std::shared_ptr<platform::Group> marks;
+    };
+    std::optional<Visit> now;
 
     // The chain of a sale: the units' rows deleted first, the gold saved last. Takes the units
     // out of UNITS and sets the new gold in memory.
     static PaidChain saleChain(Game& game, const std::vector<std::int64_t>& indexes,
                                std::int64_t sum);
 
+  protected:
+    void loadStep() override;
+    void build() override;
+    void drawHeader() override;
+
   private:
-    void build();
-    void drawHeader();
     void openPopup();
     void commit();
     void tapPiece(const GridPiece& piece);
-
-    std::shared_ptr<platform::Group> marks_;
 };
 
 }  // namespace game

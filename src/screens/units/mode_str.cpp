@@ -67,25 +67,24 @@ PaidChain ModeStr::strengthenChain(Game& game, std::int64_t target,
 
 void ModeStr::init(const Post& post) {
     makeMenu(*this, "set");
-    selectIndex.reset();
+    beginVisit(now);
+    std::optional<std::int64_t> index;
     if (post.is_object() && post.contains("index") && post["index"].is_number_integer())
-        selectIndex = post["index"].get<std::int64_t>();
-    if (!target()) selectIndex.reset();
-    enterGrid(GridScreen::StrTarget, 85, "image/home/title_str.png");
-    marks_ = grid_->newGroup();
-    popupTexts_ = gm.camera()->newGroup();
+        index = post["index"].get<std::int64_t>();
+    enterTargetGrid(index, GridScreen::StrTarget, 85, "image/home/title_str.png");
+    now->popupTexts = gm.camera()->newGroup();
 }
 
 void ModeStr::selectCalc() {
-    picks.selectCalc();
+    choice->picks.selectCalc();
     const UnitRecord* t = target();
     if (!t) {
-        afterLv = 0;
-        addEXP = 0;
+        now->afterLv = 0;
+        now->addEXP = 0;
         return;
     }
-    addEXP = choiceExp(game.state.UNITS, picks.indexList, static_cast<int>(t->no));
-    afterLv = strengthenLevelUp(*t, addEXP).lv;
+    now->addEXP = choiceExp(game.state.UNITS, choice->picks.indexList, static_cast<int>(t->no));
+    now->afterLv = strengthenLevelUp(*t, now->addEXP).lv;
 }
 
 void ModeStr::build() {
@@ -99,35 +98,36 @@ void ModeStr::tapMaterial(const GridPiece& p) {
     const UnitRecord* t = target();
     if (!t || !toggleMaterial(p, strengthenPrice(*t), kStrengthenCap)) return;
     selectCalc();
-    mode = 3;
+    grid->step = GridStep::Header;
 }
 
 void ModeStr::drawHeader() {
     const DrawEnv env = game.drawEnv();
-    resetViewB(*headerTexts_);
-    drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
+    resetViewB(*grid->headerTexts);
+    drawUnitCount(*this, *grid->headerTexts, game.state.UNITS.size());
     const UnitRecord* t = target();
     if (!t) {
-        putText(env, *headerTexts_, "強化したいユニットを選択", 12, std::nullopt, 160, 120,
+        putText(env, *grid->headerTexts, game.text("str.pickTarget"), 12, std::nullopt, 160, 120,
                 "guide");
         gm.nowLoadingGroup().stopFunc();
         return;
     }
-    putText(env, *headerTexts_, "素材にしたいユニットを選択", 12, std::nullopt, 160, 95, "guide");
+    putText(env, *grid->headerTexts, game.text("str.pickMaterials"), 12, std::nullopt, 160, 95,
+            "guide");
     drawTargetPiece();
     // At the piece's bottom: the level's right edge 5 points left of its centre, the level
     // reached with the materials (orange) from 5 points right of it, the small arrow between.
     const NumStyle font{.prefix = "lv_", .spacing = 6, .scale = 0.4, .rgba = {}};
-    auto level = headerTexts_->newGroup();
+    auto level = grid->headerTexts->newGroup();
     drawNumOld(env, *level, "Lv" + std::to_string(t->lv), 0, 122.5 + 24, NumAlign::Right, font);
     if (level->numChildren() > 0) level->x = 40 - 5 - level->childBounds().xMax;
     NumStyle orange = font;
     orange.rgba = kOrange;
-    auto preview = headerTexts_->newGroup();
+    auto preview = grid->headerTexts->newGroup();
     preview->name = "afterLv";
-    drawNumOld(env, *preview, std::to_string(afterLv), 0, 122.5 + 24, NumAlign::Right, orange);
+    drawNumOld(env, *preview, std::to_string(now->afterLv), 0, 122.5 + 24, NumAlign::Right, orange);
     if (preview->numChildren() > 0) preview->x = 40 + 5 - preview->childBounds().xMin;
-    auto arrow = setImage(env, *headerTexts_, "image/home/arrow_s.png");
+    auto arrow = setImage(env, *grid->headerTexts, "image/home/arrow_s.png");
     arrow->xScale = arrow->yScale = 0.25;
     arrow->x = 40;
     arrow->y = 122.5 + 24;
@@ -139,28 +139,28 @@ void ModeStr::openPopup() {
     const UnitRecord* t = target();
     if (!t) return;
     const DrawEnv env = game.drawEnv();
-    popupFrame(*this, *popup_, "image/ui/window_l.png");
-    resetViewB(*popupTexts_);
-    popupPieces_.clear();
-    putText(env, *popupTexts_, "選択したユニットを強化素材に使います", 12, kDarkRed, 160, 100);
-    putText(env, *popupTexts_, "強化費用" + std::to_string(picks.sum) + "Gold", 12, kDarkRed, 160,
-            120);
-    question_ =
-        putText(env, *popupTexts_, "本当によろしいですか？", 12, kDarkRed, 160, 365, "question");
+    popupFrame(*this, *grid->popup, "image/ui/window_l.png");
+    resetViewB(*now->popupTexts);
+    now->popupPieces.clear();
+    putText(env, *now->popupTexts, game.text("str.confirm"), 12, kDarkRed, 160, 100);
+    putText(env, *now->popupTexts, game.text("str.cost", {std::to_string(choice->picks.sum)}), 12,
+            kDarkRed, 160, 120);
+    now->question =
+        putText(env, *now->popupTexts, game.text("units.sure"), 12, kDarkRed, 160, 365, "question");
     const int targetNo = static_cast<int>(t->no);
     int i = 0;
-    for (std::int64_t index : picks.indexList) {
+    for (std::int64_t index : choice->picks.indexList) {
         const auto it = game.state.UNITS.find(std::to_string(index));
         if (it == game.state.UNITS.end()) continue;
         const platform::Point c = popupPieceCentre(i++, 185);
         const int no = static_cast<int>(it->second.no);
         auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
-        popupTexts_->insert(piece);
+        now->popupTexts->insert(piece);
         piece->x = c.x;
         piece->y = c.y;
         piece->name = "material_" + std::to_string(index);
         setTouchStatus(*this, piece, gm.status_view(), std::to_string(index));
-        auto label = popupTexts_->newGroup();
+        auto label = now->popupTexts->newGroup();
         drawLevelLabel(*this, *label, "Lv" + std::to_string(it->second.lv), c.x, c.y);
         if (checkSameAtb(no, targetNo)) {
             auto bonus = setImage(env, *label, "image/home/exp_bonus.png");
@@ -168,94 +168,90 @@ void ModeStr::openPopup() {
             bonus->x = c.x - 15;
             bonus->y = c.y - 15;
         }
-        popupPieces_.push_back(piece);
-        popupPieces_.push_back(label);
+        now->popupPieces.push_back(piece);
+        now->popupPieces.push_back(label);
     }
     auto targetPiece = makeCharaPiece(env, "player", {targetNo, lookupCharaData(targetNo).atb});
-    popupTexts_->insert(targetPiece);
+    now->popupTexts->insert(targetPiece);
     targetPiece->x = kPopupTarget.x;
     targetPiece->y = kPopupTarget.y;
-    auto arrow = setImage(env, *popupTexts_, "image/home/arrow_s.png");
+    auto arrow = setImage(env, *now->popupTexts, "image/home/arrow_s.png");
     arrow->xScale = arrow->yScale = 0.5;
     arrow->rotation = 270;
     arrow->x = 90;
     arrow->y = 250;
-    auto gain = putText(env, *popupTexts_, "獲得EXP " + std::to_string(addEXP), 12, kDarkRed, 0,
-                        250, "addExp");
+    auto gain = putText(env, *now->popupTexts, game.text("str.gain", {std::to_string(now->addEXP)}),
+                        12, kDarkRed, 0, 250, "addExp");
     gain->x = 110 + gain->contentWidth() / 2;
 
-    beforeLv = static_cast<int>(t->lv);
-    beforeEXP = t->exp;
-    exp = 0;
-    gauge_ = makeGauge(*popupTexts_, 150, 10,
-                       {platform::Color{0, 0, 0, 255}, platform::Color{0, 0, 0, 255}});
-    updateGauge(static_cast<double>(beforeEXP),
-                std::max(1, getExpTable(expTypeOf(t->no), beforeLv)), *gauge_,
+    now->beforeLv = static_cast<int>(t->lv);
+    now->beforeEXP = t->exp;
+    now->exp = 0;
+    now->gauge = makeGauge(*now->popupTexts, 150, 10,
+                           {platform::Color{0, 0, 0, 255}, platform::Color{0, 0, 0, 255}});
+    updateGauge(static_cast<double>(now->beforeEXP),
+                std::max(1, getExpTable(expTypeOf(t->no), now->beforeLv)), *now->gauge,
                 platform::Point{160, 345}, kGaugeFill);
-    putText(env, *popupTexts_, "Lv", 15, std::nullopt, 50, 345);
+    putText(env, *now->popupTexts, "Lv", 15, std::nullopt, 50, 345);
     lvDraw();
-    expDraw(beforeEXP, getExpTable(expTypeOf(t->no), beforeLv));
-    const CharaPrams before = setCharaPrams(targetNo, beforeLv);
-    beforeHp_ = before.hp;
-    beforeAttack_ = before.attack;
+    expDraw(now->beforeEXP, getExpTable(expTypeOf(t->no), now->beforeLv));
+    const CharaPrams before = setCharaPrams(targetNo, now->beforeLv);
+    now->beforeHp = before.hp;
+    now->beforeAttack = before.attack;
 
-    popupOk_ = popupButton(*this, *popupTexts_, "image/ui/ok.png", 160, 395, "popupOk",
-                           [this] { commit(); });
-    popupButton(*this, *popupTexts_, "image/ui/batsu.png", 295, 70, "popupClose", [this] {
-        resetViewB(*popup_);
-        resetViewB(*popupTexts_);
-        popupPieces_.clear();
+    now->popupOk = popupButton(*this, *now->popupTexts, "image/ui/ok.png", 160, 395, "popupOk",
+                               [this] { commit(); });
+    popupButton(*this, *now->popupTexts, "image/ui/batsu.png", 295, 70, "popupClose", [this] {
+        resetViewB(*grid->popup);
+        resetViewB(*now->popupTexts);
+        now->popupPieces.clear();
     });
 }
 
 void ModeStr::lvDraw(bool max) {
-    lvText_ = del(lvText_);
-    auto t = drawText(game.drawEnv(), max ? std::string("MAX") : std::to_string(beforeLv), 0, 0, 15,
-                      max ? std::optional(kMaxRed) : std::nullopt, TextStyle::Plain);
-    popupTexts_->insert(t);
+    now->lvText = del(now->lvText);
+    auto t = drawText(game.drawEnv(), max ? std::string("MAX") : std::to_string(now->beforeLv), 0,
+                      0, 15, max ? std::optional(kMaxRed) : std::nullopt, TextStyle::Plain);
+    now->popupTexts->insert(t);
     t->x = 60 + t->contentWidth() / 2;
     t->y = 345;
     t->name = "lvText";
-    lvText_ = t;
+    now->lvText = t;
 }
 
 void ModeStr::expDraw(std::int64_t value, std::int64_t need) {
-    expText_ = del(expText_);
+    now->expText = del(now->expText);
     if (value == 0 && need == 0) return;
     auto t = drawText(game.drawEnv(), std::to_string(value) + "/" + std::to_string(need), 0, 0, 12,
                       kDarkRed, TextStyle::Plain);
-    popupTexts_->insert(t);
+    now->popupTexts->insert(t);
     t->x = 235 - t->contentWidth() / 2;
     t->y = 330;
     t->name = "expText";
-    expText_ = t;
+    now->expText = t;
 }
 
 void ModeStr::lvup() {
-    ++lvups;
+    ++now->lvups;
     game.sound.play("sound/gard.wav");
     riseAndFade("image/ui/lvup.png", 345, 315, "lvup");
 }
 
 void ModeStr::newSkill() {
-    ++newSkills;
+    ++now->newSkills;
     riseAndFade("image/ui/getskill.png", 290, 285, "newSkill");
 }
 
 void ModeStr::riseAndFade(const std::string& image, double y, double toY, const std::string& name) {
-    auto img = setImage(game.drawEnv(), *popupTexts_, image);
+    auto img = setImage(game.drawEnv(), *now->popupTexts, image);
     img->xScale = img->yScale = 0.5;
     img->x = 250;
     img->y = y;
     img->name = name;
-    std::weak_ptr<platform::DisplayObject> weak = img;
     platform::TweenParams move;
     move.props = {{"y", toY}};
     move.time = 1000;
-    move.onComplete = [weak] {
-        if (auto p = weak.lock()) p->removeSelf();
-    };
-    visit().to(img, std::move(move));
+    visit().to(img, std::move(move), [](const auto& p) { p->removeSelf(); });
     platform::TweenParams fade;
     fade.props = {{"alpha", 0}};
     fade.time = 300;
@@ -265,49 +261,50 @@ void ModeStr::riseAndFade(const std::string& image, double y, double toY, const 
 
 void ModeStr::commit() {
     const UnitRecord* t = target();
-    if (!t || picks.indexList.empty() || animating || !allOwned(game.state.UNITS, picks.indexList))
+    if (!t || choice->picks.indexList.empty() || now->animating ||
+        !allOwned(game.state.UNITS, choice->picks.indexList))
         return;
-    if (question_) question_->isVisible = false;
-    if (popupOk_) popupOk_->isVisible = false;
+    if (now->question) now->question->isVisible = false;
+    if (now->popupOk) now->popupOk->isVisible = false;
     const std::int64_t index = t->index;
-    gaugeNo_ = static_cast<int>(t->no);
-    exp = choiceExp(game.state.UNITS, picks.indexList, gaugeNo_);
-    animating = true;
-    lvups = 0;
-    newSkills = 0;
+    now->gaugeNo = static_cast<int>(t->no);
+    now->exp = choiceExp(game.state.UNITS, choice->picks.indexList, now->gaugeNo);
+    now->animating = true;
+    now->lvups = 0;
+    now->newSkills = 0;
     gm.nowLoadingGroup().playFunc();
-    PaidChain chain = strengthenChain(game, index, picks.indexList, picks.sum);
+    PaidChain chain = strengthenChain(game, index, choice->picks.indexList, choice->picks.sum);
     redrawHeader(*this, HeaderNumber::Gold);
     Game& g = game;
-    chain.effects.push_back([&g, this, index, name = viewName()] {
+    chain.effects.push_back([&g, this, index] {
         g.gm().nowLoadingGroup().stopFunc();
         // The screen may have been left while the chain ran.
-        if (!g.gm().nowView() || g.gm().nowView()->viewName() != name) return;
+        if (!now) return;
         drawUnitQty(*this);
         if (const UnitRecord* u = target()) saveLeaderOf(g, index, u->no, u->lv);
         const DrawEnv env = g.drawEnv();
-        veil_ = del(veil_);
+        now->veil = del(now->veil);
         auto veil = gm.button_ui()->newRect(160, 240, 320, 480);
         veil->alpha = 0;
         veil->isHitTestable = true;
         veil->name = "commitVeil";
         veil->addTouchListener([](const platform::TouchEvent&) { return true; });
         veil->addTapListener([this](const platform::TapEvent&) {
-            if (animating) return true;
+            if (now->animating) return true;
             game.sound.play("sound/click.wav");
-            resetViewB(*popup_);
-            resetViewB(*popupTexts_);
-            popupPieces_.clear();
-            veil_ = del(veil_);
+            resetViewB(*grid->popup);
+            resetViewB(*now->popupTexts);
+            now->popupPieces.clear();
+            now->veil = del(now->veil);
             return true;
         });
-        veil_ = veil;
+        now->veil = veil;
         bool aurasSent = false;
-        for (std::size_t i = 0; i + 1 < popupPieces_.size(); i += 2) {
-            auto piece = popupPieces_[i];
-            popupPieces_[i + 1] = del(popupPieces_[i + 1]);
+        for (std::size_t i = 0; i + 1 < now->popupPieces.size(); i += 2) {
+            auto piece = now->popupPieces[i];
+            now->popupPieces[i + 1] = del(now->popupPieces[i + 1]);
             if (!platform::alive(piece)) continue;
-            auto aura = setImage(env, *popupTexts_, "image/ui/exp_aura.png");
+            auto aura = setImage(env, *now->popupTexts, "image/ui/exp_aura.png");
             aura->xScale = aura->yScale = 0.5;
             aura->x = piece->x;
             aura->y = piece->y;
@@ -316,120 +313,106 @@ void ModeStr::commit() {
             platform::TweenParams out;
             out.props = {{"alpha", 0}};
             out.time = 200;
-            std::weak_ptr<platform::DisplayObject> weakPiece = piece;
-            out.onComplete = [weakPiece] {
-                if (auto p = weakPiece.lock()) p->removeSelf();
-            };
-            visit().to(piece, std::move(out));
-            std::weak_ptr<platform::DisplayObject> weakAura = aura;
+            visit().to(piece, std::move(out), [](const auto& p) { p->removeSelf(); });
             platform::TweenParams in;
             in.props = {{"alpha", 1}};
             in.time = 200;
             const bool first = !aurasSent;
             aurasSent = true;
-            in.onComplete = [this, weakAura, first] {
-                auto a = weakAura.lock();
-                if (!a) return;
+            visit().to(aura, std::move(in), [this, first](const auto& a) {
                 platform::TweenParams fly;
                 fly.props = {{"x", kPopupTarget.x}, {"y", kPopupTarget.y}};
                 fly.time = 400;
-                fly.onComplete = [this, weakAura, first] {
-                    if (auto p = weakAura.lock()) p->removeSelf();
+                visit().to(a, std::move(fly), [this, first](const auto& p) {
+                    p->removeSelf();
                     // The first aura's arrival at the target starts the gauge.
                     if (first) gaugeStep();
-                };
-                visit().to(a, std::move(fly));
-            };
-            visit().to(aura, std::move(in));
+                });
+            });
         }
-        popupPieces_.clear();
+        now->popupPieces.clear();
         // Without a piece to send an aura from, the gauge runs at once. The auras live in
         // the popup, which is cleared only after the gauge has finished or with the screen.
         if (!aurasSent) gaugeStep();
-        mode = 2;
+        grid->step = GridStep::Build;
     });
     game.paidChains.run(std::move(chain));
 }
 
 void ModeStr::gaugeStep() {
-    const auto it = game.state.UNITS.find(selectIndex ? std::to_string(*selectIndex) : "");
-    const CharaRecord chara = lookupCharaData(gaugeNo_);
+    const auto it =
+        game.state.UNITS.find(choice->selectIndex ? std::to_string(*choice->selectIndex) : "");
+    const CharaRecord chara = lookupCharaData(now->gaugeNo);
     const std::int64_t limit = it != game.state.UNITS.end() ? it->second.limit : 0;
     const int cap = static_cast<int>(chara.lvmax.value_or(0) + limit);
     const int type = chara.expType.value_or(0);
-    if (beforeLv >= cap) {
+    if (now->beforeLv >= cap) {
         lvDraw(true);
         expDraw(0, 0);
         dropTarget();
         finishGauge();
         return;
     }
-    if (exp <= 0) {
-        mode = 2;
+    if (now->exp <= 0) {
+        grid->step = GridStep::Build;
         finishGauge();
         return;
     }
-    std::int64_t need = getExpTable(type, beforeLv);
+    std::int64_t need = getExpTable(type, now->beforeLv);
     const std::int64_t step = std::min<std::int64_t>(
-        std::max<std::int64_t>(1, (need + kGaugeSteps - 1) / kGaugeSteps), exp);
-    exp -= step;
-    beforeEXP += step;
-    if (beforeEXP >= need) {
-        beforeEXP -= need;
-        ++beforeLv;
+        std::max<std::int64_t>(1, (need + kGaugeSteps - 1) / kGaugeSteps), now->exp);
+    now->exp -= step;
+    now->beforeEXP += step;
+    if (now->beforeEXP >= need) {
+        now->beforeEXP -= need;
+        ++now->beforeLv;
         lvDraw();
-        need = getExpTable(type, beforeLv);
+        need = getExpTable(type, now->beforeLv);
         expDraw(0, need);
         lvup();
-        for (const int at : {chara.skill1lv, chara.skill2lv, getSpGetLv(gaugeNo_)})
-            if (at == beforeLv) newSkill();
+        for (const int at : {chara.skill1lv, chara.skill2lv, getSpGetLv(now->gaugeNo)})
+            if (at == now->beforeLv) newSkill();
     } else {
-        expDraw(beforeEXP, need);
+        expDraw(now->beforeEXP, need);
     }
-    if (beforeLv >= cap) beforeEXP = need;
-    if (gauge_)
-        updateGauge(static_cast<double>(beforeEXP),
-                    static_cast<double>(std::max<std::int64_t>(1, need)), *gauge_,
+    if (now->beforeLv >= cap) now->beforeEXP = need;
+    if (now->gauge)
+        updateGauge(static_cast<double>(now->beforeEXP),
+                    static_cast<double>(std::max<std::int64_t>(1, need)), *now->gauge,
                     platform::Point{160, 345}, kGaugeFill);
     visit().delay(kGaugeStepMs, [this] { gaugeStep(); });
 }
 
 void ModeStr::finishGauge() {
-    animating = false;
-    if (popupOk_) popupOk_->isVisible = true;
+    now->animating = false;
+    if (now->popupOk) now->popupOk->isVisible = true;
     const DrawEnv env = game.drawEnv();
     // The target as the gauge left it (reaching the cap drops the choice).
-    const CharaPrams now = setCharaPrams(gaugeNo_, beforeLv);
-    const int hp = now.hp;
-    const int attack = now.attack;
+    const CharaPrams reached = setCharaPrams(now->gaugeNo, now->beforeLv);
+    const int hp = reached.hp;
+    const int attack = reached.attack;
     // Each column starts at its x: the label, the value before, the arrow, the value after.
     auto at = [&](const std::string& text, std::optional<platform::Color> colour, double left,
                   double y, const char* name = "") {
-        auto t = putText(env, *popupTexts_, text, 12, colour, left, y, name);
+        auto t = putText(env, *now->popupTexts, text, 12, colour, left, y, name);
         t->x = left + t->contentWidth() / 2;
     };
-    auto line = [&](const char* label, int before, int after, double y, const char* name) {
+    auto line = [&](const std::string& label, int before, int after, double y, const char* name) {
         at(label, kDarkRed, 130, y);
         at(std::to_string(before), kDarkRed, 175, y);
         at("→", kDarkRed, 220, y);
         at(std::to_string(after), after > before ? kAfterRed : kDarkRed, 235, y, name);
     };
-    line("HP", beforeHp_, hp, 275, "afterHp");
-    line("攻撃力", beforeAttack_, attack, 290, "afterAttack");
+    line("HP", now->beforeHp, hp, 275, "afterHp");
+    line(game.text("units.attack"), now->beforeAttack, attack, 290, "afterAttack");
 }
 
 void ModeStr::final() {
-    veil_ = del(veil_);
-    if (popupTexts_) allDelete(*popupTexts_);
-    popupTexts_ = del(popupTexts_);
-    leaveGrid();
-    marks_ = nullptr;
-    selectIndex.reset();
-    popupPieces_.clear();
-    gauge_.reset();
-    lvText_ = expText_ = popupOk_ = question_ = nullptr;
-    picks.clear();
-    animating = false;
+    del(now->veil);
+    if (now->popupTexts) allDelete(*now->popupTexts);
+    del(now->popupTexts);
+    leaveTargetGrid();
+    now.reset();
 }
 
 }  // namespace game

@@ -21,16 +21,27 @@ class ModeStr : public TargetGridView {
     void init(const Post& post) override;
     void final() override;
 
-    int afterLv = 0;
-    std::int64_t addEXP = 0;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        int afterLv = 0;
+        std::int64_t addEXP = 0;
+        // The gauge animation: the level and EXP shown, and the EXP still to show.
+        int beforeLv = 0;
+        std::int64_t beforeEXP = 0;
+        std::int64_t exp = 0;
+        int lvups = 0;
+        int newSkills = 0;
+        bool animating = false;
 
-    // The gauge animation: the level and EXP shown, and the EXP still to show.
-    int beforeLv = 0;
-    std::int64_t beforeEXP = 0;
-    std::int64_t exp = 0;
-    int lvups = 0;
-    int newSkills = 0;
-    bool animating = false;
+        std::shared_ptr<platform::Group> popupTexts;
+        std::shared_ptr<platform::DisplayObject> veil, popupOk, question, lvText, expText;
+        std::vector<platform::ObjectPtr> popupPieces;
+        std::optional<Gauge> gauge;
+        int beforeHp = 0;
+        int beforeAttack = 0;
+        int gaugeNo = 0;
+    };
+    std::optional<Visit> now;
 
     // Recounts the picks and, with a target, the EXP they give and the level it reaches.
     void selectCalc();
@@ -56,14 +67,6 @@ class ModeStr : public TargetGridView {
     void riseAndFade(const std::string& image, double y, double toY, const std::string& name);
     void gaugeStep();
     void finishGauge();
-
-    std::shared_ptr<platform::Group> popupTexts_;
-    std::shared_ptr<platform::DisplayObject> veil_, popupOk_, question_, lvText_, expText_;
-    std::vector<platform::ObjectPtr> popupPieces_;
-    std::optional<Gauge> gauge_;
-    int beforeHp_ = 0;
-    int beforeAttack_ = 0;
-    int gaugeNo_ = 0;
 };
 
 }  // namespace game

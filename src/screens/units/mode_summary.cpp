@@ -15,26 +15,17 @@
 namespace game {
 
 void ModeSummary::init(const Post&) {
+    beginVisit(now);
     enterGrid(GridScreen::Summary, 25, "image/home/title_summary.png");
 }
 
-void ModeSummary::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        loadUnits();
-        mode = 2;
-    } else if (mode == 2) {
-        mode = 3;
-        build();
-    }
-}
-
 void ModeSummary::build() {
-    resetViewB(*headerTexts_);
-    grid_->y = dy_;
+    resetViewB(*grid->headerTexts);
+    grid->layer->y = grid->dy;
     GridBuild setup;
     setup.screen = GridScreen::Summary;
-    setup.sortKey = sortKeyAt(sortCase);
-    setup.layer = grid_;
+    setup.sortKey = sortKeyAt(grid->sortCase);
+    setup.layer = grid->layer;
     setup.statusLayer = gm.status_view();
     const PartyList parties = game.state.PARTY.value_or(PartyList{});
     setup.facts = [&parties](const UnitRecord& u) {
@@ -43,16 +34,17 @@ void ModeSummary::build() {
         return f;
     };
     setup.onTap = [this](const GridPiece& p) { openCard(p.position); };
-    pieces_ = buildGrid(*this, unitList, setup);
-    lockShown.clear();
+    now->pieces = buildGrid(*this, grid->unitList, setup);
+    now->lockShown.clear();
     const auto& lock = *game.state.LOCK;
-    for (const GridPiece& p : pieces_) lockShown[p.index] = lock.contains(std::to_string(p.index));
-    drawUnitCount(*this, *headerTexts_, game.state.UNITS.size());
+    for (const GridPiece& p : now->pieces)
+        now->lockShown[p.index] = lock.contains(std::to_string(p.index));
+    drawUnitCount(*this, *grid->headerTexts, game.state.UNITS.size());
     gm.nowLoadingGroup().stopFunc();
 }
 
 void ModeSummary::layCatcher() {
-    auto rect = popup_->newRect(160, 240, 320, 480);
+    auto rect = grid->popup->newRect(160, 240, 320, 480);
     rect->alpha = 0;
     rect->isHitTestable = true;
     rect->toBack();
@@ -63,7 +55,8 @@ void ModeSummary::layCatcher() {
         if (e.phase == platform::TouchPhase::Began) drag->mark = 0;
         if (e.phase == platform::TouchPhase::Moved) drag->move(e.x, e.xStart);
         if (e.phase == platform::TouchPhase::Ended && drag->mark != 0 && !*used) {
-            const auto next = swipeTarget(listIndex, drag->mark, static_cast<int>(unitList.size()));
+            const auto next =
+                swipeTarget(now->listIndex, drag->mark, static_cast<int>(grid->unitList.size()));
             if (next) {
                 *used = true;
                 closeCard();
@@ -75,29 +68,30 @@ void ModeSummary::layCatcher() {
 }
 
 void ModeSummary::openCard(int position) {
-    if (position < 1 || position > static_cast<int>(unitList.size())) return;
-    listIndex = position;
+    if (position < 1 || position > static_cast<int>(grid->unitList.size())) return;
+    now->listIndex = position;
     const std::string index =
-        std::to_string(unitList[static_cast<std::size_t>(position - 1)].index);
-    statusData = makeParams(game.platform.random(), "player", game.state.UNITS, index);
-    if (!statusData) return;
+        std::to_string(grid->unitList[static_cast<std::size_t>(position - 1)].index);
+    now->statusData = makeParams(game.platform.random(), "player", game.state.UNITS, index);
+    if (!now->statusData) return;
     layCatcher();
-    makeStatusWindow(*this, *statusData, gm.status_view(), StatusMode::Summary,
+    makeStatusWindow(*this, *now->statusData, gm.status_view(), StatusMode::Summary,
                      [this] { closeCard(); });
 }
 
 void ModeSummary::closeCard() {
-    if (statusData && listIndex >= 1 && listIndex <= static_cast<int>(pieces_.size())) {
-        const GridPiece& p = pieces_[static_cast<std::size_t>(listIndex - 1)];
+    if (now->statusData && now->listIndex >= 1 &&
+        now->listIndex <= static_cast<int>(now->pieces.size())) {
+        const GridPiece& p = now->pieces[static_cast<std::size_t>(now->listIndex - 1)];
         const std::string key = std::to_string(p.index);
         const bool locked = game.state.LOCK && game.state.LOCK->contains(key);
-        bool& shown = lockShown[p.index];
+        bool& shown = now->lockShown[p.index];
         if (locked != shown) {
             if (locked) {
-                drawLockKey(*this, *grid_, p.x, p.y)->name = "lock_" + key;
+                drawLockKey(*this, *grid->layer, p.x, p.y)->name = "lock_" + key;
             } else {
                 std::vector<platform::ObjectPtr> gone;
-                for (const auto& c : grid_->children())
+                for (const auto& c : grid->layer->children())
                     if (c->name == "lock_" + key) gone.push_back(c);
                 for (auto& c : gone) c->removeSelf();
             }
@@ -105,15 +99,14 @@ void ModeSummary::closeCard() {
             writeLock(game);
         }
     }
-    statusData.reset();
-    resetViewB(*popup_);
+    now->statusData.reset();
+    resetViewB(*grid->popup);
     resetViewB(*gm.status_view());
 }
 
 void ModeSummary::final() {
     leaveGrid();
-    pieces_.clear();
-    statusData.reset();
+    now.reset();
 }
 
 }  // namespace game

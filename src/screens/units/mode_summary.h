@@ -17,21 +17,25 @@ class ModeSummary : public GridView {
   public:
     using GridView::GridView;
     void init(const Post& post) override;
-    void play(const platform::FrameEvent& e) override;
     void final() override;
 
-    int listIndex = 0;
-    std::optional<UnitParams> statusData;
-    // What the grid shows: unit index -> whether its piece has the key.
-    std::map<std::int64_t, bool> lockShown;
+    // This visit's fields: made by init, dropped by final.
+    struct Visit {
+        int listIndex = 0;
+        std::optional<UnitParams> statusData;
+        // What the grid shows: unit index -> whether its piece has the key.
+        std::map<std::int64_t, bool> lockShown;
+        std::vector<GridPiece> pieces;
+    };
+    std::optional<Visit> now;
+
+  protected:
+    void build() override;
 
   private:
-    void build();
     void openCard(int position);
     void closeCard();
     void layCatcher();
-
-    std::vector<GridPiece> pieces_;
 };
 
 }  // namespace game

@@ -67,22 +67,27 @@ platform::ObjectPtr popupButton(View& view, platform::Group& group, const std::s
     return button;
 }
 
-void TargetGridView::play(const platform::FrameEvent&) {
-    if (mode == 1) {
-        gm.nowLoadingGroup().playFunc();
-        reloadLock(*this);
-        mode = 2;
-    } else if (mode == 2) {
-        build();
-        mode = 3;
-    } else if (mode == 3) {
-        mode = 0;
-        drawHeader();
-    }
+void TargetGridView::loadStep() {
+    gm.nowLoadingGroup().playFunc();
+    reloadLock(*this);
+}
+
+void TargetGridView::enterTargetGrid(std::optional<std::int64_t> index, GridScreen targetScreen,
+                                     double windowY, const std::string& titleImage) {
+    beginVisit(choice).selectIndex = index;
+    if (!target()) choice->selectIndex.reset();
+    choice->targetScreen = targetScreen;
+    enterGrid(targetScreen, windowY, titleImage);
+    choice->marks = grid->layer->newGroup();
+}
+
+void TargetGridView::leaveTargetGrid() {
+    leaveGrid();
+    choice.reset();
 }
 
 void TargetGridView::back() {
-    if (!selectIndex) {
+    if (!choice->selectIndex) {
         GridView::back();
         return;
     }
@@ -90,34 +95,34 @@ void TargetGridView::back() {
 }
 
 void TargetGridView::dropTarget() {
-    selectIndex.reset();
-    dy_ = gridVariant(targetScreen_).top;
-    mode = 2;
+    choice->selectIndex.reset();
+    grid->dy = gridVariant(choice->targetScreen).top;
+    grid->step = GridStep::Build;
 }
 
 const UnitRecord* TargetGridView::target() const {
-    if (!selectIndex) return nullptr;
-    const auto it = game.state.UNITS.find(std::to_string(*selectIndex));
+    if (!choice || !choice->selectIndex) return nullptr;
+    const auto it = game.state.UNITS.find(std::to_string(*choice->selectIndex));
     return it == game.state.UNITS.end() ? nullptr : &it->second;
 }
 
 void TargetGridView::buildTargetGrid(GridScreen targetScreen, GridScreen materialScreen,
                                      std::function<std::string(const UnitRecord&)> levelText) {
-    targetScreen_ = targetScreen;
-    grid_->y = dy_;
-    picks.clear();
+    choice->targetScreen = targetScreen;
+    grid->layer->y = grid->dy;
+    choice->picks.clear();
     const auto& lock = game.state.LOCK ? *game.state.LOCK : reloadLock(*this);
-    const std::optional<std::int64_t> chosen = selectIndex;
-    unitList =
-        gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock,
+    const std::optional<std::int64_t> chosen = choice->selectIndex;
+    grid->unitList =
+        gridUnitList(game.state.UNITS, sortKeyAt(grid->sortCase), lock,
                      [chosen](const UnitRecord& u) { return !chosen || u.index != *chosen; });
     const PartyList parties = game.state.PARTY.value_or(PartyList{});
     const UnitRecord* t = target();
     const std::int64_t targetNo = t ? t->no : 0;
     GridBuild setup;
     setup.screen = t ? materialScreen : targetScreen;
-    setup.sortKey = sortKeyAt(sortCase);
-    setup.layer = grid_;
+    setup.sortKey = sortKeyAt(grid->sortCase);
+    setup.layer = grid->layer;
     setup.statusLayer = gm.status_view();
     setup.facts = [&parties, &lock, targetNo](const UnitRecord& u) {
         GridUnitFacts f;
@@ -130,26 +135,26 @@ void TargetGridView::buildTargetGrid(GridScreen targetScreen, GridScreen materia
     };
     setup.levelText = std::move(levelText);
     setup.onTap = [this](const GridPiece& p) {
-        if (!selectIndex) {
-            selectIndex = p.index;
+        if (!choice->selectIndex) {
+            choice->selectIndex = p.index;
             targetChosen();
-            dy_ = gridVariant(targetScreen_).top;
-            mode = 2;
+            grid->dy = gridVariant(choice->targetScreen).top;
+            grid->step = GridStep::Build;
             return;
         }
         tapMaterial(p);
     };
-    buildGrid(*this, unitList, setup);
-    marks_ = grid_->newGroup();
+    buildGrid(*this, grid->unitList, setup);
+    choice->marks = grid->layer->newGroup();
 }
 
 bool TargetGridView::toggleMaterial(const GridPiece& p, std::int64_t price, int cap) {
-    switch (picks.toggle(p.index, price, cap)) {
+    switch (choice->picks.toggle(p.index, price, cap)) {
         case Picks::Toggle::Added:
-            markChosen(*this, *marks_, p);
+            markChosen(*this, *choice->marks, p);
             return true;
         case Picks::Toggle::Removed:
-            unmarkChosen(*marks_, p.index);
+            unmarkChosen(*choice->marks, p.index);
             return true;
         case Picks::Toggle::Refused:
             shakePiece(game.platform.tweens(), p.piece, p.x);
@@ -163,48 +168,48 @@ void TargetGridView::drawTargetPiece() {
     if (!t) return;
     const int no = static_cast<int>(t->no);
     auto piece = makeCharaPiece(game.drawEnv(), "player", {no, lookupCharaData(no).atb});
-    headerTexts_->insert(piece);
+    grid->headerTexts->insert(piece);
     piece->x = 40;
     piece->y = 122.5;
     piece->name = "target";
     setTouchStatus(*this, piece, gm.status_view(), std::to_string(t->index));
     const auto& lock = game.state.LOCK ? *game.state.LOCK : std::map<std::string, bool>{};
-    if (lock.contains(std::to_string(t->index))) drawLockKey(*this, *headerTexts_, 40, 122.5);
+    if (lock.contains(std::to_string(t->index))) drawLockKey(*this, *grid->headerTexts, 40, 122.5);
 }
 
 void TargetGridView::drawPickPlates(int cap, bool enabled, std::function<void()> onOk) {
     const DrawEnv env = game.drawEnv();
     double edge = 240;
     for (const double y : {115.0, 135.0}) {
-        auto plate = setImage(env, *headerTexts_, "image/home/number_base.png");
+        auto plate = setImage(env, *grid->headerTexts, "image/home/number_base.png");
         plate->xScale = plate->yScale = 0.5;
         plate->x = 110 + plate->contentWidth() / 2;
         plate->y = y;
         if (plate->contentWidth() > 0) edge = 110 + plate->contentWidth() - 6;
     }
     const std::int64_t gold = game.state.PLAYERS ? game.state.PLAYERS->gold : 0;
-    const platform::Color qtyColour = picks.qty >= cap ? kRed : kDarkRed;
-    const platform::Color sumColour = picks.sum > gold ? kRed : kDarkRed;
+    const platform::Color qtyColour = choice->picks.qty >= cap ? kRed : kDarkRed;
+    const platform::Color sumColour = choice->picks.sum > gold ? kRed : kDarkRed;
     auto put = [&](const std::string& text, double size, platform::Color colour, double x, double y,
                    bool right, const char* name) {
         auto g = drawText(env, text, 0, 0, size, colour, TextStyle::Plain);
-        headerTexts_->insert(g);
+        grid->headerTexts->insert(g);
         g->x = right ? x - g->contentWidth() / 2 : x + g->contentWidth() / 2;
         g->y = y;
         g->name = name;
     };
-    put("選択", 12, qtyColour, 116, 115, false, "");
-    put(std::to_string(picks.qty) + "/" + std::to_string(cap), 12, qtyColour, edge, 115, true,
-        "qty");
-    put("費用", 12, sumColour, 116, 135, false, "");
+    put(game.text("units.picked"), 12, qtyColour, 116, 115, false, "");
+    put(std::to_string(choice->picks.qty) + "/" + std::to_string(cap), 12, qtyColour, edge, 115,
+        true, "qty");
+    put(game.text("units.cost"), 12, sumColour, 116, 135, false, "");
     put("Gold", 10, sumColour, edge, 135, true, "");
-    put(std::to_string(picks.sum), 12, sumColour, edge - 26, 135, true, "sum");
-    auto ok = setImage(env, *headerTexts_, "image/ui/ok.png");
+    put(std::to_string(choice->picks.sum), 12, sumColour, edge - 26, 135, true, "sum");
+    auto ok = setImage(env, *grid->headerTexts, "image/ui/ok.png");
     ok->xScale = ok->yScale = 0.5;
     ok->x = 275;
     ok->y = 125;
     ok->name = "ok";
-    if (!enabled || picks.qty == 0 || picks.sum > gold) {
+    if (!enabled || choice->picks.qty == 0 || choice->picks.sum > gold) {
         ok->setFillColor(100, 100, 100);
     } else {
         Push(game, ok, [onOk = std::move(onOk)](const platform::TapEvent&) { onOk(); });

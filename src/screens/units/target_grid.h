@@ -34,23 +34,31 @@ platform::ObjectPtr popupButton(View& view, platform::Group& group, const std::s
 class TargetGridView : public GridView {
   public:
     using GridView::GridView;
-    // 1 reads LOCK, 2 builds the grid, 3 draws the header.
-    void play(const platform::FrameEvent& e) override;
 
-    std::optional<std::int64_t> selectIndex;
-    Picks picks;
+    // This visit's choice: made by enterTargetGrid (from init), dropped by leaveTargetGrid.
+    struct TargetChoice {
+        std::optional<std::int64_t> selectIndex;
+        Picks picks;
+        std::shared_ptr<platform::Group> marks;
+        GridScreen targetScreen = GridScreen::StrTarget;
+    };
+    std::optional<TargetChoice> choice;
 
   protected:
     // With a target the back button drops it; without one it leaves for the unit menu.
     void back() override;
     virtual void dropTarget();
-    virtual void build() = 0;
-    virtual void drawHeader() = 0;
+    // The load step reads LOCK afresh.
+    void loadStep() override;
     // A tap on a choosable piece while a target is chosen; and the choice of a target.
     virtual void tapMaterial(const GridPiece& piece) = 0;
     virtual void targetChosen() {}
     const UnitRecord* target() const;
 
+    // The grid (enterGrid) with the target chosen beforehand, if `index` names a unit.
+    void enterTargetGrid(std::optional<std::int64_t> index, GridScreen targetScreen, double windowY,
+                         const std::string& titleImage);
+    void leaveTargetGrid();
     // The grid of every unit but the target, in the target or the material variant.
     void buildTargetGrid(GridScreen targetScreen, GridScreen materialScreen,
                          std::function<std::string(const UnitRecord&)> levelText);
@@ -62,9 +70,6 @@ class TargetGridView : public GridView {
     // The counter and cost plates from x 110 and OK at (275, 125), inert while `enabled` is
     // false; the counter red from `cap` on, the sum red above the gold.
     void drawPickPlates(int cap, bool enabled, std::function<void()> onOk);
-
-    std::shared_ptr<platform::Group> marks_;
-    GridScreen targetScreen_ = GridScreen::StrTarget;
 };
 
 }  // namespace game

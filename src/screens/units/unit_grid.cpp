@@ -395,26 +395,45 @@ void drawUnitCount(View& view, platform::Group& group, std::size_t count) {
 
 void GridView::enterGrid(GridScreen screen, double windowY, const std::string& titleImage,
                          std::function<void()> afterSort) {
+    GridVisit& g = beginVisit(grid);
     auto& camera = *gm.camera();
-    for (auto* g : {&bg_, &catcher_, &grid_, &header_, &headerTexts_, &slots_, &popup_})
-        *g = camera.newGroup();
+    for (auto* layer : {&g.bg, &g.catcher, &g.layer, &g.header, &g.headerTexts, &g.slots, &g.popup})
+        *layer = camera.newGroup();
     const GridVariant& v = gridVariant(screen);
-    sortCase = readSortCase(game.files, v.sortFile);
+    g.sortCase = readSortCase(game.files, v.sortFile);
     gm.nowLoadingGroup().stopFunc();
-    dy_ = v.top;
-    grid_->y = v.top;
-    setScrollLimits(*grid_, v.top, kGridBottom);
-    setScrollFunc(game, catcher_, grid_);
-    header = buildGridHeader(
-        *this, *header_, windowY, titleImage, [this] { back(); }, popup_, screen,
-        [this] { return sortCase; },
+    g.dy = v.top;
+    g.layer->y = v.top;
+    setScrollLimits(*g.layer, v.top, kGridBottom);
+    setScrollFunc(game, g.catcher, g.layer);
+    g.sortTile = buildGridHeader(
+        *this, *g.header, windowY, titleImage, [this] { back(); }, g.popup, screen,
+        [this] { return grid->sortCase; },
         [this, reload = v.reloadOnSort, afterSort = std::move(afterSort)](int position) {
-            sortCase = position;
-            sortChange(*this, header, position);
+            grid->sortCase = position;
+            sortChange(*this, grid->sortTile, position);
             if (afterSort) afterSort();
-            mode = reload ? 1 : 2;
+            grid->step = reload ? GridStep::Load : GridStep::Build;
         });
-    mode = 1;
+}
+
+void GridView::play(const platform::FrameEvent&) {
+    switch (grid->step) {
+        case GridStep::Load:
+            loadStep();
+            grid->step = GridStep::Build;
+            break;
+        case GridStep::Build:
+            grid->step = GridStep::Header;
+            build();
+            break;
+        case GridStep::Header:
+            grid->step = GridStep::Idle;
+            drawHeader();
+            break;
+        case GridStep::Idle:
+            break;
+    }
 }
 
 void GridView::back() {
@@ -424,15 +443,17 @@ void GridView::back() {
 void GridView::loadUnits(const std::function<bool(const UnitRecord&)>& keep) {
     gm.nowLoadingGroup().playFunc();
     const auto& lock = reloadLock(*this);
-    unitList = gridUnitList(game.state.UNITS, sortKeyAt(sortCase), lock, keep);
+    grid->unitList = gridUnitList(game.state.UNITS, sortKeyAt(grid->sortCase), lock, keep);
 }
 
 void GridView::leaveGrid() {
-    for (auto* g : {&bg_, &catcher_, &grid_, &header_, &headerTexts_, &slots_, &popup_}) {
-        if (*g) allDelete(**g);
-        *g = del(*g);
+    if (!grid) return;
+    for (auto* layer : {&grid->bg, &grid->catcher, &grid->layer, &grid->header, &grid->headerTexts,
+                        &grid->slots, &grid->popup}) {
+        if (*layer) allDelete(**layer);
+        del(*layer);
     }
-    unitList.clear();
+    grid.reset();
 }
 
 }  // namespace game

@@ -162,12 +162,30 @@ std::string sortKeyAt(int sortCase);
 class GridView : public View {
   public:
     using View::View;
-    int sortCase = 1;
-    std::vector<UnitRecord> unitList;
+    // What play() does, one step a frame, each acting once: Load reads the units, Build lays
+    // the grid, Header draws the header; a sort or a change asks for Load or Build again.
+    enum class GridStep { Idle, Load, Build, Header };
+    // This visit's layers and list: made by enterGrid (from init), dropped by leaveGrid (from
+    // final).
+    struct GridVisit {
+        std::shared_ptr<platform::Group> bg, catcher, layer, header, headerTexts, slots, popup;
+        GridHeader sortTile{};
+        double dy = 0;
+        int sortCase = 1;
+        std::vector<UnitRecord> unitList;
+        GridStep step = GridStep::Load;
+    };
+    std::optional<GridVisit> grid;
+
+    void play(const platform::FrameEvent& e) override;
 
   protected:
     // The header's back button: to the unit menu with the "downup" slide.
     virtual void back();
+    // The steps of play(); by default Load is loadUnits().
+    virtual void loadStep() { loadUnits(); }
+    virtual void build() {}
+    virtual void drawHeader() {}
     // Builds the layers in the camera layer, reads the sort file, puts the grid at its top with
     // its scroller and draws the header; a new sort calls afterSort, then reloads or rebuilds.
     void enterGrid(GridScreen screen, double windowY, const std::string& titleImage,
@@ -176,10 +194,6 @@ class GridView : public View {
     void loadUnits(const std::function<bool(const UnitRecord&)>& keep = nullptr);
     // Deletes every layer.
     void leaveGrid();
-
-    std::shared_ptr<platform::Group> bg_, catcher_, grid_, header_, headerTexts_, slots_, popup_;
-    GridHeader header{};
-    double dy_ = 0;
 };
 
 }  // namespace game
