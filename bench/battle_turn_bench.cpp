@@ -24,7 +24,7 @@ constexpr int kAttackNo = 1;
 struct Field : bench::BattleBenchField {
     Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
         const std::string module = "data.attack." + std::to_string(kAttackNo);
-        // Where the family has no body yet, a stand-in that strikes every opponent in range.
+        // Where the family has no body, a stand-in that strikes every opponent in range.
         const ActionScript* s = game->scripts.find(module);
         if (!s || !s->func) {
             game->scripts.add(module, std::nullopt);
@@ -40,7 +40,7 @@ struct Field : bench::BattleBenchField {
         }
         // The field's enemies are placed by hand, so the counts a victory reads stay at 0:
         // the turn is measured up to the next input, never into a victory.
-        view->clearCheck = [] { return false; };
+        outcome->noVictory = true;
         const int bottom = view->bottomLine;
         UnitParams params;
         params.range = kAttackNo;

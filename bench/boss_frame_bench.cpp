@@ -24,7 +24,7 @@ struct Field : bench::BattleBenchField {
         // Entered without a scene change: the change's white is cleared so the field is drawn.
         game->gm().fade().setFade(0, 0, 1);
         installActionScripts(game->scripts);
-        view->clearCheck = [] { return false; };
+        outcome->noVictory = true;
         const int bottom = view->bottomLine;
         for (int slot = 1; slot <= 5; ++slot) put("player", slot, slot, bottom - 1, 1e12);
     }
@@ -66,7 +66,7 @@ void BM_FrameDuringFlashCutIn(benchmark::State& state) {
     timeFrame(state, f, 1000, 400, [&] {
         unit->sp = unit->spMax;
         f.view->phase = "event";
-        f.view->specialAttack(unit, nullptr);
+        f.view->specials().specialAttack(unit, nullptr);
         return true;
     });
 }

@@ -28,7 +28,7 @@ struct ScriptField : BattleBenchField {
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
             ec);
         game->gm().fade().setFade(0, 0, 1);
-        view->clearCheck = [] { return false; };
+        outcome->noVictory = true;
         game::installActionScripts(game->scripts);
     }
 };

@@ -39,7 +39,7 @@ struct Field : bench::BattleBenchField {
         u->skillRange[2] = around(2);
     }
     void round() {
-        view->stepSkillFunc("player");
+        view->skills().stepSkillFunc("player");
         for (int col = 1; col <= kGridColumns; ++col) {
             const UnitPtr party = view->playerData[col];
             const UnitPtr foe = view->enemyData[col];

@@ -88,7 +88,7 @@ class PhaseFixture : public ModeGameFixture {
         view->phase = "attackplayer";
         platform::Clock& clock = fixture.p().clock();
         const double start = clock.nowMs();
-        view->attackFunc("player");
+        view->attackPhase().attackFunc("player");
         while (view->phase != "stay" && view->phase != "clear" && view->phase != "bossbrake" &&
                view->phase != "gameover" && clock.nowMs() - start < limitMs)
             frames(1);
@@ -208,7 +208,7 @@ TEST(AttackPhase, AConfinedEnemyWithAFullGaugeNeitherFiresNorAttacks) {
     e->sp = e->spMax = 100;
     f.fireableSpecial();
     int specials = 0;
-    f.view->specialAttack = [&](const UnitPtr&, std::function<void()> then) {
+    f.parts.specials->specialAnswer = [&](const UnitPtr&, std::function<void()> then) {
         ++specials;
         then();
     };
@@ -233,7 +233,7 @@ TEST(AttackPhase, SpecialsOfTheEnemySide) {
     e->sp = 0;
     e->spMax = 0;
     int specials = 0;
-    f.view->specialAttack = [&](const UnitPtr&, std::function<void()> then) {
+    f.parts.specials->specialAnswer = [&](const UnitPtr&, std::function<void()> then) {
         ++specials;
         then();
     };
@@ -255,11 +255,10 @@ TEST(AttackPhase, ParalysisLosesAboutHalfTheActionsAndConfinesToTheTick) {
     f.fighter("enemy", 1, 5, 3, 5)->range = {};
     int shakes = 0;
     int confinedAfterShake = 0;
-    f.view->paralysisAction = [&, pass = f.view->paralysisAction](const UnitPtr& u,
-                                                                  std::function<void()> then) {
+    f.parts.states->paralysisAnswer = [&](const UnitPtr& u, std::function<void()> then) {
         ++shakes;
         if (u->abnormalityOf("Confine")->turn == 1) ++confinedAfterShake;
-        pass(u, std::move(then));
+        f.parts.states->inner().paralysisAction(u, std::move(then));
     };
     // An enemy that cannot be felled stands before it.
     f.fighter("enemy", 2, 2, 9, 1, kStrikeAll, 1e9)->range = {};
@@ -312,7 +311,7 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
         UnitPtr next = f.fighter("player", 2, 4, 10, 1);
         f.fighter("enemy", 2, 4, 9, 1, kStrikeAll, 1e9)->range = {};
         f.view->phase = "attackplayer";
-        f.view->attackFunc("player");
+        f.view->attackPhase().attackFunc("player");
         f.ms(200);
         const double hpAfterFirst = victim->hp;
         EXPECT_LT(hpAfterFirst, 1000) << type;
@@ -346,7 +345,7 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
         });
         return true;
     });
-    f.view->attackFunc("player");
+    f.view->attackPhase().attackFunc("player");
     f.ms(100);
     const double removedAt = f.fixture.p().clock().nowMs();
     f.view->removeFromField(actor, "test");
@@ -422,9 +421,10 @@ TEST(AttackPhase, SkillStagesAroundTheScript) {
     f.fighter("enemy", 1, 4, 7, 1, kStrikeAll, 1e9)->range = {};
     f.fighter("player", 2, 5, 10, 1)->range = {};
     std::vector<std::string> calls;
-    f.view->attackFrontSkillFunc = [&](ModeGame& v, const UnitPtr& u, const UnitList& targets,
-                                       const std::string& kind, std::function<void()> done,
-                                       std::optional<int> no) {
+    ModeGame& v = *f.view;
+    f.parts.skills->attackFrontAnswer = [&](const UnitPtr& u, const UnitList& targets,
+                                            const std::string& kind, std::function<void()> done,
+                                            std::optional<int> no) {
         calls.push_back(kind + " " + std::to_string(targets.size()) + " " +
                         (no ? std::to_string(*no) : "-"));
         if (kind == "Rush") {
@@ -455,8 +455,8 @@ TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {
     f.fighter("enemy", 3, 3, 5, 1, kStrikeAll, 0)->range = {};  // fallen
     f.fighter("player", 1, 4, 5, 1)->range = {};                // not its side
     std::vector<std::string> sent;
-    f.view->skillSendFunc = [&](ModeGame&, const UnitPtr& target, const std::string& kind,
-                                const UnitPtr& giver, int no) {
+    f.parts.skills->sendAnswer = [&](const UnitPtr& target, const std::string& kind,
+                                     const UnitPtr& giver, int no) {
         EXPECT_EQ(giver, actor);
         EXPECT_EQ(no, skillOf("AttackSupport"));
         sent.push_back(kind + " " + target->type + std::to_string(target->index));

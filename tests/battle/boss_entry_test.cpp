@@ -75,12 +75,12 @@ TEST(BossEntry, ClearsTheFieldAndLinesThePartyUpOnRowSevenBySlot) {
     auto p2 = f.put("player", 2, 2, 10);
     auto fallen = f.put("player", 3, 3, 11, 0);
     auto p4 = f.put("player", 4, 6, 11);
-    f.view->makeDropGold(2, 9, 40);
+    f.view->items().makeDropGold(2, 9, 40);
     f.ms(350);
     const int goldBefore = f.view->gold;
     ASSERT_EQ(f.view->enemyQty, 3);
 
-    f.view->bossInitFnc();
+    f.view->bossEntry().bossInitFnc();
     EXPECT_EQ(f.view->phase, "event");
     // The standing enemy and the two never spawned leave the count; none is a kill.
     EXPECT_EQ(f.view->enemyQty, 0);
@@ -129,7 +129,7 @@ TEST(BossEntry, InputOpensAfterTheSlideAndTheBossWords) {
     for (const Case& c : cases) {
         BossField b(c.bossNo);
         b.f.put("player", 1, 1, 11);
-        b.f.view->bossInitFnc();
+        b.f.view->bossEntry().bossInitFnc();
         Clock clock{b.f};
         clock.to(kEntry + 600);
         EXPECT_EQ(b.f.view->wordGroup->children().empty(), c.bossNo == 20) << c.what;
@@ -145,7 +145,7 @@ TEST(BossEntry, WarningShowPiecesComeAtTheirTimesAndTheMiddleBarsLeaveFirst) {
     BossField b(20);
     ModeGameFixture& f = b.f;
     const platform::Group& layer = *f.view->screenEffectGroup;
-    f.view->bossInitFnc();
+    f.view->bossEntry().bossInitFnc();
     Clock clock{f};
     EXPECT_EQ(layer.numChildren(), 3) << "two strips and the black veil";
     clock.to(400);

@@ -11,12 +11,11 @@
 namespace game::testing {
 namespace {
 
-bool called(const ModeGame& v, const std::string& what) {
-    return std::find(v.hookLog.begin(), v.hookLog.end(), what) != v.hookLog.end();
+bool called(const ModeGameFixture& f, const std::string& what) {
+    return f.calls().has(what);
 }
-int calls(const ModeGame& v, const std::string& prefix) {
-    return static_cast<int>(std::count_if(v.hookLog.begin(), v.hookLog.end(),
-                                          [&](const auto& s) { return s.rfind(prefix, 0) == 0; }));
+int calls(const ModeGameFixture& f, const std::string& prefix) {
+    return static_cast<int>(f.calls().starting(prefix).size());
 }
 
 TEST(DamageFunc, TheEdgesOfOneStrike) {
@@ -126,8 +125,8 @@ TEST(DamageFunc, EvasionGivesTheVictimOnePointAndUnlessItCannotEvade) {
         if (c.victimState) victim->abnormalityOf(c.victimState)->turn = 2;
         UnitPtr attacker = f.unit("player", 1, 3, 10);
         if (c.attackerSkill) attacker->skill1 = c.attackerSkill;
-        f.view->skillHitFunc = [](ModeGame&, const UnitPtr&, const UnitPtr&,
-                                  const std::string& kind, int) { return kind == "Avoid"; };
+        f.parts.skills->hitAnswer = [](const UnitPtr&, const UnitPtr&, const std::string& kind,
+                                       int) { return kind == "Avoid"; };
         f.view->damageFunc(victim, attacker, 30, 0, c.mode);
         EXPECT_EQ(victim->hp == 100, c.evaded) << c.name;
         EXPECT_DOUBLE_EQ(victim->sp, c.evaded ? 1 : 2) << c.name;
@@ -190,35 +189,35 @@ TEST(DamageFunc, TheHookPointsInOrderPerAttackerKind) {
             attacker->skill4 = StrikeFixture::skillOf("BreakHeal");
         }
         std::vector<std::string> log;
-        f.view->skillHitFunc = [&](ModeGame&, const UnitPtr& a, const UnitPtr& v,
-                                   const std::string& kind, int no) {
+        f.parts.skills->hitAnswer = [&](const UnitPtr& a, const UnitPtr& v, const std::string& kind,
+                                        int no) {
             const bool victims = no == victim->skill1 || no == victim->skill2;
             log.push_back("hit " + kind + " " + (victims ? "victim" : "attacker"));
             EXPECT_EQ(a, attacker);
             EXPECT_EQ(v, victim);
             return false;
         };
-        f.view->damageCalcFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&,
-                                     const UnitPtr&, double d, int no, int) {
+        f.parts.skills->calcAnswer = [&](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                         double d, int no, int) {
             const bool victims = no == victim->skill2;
             log.push_back("calc " + kind + " " + std::to_string(static_cast<int>(d)) + " " +
                           (victims ? "victim" : "attacker"));
-            return ModeGame::DamageCalc{victims || kind == "Killer" ? d + 1 : d * 2, false};
+            return SkillEngine::DamageCalc{victims || kind == "Killer" ? d + 1 : d * 2, false};
         };
-        f.view->damagedFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&,
-                                  const UnitPtr& v, double d, int no) {
+        f.parts.skills->damagedAnswer = [&](const std::string& kind, const UnitPtr&,
+                                            const UnitPtr& v, double d, int no) {
             const bool victims = no == v->skill3;
             log.push_back("damaged " + kind + " " + std::to_string(static_cast<int>(d)) + " " +
                           (victims ? "victim" : "attacker"));
         };
-        f.view->ReceiveFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&,
-                                  const UnitPtr&, std::optional<double> d) {
+        f.parts.skills->receiveAnswer = [&](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                            std::optional<double> d) {
             log.push_back("receive " + kind +
                           (d ? " " + std::to_string(static_cast<int>(*d)) : std::string()));
             return d.value_or(0);
         };
-        f.view->breakFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&, const UnitPtr&,
-                                int) { log.push_back("break " + kind); };
+        f.parts.skills->breakAnswer = [&](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                          int) { log.push_back("break " + kind); };
         f.view->damageFunc(victim, attacker, 30, 0, "avoid");
         EXPECT_EQ(log, c.expected) << c.name;
     }
@@ -231,9 +230,9 @@ TEST(DamageFunc, ACriticalHitStaysCriticalAndShowsTheLargeNumber) {
     UnitPtr attacker = f.unit("player", 1, 3, 10);
     attacker->skill1 = StrikeFixture::skillOf("Critical");
     attacker->skill2 = StrikeFixture::skillOf("Killer");
-    f.view->damageCalcFunc = [](ModeGame&, const std::string& kind, const UnitPtr&, const UnitPtr&,
-                                double d, int, int) {
-        return ModeGame::DamageCalc{d, kind == "Critical"};
+    f.parts.skills->calcAnswer = [](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                    double d, int, int) {
+        return SkillEngine::DamageCalc{d, kind == "Critical"};
     };
     f.view->damageFunc(victim, attacker, 30, 0, "avoid");
     EXPECT_EQ(f.numbers(), 1);
@@ -281,10 +280,9 @@ TEST(Kill, AnEnemysDropsByBattleKind) {
         f.view->enemyQty = 2;
         f.scriptDraws({100, c.portionDraw});
         f.kill(victim);
-        EXPECT_EQ(calls(*f.view, "makeDropGold") + calls(*f.view, "setItem"), c.expected ? 1 : 0)
-            << c.name;
+        EXPECT_EQ(calls(f, "makeDropGold") + calls(f, "setItem"), c.expected ? 1 : 0) << c.name;
         if (c.expected) {
-            EXPECT_TRUE(called(*f.view, c.expected)) << c.name;
+            EXPECT_TRUE(called(f, c.expected)) << c.name;
         }
         EXPECT_EQ(f.view->enemyQty, 1) << c.name;
         EXPECT_EQ(f.view->enemyBuster, 1) << c.name;
@@ -428,7 +426,7 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         UnitPtr downed = f.unit("player", 2, 4, 10, 0);
         f.view->enemyQty = 1;
         bool cleared = false;
-        f.view->clearCheck = [&] {
+        f.parts.outcome->clearCheckAnswer = [&] {
             cleared = true;
             return false;
         };
@@ -447,18 +445,17 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         EXPECT_FALSE(boss->exists()) << kind;
         EXPECT_TRUE(cleared) << kind;
         if (std::string(kind) == "raid") {
-            EXPECT_EQ(calls(*f.view, "makeDropGold"), 0);
-            EXPECT_FALSE(called(*f.view, "checkGetItem"));
+            EXPECT_EQ(calls(f, "makeDropGold"), 0);
+            EXPECT_FALSE(called(f, "checkGetItem"));
         } else {
             // Column 0 is off the map: five piles.
             const std::vector<std::string> piles = {"makeDropGold 1 4 50", "makeDropGold 2 3 50",
                                                     "makeDropGold 1 3 50", "makeDropGold 2 4 50",
                                                     "makeDropGold 3 4 50"};
             std::vector<std::string> seen;
-            for (const auto& s : f.view->hookLog)
-                if (s.rfind("makeDropGold", 0) == 0) seen.push_back(s);
+            for (const auto& s : f.calls().starting("makeDropGold")) seen.push_back(s);
             EXPECT_EQ(seen, piles);
-            EXPECT_TRUE(called(*f.view, "checkGetItem"));
+            EXPECT_TRUE(called(f, "checkGetItem"));
         }
     }
 }
@@ -472,9 +469,9 @@ TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
     f.view->enemyQty = 2;
     f.plainSpread();
     f.kill(a);
-    EXPECT_FALSE(called(*f.view, "story7"));
+    EXPECT_EQ(f.view->storyShown.count("story7"), 0u);
     f.kill(b);
-    EXPECT_TRUE(called(*f.view, "story7"));
+    EXPECT_EQ(f.view->storyShown.count("story7"), 1u);
 }
 
 TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {

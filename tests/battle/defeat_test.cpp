@@ -16,7 +16,7 @@ using platform::Json;
 
 struct Defeated {
     Defeated(int rows, std::int64_t diamonds) {
-        installDefeat(*f.view);
+        f.parts.outcome->gameoverAnswer = nullptr;  // the defeat screen itself
         f.view->playerChara[1] = BattleFixture::params(15, 120);
         f.view->playerChara[6] = BattleFixture::params(15, 90);  // the helper
         auto& st = f.fixture.game().state;
@@ -68,7 +68,7 @@ TEST(Defeat, ContinueWithFiftyDiamondsSetsThePartyUpAgain) {
     EXPECT_EQ(d.sentTo("logs"), 1u);
     d.f.ms(2800);
     EXPECT_EQ(d.f.view->phase, "stay");
-    EXPECT_EQ(std::count(d.f.view->hookLog.begin(), d.f.view->hookLog.end(), "breaksFunc"), 1);
+    EXPECT_EQ(d.f.calls().count("breaksFunc"), 1);
     EXPECT_EQ(d.f.view->turn, 8);
     EXPECT_EQ(d.f.view->gold, 300);
     EXPECT_EQ(d.f.view->deadCount, 2);
@@ -155,7 +155,7 @@ TEST(Defeat, TheGiveUpWarning) {
         f.fixture.game().state.MASTERS.emplace();
         f.fixture.game().state.MASTERS->class_ = c.arenaClass;
         f.view->questtype = c.questtype;
-        const std::string text = f.view->gameoverText();
+        const std::string text = f.view->outcome().gameoverText();
         EXPECT_EQ(text.find("闘技場クラスがダウン") != std::string::npos, c.classLine)
             << c.questtype << c.arenaClass;
         EXPECT_NE(text.find(c.needle), std::string::npos) << c.questtype;

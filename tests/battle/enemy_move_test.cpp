@@ -177,9 +177,8 @@ TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
     f.view->enemyMove();
     EXPECT_TRUE(f.view->lastEnemyPlanStop);
     f.ms(30);
-    // The stub attack phase ran: the 10 ms wait is over.
-    EXPECT_NE(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "attackFunc player"),
-              f.view->hookLog.end());
+    // The attack phase ran: the 10 ms wait is over.
+    EXPECT_TRUE(f.calls().has("attackFunc player"));
     EXPECT_EQ(f.view->getBossMainObj(3, 5), (CellPos{3, 5}));
     EXPECT_EQ(f.overdrawn, 0);
 }
@@ -191,7 +190,7 @@ TEST(EnemyMove, DoesNothingOutsideItsPhase) {
     f.view->phase = "stay";
     f.view->enemyMove();
     EXPECT_EQ(f.view->phase, "stay");
-    EXPECT_TRUE(f.view->hookLog.empty());
+    EXPECT_TRUE(f.calls().lines.empty());
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::size_t leftOnField(const ModeGame& v) {
 std::shared_ptr<FieldItem> lay(ModeGameFixture& f, const std::string& type,
                                const std::string& setType, Spot at, int turn, double power) {
     const MapCell* c = f.view->cell(at.col, at.row);
-    auto item = f.view->setItem(type, setType, c->x, c->y, turn, power);
+    auto item = f.view->items().setItem(type, setType, c->x, c->y, turn, power);
     f.ms(350);
     return item;
 }
@@ -65,9 +65,9 @@ TEST(FieldGold, APassCollectsWhatPartyUnitsStandOnAndWhatReachedTheBottomLine) {
         f.view->bottomLine = c.bottomLine;
         f.put("player", 1, c.party.col, c.party.row, c.partyHp);
         f.put("enemy", 1, 5, 10);  // enemies never collect
-        for (const Spot& p : c.piles) f.view->makeDropGold(p.col, p.row, 50);
+        for (const Spot& p : c.piles) f.view->items().makeDropGold(p.col, p.row, 50);
         f.ms(350);
-        f.view->checkGetItem(false);
+        f.view->items().checkGetItem(false);
         f.ms(300);
         EXPECT_EQ(f.view->gold, c.expectGold) << c.what;
         const std::size_t kept = c.expectGold == 0 ? c.piles.size() : 0;
@@ -80,17 +80,17 @@ TEST(FieldGold, APassCollectsWhatPartyUnitsStandOnAndWhatReachedTheBottomLine) {
 TEST(FieldGold, PilesNeedACellAndGoldAndKeepGrowingKeys) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->makeDropGold(0, 5, 50);
-    f.view->makeDropGold(7, 5, 50);
-    f.view->makeDropGold(2, 15, 50);
-    f.view->makeDropGold(2, 5, 0);
+    f.view->items().makeDropGold(0, 5, 50);
+    f.view->items().makeDropGold(7, 5, 50);
+    f.view->items().makeDropGold(2, 15, 50);
+    f.view->items().makeDropGold(2, 5, 0);
     EXPECT_TRUE(f.view->goldData.empty());
-    f.view->makeDropGold(2, 5, 50);
-    f.view->makeDropGold(2, 14, 20);
+    f.view->items().makeDropGold(2, 5, 50);
+    f.view->items().makeDropGold(2, 14, 20);
     f.ms(350);
     f.put("player", 1, 2, 13);
-    f.view->checkGetItem(false);  // the bottom-line pile
-    f.view->makeDropGold(3, 5, 30);
+    f.view->items().checkGetItem(false);  // the bottom-line pile
+    f.view->items().makeDropGold(3, 5, 30);
     std::vector<int> keys;
     for (const auto& [k, pile] : f.view->goldData) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<int>{1, 3}));
@@ -101,7 +101,7 @@ TEST(FieldGold, APileBehindTheBottomLineGoesWithTheTurnUncollected) {
     f.openMap(14);
     f.view->bottomLine = 12;
     f.put("player", 1, 1, 11);
-    f.view->makeDropGold(4, 13, 50);
+    f.view->items().makeDropGold(4, 13, 50);
     f.ms(350);
     f.view->changeTurn("stay", 10);
     f.ms(300);
@@ -114,12 +114,12 @@ TEST(FieldGold, ATapCollectsInAnyPhaseOnceAndRunsTheClearTest) {
     ModeGameFixture f;
     f.openMap(14);
     int clearTests = 0;
-    f.view->clearCheck = [&] {
+    f.parts.outcome->clearCheckAnswer = [&] {
         ++clearTests;
         return false;
     };
     f.put("player", 1, 1, 12);
-    f.view->makeDropGold(2, 10, 50);
+    f.view->items().makeDropGold(2, 10, 50);
     // Not touchable during its fade-in.
     auto& stage = f.fixture.p().stage();
     const auto& obj = f.view->goldData.at(1)->obj;
@@ -142,7 +142,7 @@ TEST(FieldGold, ATapCollectsInAnyPhaseOnceAndRunsTheClearTest) {
     f.ms(1200);
     EXPECT_EQ(leftOnField(*f.view), 0u);
     // The next pass drops the entry of the pile that is gone.
-    f.view->checkGetItem(false);
+    f.view->items().checkGetItem(false);
     EXPECT_TRUE(f.view->goldData.empty());
 }
 
@@ -164,7 +164,7 @@ TEST(FieldGold, TheGoldNumberGrowsWithTheAmountAndShowsLossesWithTheirSign) {
     for (const NumCase& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        f.view->makeGetNumEff(c.n, 100, 200);
+        f.view->items().makeGetNumEff(c.n, 100, 200);
         ASSERT_EQ(f.view->frontEffectGroup->children().size(), 1u) << c.n;
         auto group =
             std::static_pointer_cast<platform::Group>(f.view->frontEffectGroup->children()[0]);
@@ -196,8 +196,8 @@ TEST(FieldGold, TheGoldNumberGrowsWithTheAmountAndShowsLossesWithTheirSign) {
     }
     ModeGameFixture f;
     f.openMap(14);
-    f.view->makeGetNumEff(0, 100, 200);
-    f.view->makeGetNumEff(50, std::nullopt, 200);
+    f.view->items().makeGetNumEff(0, 100, 200);
+    f.view->items().makeGetNumEff(50, std::nullopt, 200);
     EXPECT_TRUE(f.view->frontEffectGroup->children().empty());
 }
 
@@ -248,7 +248,7 @@ TEST(FieldItems, APassSpringsTrapsOnTheOtherSideAndPortionsOnLivingPartyUnits) {
         const double power = type == "portion" ? 2000 : type == "Thorn" ? 0.3 : 2;
         const Spot at{3, std::string(c.standing) == "boss" ? 10 : 11};
         auto item = lay(f, type, c.setType, at, type == "portion" ? -1 : 10, power);
-        f.view->checkGetItem(false);
+        f.view->items().checkGetItem(false);
         f.ms(350);
         EXPECT_EQ(f.view->itemData.empty(), c.springs) << c.what;
         EXPECT_EQ(f.view->itemGroup->children().empty(), c.springs) << c.what;
@@ -283,22 +283,22 @@ TEST(FieldItems, TrapsAgeAtTheInputPhaseAndSpringBeforeTheyExpire) {
     auto lasting = lay(f, "Thorn", "enemy", {5, 10}, 3, 0.3);
     auto forever = lay(f, "portion", "player", {6, 10}, -1, 2000);
     // The passes before the enemies' move and the attack leave lifetimes alone.
-    f.view->checkGetItem(false);
+    f.view->items().checkGetItem(false);
     EXPECT_EQ(lastTurn->turn, 1);
     // In the input phase's pass a unit that stepped on it still springs it...
     unit->x = f.view->cell(4, 10)->x;
     unit->y = f.view->cell(4, 10)->y;
-    f.view->checkGetItem(true);
+    f.view->items().checkGetItem(true);
     EXPECT_EQ(unit->abnormalityOf("Confine")->turn, 2);
     EXPECT_EQ(lasting->turn, 2);
     EXPECT_EQ(forever->turn, -1);
     // ...and one nobody stepped on expires in it.
     auto other = lay(f, "ParalysisTrap", "enemy", {2, 10}, 1, 2);
-    f.view->checkGetItem(true);
+    f.view->items().checkGetItem(true);
     EXPECT_EQ(other->turn, 0);
     f.ms(350);
     EXPECT_FALSE(other->obj->exists());
-    f.view->checkGetItem(false);
+    f.view->items().checkGetItem(false);
     EXPECT_EQ(f.view->itemData.size(), 2u);  // the thorn and the portion
 }
 
@@ -310,12 +310,12 @@ TEST(FieldItems, DeleteTrapTakesOnlyThatSidesItemsOfThatKindOnTheCell) {
     lay(f, "SpiderSilk", "player", {2, 10}, 10, 2);
     lay(f, "Thorn", "player", {3, 10}, 10, 0.3);
     const MapCell* c = f.view->cell(2, 10);
-    f.view->deleteTrap("Thorn", "player", c->x + 10, c->y - 10);
+    f.view->items().deleteTrap("Thorn", "player", c->x + 10, c->y - 10);
     std::vector<int> keys;
     for (const auto& [k, item] : f.view->itemData) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(f.view->itemGroup->children().size(), 3u);
-    EXPECT_EQ(f.view->setItem("Gem", "player", c->x, c->y, 10, 1), nullptr);
+    EXPECT_EQ(f.view->items().setItem("Gem", "player", c->x, c->y, 10, 1), nullptr);
 }
 
 struct PortionDrop {
@@ -397,9 +397,9 @@ TEST(FieldDrops, WhatAKillLeavesIsPickedUpByTheUnitThatWalksOntoIt) {
     unit->maxhp = 100;
     auto other = f.put("player", 2, 5, 12);
     // What the kill of two enemies in front of them lays on their cells.
-    f.view->makeDropGold(3, 11, 50);
+    f.view->items().makeDropGold(3, 11, 50);
     const MapCell* fell = f.view->cell(5, 11);
-    f.view->setItem("portion", "player", fell->x, fell->y, -1, 2000);
+    f.view->items().setItem("portion", "player", fell->x, fell->y, -1, 2000);
     f.ms(350);
     f.view->allMove("front");
     f.ms(900);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,8 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
             f.put("enemy", static_cast<int>(i) + 1, c.enemies[i].col, c.enemies[i].row);
         if (c.setUp) c.setUp(f, party);
         f.view->allMove(c.direction);
+        // A refused move passes the field at once; a move only once the enemies' turn starts.
+        const bool refused = f.calls().has("checkGetItem");
         f.ms(400);
         EXPECT_EQ(f.view->turn, c.turn) << c.what;
         EXPECT_EQ(f.view->bottomLine, c.bottomLine) << c.what;
@@ -125,8 +128,6 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
         if (c.bottomLine == 13) {
             for (const auto& u : party) EXPECT_EQ(u->sp, 1) << c.what;
         }
-        const bool refused = std::find(f.view->hookLog.begin(), f.view->hookLog.end(),
-                                       "refused front") != f.view->hookLog.end();
         EXPECT_EQ(refused, c.turn == 0) << c.what;
     }
 }
@@ -253,11 +254,9 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
         f.view->bottomLine = c.bottomLine;
         f.put("player", 1, 2, c.bottomLine - 2);
         f.view->allMove(c.direction);
-        std::vector<std::string> stories;
-        for (const auto& h : f.view->hookLog)
-            if (h.rfind("story", 0) == 0) stories.push_back(h);
+        const std::set<std::string>& stories = f.view->storyShown;
         if (c.story) {
-            EXPECT_EQ(stories, std::vector<std::string>{c.story}) << c.bottomLine << c.direction;
+            EXPECT_EQ(stories, std::set<std::string>{c.story}) << c.bottomLine << c.direction;
         } else {
             EXPECT_TRUE(stories.empty()) << c.bottomLine << c.direction;
         }
@@ -268,8 +267,6 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
     ModeGameFixture f;
     f.openMap(14);
     f.view->story(2);
-    f.view->story(2);
-    EXPECT_EQ(std::count(f.view->hookLog.begin(), f.view->hookLog.end(), "story2"), 1);
     // Another window is open: the guide is not shown, not even later, and its key is set.
     ASSERT_TRUE(f.fixture.game().ui.Message);
     f.view->story(3);
@@ -279,6 +276,9 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
     f.fixture.p().injectFingerDown(1, 160, 240);  // the open window closes on a touch
     f.fixture.p().injectFingerUp(1, 160, 240);
     f.ms(1000);
+    EXPECT_FALSE(f.fixture.game().ui.Message);
+    // Asked for again once its window has closed, the guide does not come back.
+    f.view->story(2);
     EXPECT_FALSE(f.fixture.game().ui.Message);
 }
 
@@ -310,9 +310,9 @@ TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
         f.view->playerChara[1] = UnitParams{};
         f.view->enemyChara[0] = UnitParams{};
         std::string opened;
-        f.view->makeStatusWindow = [&opened](const UnitParams&, platform::Group&,
-                                             const std::string& mode,
-                                             std::function<void()>) { opened = mode; };
+        f.parts.panels->statusWindowAnswer = [&opened](const UnitParams&, platform::Group&,
+                                                       const std::string& mode,
+                                                       std::function<void()>) { opened = mode; };
         const MapCell* cell = f.view->cell(2, party ? 12 : 5);
         const auto touch = [&](platform::TouchPhase phase) {
             platform::TouchEvent e;
@@ -359,10 +359,8 @@ TEST(AllMove, WithABossPlacedTheBossEntryRunsInsteadOfTheEnemiesMove) {
     EXPECT_EQ(f.view->phase, "stay");
     EXPECT_EQ(f.view->bottomLine, 9);
     EXPECT_EQ(f.at(1, 7), f.view->playerData.at(1));
-    EXPECT_NE(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "bossInitFnc"),
-              f.view->hookLog.end());
-    EXPECT_EQ(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "stepSkillFunc player"),
-              f.view->hookLog.end());
+    EXPECT_TRUE(f.calls().has("bossInitFnc"));
+    EXPECT_FALSE(f.calls().has("stepSkillFunc player"));
 }
 
 }  // namespace

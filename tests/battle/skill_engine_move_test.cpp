@@ -14,8 +14,8 @@ struct DoneCount {
     int done = 0;
     void start(StrikeFixture& f, const UnitPtr& unit, const UnitList& targets,
                const std::string& kind, std::optional<int> skill = std::nullopt) {
-        f.view->attackFrontSkillFunc(
-            *f.view, unit, targets, kind, [this] { ++done; }, skill);
+        f.view->skills().attackFrontSkillFunc(
+            unit, targets, kind, [this] { ++done; }, skill);
     }
 };
 

@@ -100,7 +100,7 @@ TEST(SpecialAttack, TheCutInFollowsLevelAndRarityAndTheScriptStartsAfterIt) {
         s.p1->lv = c.lv;
         s.p1->no = c.rareHigh ? high : low;
         s.f.view->phase = "event";
-        s.f.view->specialAttack(s.p1, nullptr);
+        s.f.view->specials().specialAttack(s.p1, nullptr);
         s.frames(1);
         const platform::Group& catin = *s.f.view->catinGroup;
         ASSERT_EQ(catin.numChildren(), c.catinChildren) << c.what;
@@ -128,7 +128,7 @@ TEST(SpecialAttack, APartySpecialDimsItsSideThenRestoresTheScreenAndEmptiesTheGa
     ModeGame& v = *s.f.view;
     v.turn = 4;
     v.phase = "event";
-    v.specialAttack(s.p1, nullptr);
+    v.specials().specialAttack(s.p1, nullptr);
     s.untilScript();
     ASSERT_EQ(s.calls, 1);
     EXPECT_DOUBLE_EQ(s.p2->alpha, 0.25);
@@ -155,7 +155,7 @@ TEST(SpecialAttack, AnEnemysSpecialGoesOnWithItsActionOnceEvenWhenItsUnitIsGone)
         ModeGame& v = *s.f.view;
         int continued = 0;
         v.phase = "attackplayer";
-        v.specialAttack(s.e1, [&] { ++continued; });
+        v.specials().specialAttack(s.e1, [&] { ++continued; });
         s.untilScript();
         ASSERT_EQ(s.calls, 1);
         EXPECT_DOUBLE_EQ(s.e2->alpha, 0.25);
@@ -190,12 +190,17 @@ TEST(SpecialAttack, ASpecialWithoutAScriptIsNotOfferedAndAnEnemysActionPassesOn)
     SpecialField s;
     ModeGame& v = *s.f.view;
     s.p1->special = s.e1->special = kNoScript;
-    EXPECT_FALSE(specialFires(v, *s.p1));
-    EXPECT_FALSE(specialFires(v, *s.e1));
-    EXPECT_EQ(v.specialsWithoutScript.size(), 1u) << "logged once per module";
+    {
+        LogCapture logs;
+        EXPECT_FALSE(v.specials().specialFires(*s.p1));
+        EXPECT_FALSE(v.specials().specialFires(*s.e1));
+        std::size_t lines = 0;
+        for (const auto& l : logs.lines) lines += l.find("has no script") != std::string::npos;
+        EXPECT_EQ(lines, 1u) << "logged once per module";
+    }
     int continued = 0;
     v.phase = "attackplayer";
-    v.specialAttack(s.e1, [&] { ++continued; });
+    v.specials().specialAttack(s.e1, [&] { ++continued; });
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(v.catinGroup->numChildren(), 0);
     EXPECT_DOUBLE_EQ(s.e1->sp, 5);

@@ -56,7 +56,7 @@ struct SpecialOp {
 // The battle screen with every operation a special reaches recorded before it runs.
 class RecordingBattle : public ModeGame {
   public:
-    explicit RecordingBattle(Game& g) : ModeGame(g) {}
+    RecordingBattle(Game& g, const PartsMaker& parts) : ModeGame(g, parts) {}
 
     std::vector<SpecialOp> ops;
     double startMs = 0;

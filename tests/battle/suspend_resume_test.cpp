@@ -42,7 +42,7 @@ Json resumed(const Json& data, const std::string& map, ModeGameFixture& g) {
     g.view->enemyData.clear();
     g.view->blockData.clear();
     g.view->stageParams.map = "";
-    g.view->hookLog.clear();
+    g.parts.calls.clear();
     g.view->breaksData = data;
     g.view->breaksMap = mapToRecord(map);
     restoreSuspended(*g.view);
@@ -82,7 +82,7 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
          [&](ModeGameFixture& f) {
              party(f);
              const UnitPtr e = f.view->enemyCharaSet(1, 3, 6, 4);
-             ASSERT_TRUE(f.view->setPoison(e, 2, 0.2));
+             ASSERT_TRUE(f.view->states().setPoison(e, 2, 0.2));
              f.view->playerData[1]->sp = f.view->playerData[1]->spMax;
          }},
         {"a trap of 3, a portion for ever, piles of 30 and 0", "", 4,
@@ -90,10 +90,10 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
              party(f);
              const MapCell* a = f.view->cell(4, 9);
              const MapCell* b = f.view->cell(5, 10);
-             f.view->setItem("Thorn", "enemy", a->x, a->y, 3, 0.1);
-             f.view->setItem("portion", "player", b->x, b->y, -1, 0.3);
-             f.view->makeDropGold(6, 9, 30);
-             f.view->makeDropGold(6, 8, 30);
+             f.view->items().setItem("Thorn", "enemy", a->x, a->y, 3, 0.1);
+             f.view->items().setItem("portion", "player", b->x, b->y, -1, 0.3);
+             f.view->items().makeDropGold(6, 9, 30);
+             f.view->items().makeDropGold(6, 8, 30);
              f.view->goldData.rbegin()->second->qty = 0;
          }},
         {"a boss written once", "", 7,
@@ -138,8 +138,7 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
         EXPECT_EQ(g.view->mapMasterData, f.view->mapMasterData) << c.what;
         EXPECT_EQ(g.view->phase, "stay") << c.what;
         // A resume at a multiple of 5 does not save at once; turn 0 never saves.
-        EXPECT_EQ(std::count(g.view->hookLog.begin(), g.view->hookLog.end(), "breaksFunc"), 0)
-            << c.what;
+        EXPECT_EQ(g.calls().count("breaksFunc"), 0) << c.what;
         if (c.turn == 10) {
             const UnitPtr down = g.view->playerData.at(2);
             EXPECT_TRUE(down->deadImage) << "the downed unit keeps its revive offer";
@@ -165,7 +164,7 @@ TEST(SuspendRecord, TheSavedRowAndItsReplies) {
         settle(f);
         f.fixture.http().queueReply(r.body);
         bool done = false;
-        f.view->breaksFunc([&done] { done = true; });
+        f.view->suspendRecord().breaksFunc([&done] { done = true; });
         f.frames(5);
         ASSERT_FALSE(f.fixture.http().sent().empty());
         const std::string body = f.fixture.http().sent().back().body;
@@ -191,7 +190,7 @@ TEST(SuspendRecord, AScoreBattleOrOneWithoutAnAccountIsNeverSaved) {
         }
         const std::size_t base = settle(f);
         bool done = false;
-        f.view->breaksFunc([&done] { done = true; });
+        f.view->suspendRecord().breaksFunc([&done] { done = true; });
         f.frames(3);
         EXPECT_TRUE(done);
         EXPECT_EQ(f.fixture.http().sent().size(), base);

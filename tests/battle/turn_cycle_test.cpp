@@ -9,15 +9,15 @@
 namespace game::testing {
 namespace {
 
-bool called(const ModeGame& v, const std::string& what) {
-    return std::find(v.hookLog.begin(), v.hookLog.end(), what) != v.hookLog.end();
+bool called(const ModeGameFixture& f, const std::string& what) {
+    return f.calls().has(what);
 }
 
 TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
     struct Case {
         const char* next;
         double delay;
-        const char* reached;  // the hook the phase starts
+        const char* reached;  // the call the phase starts with
     };
     const Case cases[] = {
         {"stay", 350, "checkGetItem countDown"},   {"enemyMove", 350, "stepSkillFunc player"},
@@ -31,10 +31,10 @@ TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
         EXPECT_EQ(f.view->phase, "event") << c.next;
         if (c.delay > 50) {
             f.ms(c.delay - 40);
-            EXPECT_FALSE(called(*f.view, c.reached)) << c.next << " " << c.delay;
+            EXPECT_FALSE(called(f, c.reached)) << c.next << " " << c.delay;
         }
         f.ms(60);
-        EXPECT_TRUE(called(*f.view, c.reached)) << c.next << " " << c.delay;
+        EXPECT_TRUE(called(f, c.reached)) << c.next << " " << c.delay;
     }
 }
 
@@ -45,7 +45,7 @@ TEST(ChangeTurn, TheMoveBarSlidesDownOnlyForTheEnemiesMove) {
     f.view->changeTurn("enemyMove", 60);
     EXPECT_FALSE(f.fixture.game().ui.TOUCH_EFF);
     EXPECT_FALSE(f.view->buttons["button_pause"]->isVisible);
-    // The stub attack phase ends in a new input phase: the bar is back.
+    // The attack phase of a field without enemies ends in a new input phase: the bar is back.
     f.ms(600);
     EXPECT_EQ(f.view->phase, "stay");
     EXPECT_TRUE(f.fixture.game().ui.TOUCH_EFF);
@@ -64,7 +64,7 @@ TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
         f.ms(400);
         EXPECT_EQ(f.view->phase, end);
         EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, y);
-        EXPECT_TRUE(f.view->hookLog.empty()) << end;
+        EXPECT_TRUE(f.calls().lines.empty()) << end;
     }
 }
 
@@ -95,19 +95,20 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         int turn;
         bool partyUp;
         bool resumed;
-        const char* expect;     // hook that must be called
-        const char* forbidden;  // hook that must not
+        const char* expect;     // call that must be made
+        const char* forbidden;  // call that must not
+        bool message;           // a message window opens (the warning, the time-up)
     };
     const Case cases[] = {
-        {"all down", "normal", 3, false, false, "gameoverFunc", "checkGetItem countDown"},
-        {"all down at the limit", "raid", 10, false, false, "timeUp", "gameoverFunc"},
-        {"the limit", "raid", 10, true, false, "timeUp", "checkGetItem countDown"},
-        {"five turns left", "raid", 5, true, false, "fiveTurns", "timeUp"},
-        {"a multiple of five saves", "normal", 10, true, false, "breaksFunc", "timeUp"},
+        {"all down", "normal", 3, false, false, "gameoverFunc", "checkGetItem countDown", false},
+        {"all down at the limit", "raid", 10, false, false, "timeUp", "gameoverFunc", true},
+        {"the limit", "raid", 10, true, false, "timeUp", "checkGetItem countDown", true},
+        {"five turns left", "raid", 5, true, false, "checkGetItem countDown", "timeUp", true},
+        {"a multiple of five saves", "normal", 10, true, false, "breaksFunc", "timeUp", false},
         {"the save after a resume is skipped", "normal", 5, true, true, "checkGetItem countDown",
-         "breaksFunc"},
+         "breaksFunc", false},
         {"other turns do not save", "normal", 7, true, false, "checkGetItem countDown",
-         "breaksFunc"},
+         "breaksFunc", false},
     };
     for (const Case& c : cases) {
         ModeGameFixture f;
@@ -119,8 +120,9 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         f.view->breaksFlag = c.resumed;
         f.view->changeTurn("stay", 10);
         f.ms(50);
-        EXPECT_TRUE(called(*f.view, c.expect)) << c.what;
-        EXPECT_FALSE(called(*f.view, c.forbidden)) << c.what;
+        EXPECT_TRUE(called(f, c.expect)) << c.what;
+        EXPECT_FALSE(called(f, c.forbidden)) << c.what;
+        EXPECT_EQ(f.fixture.game().ui.Message, c.message) << c.what;
         if (c.resumed) {
             EXPECT_FALSE(f.view->breaksFlag) << c.what;
         }
@@ -131,7 +133,7 @@ TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->clearCheck = [&f] {
+    f.parts.outcome->clearCheckAnswer = [&f] {
         f.view->phase = "clear";
         return true;
     };
@@ -141,7 +143,7 @@ TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
     f.ms(200);
     EXPECT_EQ(f.view->phase, "clear");
     EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, ModeGame::kBarY + 55);
-    EXPECT_FALSE(called(*f.view, "checkGetItem countDown"));
+    EXPECT_FALSE(called(f, "checkGetItem countDown"));
 }
 
 TEST(Counters, GainsCountUpFeesShowAtOnceAndTheFirstFrameShowsZero) {

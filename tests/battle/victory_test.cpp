@@ -107,7 +107,7 @@ struct Won : ModeGameFixture {
         s.PLAYERS->exp = 24;
         s.MASTERS = MasterRecord{};
         openMap(20);
-        installVictory(*view);
+        parts.outcome->clearCheckAnswer = nullptr;  // the clear test itself
         view->questtype = "normal";
         view->area = 4;
         view->stage = 1;
@@ -142,10 +142,10 @@ struct Won : ModeGameFixture {
         for (const auto& s : fixture.http().sent()) out.push_back(decode(decode(s.body)));
         return out;
     }
-    bool sentWith(std::initializer_list<std::string> parts) {
+    bool sentWith(std::initializer_list<std::string> pieces) {
         for (const auto& b : bodies()) {
             bool all = true;
-            for (const auto& p : parts) all = all && b.find(p) != std::string::npos;
+            for (const auto& p : pieces) all = all && b.find(p) != std::string::npos;
             if (all) return true;
         }
         return false;
@@ -170,7 +170,7 @@ struct Won : ModeGameFixture {
 
 TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     Won w;
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     EXPECT_EQ(w.view->phase, "clear");
     w.touchVictory();
     // The suspend record is emptied beside the first write.
@@ -186,14 +186,14 @@ TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     EXPECT_EQ(w.fixture.game().state.MASTERS->lv, 2);
     EXPECT_EQ(w.fixture.game().state.QUESTS["4"].data, "3");
     EXPECT_EQ(w.fixture.game().paidChains.journaled(), 0u);
-    EXPECT_EQ(std::count(w.view->hookLog.begin(), w.view->hookLog.end(), "rewards"), 1);
+    EXPECT_EQ(w.calls().count("breaksReset"), 1);
 }
 
 TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
     Won w;
     w.view->goldTmp = 0;  // the gold still counting up when the clear comes
     ASSERT_TRUE(w.view->screenGroup && w.view->screenGroup->shownOnStage());
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     for (int frame = 0; frame < 300; ++frame) w.view->viewUpdate();
     EXPECT_FALSE(w.view->screenGroup->shownOnStage());
     for (const auto& [name, group] : w.view->counters)
@@ -203,7 +203,7 @@ TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
 
 TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
     Won w;
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"null", "UPDATE", "UPDATE", "MISS: refused"})
         w.fixture.http().queueReply(r);
@@ -241,22 +241,22 @@ TEST(Victory, TheTouchEmptiesTheSuspendRecordAtOnceForEveryKind) {
         s.BATTLES = ArenaRecord{};
         s.RAIDS = RaidScoreRecord{};
         w.view->raidData = Json{{"id", 3}, {"tablename", "raidScore1"}};
-        ASSERT_TRUE(w.view->clearCheck()) << kind;
+        ASSERT_TRUE(w.view->outcome().clearCheck()) << kind;
         w.touchVictory();
         w.ms(100);  // no write is answered
         EXPECT_TRUE(w.sentWith({"table@breaks", "data=", "battleenemy=", "map="})) << kind << "\n"
                                                                                    << w.dump();
-        EXPECT_EQ(std::count(w.view->hookLog.begin(), w.view->hookLog.end(), "rewards"), 1);
+        EXPECT_EQ(w.calls().count("breaksReset"), 1);
     }
 }
 
 TEST(Victory, NothingLeftButAPileAboveTheBottomHoldsTheClear) {
     Won w;
     w.view->enemyQty = 1;
-    EXPECT_FALSE(w.view->clearCheck());
+    EXPECT_FALSE(w.view->outcome().clearCheck());
     w.view->enemyQty = 0;
     w.view->phase = "attackplayer";
-    EXPECT_TRUE(w.view->clearCheck());  // no victory outside the input phase
+    EXPECT_TRUE(w.view->outcome().clearCheck());  // no victory outside the input phase
     EXPECT_NE(w.view->phase, "clear");
 }
 
@@ -269,7 +269,7 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     s.BATTLES->win = 9;
     s.MASTERS->class_ = 2;
     s.MASTERS->name = "Ann";
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"UPDATE", "UPDATE", "UPDATE", "null", "null"})
         w.fixture.http().queueReply(r);
@@ -290,7 +290,7 @@ TEST(ArenaEnd, ALossLowersTheClassAfterItsFirstMessage) {
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 4;
     s.MASTERS->class_ = 3;
-    w.view->battleLoseFunc(nullptr);
+    w.view->outcome().battleLoseFunc(nullptr);
     for (const char* r : {"UPDATE", "NoData", "UPDATE"}) w.fixture.http().queueReply(r);
     w.ms(1000);
     EXPECT_TRUE(w.sentWith({"table@battles", "win=0"})) << w.dump();
@@ -328,7 +328,7 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
         s.BATTLES->affirmation = c.affirmation;
         s.MASTERS->class_ = c.cls;
         bool done = false;
-        w.view->battleLoseFunc([&done] { done = true; });
+        w.view->outcome().battleLoseFunc([&done] { done = true; });
         for (const char* r : {"UPDATE", "NoData", "UPDATE", "UPDATE"})
             w.fixture.http().queueReply(r);
         for (int i = 0; i < 4; ++i) {
@@ -379,7 +379,7 @@ struct RaidWon : Won {
 
 TEST(RaidEnd, TheScoreIsWrittenBeforeTheGiftsAndTheEventScreenIsAsked) {
     RaidWon w;
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"UPDATE", "UPDATE", "1000", "null", "UPDATE"})
         w.fixture.http().queueReply(r);
@@ -395,7 +395,7 @@ TEST(RaidEnd, TheScoreIsWrittenBeforeTheGiftsAndTheEventScreenIsAsked) {
 
 TEST(RaidEnd, AFailedScoreWriteGrantsNoGift) {
     RaidWon w;
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"UPDATE", "UPDATE", "1000", "MISS: refused"})
         w.fixture.http().queueReply(r);
@@ -406,7 +406,7 @@ TEST(RaidEnd, AFailedScoreWriteGrantsNoGift) {
 
 TEST(RaidEnd, TheTimeUpWritesNothingAndReturnsToTheEvent) {
     RaidWon w;
-    w.view->timeUp();
+    w.view->outcome().timeUp();
     w.closeMessages(2);
     EXPECT_TRUE(w.fixture.http().sent().empty());
     const auto& asked = w.fixture.game().gm().lastAsked();

@@ -100,7 +100,7 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
     v.turn = 5;
     const Json saved = suspendData(v);
     bool done = false;
-    v.breaksFunc([&done] { done = true; });
+    v.suspendRecord().breaksFunc([&done] { done = true; });
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&done] { return done; }));
     ASSERT_GT(saved.dump().size(), 8192u);
 
@@ -128,7 +128,7 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
     EXPECT_EQ(suspendData(w), saved);
 
     // The reset empties all three values.
-    w.breaksReset();
+    w.suspendRecord().breaksReset();
     ASSERT_TRUE(testing::stepUntil(*g2.platform, [this] {
         return value(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?").empty();
     }));
@@ -143,7 +143,7 @@ TEST_F(SuspendServer, ABrokenContinueIsPaidOnceByTheNextStart) {
     ModeGame& v = battle(g);
     v.playerCharaSet(1, 1, v.bottomLine - 2);
     v.playerData.at(1)->hp = 0;
-    v.gameoverFunc();
+    v.outcome().gameoverFunc();
     // The diamonds' save never reaches the server.
     transport->breaks = [](const std::string& body) {
         return body.find("players") != std::string::npos;
@@ -173,7 +173,7 @@ TEST_F(SuspendServer, AContinueSavesTheDiamondsLogsThemAndSetsThePartyUp) {
     ModeGame& v = battle(g);
     v.playerCharaSet(1, 1, v.bottomLine - 2);
     v.playerData.at(1)->hp = 0;
-    v.gameoverFunc();
+    v.outcome().gameoverFunc();
     continueTapped(v);
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&v] { return v.playerData.size() == 2; }));
     EXPECT_EQ(value(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?"), "30");

@@ -13,7 +13,9 @@
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 #include "screens/battle/script_contract.h"
+#include "screens/battle/skill_engine.h"
 #include "screens/battle/special_attack.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -46,12 +48,12 @@ struct Action {
     bool over = false;
 };
 
-class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
+class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
   public:
-    explicit AttackPhase(ModeGame& view) : v_(view) {}
+    explicit PhaseRun(ModeGame& view) : v_(view) {}
 
     void start() {
-        v_.stepSkillFunc("enemy");
+        v_.skills().stepSkillFunc("enemy");
         actors_ = actorList(v_);
         cursor_ = 0;
         attacked_ = false;
@@ -94,8 +96,8 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
         if (u.living() && !confined(u)) {
             eachSkill(triggerKinds("AttackJudgment"), u, [&](int, const std::string& kind, int no) {
                 if (!confined(u))
-                    v_.attackFrontSkillFunc(
-                        v_, a->actor, {}, kind, [] {}, no);
+                    v_.skills().attackFrontSkillFunc(
+                        a->actor, {}, kind, [] {}, no);
             });
         }
         if (u.living() && !confined(u)) support(a, "AttackAttackSupport");
@@ -103,18 +105,18 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             const Abnormality* par = u.abnormalityOf("Paralysis");
             if (par && par->turn > 0 && v_.draw(0, 1) == 0) {
                 u.abnormalityOf("Confine")->turn = 1;
-                v_.paralysisAction(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
+                v_.states().paralysisAction(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
                 return;
             }
             if (!u.isParty() && u.special > 0 && u.sp >= u.spMax && specialCanFire(u)) {
-                v_.specialAttack(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
+                v_.specials().specialAttack(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
                 return;
             }
         }
         moveStage(a, 0);
     }
 
-    bool specialCanFire(const BattleUnit& u) const { return specialFires(v_, u); }
+    bool specialCanFire(const BattleUnit& u) const { return v_.specials().specialFires(u); }
 
     // Each target in the slot's range around the starting cell receives the kind.
     void support(const ActionPtr& a, const char* trigger) {
@@ -124,7 +126,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             if (!range) return;
             UnitList targets;
             v_.skillRangeFunc(u.type, a->start.col, a->start.row, &u, *range, targets);
-            for (const UnitPtr& t : targets) v_.skillSendFunc(v_, t, kind, a->actor, no);
+            for (const UnitPtr& t : targets) v_.skills().skillSendFunc(t, kind, a->actor, no);
         });
     }
 
@@ -139,7 +141,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
         auto next = guarded(a, [this, a, k] { moveStage(a, k + 1); });
         if (kind == "BlockBreak") {
             if (checkSkillOfChara(u, "BlockBreak")) {
-                v_.attackFrontSkillFunc(v_, a->actor, {}, kind, once(next), std::nullopt);
+                v_.skills().attackFrontSkillFunc(a->actor, {}, kind, once(next), std::nullopt);
             } else {
                 next();
             }
@@ -164,7 +166,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             return;
         }
         u.toFront();
-        v_.attackFrontSkillFunc(v_, a->actor, targets, kind, once(next), std::nullopt);
+        v_.skills().attackFrontSkillFunc(a->actor, targets, kind, once(next), std::nullopt);
     }
 
     // A completion that runs its step once however often it is called.
@@ -267,9 +269,9 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             return;
         }
         u.toFront();
-        v_.attackFrontSkillFunc(v_, a->actor, {}, held[k].first,
-                                once(guarded(a, [this, a, k] { afterAttack(a, k + 1); })),
-                                held[k].second);
+        v_.skills().attackFrontSkillFunc(a->actor, {}, held[k].first,
+                                         once(guarded(a, [this, a, k] { afterAttack(a, k + 1); })),
+                                         held[k].second);
     }
 
     bool anyMoving() const {
@@ -303,7 +305,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
 
     void endPhase() {
         whenSettled([self = shared_from_this()] {
-            self->v_.tickAbnormalities();
+            self->v_.states().tickAbnormalities();
             if (self->attacked_) {
                 self->v_.changeTurn("stay");
             } else {
@@ -334,11 +336,21 @@ std::vector<Actor> actorList(const ModeGame& view) {
     return list;
 }
 
-void installAttackPhase(ModeGame& view) {
-    view.attackFunc = [&view](const std::string& side) {
-        view.hookLog.push_back("attackFunc " + side);
-        std::make_shared<AttackPhase>(view)->start();
-    };
+namespace {
+
+class StandardAttackPhase final : public AttackPhase {
+  public:
+    explicit StandardAttackPhase(ModeGame& screen) : v_(screen) {}
+    void attackFunc(const std::string&) override { std::make_shared<PhaseRun>(v_)->start(); }
+
+  private:
+    ModeGame& v_;
+};
+
+}  // namespace
+
+std::unique_ptr<AttackPhase> makeAttackPhase(ModeGame& screen) {
+    return std::make_unique<StandardAttackPhase>(screen);
 }
 
 }  // namespace game

@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "rules/chara_data.h"
 #include "screens/battle/battle_grid.h"
+#include "screens/battle/field_items.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
@@ -71,7 +72,7 @@ void collectGold(ModeGame& v) {
     std::vector<int> taken;
     for (const auto& [index, pile] : v.goldData) {
         if (!pile || pile->qty <= 0) continue;
-        v.getGold(pile, platform::TouchPhase::Began);
+        v.items().getGold(pile, platform::TouchPhase::Began);
         taken.push_back(index);
     }
     for (int index : taken) v.goldData.erase(index);
@@ -229,8 +230,7 @@ void warningShow(ModeGame& v) {
     v.visit().delay(kEntryMs, [&v, layer] { caption(v, layer); });
 }
 
-void bossInitFnc(ModeGame& v) {
-    v.hookLog.push_back("bossInitFnc");
+void enterBossFight(ModeGame& v) {
     v.phase = "event";
     const UnitPtr boss = clearField(v);
     collectGold(v);
@@ -247,10 +247,19 @@ void bossInitFnc(ModeGame& v) {
     warningShow(v);
 }
 
+class StandardBossEntry final : public BossEntry {
+  public:
+    explicit StandardBossEntry(ModeGame& screen) : v_(screen) {}
+    void bossInitFnc() override { enterBossFight(v_); }
+
+  private:
+    ModeGame& v_;
+};
+
 }  // namespace
 
-void installBossEntry(ModeGame& v) {
-    v.bossInitFnc = [&v] { bossInitFnc(v); };
+std::unique_ptr<BossEntry> makeBossEntry(ModeGame& screen) {
+    return std::make_unique<StandardBossEntry>(screen);
 }
 
 }  // namespace game

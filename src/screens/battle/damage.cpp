@@ -97,7 +97,7 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
         !active(*victim, "Confine") && !active(*victim, "Stranded")) {
         bool evaded = false;
         eachHook("HitAvoid", victim, [&](const std::string& kind, int no) {
-            if (skillHitFunc(*this, attacker, victim, kind, no)) evaded = true;
+            if (skills().skillHitFunc(attacker, victim, kind, no)) evaded = true;
         });
         if (evaded) {
             addSP(victim, 1);
@@ -118,21 +118,22 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
             const long long r = draw(90, 110);
             damage = std::ceil(damage * (static_cast<double>(r) / 100));
             eachHook("HitFrontAttacker", attacker, [&](const std::string& k, int no) {
-                const DamageCalc c = damageCalcFunc(*this, k, attacker, victim, damage, no, atb);
+                const SkillEngine::DamageCalc c =
+                    skills().damageCalcFunc(k, attacker, victim, damage, no, atb);
                 damage = c.damage;
                 critical = critical || c.critical;
             });
             eachHook("HitFrontVictim", victim, [&](const std::string& k, int no) {
-                damage = damageCalcFunc(*this, k, attacker, victim, damage, no, atb).damage;
+                damage = skills().damageCalcFunc(k, attacker, victim, damage, no, atb).damage;
             });
             if (attacker->striker == BattleUnit::Striker::Unit) {
                 eachHook("HitAfterAttacker", attacker, [&](const std::string& k, int no) {
-                    damagedFunc(*this, k, attacker, victim, damage, no);
+                    skills().damagedFunc(k, attacker, victim, damage, no);
                 });
                 eachHook("HitAfterVictim", victim, [&](const std::string& k, int no) {
-                    damagedFunc(*this, k, attacker, victim, damage, no);
+                    skills().damagedFunc(k, attacker, victim, damage, no);
                 });
-                damage = ReceiveFunc(*this, "Scapegoat", attacker, victim, damage);
+                damage = skills().ReceiveFunc("Scapegoat", attacker, victim, damage);
             }
         }
     }
@@ -158,7 +159,7 @@ void ModeGame::hurt(const Strike& s) {
     const bool block = v.type == "block";
     if (carriesStates(*s.attacker) && !block) {
         eachHook("Hit", s.attacker, [&](const std::string& kind, int no) {
-            skillHitFunc(*this, s.attacker, s.victim, kind, no);
+            skills().skillHitFunc(s.attacker, s.victim, kind, no);
         });
     }
     std::weak_ptr<BattleUnit> weak = s.victim;
@@ -193,9 +194,9 @@ void ModeGame::killed(const Strike& st) {
     if (!block) {
         screenShake();
         if (checkSkillOfChara(v, "Sacrifice"))
-            ReceiveFunc(*this, "Sacrifice", s.attacker, s.victim, std::nullopt);
+            skills().ReceiveFunc("Sacrifice", s.attacker, s.victim, std::nullopt);
         eachHook("HitBreak", s.attacker, [&](const std::string& kind, int no) {
-            breakFunc(*this, kind, s.attacker, s.victim, no);
+            skills().breakFunc(kind, s.attacker, s.victim, no);
         });
         if (checkSkillOfChara(*s.attacker, "GoldPlus")) s.killGold = 75;
         const CharaRecord chara = lookupCharaData(v.no);
@@ -247,9 +248,9 @@ void ModeGame::removeEnemy(const Strike& s) {
     if (questtype != "battle") {
         const long long portion = checkSkillOfChara(*s.attacker, "PortionPlus") ? 10 : 1;
         if (draw(1, 50) <= portion) {
-            setItem("portion", "player", v.x, v.y, -1, 2000);
+            items().setItem("portion", "player", v.x, v.y, -1, 2000);
         } else {
-            makeDropGold(s.cell.col, s.cell.row, s.killGold);
+            items().makeDropGold(s.cell.col, s.cell.row, s.killGold);
         }
         const auto chance = dropPar.find(v.dataNo);
         const auto dropped = getUnit.size();
@@ -319,10 +320,10 @@ void ModeGame::removeBoss(const Strike& s) {
                 CellPos{at.col, at.row - 1}, CellPos{at.col + 1, at.row},
                 CellPos{at.col - 1, at.row}, CellPos{at.col + 2, at.row}};
             for (const CellPos& p : piles)
-                if (cell(p)) makeDropGold(p.col, p.row, pile);
-            checkGetItem(false);
+                if (cell(p)) items().makeDropGold(p.col, p.row, pile);
+            items().checkGetItem(false);
         }
-        clearCheck();
+        outcome().clearCheck();
     });
 }
 

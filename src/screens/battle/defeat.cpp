@@ -20,8 +20,10 @@
 #include "rules/diamond_shop.h"
 #include "rules/rule_formulas.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/battle_outcome.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/suspend_resume.h"
 
 namespace game {
 namespace {
@@ -152,7 +154,7 @@ void redeploy(ModeGame& v) {
     v.visit().delay(2200, [&v] {
         v.phase = "event";
         v.changeTurn("stay");
-        v.breaksFunc(nullptr);
+        v.suspendRecord().breaksFunc(nullptr);
     });
 }
 
@@ -186,7 +188,7 @@ void continueTapped(ModeGame& v) {
 
 namespace {
 
-void gameoverFunc(ModeGame& v) {
+void showDefeat(ModeGame& v) {
     if (v.phase == "gameover") return;
     v.game.bgm.free();
     v.loseSeChannel = v.game.sound.play("sound/sel_lose.wav");
@@ -221,7 +223,7 @@ void gameoverFunc(ModeGame& v) {
         }));
 }
 
-std::string gameoverText(const ModeGame& v) {
+std::string defeatWarning(const ModeGame& v) {
     if (v.questtype == "battle") {
         const auto& masters = v.game.state.MASTERS;
         std::string text =
@@ -243,8 +245,8 @@ void leave(ModeGame& v) {
     }
 }
 
-void gameoveredFunc(ModeGame& v) {
-    v.breaksReset();
+void leaveDefeat(ModeGame& v) {
+    v.suspendRecord().breaksReset();
     // Nearly invisible: their veils still take every touch.
     if (v.popGroup) v.popGroup->alpha = 0.01;
     if (v.popBGroup) v.popBGroup->alpha = 0.01;
@@ -267,9 +269,9 @@ void giveUpTapped(ModeGame& v) {
 
 void giveUpYes(ModeGame& v) {
     if (v.questtype == "battle") {
-        v.battleLoseFunc([&v] { v.breaksReset(); });
+        v.outcome().battleLoseFunc([&v] { v.suspendRecord().breaksReset(); });
     } else {
-        v.gameoveredFunc();
+        v.outcome().gameoveredFunc();
     }
 }
 
@@ -279,7 +281,7 @@ void giveUpConfirm(ModeGame& v, const std::string& title, const std::string& que
     veil(layer);
     halfImage(e, layer, "image/ui/window_m.png", 160, 240);
     placeText(layer, e, title, 180, 16, kDarkRed);
-    placeText(layer, e, v.gameoverText(), 235, 12, kWarnRed);
+    placeText(layer, e, v.outcome().gameoverText(), 235, 12, kWarnRed);
     placeText(layer, e, question, 285, 16, kDarkRed);
     auto no = halfImage(e, layer, "image/ui/button_no.png", 110, 320);
     Push(v.game, no, [&v](const platform::TapEvent&) { v.popBGroup->removeAll(); });
@@ -306,20 +308,20 @@ int redeployRow(ModeGame& v) {
     return first;
 }
 
-void installDefeat(ModeGame& view) {
-    ModeGame& v = view;
-    v.gameoverFunc = [&v] {
-        v.hookLog.push_back("gameoverFunc");
-        gameoverFunc(v);
-    };
-    v.gameoverText = [&v] { return gameoverText(v); };
-    v.gameoveredFunc = [&v] { gameoveredFunc(v); };
-    if (!v.battleLoseFunc) {
-        v.battleLoseFunc = [&v](std::function<void()> done) {
-            v.hookLog.push_back("battleLoseFunc");
-            if (done) done();
-        };
-    }
+namespace outcome {
+
+void gameover(ModeGame& v) {
+    showDefeat(v);
 }
+
+std::string gameoverText(const ModeGame& v) {
+    return defeatWarning(v);
+}
+
+void gameovered(ModeGame& v) {
+    leaveDefeat(v);
+}
+
+}  // namespace outcome
 
 }  // namespace game

@@ -42,7 +42,7 @@ CellPos ModeGame::planCell(const BattleUnit& unit) const {
 
 void ModeGame::enemyMove() {
     if (phase != "enemyMove") return;
-    stepSkillFunc("player");
+    skills().stepSkillFunc("player");
     phase = "event";
 
     std::map<int, EnemyPlan> plans;

@@ -1,5 +1,5 @@
-#include "screens/battle/field_drops.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/field_items.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,10 @@
 #include "core/motions.h"
 #include "core/widgets.h"
 #include "rules/skill_data.h"
+#include "screens/battle/battle_outcome.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -76,7 +78,7 @@ void makeDropGold(ModeGame& v, int col, int row, int qty) {
                                 if (!p || !shown(p->obj)) return;
                                 p->obj->addTouchListener([&v, w](const platform::TouchEvent& e) {
                                     auto pp = w.lock();
-                                    return pp ? v.getGold(pp, e.phase) : false;
+                                    return pp ? v.items().getGold(pp, e.phase) : false;
                                 });
                             }));
 }
@@ -87,13 +89,13 @@ bool getGold(ModeGame& v, const PilePtr& pile, TouchPhase phase) {
     auto obj = pile->obj;
     // Collected once: a tap during its exit would run the clear test again.
     obj->clearListeners();
-    const auto finish = [&v] { v.clearCheck(); };
+    const auto finish = [&v] { v.outcome().clearCheck(); };
     if (pile->qty <= 0) {
         removeAfter(v, obj, 50, finish);
         return true;
     }
     v.game.sound.play("sound/gold.wav");
-    v.makeGetNumEff(pile->qty, obj->x, obj->y);
+    v.items().makeGetNumEff(pile->qty, obj->x, obj->y);
     v.addGold(pile->qty);
     pile->qty = 0;
     if (v.effectGroup) v.effectGroup->insert(obj);
@@ -209,7 +211,7 @@ ItemPtr setItem(ModeGame& v, const std::string& type, const std::string& setType
     } else {
         return nullptr;
     }
-    return v.makeItemObj(type, picture, setType, x, y, turn, power, onShown);
+    return makeItemObj(v, type, picture, setType, x, y, turn, power, onShown);
 }
 
 void deleteTrap(ModeGame& v, const std::string& type, const std::string& setType, double x,
@@ -238,9 +240,9 @@ bool standsOn(const ModeGame& v, const BattleUnit& unit, CellPos at) {
 void springTrap(ModeGame& v, const UnitPtr& unit, const FieldItem& trap) {
     const int turns = static_cast<int>(trap.power);
     if (trap.type == "SpiderSilk") {
-        v.setConfine(unit, turns, std::nullopt);
+        v.states().setConfine(unit, turns, std::nullopt);
     } else if (trap.type == "ParalysisTrap") {
-        v.setParalysis(unit, turns, std::nullopt);
+        v.states().setParalysis(unit, turns, std::nullopt);
     } else if (trap.type == "Thorn") {
         const double share = unit->type == "boss" ? trap.power * 0.25 : trap.power;
         v.damageSendFunc(attackRecord(std::floor(unit->maxhp * share)), unit, "noavoid");
@@ -271,7 +273,7 @@ void itemCheck(ModeGame& v, const UnitPtr& unit) {
     walkField(v, v.itemData, [&](int key, const ItemPtr& item, CellPos at) {
         if (item->turn == 0 || !unit->exists() || !standsOn(v, *unit, at)) return;
         if (item->type == "portion") {
-            if (unit->isParty() && v.getPortion(unit, item)) v.itemData.erase(key);
+            if (unit->isParty() && getPortion(v, unit, item)) v.itemData.erase(key);
         } else if (isTrap(item->type)) {
             const bool foreign =
                 unit->isParty() ? item->setType != "player" : item->setType == "player";
@@ -289,7 +291,7 @@ void collectGold(ModeGame& v, const BattleUnit& unit) {
     walkField(v, v.goldData, [&](int key, const PilePtr& pile, CellPos at) {
         if ((at == here && pile->qty > 0) || pile->py >= v.bottomLine) {
             v.goldData.erase(key);
-            v.getGold(pile, TouchPhase::Began);
+            v.items().getGold(pile, TouchPhase::Began);
         }
     });
 }
@@ -404,7 +406,7 @@ void dropPortion(ModeGame& v, const ItemPtr& item) {
     const CellPos at = v.posXY(item->obj->x, item->obj->y);
     const MapCell* c = v.cell(at);
     const UnitPtr there = c ? c->obj : nullptr;
-    const bool stays = c && (!there || (there->isParty() && v.getPortion(there, item)));
+    const bool stays = c && (!there || (there->isParty() && getPortion(v, there, item)));
     if (stays && (!shown(item->obj) || item->turn == 0)) {
         release();  // drunk: it is on its way out
         return;
@@ -429,8 +431,6 @@ void dropPortion(ModeGame& v, const ItemPtr& item) {
     });
 }
 
-}  // namespace
-
 void portionTouch(ModeGame& v, const platform::TouchEvent& e, double mapX, double mapY) {
     const ItemPtr item = v.touchItem;
     if (!item || v.touchMove) return;
@@ -447,39 +447,52 @@ void portionTouch(ModeGame& v, const platform::TouchEvent& e, double mapX, doubl
 void layStartField(ModeGame& v, const platform::Json& field) {
     if (!field.is_object()) return;
     for (const auto& g : field.value("gold", platform::Json::array()))
-        v.makeDropGold(fieldInt(g, "col"), fieldInt(g, "row"), fieldInt(g, "qty"));
+        v.items().makeDropGold(fieldInt(g, "col"), fieldInt(g, "row"), fieldInt(g, "qty"));
     for (const auto& i : field.value("items", platform::Json::array())) {
         const MapCell* c = v.cell(fieldInt(i, "col"), fieldInt(i, "row"));
         if (!c) continue;
         const double power = i.is_object() && i.contains("power") && i["power"].is_number()
                                  ? i["power"].get<double>()
                                  : 0;
-        v.setItem(fieldText(i, "type"), fieldText(i, "setType"), c->x, c->y,
-                  fieldInt(i, "turn", -1), power);
+        v.items().setItem(fieldText(i, "type"), fieldText(i, "setType"), c->x, c->y,
+                          fieldInt(i, "turn", -1), power);
     }
 }
 
-void installFieldDrops(ModeGame& view) {
-    ModeGame& v = view;
-    v.makeDropGold = [&v](int col, int row, int qty) { makeDropGold(v, col, row, qty); };
-    v.getGold = [&v](const PilePtr& pile, TouchPhase phase) { return getGold(v, pile, phase); };
-    v.getPortion = [&v](const UnitPtr& unit, const ItemPtr& item) {
-        return getPortion(v, unit, item);
-    };
-    v.makeItemObj = [&v](const std::string& type, const ItemPicture& picture,
-                         const std::string& setType, double x, double y, int turn, double power,
-                         std::function<void(const ItemPtr&)> onShown) {
-        return makeItemObj(v, type, picture, setType, x, y, turn, power, onShown);
-    };
-    v.setItem = [&v](const std::string& type, const std::string& setType, double x, double y,
-                     int turn,
-                     double power) { return setItem(v, type, setType, x, y, turn, power); };
-    v.deleteTrap = [&v](const std::string& type, const std::string& setType, double x, double y) {
-        deleteTrap(v, type, setType, x, y);
-    };
-    v.checkGetItem = [&v](bool countDown) { checkGetItem(v, countDown); };
-    v.makeGetNumEff = [&v](std::optional<double> n, std::optional<double> x,
-                           std::optional<double> y) { makeGetNumEff(v, n, x, y); };
+class FieldDrops final : public FieldItems {
+  public:
+    explicit FieldDrops(ModeGame& screen) : v_(screen) {}
+
+    void checkGetItem(bool countDown) override { game::checkGetItem(v_, countDown); }
+    void makeDropGold(int col, int row, int qty) override { game::makeDropGold(v_, col, row, qty); }
+    bool getGold(const PilePtr& pile, TouchPhase phase) override {
+        return game::getGold(v_, pile, phase);
+    }
+    ItemPtr setItem(const std::string& type, const std::string& setType, double x, double y,
+                    int turn, double power) override {
+        return game::setItem(v_, type, setType, x, y, turn, power);
+    }
+    void deleteTrap(const std::string& type, const std::string& setType, double x,
+                    double y) override {
+        game::deleteTrap(v_, type, setType, x, y);
+    }
+    void makeGetNumEff(std::optional<double> n, std::optional<double> x,
+                       std::optional<double> y) override {
+        game::makeGetNumEff(v_, n, x, y);
+    }
+    void portionTouch(const platform::TouchEvent& e, double mapX, double mapY) override {
+        game::portionTouch(v_, e, mapX, mapY);
+    }
+    void layStartField(const platform::Json& field) override { game::layStartField(v_, field); }
+
+  private:
+    ModeGame& v_;
+};
+
+}  // namespace
+
+std::unique_ptr<FieldItems> makeFieldItems(ModeGame& screen) {
+    return std::make_unique<FieldDrops>(screen);
 }
 
 }  // namespace game

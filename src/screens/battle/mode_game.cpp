@@ -1,6 +1,4 @@
 #include "screens/battle/mode_game.h"
-#include "core/sound_options.h"
-#include "rules/status_card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,17 +17,9 @@
 #include "rules/rule_formulas.h"
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
-#include "screens/battle/attack_phase.h"
 #include "screens/battle/battle_drawing.h"
-#include "screens/battle/boss_entry.h"
 #include "screens/battle/defeat.h"
-#include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
-#include "screens/battle/skill_engine.h"
-#include "screens/battle/special_attack.h"
-#include "screens/battle/status_effects.h"
-#include "screens/battle/suspend_resume.h"
-#include "screens/battle/victory.h"
 
 namespace game {
 namespace {
@@ -39,107 +29,19 @@ const platform::Color kDarkRed{80, 0, 0};
 
 }  // namespace
 
-ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts, rangeFiles) {
-    installDefaults();
-    installFieldDrops(*this);
-    installStatusEffects(*this);
-    installAttackPhase(*this);
-    installSkillEngine(*this);
-    // suspend, resume and defeat
-    installSuspendResume(*this);
-    installDefeat(*this);
-    // The ends of a battle won and of an arena match given up.
-    installVictory(*this);
-    installRaidArenaOutcome(*this);
-    installBossEntry(*this);
-    installSpecialAttack(*this);
+ModeGame::ModeGame(Game& g) : ModeGame(g, standardParts) {}
+
+ModeGame::ModeGame(Game& g, const PartsMaker& makeParts)
+    : ModeGameFiles(g.files), BattleScreen(g, g.scripts, rangeFiles) {
+    parts_ = makeParts(*this);
 }
 
-void ModeGame::installDefaults() {
-    makeStatusWindow = [this](const UnitParams& params, platform::Group& layer,
-                              const std::string& cardMode, std::function<void()> onClose) {
-        auto group = std::static_pointer_cast<platform::Group>(layer.shared_from_this());
-        game::makeStatusWindow(*this, params, group, std::string_view(cardMode),
-                               std::move(onClose));
-    };
-    makeOption = [this](platform::Group& layer, double y) {
-        game::makeOption(game, std::static_pointer_cast<platform::Group>(layer.shared_from_this()),
-                         y);
-    };
-    checkGetItem = [this](bool countDown) {
-        hookLog.push_back(countDown ? "checkGetItem countDown" : "checkGetItem");
-    };
-    attackFunc = [this](const std::string& side) {
-        hookLog.push_back("attackFunc " + side);
-        // The phase's end counts the states down.
-        tickAbnormalities();
-        changeTurn("stay", 10);
-    };
-    stepSkillFunc = [this](const std::string& side) { hookLog.push_back("stepSkillFunc " + side); };
-    bossInitFnc = [this] {
-        hookLog.push_back("bossInitFnc");
-        changeTurn("stay");
-    };
-    clearCheck = [] { return false; };
-    gameoverFunc = [this] {
-        hookLog.push_back("gameoverFunc");
-        phase = "gameover";
-    };
-    timeUp = [this] {
-        hookLog.push_back("timeUp");
-        phase = "gameover";
-    };
-    breaksFunc = [this](std::function<void()> done) {
-        hookLog.push_back("breaksFunc");
-        if (done) done();
-    };
-    specialAttack = [this](const UnitPtr&, std::function<void()> continuation) {
-        hookLog.push_back("specialAttack");
-        if (continuation) continuation();
-    };
-    skillHitFunc = [](ModeGame&, const UnitPtr&, const UnitPtr&, const std::string&, int) {
-        return false;
-    };
-    makeDropGold = [](int, int, int) {};
-    getGold = [](const std::shared_ptr<GoldPile>&, platform::TouchPhase touchPhase) {
-        return touchPhase == platform::TouchPhase::Began;
-    };
-    getPortion = [](const UnitPtr&, const std::shared_ptr<FieldItem>&) { return false; };
-    makeItemObj = [](const std::string&, const ItemPicture&, const std::string&, double, double,
-                     int, double, std::function<void(const std::shared_ptr<FieldItem>&)>) {
-        return std::shared_ptr<FieldItem>();
-    };
-    setItem = [](const std::string&, const std::string&, double, double, int, double) {
-        return std::shared_ptr<FieldItem>();
-    };
-    deleteTrap = [](const std::string&, const std::string&, double, double) {};
-    makeGetNumEff = [](std::optional<double>, std::optional<double>, std::optional<double>) {};
-    const auto refuse = [](const UnitPtr&, int, std::optional<double>) { return false; };
-    setConfine = setAttackSupport = setPoison = setParalysis = setStranded = refuse;
-    tickAbnormalities = [] {};
-    paralysisAction = [](const UnitPtr&, std::function<void()> then) {
-        if (then) then();
-    };
-    damageCalcFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
-                        double damage, int, int) {
-        return DamageCalc{damage, false};
-    };
-    damagedFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, double, int) {};
-    ReceiveFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
-                     std::optional<double> damage) { return damage.value_or(0); };
-    breakFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, int) {};
-    // skill engine entries
-    skillSendFunc = [](ModeGame&, const UnitPtr&, const std::string&, const UnitPtr&, int) {};
-    skillPostFunc = [](ModeGame&, const std::string&, const UnitPtr&, double, int) {};
-    setTrapFunc = [](ModeGame&, const std::string&, const UnitPtr&, int) {};
-    attackFrontSkillFunc = [](ModeGame&, const UnitPtr&, const UnitList&, const std::string&,
-                              std::function<void()> done, std::optional<int>) {
-        if (done) done();
-    };
-}
+ModeGame::~ModeGame() = default;
 
 void ModeGame::resetFields() {
     resultPost = platform::Json::object();
+    loseSeChannel.reset();
+    continueText = nullptr;
     raidData = platform::Json::object();
     stageType = 0;
     enemyUnits = platform::Json::object();
@@ -164,7 +66,6 @@ void ModeGame::resetFields() {
     touchCharaDefX = touchCharaDefY = 0;
     touchCharaBegan = 0;
     storyShown.clear();
-    hookLog.clear();
     turnPending_ = false;
     rangeUnit_ = nullptr;
     rangePhase_ = 0;
@@ -179,12 +80,13 @@ void ModeGame::resetFields() {
 }
 
 void ModeGame::init(const Post& p) {
-    // (1) layers; the loading overlay shows until the field stands
+    // The layers; the loading overlay shows until the field stands.
     resetFields();
     post = p.is_object() ? p : platform::Json::object();
     buildField();
+    for (BattlePart* part : parts_.all()) part->enter();
     gm.nowLoadingGroup().playFunc();
-    // (2) what the post names
+    // What the post names.
     questtype = fieldText(post, "questtype");
     if (questtype.empty()) questtype = "normal";
     area = fieldInt(post, "area");
@@ -197,14 +99,14 @@ void ModeGame::init(const Post& p) {
         if (post.contains("boss")) list.push_back(post["boss"]);
         raidData["bossData"] = list.dump();
     }
-    // (4) kind of area and the resume inputs
+    // The kind of area and what a resume brings.
     if (post.contains("area")) stageType = getQuestType(area);
     if (post.contains("enemyUnits") && post["enemyUnits"].is_object())
         enemyUnits = post["enemyUnits"];
     if (post.contains("breaksData")) breaksData = post["breaksData"];
     if (post.contains("breaksMap") && post["breaksMap"].is_string())
         breaksMap = post["breaksMap"].get<std::string>();
-    // (5) the party slots and the helper slot
+    // The party slots and the helper slot.
     const PlayState& st = game.state;
     const int partyno = st.MASTERS ? static_cast<int>(st.MASTERS->partyno) : 1;
     const PartySlots* slots = st.PARTY ? st.PARTY->party(partyno) : nullptr;
@@ -224,11 +126,9 @@ void ModeGame::init(const Post& p) {
             {fieldInt(*helper, "leaderno"), fieldInt(*helper, "leaderlv", 1), std::nullopt}};
         playerChara[6] = makeParams(rng(), "player", list, 1);
     }
-    // (6) the remaining fields
+    // The drawn gold starts one off the real one, so the first frame draws its counter.
     goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
-    // (7) the controls
     buildControls();
-    // (9) the stage
     loadStage();
 }
 
@@ -434,12 +334,12 @@ void ModeGame::setSpButton(std::string_view kind) {
 void ModeGame::tapSpecial() {
     if (phase != "stay" || !selectObj) return;
     if (selectObj->special <= 0 || selectObj->sp < selectObj->spMax) return;
-    // Before the specials exist their module has no func: the tap changes nothing.
+    // A special whose module has no body changes nothing.
     const ActionScript* script =
         game.scripts.find(specialModuleName(getSpecialData(selectObj->special).file));
     if (!script || !script->func) return;
     phase = "event";
-    specialAttack(selectObj, nullptr);
+    specials().specialAttack(selectObj, nullptr);
 }
 
 std::string ModeGame::areaLabel() const {
@@ -543,7 +443,7 @@ void ModeGame::openPauseMenu() {
         Push(game, save, [this](const platform::TapEvent&) {
             confirm("中断セーブ", "現在の進行状況を保存して\nゲームを中断します", [this] {
                 gm.nowLoadingGroup().playFunc();
-                breaksFunc([this] {
+                suspendRecord().breaksFunc([this] {
                     gm.nowLoadingGroup().stopFunc();
                     gm.requestView(views::mode_title, platform::Json::object());
                 });
@@ -553,7 +453,7 @@ void ModeGame::openPauseMenu() {
     auto option = halfImage(e, *popGroup, "image/battle/button_option.png", 160, 305);
     Push(game, option, [this](const platform::TapEvent&) {
         veil(*popBGroup);
-        if (makeOption) makeOption(*popBGroup, 240);
+        panels().makeOption(*popBGroup, 240);
         auto close = halfImage(env(), *popBGroup, "image/ui/batsu.png", 280, 110);
         Push(game, close, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
     });
@@ -577,6 +477,7 @@ void ModeGame::play(const platform::FrameEvent&) {
 
 void ModeGame::final() {
     if (rangeTimer_) game.platform.timers().cancel(rangeTimer_);
+    for (BattlePart* part : parts_.all()) part->leave();
     if (gameGroup) {
         allDelete(*gameGroup);
         gameGroup->removeSelf();

@@ -1,8 +1,7 @@
 #pragma once
 
 // The battle screen as a view: its set-up, the turn cycle, the stage loading, the party's moves
-// and the enemies' move. Operations that later parts of the battle fill in are hooks with
-// defaults that record their calls.
+// and the enemies' move. The rest of the battle is its parts (battle_parts.h).
 
 #include <functional>
 #include <map>
@@ -20,6 +19,7 @@
 #include "core/view_names.h"
 #include "platform/json.h"
 #include "rules/range_patterns.h"
+#include "screens/battle/battle_parts.h"
 #include "screens/battle/battle_screen.h"
 #include "screens/battle/field_items.h"
 
@@ -31,7 +31,7 @@ struct StageExtras {
     std::string advend;
 };
 
-// Holds the skill range files before the screen that reads them is built.
+// The skill range files, made before the field that reads them.
 struct ModeGameFiles {
     explicit ModeGameFiles(LocalFiles& files) : rangeFiles(files) {}
     SkillRangeFiles rangeFiles;
@@ -44,6 +44,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     static constexpr int kGoldMax = 9999999;
 
     explicit ModeGame(Game& g);
+    // The screen with parts of the caller's making (a test's fakes, the driver's watch).
+    ModeGame(Game& g, const PartsMaker& makeParts);
+    ~ModeGame() override;
 
     void init(const Post& post) override;
     void play(const platform::FrameEvent& e) override;
@@ -108,111 +111,22 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void rangeImageView(const UnitPtr& unit);
     bool attackOverlayShowing(const UnitPtr& unit) const;
 
-    // --- hooks of later parts (defaults record the call) ---
-    std::function<void(bool countDown)> checkGetItem;
-    std::function<void(const std::string& side)> attackFunc;
-    std::function<void(const std::string& side)> stepSkillFunc;
-    std::function<void()> bossInitFnc;
-    std::function<bool()> clearCheck;
-    std::function<void()> gameoverFunc;
-    std::function<void()> timeUp;
-    std::function<void(std::function<void()> done)> breaksFunc;
-    // A party unit's special passes no continuation; an enemy's goes on with its action.
-    std::function<void(const UnitPtr& unit, std::function<void()> continuation)> specialAttack;
-    // Gold, portions and traps on the field, and the five status effects: no-ops here, the
-    // bodies are installed when the screen is made (field_drops.cpp, status_effects.cpp).
-    std::function<void(int col, int row, int qty)> makeDropGold;
-    // The pile's touch handler: true (consumed) for the phase Began.
-    std::function<bool(const std::shared_ptr<GoldPile>& pile, platform::TouchPhase phase)> getGold;
-    std::function<bool(const UnitPtr& unit, const std::shared_ptr<FieldItem>& item)> getPortion;
-    std::function<std::shared_ptr<FieldItem>(
-        const std::string& type, const ItemPicture& picture, const std::string& setType, double x,
-        double y, int turn, double power, std::function<void(const std::shared_ptr<FieldItem>&)>)>
-        makeItemObj;
-    std::function<std::shared_ptr<FieldItem>(const std::string& type, const std::string& setType,
-                                             double x, double y, int turn, double power)>
-        setItem;
-    std::function<void(const std::string& type, const std::string& setType, double x, double y)>
-        deleteTrap;
-    std::function<void(std::optional<double> n, std::optional<double> x, std::optional<double> y)>
-        makeGetNumEff;
-    // (unit, turns, plus): true when the state took; plus falls back to the state's default.
-    using AbnormalitySetter =
-        std::function<bool(const UnitPtr& unit, int turns, std::optional<double> plus)>;
-    AbnormalitySetter setConfine, setAttackSupport, setPoison, setParalysis, setStranded;
-    std::function<void()> tickAbnormalities;
-    std::function<void(const UnitPtr& unit, std::function<void()> then)> paralysisAction;
-    // The unit status card; does nothing until it is provided.
-    std::function<void(const UnitParams& params, platform::Group& layer, const std::string& mode,
-                       std::function<void()> onClose)>
-        makeStatusWindow;
-    // The sound options panel; does nothing until it is provided.
-    std::function<void(platform::Group& layer, double y)> makeOption;
-    std::vector<std::string> hookLog;
+    // --- the screen's collaborators ---
+    FieldItems& items() { return *parts_.items; }
+    StatusEffects& states() { return *parts_.states; }
+    SkillEngine& skills() { return *parts_.skills; }
+    AttackPhase& attackPhase() { return *parts_.attack; }
+    SuspendRecord& suspendRecord() { return *parts_.suspend; }
+    BattleOutcome& outcome() { return *parts_.outcome; }
+    BossEntry& bossEntry() { return *parts_.boss; }
+    SpecialMoves& specials() { return *parts_.specials; }
+    BattlePanels& panels() { return *parts_.panels; }
 
-    // --- suspend, resume and defeat (suspend_resume.cpp, defeat.cpp) ---
-    // Empties the suspend record and stops the defeat sound.
-    std::function<void()> breaksReset;
-    // The resume branch of the start: the field rebuilt from breaksData.
-    std::function<void()> breaksRestore;
-    std::function<std::string()> gameoverText;
-    std::function<void()> gameoveredFunc;
-    std::optional<int> loseSeChannel;
-    platform::ObjectPtr continueText;
-
-    // --- hand-overs of a strike to the skill engine ---
-    // Its owner installs the bodies. Until then they evade nothing, leave the damage as it is
-    // and do nothing.
-    struct DamageCalc {
-        double damage = 0;
-        bool critical = false;
-    };
-    // (screen, attacker, victim, kind, skill number): true evades (at the victim's evasion
-    // point; the answer is unused at the attacker's hit point).
-    std::function<bool(ModeGame&, const UnitPtr& attacker, const UnitPtr& victim,
-                       const std::string& kind, int skillNo)>
-        skillHitFunc;
-    std::function<DamageCalc(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                             const UnitPtr& victim, double damage, int skillNo, int atb)>
-        damageCalcFunc;
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                       const UnitPtr& victim, double damage, int skillNo)>
-        damagedFunc;
-    // "Scapegoat" answers the damage the victim keeps; "Sacrifice" gets no damage.
-    std::function<double(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                         const UnitPtr& victim, std::optional<double> damage)>
-        ReceiveFunc;
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                       const UnitPtr& victim, int skillNo)>
-        breakFunc;
-
-    // --- skill engine entries the attack phase calls (until installed: do nothing, or done) ---
-    std::function<void(ModeGame&, const UnitPtr& target, const std::string& kind,
-                       const UnitPtr& source, int skillNo)>
-        skillSendFunc;
-    // turns: 2 unless a caller gives its own.
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, double amount,
-                       int turns)>
-        skillPostFunc;
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, int skillNo)>
-        setTrapFunc;
-    // Calls done exactly once; skillNo is absent where the stage reads no record.
-    std::function<void(ModeGame&, const UnitPtr& unit, const UnitList& targets,
-                       const std::string& kind, std::function<void()> done,
-                       std::optional<int> skillNo)>
-        attackFrontSkillFunc;
-    // --- a battle won or an arena match given up (victory.cpp, raid_arena_outcome.cpp) ---
-    std::function<void()> clearFunc;
-    // The score battle's and the arena's branches after the common rewards of the victory.
-    std::function<void()> raidClear;
-    std::function<void()> arenaClear;
-    // The arena's loss; done is called just before the switch to the arena screen.
-    std::function<void(std::function<void()> done)> battleLoseFunc;
+    // --- the end of a battle ---
     // What the victory's rewards leave for the result screen.
     platform::Json resultPost = platform::Json::object();
-    // --- special moves (special_attack.cpp) ---
-    // Module names of specials found without a script, each logged once.
-    std::set<std::string> specialsWithoutScript;
+    std::optional<int> loseSeChannel;
+    platform::ObjectPtr continueText;
 
     // --- damage ---
     void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
@@ -306,7 +220,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                    std::map<std::string, double> out);
     void buildCounters();
     void drawCounter(const std::string& name, const std::string& text, double x);
-    void installDefaults();
     void turnStep(const std::string& next);
     void cleanBottomRow();
     void openInput();
@@ -360,6 +273,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     UnitPtr tapArmed_;
     platform::TweenHandle bottomButtonDown_;
     std::vector<platform::ObjectPtr> spTexts_;  // the special bar's name, description, close mark
+
+    BattleParts parts_;
 };
 
 }  // namespace game

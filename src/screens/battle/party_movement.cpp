@@ -13,9 +13,7 @@
 #include "platform/random.h"
 #include "rules/chara_data.h"
 #include "rules/skill_data.h"
-#include "screens/battle/field_drops.h"
 #include "screens/battle/mode_game.h"
-#include "screens/battle/special_attack.h"
 
 namespace game {
 namespace {
@@ -255,8 +253,7 @@ void ModeGame::allMove(const std::string& direction) {
             };
             visit().to(frontLineGroup, on);
         }
-        hookLog.push_back("refused front");
-        checkGetItem(false);
+        items().checkGetItem(false);
         tutorialStep();
         return;
     }
@@ -282,7 +279,7 @@ void ModeGame::allMove(const std::string& direction) {
     for (const Plan& p : plans)
         if (p.fine) walkTo(p.unit, p.to, 300);
     if (bossSetFlag && bottomLine > 9) {
-        bossInitFnc();
+        bossEntry().bossInitFnc();
     } else {
         changeTurn("enemyMove");
     }
@@ -346,7 +343,7 @@ void ModeGame::charaStartMove() {
         in.time = 200;
         if (screenGroup) visit().to(screenGroup, in);
         changeTurn("stay");
-        breaksFunc(nullptr);
+        suspendRecord().breaksFunc(nullptr);
         if (area == 1 && stage == 1) story(1);
     });
 }
@@ -413,12 +410,10 @@ void ModeGame::statusViewEnemy(const UnitPtr& unit) {
     const auto it = enemyChara.find(unit->dataNo);
     if (it == enemyChara.end()) return;
     phase = "pause";
-    hookLog.push_back("card enemy");
-    if (makeStatusWindow)
-        makeStatusWindow(it->second, *popGroup, "battle", [this] {
-            popGroup->removeAll();
-            phase = "stay";
-        });
+    panels().makeStatusWindow(it->second, *popGroup, "battle", [this] {
+        popGroup->removeAll();
+        phase = "stay";
+    });
 }
 
 void ModeGame::statusView(const UnitPtr& unit) {
@@ -426,12 +421,11 @@ void ModeGame::statusView(const UnitPtr& unit) {
     const int slot = unit->index;
     if (slot < 1 || slot > 6 || !playerChara[slot]) return;
     phase = "pause";
-    hookLog.push_back("card player");
-    if (makeStatusWindow)
-        makeStatusWindow(*playerChara[slot], *popGroup, slot == 6 ? "result" : "battle", [this] {
-            popGroup->removeAll();
-            phase = "stay";
-        });
+    panels().makeStatusWindow(*playerChara[slot], *popGroup, slot == 6 ? "result" : "battle",
+                              [this] {
+                                  popGroup->removeAll();
+                                  phase = "stay";
+                              });
 }
 
 void ModeGame::armCardTap(const UnitPtr& unit) {
@@ -488,7 +482,7 @@ void ModeGame::pickUp(const UnitPtr& unit, double time) {
     const bool canFire =
         unit->special > 0 && unit->sp >= unit->spMax &&
         !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0) &&
-        specialFires(*this, *unit);
+        specials().specialFires(*unit);
     setSpButton(canFire ? "set" : "del");
 }
 
@@ -519,7 +513,7 @@ void ModeGame::touch(const platform::TouchEvent& e) {
         return;
     }
     if (touchItem) {
-        portionTouch(*this, e, mx, my);
+        items().portionTouch(e, mx, my);
         return;
     }
     if (!touchChara || touchMove) return;

@@ -15,6 +15,7 @@
 #include "rules/player_resources.h"
 #include "rules/rule_formulas.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/battle_outcome.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 #include "screens/battle/victory.h"
@@ -329,7 +330,6 @@ void arenaLoss(ModeGame& v, std::function<void()> done) {
 void timeUpFunc(ModeGame& v) {
     v.game.bgm.stop();
     v.phase = "gameover";
-    v.hookLog.push_back("timeUp");
     const auto messages = [&v] {
         battleMessage(v, {"･･･倒せませんでしたね", "チカラをつけて\nまたがんばりましょう！"},
                       {"4", "3"}, [&v] { v.gm.requestView(views::mode_quest_raid, raidNo(v)); });
@@ -341,11 +341,24 @@ void timeUpFunc(ModeGame& v) {
 
 }  // namespace
 
-void installRaidArenaOutcome(ModeGame& v) {
-    v.timeUp = [&v] { timeUpFunc(v); };
-    v.raidClear = [&v] { raidVictory(v); };
-    v.arenaClear = [&v] { arenaVictory(v); };
-    v.battleLoseFunc = [&v](std::function<void()> done) { arenaLoss(v, std::move(done)); };
+namespace outcome {
+
+void raidClear(ModeGame& v) {
+    raidVictory(v);
 }
+
+void arenaClear(ModeGame& v) {
+    arenaVictory(v);
+}
+
+void battleLose(ModeGame& v, std::function<void()> done) {
+    arenaLoss(v, std::move(done));
+}
+
+void timeUp(ModeGame& v) {
+    timeUpFunc(v);
+}
+
+}  // namespace outcome
 
 }  // namespace game

@@ -10,7 +10,8 @@
 #include "rules/skill_data.h"
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/mode_game.h"
-#include "screens/battle/skill_engine.h"
+#include "screens/battle/skill_engine_parts.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -69,10 +70,14 @@ void criticalMark(ModeGame& v, const BattleUnit& victim) {
     v.visit().to(mark, tween({{"alpha", 0}}, 100, 400));
 }
 
-ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const UnitPtr& attacker,
-                                const UnitPtr& victim, double d, int skillNo, int atb) {
+}  // namespace
+
+namespace skills {
+
+SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const UnitPtr& attacker,
+                                   const UnitPtr& victim, double d, int skillNo, int atb) {
     const SkillRecord r = recordOf(skillNo);
-    ModeGame::DamageCalc out{d, false};
+    SkillEngine::DamageCalc out{d, false};
     if (kind == "Critical") {
         if (v.draw(1, 100) <= r.par.value_or(0)) {
             out.damage = std::ceil(d * r.power);
@@ -142,6 +147,10 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
     }
     return out;
 }
+
+}  // namespace skills
+
+namespace {
 
 // The living ally below its maximum with the lowest hp, the first among equals.
 UnitPtr weakestAlly(ModeGame& v, const BattleUnit& unit) {
@@ -253,11 +262,15 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
                 v.visit().to(spore, tween({{"alpha", 0}}, 150, 350));
             }
             const UnitPtr near = v.getRelativeTarget(victim.get(), s.dx, s.dy);
-            if (near && v.setPoison(near, 3, r.power)) v.skillEffect(near);
+            if (near && v.states().setPoison(near, 3, r.power)) v.skillEffect(near);
         }
     }
     v.skillEffect(victim);
 }
+
+}  // namespace
+
+namespace skills {
 
 void damaged(ModeGame& v, const std::string& kind, const UnitPtr& attacker, const UnitPtr& victim,
              double d, int skillNo) {
@@ -300,21 +313,10 @@ double receive(ModeGame& v, const std::string& kind, const UnitPtr& victim,
     return kind == "Sacrifice" ? damage.value_or(0) : left;
 }
 
-}  // namespace
-
-void installDamageSkills(ModeGame& view) {
-    view.damageCalcFunc = damageCalc;
-    view.damagedFunc = damaged;
-    view.ReceiveFunc = [](ModeGame& v, const std::string& kind, const UnitPtr&,
-                          const UnitPtr& victim, std::optional<double> damage) {
-        if (!victim || (kind != "Scapegoat" && kind != "Sacrifice")) return damage.value_or(0);
-        return receive(v, kind, victim, damage);
-    };
-    view.breakFunc = [](ModeGame& v, const std::string& kind, const UnitPtr& attacker,
-                        const UnitPtr&, int skillNo) {
-        if (kind != "BreakHeal" || !attacker->living() || attacker->hp >= attacker->maxhp) return;
-        skillHeal(v, attacker, std::floor(attacker->maxhp * recordOf(skillNo).power));
-    };
+void breakHeal(ModeGame& v, const std::string& kind, const UnitPtr& attacker, int skillNo) {
+    if (kind != "BreakHeal" || !attacker->living() || attacker->hp >= attacker->maxhp) return;
+    skillHeal(v, attacker, std::floor(attacker->maxhp * recordOf(skillNo).power));
 }
 
+}  // namespace skills
 }  // namespace game

@@ -12,7 +12,7 @@
 #include "rules/skill_data.h"
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/mode_game.h"
-#include "screens/battle/skill_engine.h"
+#include "screens/battle/skill_engine_parts.h"
 
 namespace game {
 namespace {
@@ -320,6 +320,10 @@ void wait(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Done& do
     done();
 }
 
+}  // namespace
+
+namespace skills {
+
 void attackFront(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const std::string& kind,
                  std::function<void()> callback, std::optional<int> skillNo) {
     const Done done = once(callback ? std::move(callback) : [] {});
@@ -344,10 +348,5 @@ void attackFront(ModeGame& v, const UnitPtr& unit, const UnitList& targets, cons
     done();
 }
 
-}  // namespace
-
-void installMoveSkills(ModeGame& view) {
-    view.attackFrontSkillFunc = attackFront;
-}
-
+}  // namespace skills
 }  // namespace game

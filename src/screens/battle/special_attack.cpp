@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -291,11 +292,10 @@ const ActionScript* scriptOf(ModeGame& v, const BattleUnit& unit) {
     return v.game.scripts.find(specialModuleName(getSpecialData(unit.special).file));
 }
 
-void specialAttack(ModeGame& v, const UnitPtr& unit, std::function<void()> continuation) {
-    v.hookLog.push_back("specialAttack");
+void showSpecial(ModeGame& v, const UnitPtr& unit, std::function<void()> continuation) {
     auto r = std::make_shared<SpecialRun>(
         SpecialRun{v, unit, unit && unit->isParty(), std::move(continuation), {}, false});
-    if (!unit || !unit->exists() || !specialFires(v, *unit)) {
+    if (!unit || !unit->exists() || !v.specials().specialFires(*unit)) {
         // Nothing to show: the turn or the action goes on as if the move had ended.
         r->finished = true;
         if (r->party) {
@@ -342,22 +342,33 @@ void specialAttack(ModeGame& v, const UnitPtr& unit, std::function<void()> conti
     }
 }
 
+class StandardSpecials final : public SpecialMoves {
+  public:
+    explicit StandardSpecials(ModeGame& screen) : v_(screen) {}
+
+    void specialAttack(const UnitPtr& unit, std::function<void()> continuation) override {
+        showSpecial(v_, unit, std::move(continuation));
+    }
+    bool specialFires(const BattleUnit& unit) override {
+        if (unit.special <= 0) return false;
+        const std::string name = specialModuleName(getSpecialData(unit.special).file);
+        const ActionScript* s = v_.game.scripts.find(name);
+        if (s && s->func) return true;
+        if (withoutScript_.insert(name).second)
+            platform::logWarn("battle: the special " + name + " has no script and is not fired");
+        return false;
+    }
+
+  private:
+    ModeGame& v_;
+    // Module names of specials found without a script, each logged once.
+    std::set<std::string> withoutScript_;
+};
+
 }  // namespace
 
-bool specialFires(ModeGame& v, const BattleUnit& unit) {
-    if (unit.special <= 0) return false;
-    const std::string name = specialModuleName(getSpecialData(unit.special).file);
-    const ActionScript* s = v.game.scripts.find(name);
-    if (s && s->func) return true;
-    if (v.specialsWithoutScript.insert(name).second)
-        platform::logWarn("battle: the special " + name + " has no script yet and is not fired");
-    return false;
-}
-
-void installSpecialAttack(ModeGame& v) {
-    v.specialAttack = [&v](const UnitPtr& unit, std::function<void()> continuation) {
-        specialAttack(v, unit, std::move(continuation));
-    };
+std::unique_ptr<SpecialMoves> makeSpecialMoves(ModeGame& screen) {
+    return std::make_unique<StandardSpecials>(screen);
 }
 
 }  // namespace game

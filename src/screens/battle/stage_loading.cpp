@@ -11,7 +11,6 @@
 #include "core/story_player.h"
 #include "platform/log.h"
 #include "rules/unit_growth.h"
-#include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 
@@ -107,7 +106,7 @@ void ModeGame::placeParty() {
         for (const auto& [index, unit] : enemyData)
             if (unit) unit->sp = sp;
     }
-    if (post.contains("startField")) layStartField(*this, post["startField"]);
+    if (post.contains("startField")) items().layStartField(post["startField"]);
 }
 
 std::string ModeGame::unreadableStage() const {
@@ -173,7 +172,7 @@ void ModeGame::startStage() {
             });
         } else if (questtype == "raid") {
             placeParty();
-            bossInitFnc();
+            bossEntry().bossInitFnc();
             visit().delay(2000, [this] {
                 platform::TweenParams in;
                 in.props = {{"alpha", 1}};
@@ -186,7 +185,7 @@ void ModeGame::startStage() {
         }
         bgmFunc();
     } else {
-        breaksRestore();
+        suspendRecord().breaksRestore();
     }
     gm.nowLoadingGroup().stopFunc();
 }
@@ -257,7 +256,6 @@ void ModeGame::story(int n) {
     const std::string key = "story" + std::to_string(n);
     if (storyShown.count(key)) return;
     storyShown.insert(key);
-    hookLog.push_back(key);
     switch (n) {
         case 1:
             storyMessage(n, {"これが前進ボタンです\nパーティの全員が前に進みますよ"}, {"1"}, false);

@@ -17,6 +17,7 @@
 #include "screens/battle/field_items.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -67,7 +68,7 @@ void failedSave(ModeGame& v) {
                                   [&hold](int) { hold.clear(); }));
 }
 
-void breaksFunc(ModeGame& v, std::function<void()> done) {
+void saveRecord(ModeGame& v, std::function<void()> done) {
     if (v.questtype == "raid") {
         if (done) done();
         return;
@@ -97,7 +98,7 @@ void breaksFunc(ModeGame& v, std::function<void()> done) {
                          false);
 }
 
-void breaksReset(ModeGame& v) {
+void emptyRecord(ModeGame& v) {
     const FieldList values{{"data", ""}, {"battleenemy", ""}, {"map", ""}};
     v.game.remote.saveDB(
         kTable, {{"id", v.game.state.AID}}, values, [](const HttpResult&) {}, false);
@@ -160,14 +161,13 @@ void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
     if (type != "block") {
         u->abnormality = {};
         const Json states = e.value("abnormality", Json::object());
-        const ModeGame::AbnormalitySetter* setters[] = {
-            &v.setConfine, &v.setAttackSupport, &v.setPoison, &v.setParalysis, &v.setStranded};
         for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
             const std::string name(kAbnormalityList[i]);
             if (!states.is_object() || !states.contains(name) || !states[name].is_object())
                 continue;
             const int turns = entryInt(states[name], "turn");
-            if (turns > 0) (*setters[i])(u, turns, entryNumber(states[name], "plus"));
+            if (turns > 0)
+                v.states().setAbnormality(name, u, turns, entryNumber(states[name], "plus"));
         }
     }
     u->hp = entryNumber(e, "hp");
@@ -243,14 +243,14 @@ Json suspendData(ModeGame& v) {
 
 void restoreSuspended(ModeGame& v) {
     const Json d = v.breaksData && v.breaksData->is_object() ? *v.breaksData : Json::object();
-    // (1) the saved map wins over the stage's own text: a random map comes back as drawn
+    // The saved map wins over the stage's own text: a random map comes back as drawn.
     if (v.breaksMap) v.stageParams.map = mapFromRecord(*v.breaksMap);
     v.stageSetting();
-    // (2) the window
+    // The window.
     if (d.contains("bottomLine")) v.bottomLine = entryInt(d, "bottomLine");
     v.loadedLine = v.bottomLine;
     if (v.mapBaseGroup) v.mapBaseGroup->y = mapScrollY(v.bottomLine);
-    // (3) the counters replace what the map gave
+    // The counters replace what the map gave.
     v.turn = entryInt(d, "turn");
     v.gold = entryInt(d, "gold");
     v.getUnit.clear();
@@ -275,7 +275,7 @@ void restoreSuspended(ModeGame& v) {
     }
     v.enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
     if (d.contains("getPiece")) v.getPiece = entryInt(d, "getPiece");
-    // (4) the units through their builders
+    // The units, through their builders.
     if (d.contains("mapData") && d["mapData"].is_object()) {
         for (const auto& [colKey, column] : d["mapData"].items()) {
             if (!column.is_object()) continue;
@@ -292,14 +292,14 @@ void restoreSuspended(ModeGame& v) {
             }
         }
     }
-    // (5) gold piles; one being collected at the save was worth nothing
+    // Gold piles; one being collected at the save was worth nothing.
     if (d.contains("goldData") && d["goldData"].is_array()) {
         for (const Json& g : d["goldData"]) {
             const int qty = entryInt(g, "qty");
-            if (qty > 0) v.makeDropGold(entryInt(g, "x"), entryInt(g, "y"), qty);
+            if (qty > 0) v.items().makeDropGold(entryInt(g, "x"), entryInt(g, "y"), qty);
         }
     }
-    // (6) items; the input phase that follows counts their lifetime down once
+    // Items; the input phase that follows counts their lifetime down once.
     if (d.contains("itemData") && d["itemData"].is_array()) {
         for (const Json& it : d["itemData"]) {
             const MapCell* c = v.cell(entryInt(it, "x"), entryInt(it, "y"));
@@ -308,28 +308,36 @@ void restoreSuspended(ModeGame& v) {
                 continue;
             }
             const int turn = entryInt(it, "turn");
-            v.setItem(fieldText(it, "type"), fieldText(it, "setType"), c->x, c->y,
-                      turn > 0 ? turn + 1 : turn, entryNumber(it, "power"));
+            v.items().setItem(fieldText(it, "type"), fieldText(it, "setType"), c->x, c->y,
+                              turn > 0 ? turn + 1 : turn, entryNumber(it, "power"));
         }
     }
-    // (7) music and counters
+    // Music and counters.
     v.bgmFunc();
     if (v.screenGroup) v.visit().to(v.screenGroup, tween({{"alpha", 1}}, 200));
-    // (8) this input phase was saved already
+    // This input phase was saved already.
     if (v.turn > 0 && v.turn % 5 == 0) v.breaksFlag = true;
-    // (9)
     v.phase = "event";
     v.changeTurn("stay");
 }
 
-void installSuspendResume(ModeGame& view) {
-    ModeGame& v = view;
-    v.breaksFunc = [&v](std::function<void()> done) {
-        v.hookLog.push_back("breaksFunc");
-        breaksFunc(v, std::move(done));
-    };
-    v.breaksReset = [&v] { breaksReset(v); };
-    v.breaksRestore = [&v] { restoreSuspended(v); };
+namespace {
+
+class StandardSuspendRecord final : public SuspendRecord {
+  public:
+    explicit StandardSuspendRecord(ModeGame& screen) : v_(screen) {}
+    void breaksFunc(std::function<void()> done) override { saveRecord(v_, std::move(done)); }
+    void breaksReset() override { emptyRecord(v_); }
+    void breaksRestore() override { restoreSuspended(v_); }
+
+  private:
+    ModeGame& v_;
+};
+
+}  // namespace
+
+std::unique_ptr<SuspendRecord> makeSuspendRecord(ModeGame& screen) {
+    return std::make_unique<StandardSuspendRecord>(screen);
 }
 
 }  // namespace game

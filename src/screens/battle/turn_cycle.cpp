@@ -100,11 +100,11 @@ void ModeGame::turnStep(const std::string& next) {
     cleanBottomRow();
     if (!endPhase(phase)) phase = next;
     if (next == "enemyMove") {
-        checkGetItem(false);
+        items().checkGetItem(false);
         enemyMove();
     } else if (next == "attackplayer") {
-        checkGetItem(false);
-        attackFunc("player");
+        items().checkGetItem(false);
+        attackPhase().attackFunc("player");
     } else if (next == "stay") {
         game.ui.TOUCH_EFF = true;
         openInput();
@@ -117,15 +117,15 @@ void ModeGame::openInput() {
     const bool raid = questtype == "raid";
     if (!anyUp) {
         if (raid && turn >= turnLimit()) {
-            timeUp();
+            outcome().timeUp();
         } else {
-            gameoverFunc();
+            outcome().gameoverFunc();
         }
         return;
     }
-    if (clearCheck()) return;
+    if (outcome().clearCheck()) return;
     if (raid && turn >= turnLimit()) {
-        timeUp();
+        outcome().timeUp();
         return;
     }
     if (raid && turn == turnLimit() - 5) {
@@ -133,9 +133,8 @@ void ModeGame::openInput() {
         m.souce = {"あと 5ターン です！\nがんばりましょう！"};
         m.navi = {"5"};
         makeMessage(*this, m);
-        hookLog.push_back("fiveTurns");
     }
-    checkGetItem(true);
+    items().checkGetItem(true);
     if (bottomButtonGroup) {
         bottomButtonGroup->alpha = 1;
         if (bottomButtonDown_) game.platform.tweens().cancel(bottomButtonDown_);
@@ -149,7 +148,7 @@ void ModeGame::openInput() {
         if (breaksFlag) {
             breaksFlag = false;
         } else {
-            breaksFunc(nullptr);
+            suspendRecord().breaksFunc(nullptr);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "screens/battle/victory.h"
 
+#include "screens/battle/battle_outcome.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/suspend_resume.h"
 #include "screens/battle/victory_rules.h"
 
 namespace game {
@@ -291,13 +294,13 @@ void rewards(ModeGame& v, std::optional<int> channel) {
     rewardHelperPoints(v);
     if (v.helper) r["helper"] = *v.helper;
     if (v.questtype == "battle")
-        v.arenaClear();
+        v.outcome().arenaClear();
     else if (v.questtype == "raid")
-        v.raidClear();
+        v.outcome().raidClear();
     else
         questChain(v, before, std::move(units), levelRose, channel);
     // At once and for every kind, while the chain runs: its journal keeps the chain safe.
-    v.breaksReset();
+    v.suspendRecord().breaksReset();
 }
 
 void pulse(ModeGame& v, const std::shared_ptr<platform::DisplayObject>& obj,
@@ -327,7 +330,6 @@ void victoryScreen(ModeGame& v, std::optional<int> channel) {
     veil->addTouchListener([&v, armed, channel](const platform::TouchEvent& t) {
         if (t.phase != platform::TouchPhase::Began || !*armed) return true;
         *armed = false;
-        v.hookLog.push_back("rewards");
         rewards(v, channel);
         return true;
     });
@@ -396,36 +398,38 @@ void battleMessage(ModeGame& v, std::vector<std::string> pages, std::vector<std:
     makeMessage(v, std::move(m), std::nullopt, std::move(then));
 }
 
-void installVictory(ModeGame& v) {
-    v.clearCheck = [&v] {
-        if (v.enemyQty > 0) return false;
-        for (auto it = v.goldData.begin(); it != v.goldData.end();) {
-            const auto& pile = it->second;
-            if (!pile || !shownObj(pile->obj) || pile->qty <= 0) {
-                it = v.goldData.erase(it);
-                continue;
-            }
-            if (v.posXY(pile->obj->x, pile->obj->y).row >= v.bottomLine + 1) {
-                pile->obj->removeSelf();
-                it = v.goldData.erase(it);
-                continue;
-            }
-            ++it;
+namespace outcome {
+
+bool clearCheck(ModeGame& v) {
+    if (v.enemyQty > 0) return false;
+    for (auto it = v.goldData.begin(); it != v.goldData.end();) {
+        const auto& pile = it->second;
+        if (!pile || !shownObj(pile->obj) || pile->qty <= 0) {
+            it = v.goldData.erase(it);
+            continue;
         }
-        if (!v.goldData.empty()) return false;
-        v.clearFunc();
-        return true;
-    };
-    v.clearFunc = [&v] {
-        if (v.phase != "stay" && v.phase != "bossbrake") return;
-        v.game.bgm.free();
-        const std::optional<int> channel = v.game.sound.play("sound/sel_win.wav");
-        v.phase = "clear";
-        v.hookLog.push_back("clearFunc");
-        // The whole top layer goes: the counters still count up the gold into it.
-        if (v.screenGroup) v.screenGroup->isVisible = false;
-        victoryScreen(v, channel);
-    };
+        if (v.posXY(pile->obj->x, pile->obj->y).row >= v.bottomLine + 1) {
+            pile->obj->removeSelf();
+            it = v.goldData.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    if (!v.goldData.empty()) return false;
+    v.outcome().clearFunc();
+    return true;
 }
+
+void clearFunc(ModeGame& v) {
+    if (v.phase != "stay" && v.phase != "bossbrake") return;
+    v.game.bgm.free();
+    const std::optional<int> channel = v.game.sound.play("sound/sel_win.wav");
+    v.phase = "clear";
+    // The whole top layer goes: the counters still count up the gold into it.
+    if (v.screenGroup) v.screenGroup->isVisible = false;
+    victoryScreen(v, channel);
+}
+
+}  // namespace outcome
 
 }  // namespace game
