@@ -67,17 +67,17 @@ struct BattleBenchField : BenchGame {
     void openMap(int rows) {
         std::string map;
         for (int r = 0; r < rows; ++r) map += "000000\n";
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->itemData.clear();
+        view->layers().charaGroup->removeAll();
+        view->state().playerData.clear();
+        view->state().enemyData.clear();
+        view->state().itemData.clear();
         placed.clear();
-        view->stageParams.map = map;
+        view->state().stageParams.map = map;
         view->stageSetting();
     }
     game::UnitPtr put(const std::string& type, int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<game::BattleUnit>(&p.stage());
-        view->charaGroup->insert(u);
+        view->layers().charaGroup->insert(u);
         u->type = type;
         u->index = index;
         u->hp = u->maxhp = hp;
@@ -86,7 +86,7 @@ struct BattleBenchField : BenchGame {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        (type == "player" ? view->playerData : view->enemyData)[index] = u;
+        (type == "player" ? view->state().playerData : view->state().enemyData)[index] = u;
         placed.push_back({u, {col, row}});
         return u;
     }
@@ -100,7 +100,7 @@ struct BattleBenchField : BenchGame {
             pl.unit->y = c->y;
             c->obj = pl.unit;
         }
-        view->phase = "stay";
+        view->state().phase = "stay";
     }
 };
 

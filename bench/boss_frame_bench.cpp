@@ -25,7 +25,7 @@ struct Field : bench::BattleBenchField {
         game->gm().fade().setFade(0, 0, 1);
         installActionScripts(game->scripts);
         outcome->noVictory = true;
-        const int bottom = view->bottomLine;
+        const int bottom = view->state().bottomLine;
         for (int slot = 1; slot <= 5; ++slot) put("player", slot, slot, bottom - 1, 1e12);
     }
 };
@@ -58,14 +58,14 @@ void timeFrame(benchmark::State& state, Field& f, double atMs, int settleFrames,
 
 void BM_FrameDuringFlashCutIn(benchmark::State& state) {
     Field f;
-    const UnitPtr& unit = f.view->playerData[1];
+    const UnitPtr& unit = f.view->state().playerData[1];
     unit->no = kFlashChara;
     unit->lv = 49;
     unit->special = kReviveOne;
     unit->spMax = 10;
     timeFrame(state, f, 1000, 400, [&] {
         unit->sp = unit->spMax;
-        f.view->phase = "event";
+        f.view->state().phase = "event";
         f.view->specials().specialAttack(unit, nullptr);
         return true;
     });

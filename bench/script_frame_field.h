@@ -35,7 +35,7 @@ struct ScriptField : BattleBenchField {
 
 struct ScriptFrameField : ScriptField {
     ScriptFrameField() {
-        const int bottom = view->bottomLine;
+        const int bottom = view->state().bottomLine;
         for (int slot = 1; slot <= 6; ++slot) put("player", slot, slot, bottom - 2, 1e12);
         // Three full rows of enemies, the nearest three rows ahead of the party.
         int index = 1;
@@ -61,7 +61,7 @@ struct ScriptFrameField : ScriptField {
             putBack();
             if (start) start();
             p.stepFrames(atMs * 60 / 1000);
-            drawn = view->effectGroup->numChildren() + view->frontEffectGroup->numChildren();
+            drawn = view->layers().effectGroup->numChildren() + view->layers().frontEffectGroup->numChildren();
             for (const Placed& pl : placed) drawn += pl.unit->numChildren();
             state.ResumeTiming();
             p.stepFrame();

@@ -86,9 +86,9 @@ class SkillWatch final : public SkillEngine {
         log_.push_back("skill " + kind + " " + who(*unit) + " " + what);
     }
     void setTrapFunc(const std::string& kind, const UnitPtr& unit, int skillNo) override {
-        const std::size_t before = v_.itemData.size();
+        const std::size_t before = v_.state().itemData.size();
         inner_->setTrapFunc(kind, unit, skillNo);
-        if (unit && v_.itemData.size() != before)
+        if (unit && v_.state().itemData.size() != before)
             log_.push_back("skill " + kind + " " + who(*unit) + " at " + cellText(v_, *unit));
     }
     void attackFrontSkillFunc(const UnitPtr& unit, const UnitList& targets, const std::string& kind,

@@ -401,7 +401,7 @@ std::string Driver::handle(const std::string& line) {
     if (c == "battle-strike") {
         // A strike by hand: the unit on one cell hits the unit on another.
         auto* battle = dynamic_cast<ModeGame*>(game_.gm().nowView());
-        if (!battle) return answer(error("no battle is on screen"));
+        if (!battle || !battle->hasField()) return answer(error("no battle is on screen"));
         std::vector<double> n;
         for (std::size_t i = 1; i < w.size(); ++i) {
             double v = 0;
@@ -420,7 +420,7 @@ std::string Driver::handle(const std::string& line) {
     }
     if (c == "battle-state") {
         const auto* battle = dynamic_cast<const ModeGame*>(game_.gm().nowView());
-        if (!battle) return answer(error("no battle is on screen"));
+        if (!battle || !battle->hasField()) return answer(error("no battle is on screen"));
         Json j = ok();
         j["battle"] = battleState(*battle);
         j["battle"]["calls"] = battle_.calls();

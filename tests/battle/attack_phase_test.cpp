@@ -22,7 +22,7 @@ class PhaseFixture : public ModeGameFixture {
   public:
     PhaseFixture() {
         openMap(14);
-        view->phase = "attackplayer";
+        view->state().phase = "attackplayer";
         script(kStrikeAll, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
             ran.push_back(u.type + std::to_string(u.index));
             v.visit().delay(100, [&v, &u] {
@@ -78,21 +78,22 @@ class PhaseFixture : public ModeGameFixture {
         reach(*u, {{0, type == "player" ? -1 : 1}});
         UnitParams p;
         p.range = attackNo;
-        if (type == "player") view->playerChara[static_cast<std::size_t>(index)] = p;
-        if (type == "enemy") view->enemyChara[index] = p;
+        if (type == "player") view->state().playerChara[static_cast<std::size_t>(index)] = p;
+        if (type == "enemy") view->state().enemyChara[index] = p;
         return u;
     }
 
     // Runs one phase to its closing changeTurn; the virtual time it took.
     double phase(double limitMs = 30000) {
-        view->phase = "attackplayer";
+        view->state().phase = "attackplayer";
         platform::Clock& clock = fixture.p().clock();
         const double start = clock.nowMs();
         view->attackPhase().attackFunc("player");
-        while (view->phase != "stay" && view->phase != "clear" && view->phase != "bossbrake" &&
-               view->phase != "gameover" && clock.nowMs() - start < limitMs)
+        while (view->state().phase != "stay" && view->state().phase != "clear" &&
+               view->state().phase != "bossbrake" && view->state().phase != "gameover" &&
+               clock.nowMs() - start < limitMs)
             frames(1);
-        if (view->phase == "clear" || view->phase == "bossbrake") ms(1000);
+        if (view->state().phase == "clear" || view->state().phase == "bossbrake") ms(1000);
         return clock.nowMs() - start;
     }
 
@@ -117,7 +118,7 @@ TEST(AttackPhase, ActorsGoFastestFirstThePartyFirstAtEqualSpeedThenListOrder) {
     // Every one of them had an opponent in front; the first strikes killed nobody.
     f.phase();
     EXPECT_EQ(f.ran, order);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
 }
 
 struct EdgeCase {
@@ -171,7 +172,7 @@ TEST(AttackPhase, EdgesOfAPhase) {
         c.setUp(f);
         const double took = f.phase();
         EXPECT_EQ(f.ran, c.ran) << c.what;
-        EXPECT_EQ(f.view->phase, c.end) << c.what;
+        EXPECT_EQ(f.view->state().phase, c.end) << c.what;
         if (c.slowEnd) {
             EXPECT_GE(took, 350) << c.what;
         } else {
@@ -194,7 +195,7 @@ TEST(AttackPhase, AnEnemyRevivedDuringThePhaseDoesNotActInIt) {
     f.phase();
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1"}));
     // The next phase counts it, fastest first.
-    f.view->enemyData[2]->range = f.view->enemyData[1]->range;
+    f.view->state().enemyData[2]->range = f.view->state().enemyData[1]->range;
     f.ran.clear();
     f.phase();
     EXPECT_EQ(f.ran.front(), "enemy2");
@@ -242,9 +243,9 @@ TEST(AttackPhase, SpecialsOfTheEnemySide) {
     EXPECT_EQ(specials, 0);
     f.fireableSpecial();
     // A gauge of no points is full at every action; a party unit never fires here.
-    f.view->playerData[1]->special = 1;
-    f.view->playerData[1]->sp = 100;
-    f.view->playerData[1]->spMax = 100;
+    f.view->state().playerData[1]->special = 1;
+    f.view->state().playerData[1]->sp = 100;
+    f.view->state().playerData[1]->spMax = 100;
     for (int i = 0; i < 3; ++i) f.phase();
     EXPECT_EQ(specials, 3);
 }
@@ -286,13 +287,13 @@ TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
         f.fighter("enemy", 2, 3, 9, 0, kStrikeAll, 1e9)->range = {};
         f.script(kStrikeAll, [&f, end](BattleScreen& v, BattleUnit& u, ActionDone done) {
             f.ran.push_back(u.type + std::to_string(u.index));
-            static_cast<ModeGame&>(v).phase = end;
+            static_cast<ModeGame&>(v).state().phase = end;
             done();
             return true;
         });
         f.phase();
         EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1", "player2"})) << end;
-        EXPECT_EQ(f.view->phase, end);
+        EXPECT_EQ(f.view->state().phase, end);
     }
 }
 
@@ -310,7 +311,7 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
         victim->range = {};
         UnitPtr next = f.fighter("player", 2, 4, 10, 1);
         f.fighter("enemy", 2, 4, 9, 1, kStrikeAll, 1e9)->range = {};
-        f.view->phase = "attackplayer";
+        f.view->state().phase = "attackplayer";
         f.view->attackPhase().attackFunc("player");
         f.ms(200);
         const double hpAfterFirst = victim->hp;
@@ -325,7 +326,7 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
         }
         EXPECT_EQ(f.doneCalls, 1) << type;
         EXPECT_EQ(f.ran, (std::vector<std::string>{std::string(type) + "1", "player2"})) << type;
-        EXPECT_EQ(f.view->phase, "stay") << type;
+        EXPECT_EQ(f.view->state().phase, "stay") << type;
     }
 }
 
@@ -353,7 +354,7 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
     EXPECT_EQ(done, 1);
     EXPECT_LE(doneAt - removedAt, 20);
     f.ms(1000);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
 }
 
 TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
@@ -363,7 +364,7 @@ TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
     gone->move = true;
     gone->removeSelf();  // still listed, no longer shown
     EXPECT_LT(f.phase(), 1000);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
 }
 
 #ifdef NDEBUG
@@ -441,7 +442,7 @@ TEST(AttackPhase, SkillStagesAroundTheScript) {
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "Rush 1 -", "Withdrawal 0 " + std::to_string(skillOf("Withdrawal"))}));
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1"}));
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
 }
 
 TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {

@@ -34,9 +34,9 @@ struct BossField {
     explicit BossField(CellPos anchor, int rows = 9) {
         installActionScripts(f.fixture.game().scripts);
         f.openMap(rows);
-        f.view->bottomLine = rows;
-        f.view->bossSetFlag = true;
-        f.view->turn = 1;
+        f.view->state().bottomLine = rows;
+        f.view->state().bossSetFlag = true;
+        f.view->state().turn = 1;
         f.view->scriptDraw = [this](long long lo, long long hi) {
             draws.emplace_back(lo, hi);
             auto it = answers.find({lo, hi});
@@ -46,14 +46,14 @@ struct BossField {
             return v;
         };
         boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
-        f.view->charaGroup->insert(boss);
+        f.view->layers().charaGroup->insert(boss);
         boss->type = "boss";
         boss->index = 50;
         boss->hp = boss->maxhp = 1e6;
         boss->attack = 10;
         boss->img = boss->newRect(0, 0, 90, 90);
         place(anchor);
-        f.view->enemyData[50] = boss;
+        f.view->state().enemyData[50] = boss;
     }
 
     void place(CellPos a) {
@@ -336,7 +336,7 @@ TEST(BossRelocating, MotionsTakeTheNewCellsAfterTheirTimes) {
 
 // Only the landing puts pictures into the effect layer.
 int flashes(BossField& b) {
-    return b.f.view->effectGroup->numChildren();
+    return b.f.view->layers().effectGroup->numChildren();
 }
 
 TEST(BossRelocating, TheLandingStrikesTheCellsOnTheGridOnly) {
@@ -438,7 +438,7 @@ TEST(BossRelocating, ClawsStrikeTheEightCellsAroundTheBodyAfterTheirDelays) {
 TEST(BossRelocating, FourteenSpinsByTheTurnThenClaws) {
     for (const int turn : {1, 2}) {
         BossField b({3, 8});
-        b.f.view->turn = turn;
+        b.f.view->state().turn = turn;
         b.answer({1, 5}, {3});
         b.answer({2, 6}, {6});
         double turned = 0;
@@ -462,7 +462,7 @@ TEST(BossRelocating, BoltsStrikeTwoColumnsChosenByTheTurn) {
     for (const Bolts& c : cases) {
         SCOPED_TRACE(c.turn);
         BossField b({3, 4});
-        b.f.view->turn = c.turn;
+        b.f.view->state().turn = c.turn;
         b.answer({2, 4}, {2});
         b.answer({3, 5}, {3});  // body on columns 2-3, rows 2-3
         for (int col = 1; col <= 6; ++col) b.party(col, col, 7);
@@ -501,7 +501,7 @@ TEST(BossRelocating, FourShotsGoDownTheMiddleOnOddTurnsAndToTheSidesOnEven) {
     for (const int module : {4, 2003}) {
         for (const int turn : {1, 2}) {
             BossField b({3, 3});
-            b.f.view->turn = turn;
+            b.f.view->state().turn = turn;
             b.answer({3, 7}, {3});  // stays on (3, 3)
             const UnitPtr middle = b.party(1, 3, 7);
             const UnitPtr side = b.party(2, 1, 4);
@@ -529,7 +529,7 @@ TEST(BossRelocating, AnotherBossOnTheBodyRunsThePassesToTheirBoundAndTheTakeFoll
     BossField b({1, 8});
     b.answer({3, 7}, {6});
     auto other = std::make_shared<BattleUnit>(&b.f.fixture.p().stage());
-    b.f.view->charaGroup->insert(other);
+    b.f.view->layers().charaGroup->insert(other);
     other->type = "boss";
     other->index = 51;
     other->hp = other->maxhp = 100;

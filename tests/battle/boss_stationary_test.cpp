@@ -40,7 +40,7 @@ struct BossField {
         installActionScripts(f.fixture.game().scripts);
         f.openMap(12);
         boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
-        f.view->charaGroup->insert(boss);
+        f.view->layers().charaGroup->insert(boss);
         boss->type = "boss";
         boss->index = 1;
         boss->hp = boss->maxhp = 1000;
@@ -103,7 +103,7 @@ TEST(BossRun, TheAnchorIsTheLowerLeftCellAndOffsetsAreCells) {
     EXPECT_DOUBLE_EQ(p.y, 4 * kGrid);
     for (const auto& [turn, odd] :
          std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {2, false}, {7, true}}) {
-        b.f.view->turn = turn;
+        b.f.view->state().turn = turn;
         EXPECT_EQ(oddTurn(*b.f.view), odd) << turn;
     }
 }
@@ -205,7 +205,7 @@ TEST(BossStationary, ModulesOneAndTwoAimLeftOnOddTurnsAndRightOnEvenOnes) {
     };
     for (const Case& c : cases) {
         BossField b;
-        b.f.view->turn = c.turn;
+        b.f.view->state().turn = c.turn;
         const UnitPtr v = b.victim(c.col, c.row);
         const Outcome o = b.run(c.no);
         EXPECT_EQ(o.doneCalls, 1) << c.no << " turn " << c.turn;
@@ -215,7 +215,7 @@ TEST(BossStationary, ModulesOneAndTwoAimLeftOnOddTurnsAndRightOnEvenOnes) {
 
 TEST(BossStationary, TheFanFiresEveryHundredMillisecondsAndEndsWithItsFourthShot) {
     BossField b;
-    b.f.view->turn = 1;
+    b.f.view->state().turn = 1;
     std::vector<double> shotsAt;
     int children = b.boss->numChildren();
     const Outcome o = b.run(2, [&](double t) {
@@ -282,7 +282,7 @@ TEST(BossStationary, DoneComesOnceWhenTheBossFallsDuringItsAttack) {
             SCOPED_TRACE(::testing::Message()
                          << c.no << " at " << c.killAtMs << (felled ? " felled" : " removed"));
             BossField b;
-            b.f.view->turn = 1;
+            b.f.view->state().turn = 1;
             for (int i = 0; i < 20; ++i) b.draws.push_back(1);
             b.victim(1, kRow + 4);
             b.victim(6, kRow + 4);

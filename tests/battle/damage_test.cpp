@@ -237,7 +237,7 @@ TEST(DamageFunc, ACriticalHitStaysCriticalAndShowsTheLargeNumber) {
     f.view->damageFunc(victim, attacker, 30, 0, "avoid");
     EXPECT_EQ(f.numbers(), 1);
     double digitScale = 0;
-    for (const auto& c : f.view->effectGroup->children()) {
+    for (const auto& c : f.view->layers().effectGroup->children()) {
         const auto* g = dynamic_cast<const platform::Group*>(c.get());
         if (g && g->numChildren() > 0) digitScale = g->children().front()->xScale;
     }
@@ -277,20 +277,20 @@ TEST(Kill, AnEnemysDropsByBattleKind) {
         f.setUpAttacker(c.attackerSkill);
         UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
         UnitPtr other = f.unit("enemy", 5, 5, 6, 10);
-        f.view->enemyQty = 2;
+        f.view->state().enemyQty = 2;
         f.scriptDraws({100, c.portionDraw});
         f.kill(victim);
         EXPECT_EQ(calls(f, "makeDropGold") + calls(f, "setItem"), c.expected ? 1 : 0) << c.name;
         if (c.expected) {
             EXPECT_TRUE(called(f, c.expected)) << c.name;
         }
-        EXPECT_EQ(f.view->enemyQty, 1) << c.name;
-        EXPECT_EQ(f.view->enemyBuster, 1) << c.name;
+        EXPECT_EQ(f.view->state().enemyQty, 1) << c.name;
+        EXPECT_EQ(f.view->state().enemyBuster, 1) << c.name;
         EXPECT_EQ(f.at(3, 6), nullptr) << c.name;
         EXPECT_FALSE(victim->exists()) << c.name;
-        EXPECT_EQ(f.view->enemyData.count(4), 0u) << c.name;
-        ASSERT_EQ(f.view->enemyKillList.size(), 1u) << c.name;
-        EXPECT_EQ(f.view->enemyKillList.at(1), (KillEntry{3, 6, 0})) << c.name;
+        EXPECT_EQ(f.view->state().enemyData.count(4), 0u) << c.name;
+        ASSERT_EQ(f.view->state().enemyKillList.size(), 1u) << c.name;
+        EXPECT_EQ(f.view->state().enemyKillList.at(1), (KillEntry{3, 6, 0})) << c.name;
         EXPECT_DOUBLE_EQ(other->sp, std::string(c.questtype) == "battle" ? 3 : 0) << c.name;
     }
 }
@@ -311,8 +311,8 @@ TEST(Kill, UnitDropChancesFallWithTheUnitsDropped) {
         UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
         victim->dataNo = 2;
         victim->no = 7;
-        f.view->dropPar[2] = 20;
-        f.view->getUnit.assign(static_cast<std::size_t>(c.dropped), 1);
+        f.view->state().dropPar[2] = 20;
+        f.view->state().getUnit.assign(static_cast<std::size_t>(c.dropped), 1);
         long long hi = 0;
         int n = 0;
         f.view->scriptedDraw = [&](long long, long long top) {
@@ -321,11 +321,12 @@ TEST(Kill, UnitDropChancesFallWithTheUnitsDropped) {
             return n == 1 ? 100 : n == 2 ? 50 : c.draw;
         };
         f.kill(victim);
-        EXPECT_EQ(f.view->getUnit.size(), static_cast<std::size_t>(c.dropped + (c.drops ? 1 : 0)))
+        EXPECT_EQ(f.view->state().getUnit.size(),
+                  static_cast<std::size_t>(c.dropped + (c.drops ? 1 : 0)))
             << c.dropped << " " << c.draw;
         EXPECT_EQ(hi, c.lastHi) << c.dropped;
         if (c.drops) {
-            EXPECT_EQ(f.view->getUnit.back(), 7);
+            EXPECT_EQ(f.view->state().getUnit.back(), 7);
         }
     }
 }
@@ -340,7 +341,7 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
             KillFixture f("normal");
             f.setUpAttacker(StrikeFixture::skillOf("BlockBreak"));
             UnitPtr block = f.put("block", 1, 3, 6);
-            f.view->getPiece = c.found;
+            f.view->state().getPiece = c.found;
             long long seenHi = 0;
             f.view->scriptedDraw = [&](long long, long long top) {
                 seenHi = top;
@@ -348,9 +349,9 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
             };
             f.kill(block);
             EXPECT_EQ(seenHi, c.hi);
-            EXPECT_EQ(f.view->getPiece, c.found + (d == 1 ? 1 : 0));
+            EXPECT_EQ(f.view->state().getPiece, c.found + (d == 1 ? 1 : 0));
             EXPECT_EQ(f.at(3, 6), nullptr);
-            EXPECT_EQ(f.view->blockData.count(1), 0u);
+            EXPECT_EQ(f.view->state().blockData.count(1), 0u);
         }
     }
     KillFixture arena("battle");
@@ -358,7 +359,7 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
     arena.put("block", 1, 3, 6);
     arena.scriptDraws({});
     arena.kill(arena.at(3, 6));
-    EXPECT_EQ(arena.view->getPiece, 0);
+    EXPECT_EQ(arena.view->state().getPiece, 0);
     EXPECT_EQ(arena.overdrawn, 0);
 }
 
@@ -370,25 +371,25 @@ TEST(Kill, LastWordsHoldTheUnitForASecondAndASecondStrikeDoesNothing) {
     f.setUpAttacker();
     UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
     victim->no = speaker;
-    f.view->enemyQty = 1;
+    f.view->state().enemyQty = 1;
     f.plainSpread();
     f.kill(victim);
     EXPECT_TRUE(victim->move);
-    EXPECT_EQ(f.view->wordGroup->numChildren(), 1);
+    EXPECT_EQ(f.view->ui().wordGroup->numChildren(), 1);
     f.ms(500);
     f.view->damageFunc(victim, f.attacker, 50, 0, "noavoid");
-    EXPECT_EQ(f.view->enemyQty, 1);  // still on the field while it speaks
+    EXPECT_EQ(f.view->state().enemyQty, 1);  // still on the field while it speaks
     EXPECT_EQ(f.at(3, 6), victim);
     f.ms(560);
     EXPECT_FALSE(victim->exists());
-    EXPECT_EQ(f.view->enemyQty, 0);
-    EXPECT_EQ(f.view->enemyBuster, 1);
-    EXPECT_EQ(f.view->wordGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->state().enemyQty, 0);
+    EXPECT_EQ(f.view->state().enemyBuster, 1);
+    EXPECT_EQ(f.view->ui().wordGroup->numChildren(), 0);
     // A plate removed early does not keep a speaking unit moving.
     UnitPtr second = f.unit("player", 2, 4, 10, 10);
     second->no = speaker;
     f.view->damageFunc(second, attackRecord(20), 20, 0, "noavoid");
-    f.view->wordGroup->removeAll();
+    f.view->ui().wordGroup->removeAll();
     f.ms(1100);
     EXPECT_FALSE(second->move);
     EXPECT_TRUE(second->deadImage);
@@ -407,7 +408,7 @@ TEST(Kill, APartyUnitIsDownedKeepsItsCellAndItsFriendsGainPoints) {
     f.view->damageFunc(victim, enemy, 50, 0, "avoid");
     EXPECT_DOUBLE_EQ(victim->hp, 0);
     EXPECT_EQ(f.at(3, 10), victim);
-    EXPECT_EQ(f.view->deadCount, 1);
+    EXPECT_EQ(f.view->state().deadCount, 1);
     EXPECT_TRUE(victim->deadImage);
     EXPECT_DOUBLE_EQ(victim->img->alpha, 0);
     EXPECT_EQ(*victim->abnormalityOf("Poison"), (Abnormality{0, 0}));
@@ -424,7 +425,7 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         f.setUpAttacker();
         UnitPtr boss = f.boss(9, 1, 5);  // upper-left cell (1, 4)
         UnitPtr downed = f.unit("player", 2, 4, 10, 0);
-        f.view->enemyQty = 1;
+        f.view->state().enemyQty = 1;
         bool cleared = false;
         f.parts.outcome->clearCheckAnswer = [&] {
             cleared = true;
@@ -432,12 +433,12 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         };
         f.plainSpread();
         f.kill(boss);
-        EXPECT_EQ(f.view->phase, "bossbrake") << kind;
-        EXPECT_EQ(f.view->enemyQty, 0) << kind;
+        EXPECT_EQ(f.view->state().phase, "bossbrake") << kind;
+        EXPECT_EQ(f.view->state().enemyQty, 0) << kind;
         EXPECT_EQ(f.at(1, 4), nullptr) << kind;
         EXPECT_EQ(f.at(2, 5), nullptr) << kind;
         EXPECT_EQ(f.at(4, 10), nullptr) << kind;  // the downed unit's cell is emptied too
-        EXPECT_EQ(f.view->enemyData.count(9), 0u) << kind;
+        EXPECT_EQ(f.view->state().enemyData.count(9), 0u) << kind;
         EXPECT_TRUE(boss->exists()) << kind;
         f.ms(900);
         EXPECT_FALSE(cleared) << kind;
@@ -462,11 +463,11 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
 
 TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
     KillFixture f("normal");
-    f.view->area = f.view->stage = 1;
+    f.view->state().area = f.view->state().stage = 1;
     f.setUpAttacker();
     UnitPtr a = f.unit("enemy", 1, 3, 6, 10);
     UnitPtr b = f.unit("enemy", 2, 4, 6, 10);
-    f.view->enemyQty = 2;
+    f.view->state().enemyQty = 2;
     f.plainSpread();
     f.kill(a);
     EXPECT_EQ(f.view->storyShown.count("story7"), 0u);
@@ -481,24 +482,24 @@ TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {
         [](const CharaRecord& c) { return c.deadWord && !c.deadWord->empty(); });
     f.plainSpread(40);
     for (int i = 1; i <= 4; ++i) f.unit("enemy", i, i, 6, 60)->no = i == 1 ? speaker : 0;
-    f.view->dropPar[0] = 100;
+    f.view->state().dropPar[0] = 100;
     UnitPtr block = f.put("block", 1, 6, 6);
-    f.view->getPiece = 0;
-    const int hud = f.view->screenGroup->numChildren();
+    f.view->state().getPiece = 0;
+    const int hud = f.view->ui().screenGroup->numChildren();
     for (int i = 1; i <= 4; ++i) {
-        f.view->damageFunc(f.view->enemyData[i], f.attacker, 30, 0, "avoid");
-        f.view->damageFunc(f.view->enemyData[i], f.attacker, 30, 0, "avoid");
+        f.view->damageFunc(f.view->state().enemyData[i], f.attacker, 30, 0, "avoid");
+        f.view->damageFunc(f.view->state().enemyData[i], f.attacker, 30, 0, "avoid");
     }
     f.view->damageFunc(block, f.attacker, 1, 0, "avoid");
     UnitPtr boss = f.boss(9, 2, 3);
     f.kill(boss);
-    EXPECT_GT(f.view->effectGroup->numChildren(), 0);
+    EXPECT_GT(f.view->layers().effectGroup->numChildren(), 0);
     f.ms(3000);
-    EXPECT_EQ(f.view->effectGroup->numChildren(), 0);
-    EXPECT_EQ(f.view->wordGroup->numChildren(), 0);
-    EXPECT_EQ(f.view->screenGroup->numChildren(), hud);
-    EXPECT_DOUBLE_EQ(f.view->mapBaseGroup->x, 0);
-    EXPECT_DOUBLE_EQ(f.view->mapBaseGroup->y, mapScrollY(f.view->bottomLine));
+    EXPECT_EQ(f.view->layers().effectGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->ui().wordGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->ui().screenGroup->numChildren(), hud);
+    EXPECT_DOUBLE_EQ(f.view->layers().mapBaseGroup->x, 0);
+    EXPECT_DOUBLE_EQ(f.view->layers().mapBaseGroup->y, mapScrollY(f.view->state().bottomLine));
 }
 
 }  // namespace
@@ -525,7 +526,7 @@ TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
         u->type = c.type;
         f.view->numEffFunc(u, c.n, c.kind, false);
         ASSERT_EQ(f.numbers(), 1);
-        auto number = f.view->effectGroup->children().front();
+        auto number = f.view->layers().effectGroup->children().front();
         const auto* digits = dynamic_cast<const platform::Group*>(number.get());
         ASSERT_TRUE(digits && digits->numChildren() == 2) << c.n;  // "40" without a sign
         const platform::Color tint = digits->children().front()->fill;

@@ -30,7 +30,7 @@ class ModeGameFixture {
         view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
         // The field's tests down whole parties: the defeat screen only records its call here
         // (its own tests let the call through).
-        parts.outcome->gameoverAnswer = [v = view] { v->phase = "gameover"; };
+        parts.outcome->gameoverAnswer = [v = view] { v->state().phase = "gameover"; };
         // The turn cycle's tests run on fields without enemies: the clear is not theirs.
         parts.outcome->clearCheckAnswer = [] { return false; };
         view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
@@ -44,20 +44,20 @@ class ModeGameFixture {
         loadMap(text);
     }
     void loadMap(const std::string& text) {
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->blockData.clear();
-        view->stageParams.map = text;
+        view->layers().charaGroup->removeAll();
+        view->state().playerData.clear();
+        view->state().enemyData.clear();
+        view->state().blockData.clear();
+        view->state().stageParams.map = text;
         view->stageSetting();
-        view->phase = "stay";
-        view->turn = 0;
+        view->state().phase = "stay";
+        view->state().turn = 0;
         parts.calls.clear();
     }
 
     UnitPtr put(const std::string& type, int index, int col, int row, double hp = 10) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
-        view->charaGroup->insert(u);
+        view->layers().charaGroup->insert(u);
         u->type = type;
         u->index = index;
         u->hp = u->maxhp = hp;
@@ -66,9 +66,9 @@ class ModeGameFixture {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        if (type == "player") view->playerData[index] = u;
-        if (type == "enemy") view->enemyData[index] = u;
-        if (type == "block") view->blockData[index] = u;
+        if (type == "player") view->state().playerData[index] = u;
+        if (type == "enemy") view->state().enemyData[index] = u;
+        if (type == "block") view->state().blockData[index] = u;
         return u;
     }
     // A range reaching the given offsets (dy positive toward the party for enemies).

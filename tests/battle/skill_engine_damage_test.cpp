@@ -133,9 +133,9 @@ TEST(SkillEngineDamage, CriticalThroughAStrikeShowsItsMark) {
         UnitPtr attacker = f.unit("player", 1, 3, 10);
         attacker->skill1 = 55;
         UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
-        const auto before = f.view->effectGroup->children().size();
+        const auto before = f.view->layers().effectGroup->children().size();
         f.view->damageFunc(victim, attacker, 100, 0, "avoid");
-        shown[i] = f.view->effectGroup->children().size() - before;
+        shown[i] = f.view->layers().effectGroup->children().size() - before;
         EXPECT_DOUBLE_EQ(victim->hp, i == 0 ? 300 : 400);
     }
     // The same cues either way, and the mark only on a critical.

@@ -212,7 +212,7 @@ TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
     // Wait with a period of 2: no action on turn 5, action on turn 6.
     for (const int turn : {5, 6}) {
         UnitPtr waiter = f.unit("player", 4 + turn, 6, 13);
-        f.view->turn = turn;
+        f.view->state().turn = turn;
         DoneCount w;
         w.start(f, waiter, {}, "Wait", 174);
         EXPECT_EQ(w.done, 1);

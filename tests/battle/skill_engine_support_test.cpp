@@ -103,7 +103,7 @@ TEST(SkillEngineSupport, OneTrapPerTypeSideAndCell) {
     for (int i = 0; i < 2; ++i) f.view->skills().setTrapFunc("SetTrap", layer, 144);
     f.view->skills().setTrapFunc("SetTrap", layer, 61);
     int paralysis = 0, thorn = 0;
-    for (const auto& [i, item] : f.view->itemData) {
+    for (const auto& [i, item] : f.view->state().itemData) {
         if (item->type == "ParalysisTrap") {
             ++paralysis;
             EXPECT_DOUBLE_EQ(item->power, 3);
@@ -183,13 +183,13 @@ TEST(SkillEngineSupport, StatesPilferAndDodges) {
     f.view->skills().skillHitFunc(attacker, victim, "Poison", 71);
     EXPECT_EQ(victim->abnormalityOf("Poison")->turn, 3);
 
-    f.view->gold = 3;
+    f.view->state().gold = 3;
     f.scriptDraws({30, 5});
     f.view->skills().skillHitFunc(attacker, victim, "Pilfer", 81);
-    EXPECT_EQ(f.view->gold, 0);
+    EXPECT_EQ(f.view->state().gold, 0);
     f.scriptDraws({30, 7});
     f.view->skills().skillHitFunc(victim, attacker, "Pilfer", 81);
-    EXPECT_EQ(f.view->gold, 7);
+    EXPECT_EQ(f.view->state().gold, 7);
 
     // A dodge toward the edge column fails; toward a free cell it is made.
     f.scriptDraws({30, 0});

@@ -197,7 +197,7 @@ TEST(StatusEffects, TheStubAttackPhaseCountsStatesDown) {
     f.view->states().setConfine(unit, 2, std::nullopt);
     f.view->changeTurn("attackplayer", 10);
     f.ms(100);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
     EXPECT_EQ(unit->abnormalityOf("Confine")->turn, 1);
 }
 

@@ -28,7 +28,7 @@ TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
         f.openMap(14);
         f.put("player", 1, 1, 12);
         f.view->changeTurn(c.next, c.delay);
-        EXPECT_EQ(f.view->phase, "event") << c.next;
+        EXPECT_EQ(f.view->state().phase, "event") << c.next;
         if (c.delay > 50) {
             f.ms(c.delay - 40);
             EXPECT_FALSE(called(f, c.reached)) << c.next << " " << c.delay;
@@ -44,13 +44,13 @@ TEST(ChangeTurn, TheMoveBarSlidesDownOnlyForTheEnemiesMove) {
     f.put("player", 1, 1, 12);
     f.view->changeTurn("enemyMove", 60);
     EXPECT_FALSE(f.fixture.game().ui.TOUCH_EFF);
-    EXPECT_FALSE(f.view->buttons["button_pause"]->isVisible);
+    EXPECT_FALSE(f.view->ui().buttons["button_pause"]->isVisible);
     // The attack phase of a field without enemies ends in a new input phase: the bar is back.
     f.ms(600);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
     EXPECT_TRUE(f.fixture.game().ui.TOUCH_EFF);
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, ModeGame::kBarY);
-    EXPECT_TRUE(f.view->buttons["button_pause"]->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, ModeGame::kBarY);
+    EXPECT_TRUE(f.view->ui().buttons["button_pause"]->isVisible);
 }
 
 TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
@@ -58,12 +58,12 @@ TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
         ModeGameFixture f;
         f.openMap(14);
         f.put("player", 1, 1, 12);
-        f.view->phase = end;
-        const double y = f.view->bottomButtonGroup->y;
+        f.view->state().phase = end;
+        const double y = f.view->ui().bottomButtonGroup->y;
         f.view->changeTurn("enemyMove");
         f.ms(400);
-        EXPECT_EQ(f.view->phase, end);
-        EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, y);
+        EXPECT_EQ(f.view->state().phase, end);
+        EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, y);
         EXPECT_TRUE(f.calls().lines.empty()) << end;
     }
 }
@@ -72,8 +72,8 @@ TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->bottomLine = 12;
-    f.view->enemyQty = 3;
+    f.view->state().bottomLine = 12;
+    f.view->state().enemyQty = 3;
     f.put("enemy", 1, 2, 13);
     f.put("player", 2, 3, 13, 0);
     f.put("block", 1, 4, 13);
@@ -82,10 +82,10 @@ TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
     EXPECT_EQ(f.at(2, 13), nullptr);
     EXPECT_EQ(f.at(3, 13), nullptr);
     EXPECT_NE(f.at(4, 13), nullptr);  // blocks stay
-    EXPECT_EQ(f.view->enemyQty, 2);
-    EXPECT_EQ(f.view->enemyBuster, 0);
-    EXPECT_EQ(f.view->enemyData.count(1), 0u);
-    EXPECT_EQ(f.view->playerData.count(2), 0u);
+    EXPECT_EQ(f.view->state().enemyQty, 2);
+    EXPECT_EQ(f.view->state().enemyBuster, 0);
+    EXPECT_EQ(f.view->state().enemyData.count(1), 0u);
+    EXPECT_EQ(f.view->state().playerData.count(2), 0u);
 }
 
 TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
@@ -113,18 +113,18 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        f.view->questtype = c.questtype;
-        f.view->raidData["turn"] = "10";
+        f.view->state().questtype = c.questtype;
+        f.view->state().raidData["turn"] = "10";
         f.put("player", 1, 1, 12, c.partyUp ? 10 : 0);
-        f.view->turn = c.turn;
-        f.view->breaksFlag = c.resumed;
+        f.view->state().turn = c.turn;
+        f.view->state().breaksFlag = c.resumed;
         f.view->changeTurn("stay", 10);
         f.ms(50);
         EXPECT_TRUE(called(f, c.expect)) << c.what;
         EXPECT_FALSE(called(f, c.forbidden)) << c.what;
         EXPECT_EQ(f.fixture.game().ui.Message, c.message) << c.what;
         if (c.resumed) {
-            EXPECT_FALSE(f.view->breaksFlag) << c.what;
+            EXPECT_FALSE(f.view->state().breaksFlag) << c.what;
         }
     }
 }
@@ -134,22 +134,22 @@ TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
     f.openMap(14);
     f.put("player", 1, 1, 12);
     f.parts.outcome->clearCheckAnswer = [&f] {
-        f.view->phase = "clear";
+        f.view->state().phase = "clear";
         return true;
     };
     // Below its place, as the enemies' move left it.
-    f.view->bottomButtonGroup->y = ModeGame::kBarY + 55;
+    f.view->ui().bottomButtonGroup->y = ModeGame::kBarY + 55;
     f.view->changeTurn("stay", 10);
     f.ms(200);
-    EXPECT_EQ(f.view->phase, "clear");
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, ModeGame::kBarY + 55);
+    EXPECT_EQ(f.view->state().phase, "clear");
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, ModeGame::kBarY + 55);
     EXPECT_FALSE(called(f, "checkGetItem countDown"));
 }
 
 TEST(Counters, GainsCountUpFeesShowAtOnceAndTheFirstFrameShowsZero) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->gold = 0;
+    f.view->state().gold = 0;
     f.view->goldTmp = 499;  // the player's gold minus 1 snaps down to 0
     f.view->viewUpdate();
     EXPECT_EQ(f.view->goldTmp, 0);
@@ -161,7 +161,7 @@ TEST(Counters, GainsCountUpFeesShowAtOnceAndTheFirstFrameShowsZero) {
     f.view->addGold(-100);
     f.view->viewUpdate();
     EXPECT_EQ(f.view->goldTmp, 200);
-    f.view->turn = 1;
+    f.view->state().turn = 1;
     f.view->turnTmp = -1;
     f.view->viewUpdate();
     EXPECT_EQ(f.view->turnTmp, 0);
@@ -180,9 +180,9 @@ TEST(Counters, AddGoldClampsAndReturnsItsArgument) {
                           {0, 9999999, 9999999}};
     ModeGameFixture f;
     for (const Case& c : cases) {
-        f.view->gold = c.start;
+        f.view->state().gold = c.start;
         EXPECT_EQ(f.view->addGold(c.add), c.add);
-        EXPECT_EQ(f.view->gold, c.gold) << c.start << " + " << c.add;
+        EXPECT_EQ(f.view->state().gold, c.gold) << c.start << " + " << c.add;
     }
 }
 
@@ -190,20 +190,20 @@ TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
     ModeGameFixture f;
     f.openMap(14);
     auto u = f.put("player", 1, 1, 12);
-    f.view->phase = "event";
+    f.view->state().phase = "event";
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->phase, "event");
-    f.view->phase = "stay";
-    f.view->touchChara = u;
+    EXPECT_EQ(f.view->state().phase, "event");
+    f.view->state().phase = "stay";
+    f.view->state().touchChara = u;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->phase, "stay");  // a held unit holds no cell
-    f.view->touchChara = nullptr;
+    EXPECT_EQ(f.view->state().phase, "stay");  // a held unit holds no cell
+    f.view->state().touchChara = nullptr;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->phase, "pause");
-    EXPECT_FALSE(f.view->popGroup->children().empty());
+    EXPECT_EQ(f.view->state().phase, "pause");
+    EXPECT_FALSE(f.view->ui().popGroup->children().empty());
     f.view->closePauseMenu();
-    EXPECT_EQ(f.view->phase, "stay");
-    EXPECT_TRUE(f.view->popGroup->children().empty());
+    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_TRUE(f.view->ui().popGroup->children().empty());
 }
 
 // Back from the background the battle hides the status bar the phone showed again.
@@ -214,10 +214,10 @@ TEST(SystemEvents, AResumeHidesTheStatusBarAgainAndASuspendLeavesTheBattleAsItIs
     device.showStatusBar();
     f.view->onSystem(platform::SystemEventType::Suspend);
     EXPECT_FALSE(device.statusBarHidden());
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
     f.view->onSystem(platform::SystemEventType::Resume);
     EXPECT_TRUE(device.statusBarHidden());
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, "stay");
 }
 
 // The tap fires only in the input phase, for a selected unit with a special whose gauge has
@@ -246,10 +246,10 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
         u->special = c.special;
         u->spMax = 30;
         u->sp = c.sp;
-        f.view->phase = c.phase;
-        if (c.selected) f.view->selectObj = u;
+        f.view->state().phase = c.phase;
+        if (c.selected) f.view->state().selectObj = u;
         f.view->tapSpecial();
-        EXPECT_EQ(f.view->phase, c.fires ? "event" : c.phase) << c.what;
+        EXPECT_EQ(f.view->state().phase, c.fires ? "event" : c.phase) << c.what;
     }
 }
 
@@ -265,19 +265,19 @@ TEST(SpecialButton, TheBarShowsTheSpecialAndItsCloseMarkClearsTheSelection) {
     auto u = f.put("player", 1, 1, 12);
     u->special = 40;
     u->rangeImage = u->newGroup();
-    f.view->selectObj = u;
+    f.view->state().selectObj = u;
     f.view->setCursor(1, 12);
     f.view->setSpButton("set");
-    EXPECT_TRUE(f.view->bottomSpButtonGroup->isVisible);
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 0);
+    EXPECT_TRUE(f.view->ui().bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->alpha, 0);
     // The last child is the close mark.
-    auto close = f.view->bottomSpButtonGroup->children().back();
+    auto close = f.view->ui().bottomSpButtonGroup->children().back();
     platform::TapEvent tap;
     close->dispatchTap(tap);
-    EXPECT_EQ(f.view->selectObj, nullptr);
-    EXPECT_EQ(f.view->selectCursor, nullptr);
-    EXPECT_FALSE(f.view->bottomSpButtonGroup->isVisible);
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 1);
+    EXPECT_EQ(f.view->state().selectObj, nullptr);
+    EXPECT_EQ(f.view->ui().selectCursor, nullptr);
+    EXPECT_FALSE(f.view->ui().bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->alpha, 1);
 }
 
 }  // namespace

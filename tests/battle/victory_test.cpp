@@ -108,14 +108,14 @@ struct Won : ModeGameFixture {
         s.MASTERS = MasterRecord{};
         openMap(20);
         parts.outcome->clearCheckAnswer = nullptr;  // the clear test itself
-        view->questtype = "normal";
-        view->area = 4;
-        view->stage = 1;
-        view->stageType = 1;
-        view->enemyQty = 0;
-        view->enemyMax = view->enemyBuster = 3;
-        view->turn = 29;
-        view->gold = 1001;
+        view->state().questtype = "normal";
+        view->state().area = 4;
+        view->state().stage = 1;
+        view->state().stageType = 1;
+        view->state().enemyQty = 0;
+        view->state().enemyMax = view->state().enemyBuster = 3;
+        view->state().turn = 29;
+        view->state().gold = 1001;
     }
     void touchVictory() {
         ms(1700);
@@ -171,7 +171,7 @@ struct Won : ModeGameFixture {
 TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     Won w;
     ASSERT_TRUE(w.view->outcome().clearCheck());
-    EXPECT_EQ(w.view->phase, "clear");
+    EXPECT_EQ(w.view->state().phase, "clear");
     w.touchVictory();
     // The suspend record is emptied beside the first write.
     for (const char* r : {"null", "UPDATE", "UPDATE", "UPDATE"}) w.fixture.http().queueReply(r);
@@ -192,11 +192,11 @@ TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
 TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
     Won w;
     w.view->goldTmp = 0;  // the gold still counting up when the clear comes
-    ASSERT_TRUE(w.view->screenGroup && w.view->screenGroup->shownOnStage());
+    ASSERT_TRUE(w.view->ui().screenGroup && w.view->ui().screenGroup->shownOnStage());
     ASSERT_TRUE(w.view->outcome().clearCheck());
     for (int frame = 0; frame < 300; ++frame) w.view->viewUpdate();
-    EXPECT_FALSE(w.view->screenGroup->shownOnStage());
-    for (const auto& [name, group] : w.view->counters)
+    EXPECT_FALSE(w.view->ui().screenGroup->shownOnStage());
+    for (const auto& [name, group] : w.view->ui().counters)
         EXPECT_FALSE(group && group->shownOnStage()) << name;
     EXPECT_EQ(w.view->goldTmp, 1001) << "the count goes on in the hidden layer";
 }
@@ -237,10 +237,10 @@ TEST(Victory, TheTouchEmptiesTheSuspendRecordAtOnceForEveryKind) {
     for (const char* kind : {"normal", "battle", "raid"}) {
         Won w;
         PlayState& s = w.fixture.game().state;
-        w.view->questtype = kind;
+        w.view->state().questtype = kind;
         s.BATTLES = ArenaRecord{};
         s.RAIDS = RaidScoreRecord{};
-        w.view->raidData = Json{{"id", 3}, {"tablename", "raidScore1"}};
+        w.view->state().raidData = Json{{"id", 3}, {"tablename", "raidScore1"}};
         ASSERT_TRUE(w.view->outcome().clearCheck()) << kind;
         w.touchVictory();
         w.ms(100);  // no write is answered
@@ -252,19 +252,19 @@ TEST(Victory, TheTouchEmptiesTheSuspendRecordAtOnceForEveryKind) {
 
 TEST(Victory, NothingLeftButAPileAboveTheBottomHoldsTheClear) {
     Won w;
-    w.view->enemyQty = 1;
+    w.view->state().enemyQty = 1;
     EXPECT_FALSE(w.view->outcome().clearCheck());
-    w.view->enemyQty = 0;
-    w.view->phase = "attackplayer";
+    w.view->state().enemyQty = 0;
+    w.view->state().phase = "attackplayer";
     EXPECT_TRUE(w.view->outcome().clearCheck());  // no victory outside the input phase
-    EXPECT_NE(w.view->phase, "clear");
+    EXPECT_NE(w.view->state().phase, "clear");
 }
 
 // The tenth arena win at class 2: points paid, streak reset, class raised, one news line.
 TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->questtype = "battle";
+    w.view->state().questtype = "battle";
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 9;
     s.MASTERS->class_ = 2;
@@ -285,8 +285,8 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
 TEST(ArenaEnd, ALossLowersTheClassAfterItsFirstMessage) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->questtype = "battle";
-    w.view->enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
+    w.view->state().questtype = "battle";
+    w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 4;
     s.MASTERS->class_ = 3;
@@ -321,8 +321,8 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
     for (const auto& c : cases) {
         Won w;
         PlayState& s = w.fixture.game().state;
-        w.view->questtype = "battle";
-        w.view->enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
+        w.view->state().questtype = "battle";
+        w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
         s.BATTLES = ArenaRecord{};
         s.BATTLES->win = c.win;
         s.BATTLES->affirmation = c.affirmation;
@@ -350,9 +350,9 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
 // A score battle won at turn 1 (score 200 doubled by speed) passing the first gift tier.
 struct RaidWon : Won {
     RaidWon() {
-        view->questtype = "raid";
-        view->turn = 1;
-        view->raidData =
+        view->state().questtype = "raid";
+        view->state().turn = 1;
+        view->state().raidData =
             Json{{"id", 3},
                  {"turn", "10"},
                  {"starttime", "0"},

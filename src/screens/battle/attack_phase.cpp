@@ -182,15 +182,15 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
     std::string moduleOf(const BattleUnit& u) const {
         int no = 0;
         if (u.isParty()) {
-            if (u.index >= 0 && u.index < static_cast<int>(v_.playerChara.size()) &&
-                v_.playerChara[static_cast<std::size_t>(u.index)])
-                no = v_.playerChara[static_cast<std::size_t>(u.index)]->range;
+            if (u.index >= 0 && u.index < static_cast<int>(v_.state().playerChara.size()) &&
+                v_.state().playerChara[static_cast<std::size_t>(u.index)])
+                no = v_.state().playerChara[static_cast<std::size_t>(u.index)]->range;
         } else if (u.type == "enemy") {
-            const auto it = v_.enemyChara.find(u.dataNo);
-            if (it != v_.enemyChara.end()) no = it->second.range;
-        } else if (u.dataNo >= 1 && v_.bossChara.is_array() &&
-                   u.dataNo <= static_cast<int>(v_.bossChara.size())) {
-            no = fieldInt(v_.bossChara[static_cast<std::size_t>(u.dataNo - 1)], "range");
+            const auto it = v_.state().enemyChara.find(u.dataNo);
+            if (it != v_.state().enemyChara.end()) no = it->second.range;
+        } else if (u.dataNo >= 1 && v_.state().bossChara.is_array() &&
+                   u.dataNo <= static_cast<int>(v_.state().bossChara.size())) {
+            no = fieldInt(v_.state().bossChara[static_cast<std::size_t>(u.dataNo - 1)], "range");
         }
         return attackModuleOf(u.type, no);
     }
@@ -275,7 +275,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
     }
 
     bool anyMoving() const {
-        for (const auto* list : {&v_.playerData, &v_.enemyData})
+        for (const auto* list : {&v_.state().playerData, &v_.state().enemyData})
             for (const auto& [i, unit] : *list)
                 if (unit && unit->exists() && unit->move) return true;
         return false;
@@ -325,7 +325,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
 
 std::vector<Actor> actorList(const ModeGame& view) {
     std::vector<Actor> list;
-    for (const auto* side : {&view.playerData, &view.enemyData})
+    for (const auto* side : {&view.state().playerData, &view.state().enemyData})
         for (const auto& [i, unit] : *side)
             if (unit && unit->living() && unit->type != "block")
                 list.push_back({unit, unit->speed});

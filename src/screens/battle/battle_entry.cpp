@@ -143,7 +143,7 @@ Json battleState(const ModeGame& v) {
         }
     }
     Json gold = Json::array();
-    for (const auto& [i, g] : v.goldData)
+    for (const auto& [i, g] : v.state().goldData)
         if (g && g->obj)
             gold.push_back({{"index", i},
                             {"x", g->obj->x},
@@ -151,7 +151,7 @@ Json battleState(const ModeGame& v) {
                             {"gold", g->qty},
                             {"shown", g->obj->exists()}});
     Json items = Json::array();
-    for (const auto& [i, it] : v.itemData)
+    for (const auto& [i, it] : v.state().itemData)
         if (it)
             items.push_back({{"index", i},
                              {"type", it->type},
@@ -162,36 +162,36 @@ Json battleState(const ModeGame& v) {
                              {"py", it->py},
                              {"shown", it->obj && it->obj->exists()}});
     Json kills = Json::object();
-    for (const auto& [i, k] : v.enemyKillList)
+    for (const auto& [i, k] : v.state().enemyKillList)
         kills[std::to_string(i)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
-    return {{"phase", v.phase},
-            {"turn", v.turn},
-            {"bottomLine", v.bottomLine},
+    return {{"phase", v.state().phase},
+            {"turn", v.state().turn},
+            {"bottomLine", v.state().bottomLine},
             {"rows", v.rows()},
-            {"mapY", v.mapBaseGroup ? v.mapBaseGroup->y : 0.0},
-            {"questtype", v.questtype},
+            {"mapY", v.layers().mapBaseGroup ? v.layers().mapBaseGroup->y : 0.0},
+            {"questtype", v.state().questtype},
             {"counters",
-             {{"enemyQty", v.enemyQty},
-              {"enemyMax", v.enemyMax},
-              {"enemyBuster", v.enemyBuster},
-              {"deadCount", v.deadCount},
-              {"getPiece", v.getPiece},
-              {"gold", v.gold},
-              {"getUnit", v.getUnit},
+             {{"enemyQty", v.state().enemyQty},
+              {"enemyMax", v.state().enemyMax},
+              {"enemyBuster", v.state().enemyBuster},
+              {"deadCount", v.state().deadCount},
+              {"getPiece", v.state().getPiece},
+              {"gold", v.state().gold},
+              {"getUnit", v.state().getUnit},
               {"turnShown", v.turnTmp},
               {"goldShown", v.goldTmp}}},
-            {"held", v.touchChara ? Json(v.touchChara->index) : Json(nullptr)},
-            {"heldItem", v.touchItem ? Json(v.touchItem->type) : Json(nullptr)},
-            {"selected", v.selectObj
-                             ? Json({{"type", v.selectObj->type}, {"index", v.selectObj->index}})
-                             : Json(nullptr)},
+            {"held", v.state().touchChara ? Json(v.state().touchChara->index) : Json(nullptr)},
+            {"heldItem", v.state().touchItem ? Json(v.state().touchItem->type) : Json(nullptr)},
+            {"selected", v.state().selectObj ? Json({{"type", v.state().selectObj->type},
+                                                     {"index", v.state().selectObj->index}})
+                                             : Json(nullptr)},
             {"cells", cells},
             {"gold", gold},
             {"items", items},
             {"kills", kills},
-            {"barY", v.bottomButtonGroup ? v.bottomButtonGroup->y : 0.0},
-            {"barAlpha", v.bottomButtonGroup ? v.bottomButtonGroup->alpha : 0.0},
-            {"popOpen", v.popGroup ? !v.popGroup->children().empty() : false}};
+            {"barY", v.ui().bottomButtonGroup ? v.ui().bottomButtonGroup->y : 0.0},
+            {"barAlpha", v.ui().bottomButtonGroup ? v.ui().bottomButtonGroup->alpha : 0.0},
+            {"popOpen", v.ui().popGroup ? !v.ui().popGroup->children().empty() : false}};
 }
 
 bool battleStrike(ModeGame& view, CellPos from, CellPos to, std::optional<double> power,

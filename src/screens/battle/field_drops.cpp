@@ -57,8 +57,8 @@ std::vector<int> keysOf(const Map& m) {
 
 void makeDropGold(ModeGame& v, int col, int row, int qty) {
     const MapCell* c = v.cell(col, row);
-    if (!c || qty <= 0 || !v.itemGroup) return;
-    auto img = setImage(v.game.drawEnv(), *v.itemGroup, "image/item/gold.png");
+    if (!c || qty <= 0 || !v.layers().itemGroup) return;
+    auto img = setImage(v.game.drawEnv(), *v.layers().itemGroup, "image/item/gold.png");
     const double sx = img->naturalWidth() > 0 ? kGrid / img->naturalWidth() : 1;
     const double sy = img->naturalHeight() > 0 ? kGrid / img->naturalHeight() : 1;
     img->x = c->x;
@@ -68,7 +68,7 @@ void makeDropGold(ModeGame& v, int col, int row, int qty) {
     pile->px = col;
     pile->py = row;
     pile->qty = qty;
-    v.goldData[v.goldDataIndex++] = pile;
+    v.state().goldData[v.state().goldDataIndex++] = pile;
     img->xScale = sx / 2;
     img->yScale = sy / 2;
     img->alpha = 0;
@@ -98,7 +98,7 @@ bool getGold(ModeGame& v, const PilePtr& pile, TouchPhase phase) {
     v.items().makeGetNumEff(pile->qty, obj->x, obj->y);
     v.addGold(pile->qty);
     pile->qty = 0;
-    if (v.effectGroup) v.effectGroup->insert(obj);
+    if (v.layers().effectGroup) v.layers().effectGroup->insert(obj);
     v.visit().to(obj, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 0}}, 200));
     removeAfter(v, obj, 200, finish);
     return true;
@@ -114,7 +114,7 @@ bool getPortion(ModeGame& v, const UnitPtr& unit, const ItemPtr& item) {
     item->power = 0;
     item->turn = 0;
     if (shown(item->obj)) {
-        if (v.effectGroup) v.effectGroup->insert(item->obj);
+        if (v.layers().effectGroup) v.layers().effectGroup->insert(item->obj);
         v.visit().to(item->obj, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 0}}, 200));
         removeAfter(v, item->obj, 200);
     }
@@ -125,9 +125,9 @@ bool getPortion(ModeGame& v, const UnitPtr& unit, const ItemPtr& item) {
 ItemPtr makeItemObj(ModeGame& v, const std::string& type, const ItemPicture& picture,
                     const std::string& setType, double x, double y, int turn, double power,
                     const std::function<void(const ItemPtr&)>& onShown) {
-    if (!v.itemGroup || picture.img.empty()) return nullptr;
+    if (!v.layers().itemGroup || picture.img.empty()) return nullptr;
     const DrawEnv env = v.game.drawEnv();
-    auto group = v.itemGroup->newGroup();
+    auto group = v.layers().itemGroup->newGroup();
     platform::ObjectPtr img;
     if (picture.img.size() == 1) {
         img = setImage(env, *group, picture.img.front());
@@ -156,7 +156,7 @@ ItemPtr makeItemObj(ModeGame& v, const std::string& type, const ItemPicture& pic
     item->setType = setType;
     item->turn = turn;
     item->power = power;
-    v.itemData[v.itemDataIndex++] = item;
+    v.state().itemData[v.state().itemDataIndex++] = item;
     img->xScale = item->DxScale / 2;
     img->yScale = item->DyScale / 2;
     group->alpha = 0;
@@ -171,13 +171,13 @@ ItemPtr makeItemObj(ModeGame& v, const std::string& type, const ItemPicture& pic
 
 void pickUpPortion(ModeGame& v, const ItemPtr& item, double time) {
     const CellPos at = v.posXY(item->obj->x, item->obj->y);
-    v.touchCharaDefX = at.col;
-    v.touchCharaDefY = at.row;
-    v.touchItem = item;
-    if (v.grabbingGroup) v.grabbingGroup->insert(item->obj);
+    v.state().touchCharaDefX = at.col;
+    v.state().touchCharaDefY = at.row;
+    v.state().touchItem = item;
+    if (v.layers().grabbingGroup) v.layers().grabbingGroup->insert(item->obj);
     repeatMotionB(v.game.platform.tweens(), item->img, 300,
                   {{"xScale", item->DxScale * 1.5}, {"yScale", item->DyScale * 1.5}});
-    v.touchCharaBegan = time;
+    v.state().touchCharaBegan = time;
 }
 
 void listenForPickUp(ModeGame& v, const ItemPtr& item) {
@@ -185,7 +185,9 @@ void listenForPickUp(ModeGame& v, const ItemPtr& item) {
         [&v, w = std::weak_ptr<FieldItem>(item)](const platform::TouchEvent& e) {
             auto it = w.lock();
             if (!it || e.phase != TouchPhase::Began) return false;
-            if (v.phase != "stay" || v.holding() || v.touchMove || it->turn == 0) return false;
+            if (v.state().phase != "stay" || v.state().holding() || v.state().touchMove ||
+                it->turn == 0)
+                return false;
             pickUpPortion(v, it, e.time);
             return true;
         });
@@ -217,12 +219,12 @@ ItemPtr setItem(ModeGame& v, const std::string& type, const std::string& setType
 void deleteTrap(ModeGame& v, const std::string& type, const std::string& setType, double x,
                 double y) {
     const CellPos at = v.posXY(x, y);
-    for (auto it = v.itemData.begin(); it != v.itemData.end();) {
+    for (auto it = v.state().itemData.begin(); it != v.state().itemData.end();) {
         const ItemPtr& item = it->second;
         if (item && shown(item->obj) && item->type == type && item->setType == setType &&
             v.posXY(item->obj->x, item->obj->y) == at) {
             item->obj->removeSelf();
-            it = v.itemData.erase(it);
+            it = v.state().itemData.erase(it);
         } else {
             ++it;
         }
@@ -270,17 +272,17 @@ void walkField(const ModeGame& v, Map& list, Fn fn) {
 }
 
 void itemCheck(ModeGame& v, const UnitPtr& unit) {
-    walkField(v, v.itemData, [&](int key, const ItemPtr& item, CellPos at) {
+    walkField(v, v.state().itemData, [&](int key, const ItemPtr& item, CellPos at) {
         if (item->turn == 0 || !unit->exists() || !standsOn(v, *unit, at)) return;
         if (item->type == "portion") {
-            if (unit->isParty() && getPortion(v, unit, item)) v.itemData.erase(key);
+            if (unit->isParty() && getPortion(v, unit, item)) v.state().itemData.erase(key);
         } else if (isTrap(item->type)) {
             const bool foreign =
                 unit->isParty() ? item->setType != "player" : item->setType == "player";
             if (!foreign || checkSkillOfChara(*unit, "Floating")) return;
             // It acts once: gone before its effect, which may lay drops of its own.
             item->obj->removeSelf();
-            v.itemData.erase(key);
+            v.state().itemData.erase(key);
             springTrap(v, unit, *item);
         }
     });
@@ -288,16 +290,16 @@ void itemCheck(ModeGame& v, const UnitPtr& unit) {
 
 void collectGold(ModeGame& v, const BattleUnit& unit) {
     const CellPos here = v.cellOf(unit);
-    walkField(v, v.goldData, [&](int key, const PilePtr& pile, CellPos at) {
-        if ((at == here && pile->qty > 0) || pile->py >= v.bottomLine) {
-            v.goldData.erase(key);
+    walkField(v, v.state().goldData, [&](int key, const PilePtr& pile, CellPos at) {
+        if ((at == here && pile->qty > 0) || pile->py >= v.state().bottomLine) {
+            v.state().goldData.erase(key);
             v.items().getGold(pile, TouchPhase::Began);
         }
     });
 }
 
 void ageItems(ModeGame& v) {
-    for (const auto& [key, item] : v.itemData) {
+    for (const auto& [key, item] : v.state().itemData) {
         if (!item || !shown(item->obj) || item->turn <= 0) continue;
         if (--item->turn > 0) continue;
         v.visit().to(item->obj, tween({{"alpha", 0}}, 300));
@@ -306,16 +308,16 @@ void ageItems(ModeGame& v) {
 }
 
 void checkGetItem(ModeGame& v, bool countDown) {
-    for (const int slot : keysOf(v.playerData)) {
-        const auto found = v.playerData.find(slot);
-        if (found == v.playerData.end() || !found->second) continue;
+    for (const int slot : keysOf(v.state().playerData)) {
+        const auto found = v.state().playerData.find(slot);
+        if (found == v.state().playerData.end() || !found->second) continue;
         const UnitPtr unit = found->second;
         collectGold(v, *unit);
         if (unit->exists()) itemCheck(v, unit);
     }
-    for (const int index : keysOf(v.enemyData)) {
-        const auto found = v.enemyData.find(index);
-        if (found == v.enemyData.end() || !found->second) continue;
+    for (const int index : keysOf(v.state().enemyData)) {
+        const auto found = v.state().enemyData.find(index);
+        if (found == v.state().enemyData.end() || !found->second) continue;
         const UnitPtr unit = found->second;
         if (unit->exists()) itemCheck(v, unit);
     }
@@ -326,9 +328,9 @@ void checkGetItem(ModeGame& v, bool countDown) {
 
 void makeGetNumEff(ModeGame& v, std::optional<double> n, std::optional<double> x,
                    std::optional<double> y) {
-    if (!n || !x || !y || *n == 0 || !v.frontEffectGroup) return;
+    if (!n || !x || !y || *n == 0 || !v.layers().frontEffectGroup) return;
     const DrawEnv env = v.game.drawEnv();
-    auto group = v.frontEffectGroup->newGroup();
+    auto group = v.layers().frontEffectGroup->newGroup();
     const long long whole = static_cast<long long>(*n);
     const bool lost = *n < 0;
     NumStyle style;
@@ -389,10 +391,10 @@ void makeGetNumEff(ModeGame& v, std::optional<double> n, std::optional<double> x
 // --- a held portion ---
 
 void dropPortion(ModeGame& v, const ItemPtr& item) {
-    v.touchMove = true;
+    v.state().touchMove = true;
     const auto release = [&v] {
-        v.touchItem = nullptr;
-        v.touchMove = false;
+        v.state().touchItem = nullptr;
+        v.state().touchMove = false;
     };
     if (!shown(item->obj)) {
         release();
@@ -411,7 +413,7 @@ void dropPortion(ModeGame& v, const ItemPtr& item) {
         release();  // drunk: it is on its way out
         return;
     }
-    const CellPos to = stays ? at : CellPos{v.touchCharaDefX, v.touchCharaDefY};
+    const CellPos to = stays ? at : CellPos{v.state().touchCharaDefX, v.state().touchCharaDefY};
     const MapCell* target = v.cell(to);
     if (!target) {
         release();
@@ -425,19 +427,19 @@ void dropPortion(ModeGame& v, const ItemPtr& item) {
         if (auto it = w.lock(); it && shown(it->obj)) {
             it->obj->x = tx;
             it->obj->y = ty;
-            if (v.itemGroup) v.itemGroup->insert(it->obj);
+            if (v.layers().itemGroup) v.layers().itemGroup->insert(it->obj);
         }
         release();
     });
 }
 
 void portionTouch(ModeGame& v, const platform::TouchEvent& e, double mapX, double mapY) {
-    const ItemPtr item = v.touchItem;
-    if (!item || v.touchMove) return;
+    const ItemPtr item = v.state().touchItem;
+    if (!item || v.state().touchMove) return;
     if (e.phase == TouchPhase::Moved) {
-        if (e.time - v.touchCharaBegan <= 100 || !shown(item->obj)) return;
+        if (e.time - v.state().touchCharaBegan <= 100 || !shown(item->obj)) return;
         item->obj->x = std::clamp(mapX, cellCentreX(1), cellCentreX(kGridColumns));
-        item->obj->y = std::min(mapY, (v.bottomLine - 1.5) * kGrid);
+        item->obj->y = std::min(mapY, (v.state().bottomLine - 1.5) * kGrid);
     } else if (e.phase == TouchPhase::Ended) {
         dropPortion(v, item);
     }

@@ -25,10 +25,14 @@
 
 namespace game {
 
-// The stage description with the fields only the screen reads.
-struct StageExtras {
-    std::string adv;
-    std::string advend;
+// The layers above the map, bottom to top, and the controls on them.
+struct ScreenLayers {
+    std::shared_ptr<platform::Group> frontLineGroup, screenEffectGroup, wordGroup, catinGroup,
+        catinNameGroup, bottomButtonGroup, bottomSpButtonGroup, screenGroup, popGroup, popBGroup;
+    std::shared_ptr<platform::DisplayObject> frontLine;
+    std::map<std::string, platform::ObjectPtr> buttons;  // "button_step_front", ..., "button_pause"
+    std::map<std::string, std::shared_ptr<platform::Group>> counters;  // unit, turn, gold, enemy
+    std::shared_ptr<platform::Group> selectCursor;
 };
 
 // The skill range files, made before the field that reads them.
@@ -69,7 +73,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     // --- turn cycle ---
     void changeTurn(const std::string& next, double delay = kDefaultTurnDelay);
     // True while a delayed changeTurn has not run yet.
-    bool turnPending() const { return turnPending_; }
+    bool turnPending() const { return state().turnPending; }
     int turnLimit() const;
 
     // --- stage ---
@@ -101,7 +105,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<long long(long long, long long)> scriptedDraw;
     // The cell a unit plans from: the lower-left cell of the boss's body.
     CellPos planCell(const BattleUnit& unit) const;
-    bool lastEnemyPlanStop = false;
     void selectFoe(const UnitPtr& unit, double x, double y);
     void setStatusViewEnemy(const UnitPtr& unit);
     void armCardTap(const UnitPtr& unit);
@@ -122,11 +125,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     SpecialMoves& specials() { return *parts_.specials; }
     BattlePanels& panels() { return *parts_.panels; }
 
-    // --- the end of a battle ---
-    // What the victory's rewards leave for the result screen.
-    platform::Json resultPost = platform::Json::object();
-    std::optional<int> loseSeChannel;
-    platform::ObjectPtr continueText;
+    // --- this visit's layers above the map: made by init, dropped by final ---
+    ScreenLayers& ui() { return ui_.value(); }
+    const ScreenLayers& ui() const { return ui_.value(); }
 
     // --- damage ---
     void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
@@ -148,7 +149,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     bool enemyRevive(const std::string& which, double hpRate,
                      std::function<void()> onDone) override;
     // --- what boss scripts and specials call on their BattleScreen (boss_run.cpp) ---
-    int turnCount() const override { return turn; }
+    int turnCount() const override { return state().turn; }
     void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
                    int skillNo) override;
     // --- what special scripts call on their BattleScreen (special_operations.cpp) ---
@@ -166,45 +167,12 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void skillEffect(const UnitPtr& unit);
     void missEffect(const UnitPtr& unit);
 
-    // --- fields of the screen ---
-    platform::Json post = platform::Json::object();
-    platform::Json raidData = platform::Json::object();
-    int stageType = 0;
-    platform::Json enemyUnits = platform::Json::object();
-    std::optional<platform::Json> breaksData;
-    std::optional<std::string> breaksMap;
-    std::optional<platform::Json> helper;
-    StageExtras stageExtras;
-    bool breaksFlag = false;
-    int enemyQtyTmp = 0;
-    int enemyBuster = 0;
-    int deadCount = 0;
-    int getPiece = 0;
-    int gold = 0;
-    long long goldTmp = 0;
-    int turn = 0;
-    int turnTmp = -1;
-    std::vector<int> getUnit;
-    int getUnitTmp = -1;
-
-    // scratch of the field (the named objects and flags)
-    UnitPtr selectObj;
-    UnitPtr touchChara;
-    std::shared_ptr<FieldItem> touchItem;  // a held portion
-    bool holding() const { return touchChara || touchItem; }
-    bool touchMove = false;
-    int touchCharaDefX = 0, touchCharaDefY = 0;
-    double touchCharaBegan = 0;
+    // --- scratch of the field ---
     std::set<std::string> storyShown;
-    std::map<int, int> dropPar;  // enemy kind -> drop chance in percent
-
-    // --- layers above the map ---
-    std::shared_ptr<platform::Group> frontLineGroup, screenEffectGroup, wordGroup, catinGroup,
-        catinNameGroup, bottomButtonGroup, bottomSpButtonGroup, screenGroup, popGroup, popBGroup;
-    std::shared_ptr<platform::DisplayObject> frontLine;
-    std::map<std::string, platform::ObjectPtr> buttons;  // "button_step_front", ..., "button_pause"
-    std::map<std::string, std::shared_ptr<platform::Group>> counters;  // unit, turn, gold, enemy
-    std::shared_ptr<platform::Group> selectCursor;
+    int enemyQtyTmp = 0;
+    long long goldTmp = 0;
+    int turnTmp = -1;
+    int getUnitTmp = -1;
 
     // The move bar's resting y.
     static constexpr double kBarY = 455;
@@ -264,7 +232,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     platform::TweenHandle shake_;
     std::map<std::string, std::shared_ptr<const platform::EmitterParams>> emitters_;
 
-    bool turnPending_ = false;
     UnitPtr rangeUnit_;
     int rangePhase_ = 0;
     platform::TimerHandle rangeTimer_;
@@ -275,6 +242,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::vector<platform::ObjectPtr> spTexts_;  // the special bar's name, description, close mark
 
     BattleParts parts_;
+    std::optional<ScreenLayers> ui_;
 };
 
 }  // namespace game

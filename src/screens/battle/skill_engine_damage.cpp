@@ -61,8 +61,8 @@ std::vector<double> slotFactors(ModeGame& v, const BattleUnit& holder, const std
 }
 
 void criticalMark(ModeGame& v, const BattleUnit& victim) {
-    if (!v.effectGroup) return;
-    auto mark = setImage(v.game.drawEnv(), *v.effectGroup, "image/battle/critical.png");
+    if (!v.layers().effectGroup) return;
+    auto mark = setImage(v.game.drawEnv(), *v.layers().effectGroup, "image/battle/critical.png");
     mark->xScale = mark->yScale = 0.5;
     mark->x = victim.x;
     mark->y = victim.y + 10;
@@ -170,9 +170,9 @@ void suck(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, double d,
     } else if (attacker->living() && attacker->hp < attacker->maxhp) {
         target = attacker;
     }
-    if (!target || !v.effectGroup) return;
+    if (!target || !v.layers().effectGroup) return;
     const double amount = std::floor(d * r.power);
-    auto orb = setImage(v.game.drawEnv(), *v.effectGroup, "image/ui/exp_aura.png");
+    auto orb = setImage(v.game.drawEnv(), *v.layers().effectGroup, "image/ui/exp_aura.png");
     orb->setSize(kGrid, kGrid);
     orb->x = victim->x;
     orb->y = victim->y;
@@ -202,8 +202,9 @@ void suck(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, double d,
 void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const SkillRecord& r) {
     attacker->move = true;
     const CellPos at = v.cellOf(*victim);
-    if (v.effectGroup) {
-        auto blast = setImage(v.game.drawEnv(), *v.effectGroup, "image/document/weapon/21_3.png");
+    if (v.layers().effectGroup) {
+        auto blast =
+            setImage(v.game.drawEnv(), *v.layers().effectGroup, "image/document/weapon/21_3.png");
         blast->xScale = blast->yScale = 0.1;
         blast->x = victim->x;
         blast->y = victim->y;
@@ -244,9 +245,9 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
     if (r.per && v.draw(1, 100) > *r.per) return;
     if (r.caseName.value_or("") == "Poison") {
         for (const Step& s : kFromLeft) {
-            if (v.effectGroup) {
-                auto spore =
-                    setImage(v.game.drawEnv(), *v.effectGroup, "image/document/weapon/5_2.png");
+            if (v.layers().effectGroup) {
+                auto spore = setImage(v.game.drawEnv(), *v.layers().effectGroup,
+                                      "image/document/weapon/5_2.png");
                 spore->setFillColor(200, 0, 150, 255);
                 spore->xScale = spore->yScale = 0.5;
                 spore->alpha = 0;

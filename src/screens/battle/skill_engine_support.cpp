@@ -31,7 +31,8 @@ double supportBase(const BattleUnit& source) {
 namespace skills {
 
 void stepSkill(ModeGame& v, const std::string& side) {
-    const std::map<int, UnitPtr> units = side == "player" ? v.playerData : v.enemyData;
+    const std::map<int, UnitPtr> units =
+        side == "player" ? v.state().playerData : v.state().enemyData;
     const std::string type = side == "player" ? "player" : "enemy";
     for (const auto& entry : units) {
         const UnitPtr& unit = entry.second;
@@ -150,7 +151,7 @@ void knockback(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
     const CellPos from = v.cellOf(*victim);
     const CellPos to{from.col + colStep, from.row + rowStep};
     const MapCell* dest = v.cell(to);
-    if (!dest || dest->obj || to.row >= v.bottomLine) return;
+    if (!dest || dest->obj || to.row >= v.state().bottomLine) return;
     shiftTo(v, victim, from, to, 100, Easing::Linear);
 }
 
@@ -183,8 +184,8 @@ bool atEdge(const ModeGame& v, const Blow& b) {
     const CellPos c = b.held;
     if (b.colStep > 0 && c.col >= kGridColumns) return true;
     if (b.colStep < 0 && c.col <= 1) return true;
-    if (b.rowStep < 0 && (c.row <= 1 || c.row <= v.bottomLine - 8)) return true;
-    if (b.rowStep > 0 && c.row >= v.bottomLine - 1) return true;
+    if (b.rowStep < 0 && (c.row <= 1 || c.row <= v.state().bottomLine - 8)) return true;
+    if (b.rowStep > 0 && c.row >= v.state().bottomLine - 1) return true;
     return false;
 }
 

@@ -125,8 +125,8 @@ bool setState(ModeGame& v, std::size_t i, const UnitPtr& unit, int turns,
 
 void tickStates(ModeGame& v) {
     UnitList units;
-    for (const auto& [slot, unit] : v.playerData) units.push_back(unit);
-    for (const auto& [index, unit] : v.enemyData) units.push_back(unit);
+    for (const auto& [slot, unit] : v.state().playerData) units.push_back(unit);
+    for (const auto& [index, unit] : v.state().enemyData) units.push_back(unit);
     const std::size_t poison = *indexOf("Poison");
     for (const UnitPtr& unit : units) {
         if (!unit) continue;

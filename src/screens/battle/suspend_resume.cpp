@@ -69,7 +69,7 @@ void failedSave(ModeGame& v) {
 }
 
 void saveRecord(ModeGame& v, std::function<void()> done) {
-    if (v.questtype == "raid") {
+    if (v.state().questtype == "raid") {
         if (done) done();
         return;
     }
@@ -83,8 +83,8 @@ void saveRecord(ModeGame& v, std::function<void()> done) {
     // The save builder form-encodes every value, so the JSON texts go as they are; the field
     // keeps its map with its line ends.
     const FieldList values{{"data", data.dump()},
-                           {"battleenemy", v.enemyUnits.dump()},
-                           {"map", mapToRecord(v.mapMasterData)}};
+                           {"battleenemy", v.state().enemyUnits.dump()},
+                           {"map", mapToRecord(v.state().mapMasterData)}};
     v.game.remote.saveDB(kTable, {{"id", v.game.state.AID}}, values,
                          v.visit().guard([&v, done = std::move(done)](const HttpResult& r) {
                              const ReplyKind kind = classifyReply(r).kind;
@@ -102,9 +102,9 @@ void emptyRecord(ModeGame& v) {
     const FieldList values{{"data", ""}, {"battleenemy", ""}, {"map", ""}};
     v.game.remote.saveDB(
         kTable, {{"id", v.game.state.AID}}, values, [](const HttpResult&) {}, false);
-    if (v.loseSeChannel) {
-        v.game.sound.fadeOut(*v.loseSeChannel);
-        v.loseSeChannel.reset();
+    if (v.state().loseSeChannel) {
+        v.game.sound.fadeOut(*v.state().loseSeChannel);
+        v.state().loseSeChannel.reset();
     }
 }
 
@@ -195,39 +195,39 @@ std::string mapFromRecord(const std::string& text) {
 
 Json suspendData(ModeGame& v) {
     Json d = Json::object();
-    d["turn"] = v.turn;
-    d["gold"] = v.gold;
-    d["bottomLine"] = v.bottomLine;
-    d["enemyDataIndex"] = v.enemyDataIndex;
-    d["blockDataIndex"] = v.blockDataIndex;
-    d["enemyQty"] = v.enemyQty;
-    d["enemyMax"] = v.enemyMax;
-    d["enemyBuster"] = v.enemyBuster;
-    d["deadCount"] = v.deadCount;
-    d["getPiece"] = v.getPiece;
-    d["enemyKillListIndex"] = v.enemyKillListIndex;
-    d["getUnit"] = v.getUnit;
+    d["turn"] = v.state().turn;
+    d["gold"] = v.state().gold;
+    d["bottomLine"] = v.state().bottomLine;
+    d["enemyDataIndex"] = v.state().enemyDataIndex;
+    d["blockDataIndex"] = v.state().blockDataIndex;
+    d["enemyQty"] = v.state().enemyQty;
+    d["enemyMax"] = v.state().enemyMax;
+    d["enemyBuster"] = v.state().enemyBuster;
+    d["deadCount"] = v.state().deadCount;
+    d["getPiece"] = v.state().getPiece;
+    d["enemyKillListIndex"] = v.state().enemyKillListIndex;
+    d["getUnit"] = v.state().getUnit;
     Json kills = Json::object();
-    for (const auto& [n, k] : v.enemyKillList)
+    for (const auto& [n, k] : v.state().enemyKillList)
         kills[std::to_string(n)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
     d["enemyKillList"] = kills;
-    d["area"] = v.area;
-    d["stage"] = v.stage;
-    d["questtype"] = v.questtype;
-    if (v.helper && v.helper->is_object()) {
-        v.helper->erase("party");
-        d["helper"] = *v.helper;
+    d["area"] = v.state().area;
+    d["stage"] = v.state().stage;
+    d["questtype"] = v.state().questtype;
+    if (v.state().helper && v.state().helper->is_object()) {
+        v.state().helper->erase("party");
+        d["helper"] = *v.state().helper;
     }
     d["mapData"] = mapEntries(v);
     Json gold = Json::array();
-    for (const auto& [n, pile] : v.goldData) {
+    for (const auto& [n, pile] : v.state().goldData) {
         if (!pile || !pile->obj || !pile->obj->exists()) continue;
         const CellPos at = v.posXY(pile->obj->x, pile->obj->y);
         gold.push_back({{"type", "gold"}, {"x", at.col}, {"y", at.row}, {"qty", pile->qty}});
     }
     d["goldData"] = gold;
     Json items = Json::array();
-    for (const auto& [n, item] : v.itemData) {
+    for (const auto& [n, item] : v.state().itemData) {
         if (!item || !item->obj || !item->obj->exists()) continue;
         const CellPos at = v.posXY(item->obj->x, item->obj->y);
         items.push_back({{"type", item->type},
@@ -242,39 +242,40 @@ Json suspendData(ModeGame& v) {
 }
 
 void restoreSuspended(ModeGame& v) {
-    const Json d = v.breaksData && v.breaksData->is_object() ? *v.breaksData : Json::object();
+    const Json d = v.state().breaksData && v.state().breaksData->is_object() ? *v.state().breaksData
+                                                                             : Json::object();
     // The saved map wins over the stage's own text: a random map comes back as drawn.
-    if (v.breaksMap) v.stageParams.map = mapFromRecord(*v.breaksMap);
+    if (v.state().breaksMap) v.state().stageParams.map = mapFromRecord(*v.state().breaksMap);
     v.stageSetting();
     // The window.
-    if (d.contains("bottomLine")) v.bottomLine = entryInt(d, "bottomLine");
-    v.loadedLine = v.bottomLine;
-    if (v.mapBaseGroup) v.mapBaseGroup->y = mapScrollY(v.bottomLine);
+    if (d.contains("bottomLine")) v.state().bottomLine = entryInt(d, "bottomLine");
+    v.state().loadedLine = v.state().bottomLine;
+    if (v.layers().mapBaseGroup) v.layers().mapBaseGroup->y = mapScrollY(v.state().bottomLine);
     // The counters replace what the map gave.
-    v.turn = entryInt(d, "turn");
-    v.gold = entryInt(d, "gold");
-    v.getUnit.clear();
+    v.state().turn = entryInt(d, "turn");
+    v.state().gold = entryInt(d, "gold");
+    v.state().getUnit.clear();
     if (d.contains("getUnit") && d["getUnit"].is_array())
-        for (const Json& n : d["getUnit"]) v.getUnit.push_back(numberOf(n));
-    v.enemyDataIndex = fieldInt(d, "enemyDataIndex", 1);
-    v.blockDataIndex = fieldInt(d, "blockDataIndex", 1);
-    v.enemyQty = entryInt(d, "enemyQty");
-    v.enemyMax = entryInt(d, "enemyMax");
-    v.enemyBuster = entryInt(d, "enemyBuster");
-    v.deadCount = entryInt(d, "deadCount");
-    v.enemyKillList.clear();
+        for (const Json& n : d["getUnit"]) v.state().getUnit.push_back(numberOf(n));
+    v.state().enemyDataIndex = fieldInt(d, "enemyDataIndex", 1);
+    v.state().blockDataIndex = fieldInt(d, "blockDataIndex", 1);
+    v.state().enemyQty = entryInt(d, "enemyQty");
+    v.state().enemyMax = entryInt(d, "enemyMax");
+    v.state().enemyBuster = entryInt(d, "enemyBuster");
+    v.state().deadCount = entryInt(d, "deadCount");
+    v.state().enemyKillList.clear();
     if (d.contains("enemyKillList") && d["enemyKillList"].is_object()) {
         for (const auto& [key, k] : d["enemyKillList"].items()) {
             try {
-                v.enemyKillList[std::stoi(key)] = {entryInt(k, "x"), entryInt(k, "y"),
-                                                   entryInt(k, "dataNo")};
+                v.state().enemyKillList[std::stoi(key)] = {entryInt(k, "x"), entryInt(k, "y"),
+                                                           entryInt(k, "dataNo")};
             } catch (...) {
                 platform::logWarn("battle resume: a kill entry without a number");
             }
         }
     }
-    v.enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
-    if (d.contains("getPiece")) v.getPiece = entryInt(d, "getPiece");
+    v.state().enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
+    if (d.contains("getPiece")) v.state().getPiece = entryInt(d, "getPiece");
     // The units, through their builders.
     if (d.contains("mapData") && d["mapData"].is_object()) {
         for (const auto& [colKey, column] : d["mapData"].items()) {
@@ -314,10 +315,10 @@ void restoreSuspended(ModeGame& v) {
     }
     // Music and counters.
     v.bgmFunc();
-    if (v.screenGroup) v.visit().to(v.screenGroup, tween({{"alpha", 1}}, 200));
+    if (v.ui().screenGroup) v.visit().to(v.ui().screenGroup, tween({{"alpha", 1}}, 200));
     // This input phase was saved already.
-    if (v.turn > 0 && v.turn % 5 == 0) v.breaksFlag = true;
-    v.phase = "event";
+    if (v.state().turn > 0 && v.state().turn % 5 == 0) v.state().breaksFlag = true;
+    v.state().phase = "event";
     v.changeTurn("stay");
 }
 
