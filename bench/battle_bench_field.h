@@ -100,7 +100,7 @@ struct BattleBenchField : BenchGame {
             pl.unit->y = c->y;
             c->obj = pl.unit;
         }
-        view->state().phase = "stay";
+        view->state().phase = game::BattlePhase::stay;
     }
 };
 

@@ -44,7 +44,7 @@ void BM_EnemyMoveFullWindow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         f.reset();
-        f.view->state().phase = "enemyMove";
+        f.view->state().phase = BattlePhase::enemyMove;
         state.ResumeTiming();
         f.view->enemyMove();
     }

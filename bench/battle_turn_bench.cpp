@@ -88,7 +88,7 @@ void timeTurns(benchmark::State& state, Field& f) {
         do {
             f.p.stepFrames(1);
             ++n;
-        } while (f.view->state().phase != "stay" && n < 2000);
+        } while (f.view->state().phase != BattlePhase::stay && n < 2000);
         frames = n;
         strikes = f.view->recordedStrikes.size();
     }

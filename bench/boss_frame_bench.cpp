@@ -65,7 +65,7 @@ void BM_FrameDuringFlashCutIn(benchmark::State& state) {
     unit->spMax = 10;
     timeFrame(state, f, 1000, 400, [&] {
         unit->sp = unit->spMax;
-        f.view->state().phase = "event";
+        f.view->state().phase = BattlePhase::event;
         f.view->specials().specialAttack(unit, nullptr);
         return true;
     });

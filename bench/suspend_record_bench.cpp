@@ -26,7 +26,7 @@ struct Field : bench::BattleBenchField {
         u.speed = 7;
         view->state().playerChara[1] = view->state().playerChara[2] = u;
         view->state().enemyChara[1] = u;
-        view->state().stageParams.block = "1";
+        view->state().stageParams.block = std::string("1");
         clear();
     }
     void clear() {
@@ -75,7 +75,7 @@ void BM_RestoreFullField(benchmark::State& state) {
         f.clear();
         f.view->state().breaksData = data;
         f.view->state().breaksMap = map;
-        f.view->state().phase = "event";
+        f.view->state().phase = BattlePhase::event;
         state.ResumeTiming();
         restoreSuspended(*f.view);
         state.PauseTiming();

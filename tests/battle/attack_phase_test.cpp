@@ -22,7 +22,7 @@ class PhaseFixture : public ModeGameFixture {
   public:
     PhaseFixture() {
         openMap(14);
-        view->state().phase = "attackplayer";
+        view->state().phase = BattlePhase::attackplayer;
         script(kStrikeAll, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
             ran.push_back(u.type + std::to_string(u.index));
             v.visit().delay(100, [&v, &u] {
@@ -85,15 +85,18 @@ class PhaseFixture : public ModeGameFixture {
 
     // Runs one phase to its closing changeTurn; the virtual time it took.
     double phase(double limitMs = 30000) {
-        view->state().phase = "attackplayer";
+        view->state().phase = BattlePhase::attackplayer;
         platform::Clock& clock = fixture.p().clock();
         const double start = clock.nowMs();
         view->attackPhase().attackFunc("player");
-        while (view->state().phase != "stay" && view->state().phase != "clear" &&
-               view->state().phase != "bossbrake" && view->state().phase != "gameover" &&
-               clock.nowMs() - start < limitMs)
+        while (view->state().phase != BattlePhase::stay &&
+               view->state().phase != BattlePhase::clear &&
+               view->state().phase != BattlePhase::bossbrake &&
+               view->state().phase != BattlePhase::gameover && clock.nowMs() - start < limitMs)
             frames(1);
-        if (view->state().phase == "clear" || view->state().phase == "bossbrake") ms(1000);
+        if (view->state().phase == BattlePhase::clear ||
+            view->state().phase == BattlePhase::bossbrake)
+            ms(1000);
         return clock.nowMs() - start;
     }
 
@@ -118,15 +121,15 @@ TEST(AttackPhase, ActorsGoFastestFirstThePartyFirstAtEqualSpeedThenListOrder) {
     // Every one of them had an opponent in front; the first strikes killed nobody.
     f.phase();
     EXPECT_EQ(f.ran, order);
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 struct EdgeCase {
     const char* what;
     std::function<void(PhaseFixture&)> setUp;
-    std::vector<std::string> ran;  // the scripts started, in order
-    bool slowEnd;                  // closing delay 350 (someone attacked) rather than 10
-    const char* end = "stay";      // the phase the closing changeTurn reaches
+    std::vector<std::string> ran;         // the scripts started, in order
+    bool slowEnd;                         // closing delay 350 (someone attacked) rather than 10
+    BattlePhase end = BattlePhase::stay;  // the phase the closing changeTurn reaches
 };
 
 TEST(AttackPhase, EdgesOfAPhase) {
@@ -135,7 +138,7 @@ TEST(AttackPhase, EdgesOfAPhase) {
          [](PhaseFixture& f) { f.fighter("player", 1, 2, 10, 5, 1, 0); },
          {},
          false,
-         "gameover"},
+         BattlePhase::gameover},
         {"attack 0 reaches nobody",
          [](PhaseFixture& f) {
              UnitPtr u = f.fighter("player", 1, 2, 10, 5, 0);
@@ -279,7 +282,7 @@ TEST(AttackPhase, ParalysisLosesAboutHalfTheActionsAndConfinesToTheTick) {
 }
 
 TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
-    for (const char* end : {"clear", "bossbrake"}) {
+    for (BattlePhase end : {BattlePhase::clear, BattlePhase::bossbrake}) {
         PhaseFixture f;
         f.fighter("player", 1, 2, 10, 9);
         f.fighter("enemy", 1, 2, 9, 5);
@@ -311,7 +314,7 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
         victim->range = {};
         UnitPtr next = f.fighter("player", 2, 4, 10, 1);
         f.fighter("enemy", 2, 4, 9, 1, kStrikeAll, 1e9)->range = {};
-        f.view->state().phase = "attackplayer";
+        f.view->state().phase = BattlePhase::attackplayer;
         f.view->attackPhase().attackFunc("player");
         f.ms(200);
         const double hpAfterFirst = victim->hp;
@@ -326,7 +329,7 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
         }
         EXPECT_EQ(f.doneCalls, 1) << type;
         EXPECT_EQ(f.ran, (std::vector<std::string>{std::string(type) + "1", "player2"})) << type;
-        EXPECT_EQ(f.view->state().phase, "stay") << type;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::stay) << type;
     }
 }
 
@@ -354,7 +357,7 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
     EXPECT_EQ(done, 1);
     EXPECT_LE(doneAt - removedAt, 20);
     f.ms(1000);
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
@@ -364,7 +367,7 @@ TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
     gone->move = true;
     gone->removeSelf();  // still listed, no longer shown
     EXPECT_LT(f.phase(), 1000);
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 #ifdef NDEBUG
@@ -442,7 +445,7 @@ TEST(AttackPhase, SkillStagesAroundTheScript) {
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "Rush 1 -", "Withdrawal 0 " + std::to_string(skillOf("Withdrawal"))}));
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1"}));
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {

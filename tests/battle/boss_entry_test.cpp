@@ -81,7 +81,7 @@ TEST(BossEntry, ClearsTheFieldAndLinesThePartyUpOnRowSevenBySlot) {
     ASSERT_EQ(f.view->state().enemyQty, 3);
 
     f.view->bossEntry().bossInitFnc();
-    EXPECT_EQ(f.view->state().phase, "event");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::event);
     // The standing enemy and the two never spawned leave the count; none is a kill.
     EXPECT_EQ(f.view->state().enemyQty, 0);
     EXPECT_EQ(f.view->state().enemyMax, 1);
@@ -134,9 +134,9 @@ TEST(BossEntry, InputOpensAfterTheSlideAndTheBossWords) {
         clock.to(kEntry + 600);
         EXPECT_EQ(b.f.view->ui().wordGroup->children().empty(), c.bossNo == 20) << c.what;
         clock.to(c.stayAfter - 50);
-        EXPECT_EQ(b.f.view->state().phase, "event") << c.what;
+        EXPECT_EQ(b.f.view->state().phase, BattlePhase::event) << c.what;
         clock.to(c.stayAfter + 50);
-        EXPECT_EQ(b.f.view->state().phase, "stay") << c.what;
+        EXPECT_EQ(b.f.view->state().phase, BattlePhase::stay) << c.what;
         EXPECT_EQ(b.f.view->state().bottomLine, 9) << c.what;
     }
 }

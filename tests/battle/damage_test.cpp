@@ -433,7 +433,7 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         };
         f.plainSpread();
         f.kill(boss);
-        EXPECT_EQ(f.view->state().phase, "bossbrake") << kind;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::bossbrake) << kind;
         EXPECT_EQ(f.view->state().enemyQty, 0) << kind;
         EXPECT_EQ(f.at(1, 4), nullptr) << kind;
         EXPECT_EQ(f.at(2, 5), nullptr) << kind;

@@ -99,28 +99,28 @@ TEST(Revive, TheWindowAsksRarityTimesOneHundredGold) {
         ASSERT_GT(f.rare3, 0);
         UnitPtr u = f.downed(1, 3, 10);
         f.view->state().gold = gold;
-        f.view->state().phase = "stay";
+        f.view->state().phase = BattlePhase::stay;
         f.tapMarker(u);
-        EXPECT_EQ(f.view->state().phase, "pause") << gold;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::pause) << gold;
         EXPECT_GT(f.view->ui().popGroup->numChildren(), 0) << gold;
         f.tapNamed("revive_ok");
         if (gold < 300) {
             EXPECT_DOUBLE_EQ(u->hp, 0);
             EXPECT_EQ(f.view->state().gold, gold);
-            EXPECT_EQ(f.view->state().phase, "pause");
+            EXPECT_EQ(f.view->state().phase, BattlePhase::pause);
             f.tapNamed("revive_close");
             EXPECT_EQ(f.view->ui().popGroup->numChildren(), 0);
-            EXPECT_EQ(f.view->state().phase, "stay");
+            EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
             continue;
         }
         EXPECT_EQ(f.view->state().gold, 0);
         EXPECT_EQ(f.view->ui().popGroup->numChildren(), 0);
-        EXPECT_EQ(f.view->state().phase, "pause");  // until the revive reports
+        EXPECT_EQ(f.view->state().phase, BattlePhase::pause);  // until the revive reports
         f.ms(700);
         EXPECT_DOUBLE_EQ(u->hp, u->maxhp);
         EXPECT_FALSE(u->deadImage);
         EXPECT_DOUBLE_EQ(u->img->alpha, 1);
-        EXPECT_EQ(f.view->state().phase, "stay");
+        EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
         EXPECT_EQ(f.at(3, 10), u);
     }
 }
@@ -128,11 +128,11 @@ TEST(Revive, TheWindowAsksRarityTimesOneHundredGold) {
 TEST(Revive, ATapOutsideTheInputPhaseOpensNothingButIsConsumed) {
     ReviveFixture f;
     UnitPtr u = f.downed(1, 3, 10);
-    f.view->state().phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     platform::TapEvent e;
     EXPECT_TRUE(u->deadImage->dispatchTap(e));
     EXPECT_EQ(f.view->ui().popGroup->numChildren(), 0);
-    EXPECT_EQ(f.view->state().phase, "enemyMove");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::enemyMove);
 }
 
 TEST(Revive, ARevivedUnitAlwaysHoldsACell) {

@@ -35,7 +35,7 @@ struct Defeated {
         base = f.fixture.http().sent().size();
     }
     void lose() {
-        f.view->changeTurn("stay", 10);
+        f.view->changeTurn(BattlePhase::stay, 10);
         f.ms(900);
     }
     std::size_t sentTo(const std::string& table) {
@@ -54,7 +54,7 @@ TEST(Defeat, ContinueWithFiftyDiamondsSetsThePartyUpAgain) {
     d.f.view->state().gold = 300;
     d.f.view->state().deadCount = 2;
     d.lose();
-    ASSERT_EQ(d.f.view->state().phase, "gameover");
+    ASSERT_EQ(d.f.view->state().phase, BattlePhase::gameover);
     d.f.fixture.http().queueReply("UPDATE");
     continueTapped(*d.f.view);
     d.f.ms(100);
@@ -68,7 +68,7 @@ TEST(Defeat, ContinueWithFiftyDiamondsSetsThePartyUpAgain) {
         << "the helper is back";
     EXPECT_EQ(d.sentTo("logs"), 1u);
     d.f.ms(2800);
-    EXPECT_EQ(d.f.view->state().phase, "stay");
+    EXPECT_EQ(d.f.view->state().phase, BattlePhase::stay);
     EXPECT_EQ(d.f.calls().count("breaksFunc"), 1);
     EXPECT_EQ(d.f.view->state().turn, 8);
     EXPECT_EQ(d.f.view->state().gold, 300);
@@ -82,7 +82,7 @@ TEST(Defeat, ContinueWithoutEnoughDiamondsOpensTheShop) {
     d.f.frames(5);
     EXPECT_EQ(d.sentTo("players"), 0u);
     EXPECT_EQ(d.f.fixture.game().state.PLAYERS->diamond, 49);
-    EXPECT_EQ(d.f.view->state().phase, "gameover");
+    EXPECT_EQ(d.f.view->state().phase, BattlePhase::gameover);
 }
 
 TEST(Defeat, AFailedDiamondSaveSetsNothingUpAndAlerts) {
@@ -91,7 +91,7 @@ TEST(Defeat, AFailedDiamondSaveSetsNothingUpAndAlerts) {
     for (int i = 0; i < 5; ++i) d.f.fixture.http().queueFailure();
     continueTapped(*d.f.view);
     d.f.ms(200);
-    EXPECT_EQ(d.f.view->state().phase, "gameover");
+    EXPECT_EQ(d.f.view->state().phase, BattlePhase::gameover);
     EXPECT_EQ(d.sentTo("logs"), 0u);
     // The chain waits in the journal for the next start.
     EXPECT_EQ(d.f.fixture.game().paidChains.journaled(), 1u);

@@ -127,7 +127,7 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
         }
         if (c.setUp) c.setUp(f, foes);
         f.scriptDraws(c.draws);
-        f.view->state().phase = "enemyMove";
+        f.view->state().phase = BattlePhase::enemyMove;
         f.view->enemyMove();
         EXPECT_EQ(f.view->state().lastEnemyPlanStop, c.allStop) << c.what;
         f.ms(400);
@@ -150,7 +150,7 @@ TEST(EnemyMove, TheTutorialStageNeverWanders) {
     f.put("player", 1, 1, 12);
     auto e = f.put("enemy", 1, 3, 5);
     f.scriptDraws({2});  // only the support draw
-    f.view->state().phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     f.view->enemyMove();
     f.ms(100);
     EXPECT_EQ(f.where(e), (CellPos{3, 5}));
@@ -173,7 +173,7 @@ TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
     f.view->state().enemyData[1] = boss;
     f.view->bossMapFunc("set", 3, 5, boss);
     f.scriptDraws({});
-    f.view->state().phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     f.view->enemyMove();
     EXPECT_TRUE(f.view->state().lastEnemyPlanStop);
     f.ms(30);
@@ -187,9 +187,9 @@ TEST(EnemyMove, DoesNothingOutsideItsPhase) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->state().phase = "stay";
+    f.view->state().phase = BattlePhase::stay;
     f.view->enemyMove();
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_TRUE(f.calls().lines.empty());
 }
 

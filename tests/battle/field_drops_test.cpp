@@ -103,7 +103,7 @@ TEST(FieldGold, APileBehindTheBottomLineGoesWithTheTurnUncollected) {
     f.put("player", 1, 1, 11);
     f.view->items().makeDropGold(4, 13, 50);
     f.ms(350);
-    f.view->changeTurn("stay", 10);
+    f.view->changeTurn(BattlePhase::stay, 10);
     f.ms(300);
     EXPECT_EQ(f.view->state().gold, 0);
     EXPECT_TRUE(f.view->state().goldData.empty());
@@ -129,7 +129,7 @@ TEST(FieldGold, ATapCollectsInAnyPhaseOnceAndRunsTheClearTest) {
     };
     EXPECT_FALSE(obj->hasTouchListeners());
     f.ms(350);
-    f.view->state().phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     stage.fingerDown(0, at().x, at().y);
     stage.fingerUp(0, at().x, at().y);
     stage.fingerDown(1, at().x, at().y);  // a second tap during its exit
@@ -362,7 +362,7 @@ TEST(FieldItems, APortionIsDraggedOntoAUnitOrACellWithoutPassingTheTurn) {
         EXPECT_EQ(f.view->state().touchItem, nullptr) << c.what;
         EXPECT_FALSE(f.view->state().touchMove) << c.what;
         EXPECT_EQ(f.view->state().turn, 0) << c.what;
-        EXPECT_EQ(f.view->state().phase, "stay") << c.what;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::stay) << c.what;
         EXPECT_EQ(unit->hp, c.hpAfter) << c.what;
         if (c.rests.col == 0) {
             EXPECT_FALSE(item->obj->exists()) << c.what;
@@ -383,7 +383,7 @@ TEST(FieldItems, APortionIsNotPickedUpOutsideTheInputPhase) {
     ModeGameFixture f;
     f.openMap(14);
     auto item = lay(f, "portion", "player", {2, 12}, -1, 2000);
-    f.view->state().phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     auto& stage = f.fixture.p().stage();
     stage.fingerDown(0, item->obj->x + f.view->layers().mapBaseGroup->x,
                      item->obj->y + f.view->layers().mapBaseGroup->y);
@@ -404,7 +404,7 @@ TEST(FieldDrops, WhatAKillLeavesIsPickedUpByTheUnitThatWalksOntoIt) {
     f.ms(350);
     f.view->allMove("front");
     f.ms(900);
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_EQ(f.where(unit).row, 11);
     EXPECT_EQ(f.view->state().gold, 50);
     EXPECT_EQ(unit->hp, 30);  // the portion lay in the other's way

@@ -30,7 +30,7 @@ class ModeGameFixture {
         view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
         // The field's tests down whole parties: the defeat screen only records its call here
         // (its own tests let the call through).
-        parts.outcome->gameoverAnswer = [v = view] { v->state().phase = "gameover"; };
+        parts.outcome->gameoverAnswer = [v = view] { v->state().phase = BattlePhase::gameover; };
         // The turn cycle's tests run on fields without enemies: the clear is not theirs.
         parts.outcome->clearCheckAnswer = [] { return false; };
         view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
@@ -50,7 +50,7 @@ class ModeGameFixture {
         view->state().blockData.clear();
         view->state().stageParams.map = text;
         view->stageSetting();
-        view->state().phase = "stay";
+        view->state().phase = BattlePhase::stay;
         view->state().turn = 0;
         parts.calls.clear();
     }

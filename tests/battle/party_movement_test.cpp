@@ -136,10 +136,10 @@ TEST(AllMove, OnlyInTheInputPhaseWithNothingHeld) {
     ModeGameFixture f;
     f.openMap(14);
     auto u = f.put("player", 1, 1, 12);
-    f.view->state().phase = "pause";
+    f.view->state().phase = BattlePhase::pause;
     f.view->allMove("front");
     EXPECT_EQ(f.view->state().turn, 0);
-    f.view->state().phase = "stay";
+    f.view->state().phase = BattlePhase::stay;
     f.view->state().touchChara = u;
     f.view->allMove("foot");
     EXPECT_EQ(f.view->state().turn, 0);
@@ -335,7 +335,7 @@ TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
         EXPECT_EQ(!opened.empty(), c.opens) << c.what;
         if (c.opens) {
             EXPECT_EQ(opened, "battle") << c.what;
-            EXPECT_EQ(f.view->state().phase, "pause") << c.what;
+            EXPECT_EQ(f.view->state().phase, BattlePhase::pause) << c.what;
         }
     }
 }
@@ -355,9 +355,9 @@ TEST(AllMove, WithABossPlacedTheBossEntryRunsInsteadOfTheEnemiesMove) {
     f.ms(400);
     EXPECT_EQ(f.view->state().turn, 1);
     EXPECT_EQ(f.view->state().phase,
-              "event");  // the entry holds input until the party has lined up
+              BattlePhase::event);  // the entry holds input until the party has lined up
     f.ms(2800);
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_EQ(f.view->state().bottomLine, 9);
     EXPECT_EQ(f.at(1, 7), f.view->state().playerData.at(1));
     EXPECT_TRUE(f.calls().has("bossInitFnc"));

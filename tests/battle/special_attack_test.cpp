@@ -99,7 +99,7 @@ TEST(SpecialAttack, TheCutInFollowsLevelAndRarityAndTheScriptStartsAfterIt) {
         SpecialField s;
         s.p1->lv = c.lv;
         s.p1->no = c.rareHigh ? high : low;
-        s.f.view->state().phase = "event";
+        s.f.view->state().phase = BattlePhase::event;
         s.f.view->specials().specialAttack(s.p1, nullptr);
         s.frames(1);
         const platform::Group& catin = *s.f.view->ui().catinGroup;
@@ -127,7 +127,7 @@ TEST(SpecialAttack, APartySpecialDimsItsSideThenRestoresTheScreenAndEmptiesTheGa
     SpecialField s;
     ModeGame& v = *s.f.view;
     v.state().turn = 4;
-    v.state().phase = "event";
+    v.state().phase = BattlePhase::event;
     v.specials().specialAttack(s.p1, nullptr);
     s.untilScript();
     ASSERT_EQ(s.calls, 1);
@@ -142,7 +142,7 @@ TEST(SpecialAttack, APartySpecialDimsItsSideThenRestoresTheScreenAndEmptiesTheGa
     EXPECT_DOUBLE_EQ(s.p1->sp, 0);
     EXPECT_DOUBLE_EQ(v.ui().screenGroup->alpha, 1);
     s.frames(40);  // the fades and the turn's delay
-    EXPECT_EQ(v.state().phase, "stay");
+    EXPECT_EQ(v.state().phase, BattlePhase::stay);
     EXPECT_EQ(v.state().turn, 4);
     EXPECT_DOUBLE_EQ(v.layers().tileBlackGroup->alpha, 0);
     EXPECT_EQ(v.ui().catinNameGroup->numChildren(), 0);
@@ -154,7 +154,7 @@ TEST(SpecialAttack, AnEnemysSpecialGoesOnWithItsActionOnceEvenWhenItsUnitIsGone)
         SpecialField s;
         ModeGame& v = *s.f.view;
         int continued = 0;
-        v.state().phase = "attackplayer";
+        v.state().phase = BattlePhase::attackplayer;
         v.specials().specialAttack(s.e1, [&] { ++continued; });
         s.untilScript();
         ASSERT_EQ(s.calls, 1);
@@ -167,7 +167,7 @@ TEST(SpecialAttack, AnEnemysSpecialGoesOnWithItsActionOnceEvenWhenItsUnitIsGone)
         EXPECT_EQ(continued, 1) << killed;
         EXPECT_DOUBLE_EQ(s.e2->alpha, 1) << killed;
         EXPECT_DOUBLE_EQ(v.layers().tileBlackGroup->alpha, 0) << killed;
-        EXPECT_EQ(v.state().phase, "attackplayer") << killed;
+        EXPECT_EQ(v.state().phase, BattlePhase::attackplayer) << killed;
     }
 }
 
@@ -182,7 +182,7 @@ TEST(SpecialAttack, ASpecialWithoutAScriptIsNotOfferedAndAnEnemysActionPassesOn)
         SpecialField s;
         ModeGame& v = *s.f.view;
         s.p1->special = special;
-        v.state().phase = "stay";
+        v.state().phase = BattlePhase::stay;
         v.pickUp(s.p1, 0);
         EXPECT_EQ(v.ui().bottomSpButtonGroup->isVisible, special == kSpecial) << special;
     }
@@ -199,7 +199,7 @@ TEST(SpecialAttack, ASpecialWithoutAScriptIsNotOfferedAndAnEnemysActionPassesOn)
         EXPECT_EQ(lines, 1u) << "logged once per module";
     }
     int continued = 0;
-    v.state().phase = "attackplayer";
+    v.state().phase = BattlePhase::attackplayer;
     v.specials().specialAttack(s.e1, [&] { ++continued; });
     EXPECT_EQ(continued, 1);
     EXPECT_EQ(v.ui().catinGroup->numChildren(), 0);

@@ -108,7 +108,7 @@ TEST(LoadStage, AStageThatCannotBeReadEndsInTheNetworkAlert) {
         f.fixture.frames(600);
         EXPECT_TRUE(f.fixture.game().ui.ALERT.any());
         EXPECT_TRUE(f.view->state().playerData.empty());
-        EXPECT_NE(f.view->state().phase, "clear");
+        EXPECT_NE(f.view->state().phase, BattlePhase::clear);
     }
     // A score battle whose row has no map: no boss to fight.
     StageFixture f;
@@ -122,7 +122,7 @@ TEST(LoadStage, AStageThatCannotBeReadEndsInTheNetworkAlert) {
              {"boss", boss}});
     f.fixture.frames(600);
     EXPECT_TRUE(f.fixture.game().ui.ALERT.any());
-    EXPECT_NE(f.view->state().phase, "clear");
+    EXPECT_NE(f.view->state().phase, BattlePhase::clear);
     EXPECT_TRUE(f.view->state().enemyData.empty());
 }
 

@@ -136,7 +136,7 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
         const Json again = resumed(saved, f.view->state().mapMasterData, g);
         EXPECT_EQ(again, expected) << c.what << "\n" << again.dump() << "\n" << expected.dump();
         EXPECT_EQ(g.view->state().mapMasterData, f.view->state().mapMasterData) << c.what;
-        EXPECT_EQ(g.view->state().phase, "stay") << c.what;
+        EXPECT_EQ(g.view->state().phase, BattlePhase::stay) << c.what;
         // A resume at a multiple of 5 does not save at once; turn 0 never saves.
         EXPECT_EQ(g.calls().count("breaksFunc"), 0) << c.what;
         if (c.turn == 10) {

@@ -15,20 +15,22 @@ bool called(const ModeGameFixture& f, const std::string& what) {
 
 TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
     struct Case {
-        const char* next;
+        BattlePhase next;
         double delay;
         const char* reached;  // the call the phase starts with
     };
-    const Case cases[] = {
-        {"stay", 350, "checkGetItem countDown"},   {"enemyMove", 350, "stepSkillFunc player"},
-        {"enemyMove", 60, "stepSkillFunc player"}, {"enemyMove", 110, "stepSkillFunc player"},
-        {"attackplayer", 10, "attackFunc player"}, {"attackplayer", 350, "attackFunc player"}};
+    const Case cases[] = {{BattlePhase::stay, 350, "checkGetItem countDown"},
+                          {BattlePhase::enemyMove, 350, "stepSkillFunc player"},
+                          {BattlePhase::enemyMove, 60, "stepSkillFunc player"},
+                          {BattlePhase::enemyMove, 110, "stepSkillFunc player"},
+                          {BattlePhase::attackplayer, 10, "attackFunc player"},
+                          {BattlePhase::attackplayer, 350, "attackFunc player"}};
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
         f.put("player", 1, 1, 12);
         f.view->changeTurn(c.next, c.delay);
-        EXPECT_EQ(f.view->state().phase, "event") << c.next;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::event) << c.next;
         if (c.delay > 50) {
             f.ms(c.delay - 40);
             EXPECT_FALSE(called(f, c.reached)) << c.next << " " << c.delay;
@@ -42,25 +44,25 @@ TEST(ChangeTurn, TheMoveBarSlidesDownOnlyForTheEnemiesMove) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->changeTurn("enemyMove", 60);
+    f.view->changeTurn(BattlePhase::enemyMove, 60);
     EXPECT_FALSE(f.fixture.game().ui.TOUCH_EFF);
     EXPECT_FALSE(f.view->ui().buttons["button_pause"]->isVisible);
     // The attack phase of a field without enemies ends in a new input phase: the bar is back.
     f.ms(600);
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_TRUE(f.fixture.game().ui.TOUCH_EFF);
     EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, ModeGame::kBarY);
     EXPECT_TRUE(f.view->ui().buttons["button_pause"]->isVisible);
 }
 
 TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
-    for (const char* end : {"clear", "gameover", "bossbrake"}) {
+    for (BattlePhase end : {BattlePhase::clear, BattlePhase::gameover, BattlePhase::bossbrake}) {
         ModeGameFixture f;
         f.openMap(14);
         f.put("player", 1, 1, 12);
         f.view->state().phase = end;
         const double y = f.view->ui().bottomButtonGroup->y;
-        f.view->changeTurn("enemyMove");
+        f.view->changeTurn(BattlePhase::enemyMove);
         f.ms(400);
         EXPECT_EQ(f.view->state().phase, end);
         EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, y);
@@ -77,7 +79,7 @@ TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
     f.put("enemy", 1, 2, 13);
     f.put("player", 2, 3, 13, 0);
     f.put("block", 1, 4, 13);
-    f.view->changeTurn("stay", 10);
+    f.view->changeTurn(BattlePhase::stay, 10);
     f.ms(50);
     EXPECT_EQ(f.at(2, 13), nullptr);
     EXPECT_EQ(f.at(3, 13), nullptr);
@@ -118,7 +120,7 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         f.put("player", 1, 1, 12, c.partyUp ? 10 : 0);
         f.view->state().turn = c.turn;
         f.view->state().breaksFlag = c.resumed;
-        f.view->changeTurn("stay", 10);
+        f.view->changeTurn(BattlePhase::stay, 10);
         f.ms(50);
         EXPECT_TRUE(called(f, c.expect)) << c.what;
         EXPECT_FALSE(called(f, c.forbidden)) << c.what;
@@ -134,14 +136,14 @@ TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
     f.openMap(14);
     f.put("player", 1, 1, 12);
     f.parts.outcome->clearCheckAnswer = [&f] {
-        f.view->state().phase = "clear";
+        f.view->state().phase = BattlePhase::clear;
         return true;
     };
     // Below its place, as the enemies' move left it.
     f.view->ui().bottomButtonGroup->y = ModeGame::kBarY + 55;
-    f.view->changeTurn("stay", 10);
+    f.view->changeTurn(BattlePhase::stay, 10);
     f.ms(200);
-    EXPECT_EQ(f.view->state().phase, "clear");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::clear);
     EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, ModeGame::kBarY + 55);
     EXPECT_FALSE(called(f, "checkGetItem countDown"));
 }
@@ -190,19 +192,19 @@ TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
     ModeGameFixture f;
     f.openMap(14);
     auto u = f.put("player", 1, 1, 12);
-    f.view->state().phase = "event";
+    f.view->state().phase = BattlePhase::event;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->state().phase, "event");
-    f.view->state().phase = "stay";
+    EXPECT_EQ(f.view->state().phase, BattlePhase::event);
+    f.view->state().phase = BattlePhase::stay;
     f.view->state().touchChara = u;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->state().phase, "stay");  // a held unit holds no cell
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);  // a held unit holds no cell
     f.view->state().touchChara = nullptr;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->state().phase, "pause");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::pause);
     EXPECT_FALSE(f.view->ui().popGroup->children().empty());
     f.view->closePauseMenu();
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_TRUE(f.view->ui().popGroup->children().empty());
 }
 
@@ -214,10 +216,10 @@ TEST(SystemEvents, AResumeHidesTheStatusBarAgainAndASuspendLeavesTheBattleAsItIs
     device.showStatusBar();
     f.view->onSystem(platform::SystemEventType::Suspend);
     EXPECT_FALSE(device.statusBarHidden());
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     f.view->onSystem(platform::SystemEventType::Resume);
     EXPECT_TRUE(device.statusBarHidden());
-    EXPECT_EQ(f.view->state().phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 // The tap fires only in the input phase, for a selected unit with a special whose gauge has
@@ -227,16 +229,16 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
         const char* what;
         int special;
         double sp;
-        const char* phase;
+        BattlePhase phase;
         bool selected;
         bool fires;
     };
     const Case cases[] = {
-        {"a full gauge fires", 40, 30, "stay", true, true},
-        {"a gauge one short", 40, 29, "stay", true, false},
-        {"no special", 0, 30, "stay", true, false},
-        {"outside the input phase", 40, 30, "enemyMove", true, false},
-        {"nobody selected", 40, 30, "stay", false, false},
+        {"a full gauge fires", 40, 30, BattlePhase::stay, true, true},
+        {"a gauge one short", 40, 29, BattlePhase::stay, true, false},
+        {"no special", 0, 30, BattlePhase::stay, true, false},
+        {"outside the input phase", 40, 30, BattlePhase::enemyMove, true, false},
+        {"nobody selected", 40, 30, BattlePhase::stay, false, false},
     };
     for (const Case& c : cases) {
         ModeGameFixture f;
@@ -249,7 +251,7 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
         f.view->state().phase = c.phase;
         if (c.selected) f.view->state().selectObj = u;
         f.view->tapSpecial();
-        EXPECT_EQ(f.view->state().phase, c.fires ? "event" : c.phase) << c.what;
+        EXPECT_EQ(f.view->state().phase, c.fires ? BattlePhase::event : c.phase) << c.what;
     }
 }
 

@@ -171,7 +171,7 @@ struct Won : ModeGameFixture {
 TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     Won w;
     ASSERT_TRUE(w.view->outcome().clearCheck());
-    EXPECT_EQ(w.view->state().phase, "clear");
+    EXPECT_EQ(w.view->state().phase, BattlePhase::clear);
     w.touchVictory();
     // The suspend record is emptied beside the first write.
     for (const char* r : {"null", "UPDATE", "UPDATE", "UPDATE"}) w.fixture.http().queueReply(r);
@@ -255,9 +255,9 @@ TEST(Victory, NothingLeftButAPileAboveTheBottomHoldsTheClear) {
     w.view->state().enemyQty = 1;
     EXPECT_FALSE(w.view->outcome().clearCheck());
     w.view->state().enemyQty = 0;
-    w.view->state().phase = "attackplayer";
+    w.view->state().phase = BattlePhase::attackplayer;
     EXPECT_TRUE(w.view->outcome().clearCheck());  // no victory outside the input phase
-    EXPECT_NE(w.view->state().phase, "clear");
+    EXPECT_NE(w.view->state().phase, BattlePhase::clear);
 }
 
 // The tenth arena win at class 2: points paid, streak reset, class raised, one news line.

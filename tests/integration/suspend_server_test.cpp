@@ -152,7 +152,7 @@ TEST_F(SuspendServer, ABrokenContinueIsPaidOnceByTheNextStart) {
     ASSERT_TRUE(testing::stepUntil(*g.platform, [transport] { return transport->broken >= 5; }));
     g.platform->stepFrames(10);
     EXPECT_EQ(value(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?"), "80");
-    EXPECT_EQ(v.state().phase, "gameover") << "no party without the payment";
+    EXPECT_EQ(v.state().phase, BattlePhase::gameover) << "no party without the payment";
     EXPECT_EQ(g.game->paidChains.journaled(), 1u);
 
     // The next start finishes the chain: 30 left, once.

@@ -164,7 +164,7 @@ Json battleState(const ModeGame& v) {
     Json kills = Json::object();
     for (const auto& [i, k] : v.state().enemyKillList)
         kills[std::to_string(i)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
-    return {{"phase", v.state().phase},
+    return {{"phase", to_string(v.state().phase)},
             {"turn", v.state().turn},
             {"bottomLine", v.state().bottomLine},
             {"rows", v.rows()},

@@ -5,6 +5,7 @@
 // holds. It lives for one visit of the screen; the suspend record writes it and reads it back.
 
 #include <array>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,14 @@ namespace game {
 
 struct GoldPile;
 struct FieldItem;
+
+// Where the battle stands: the input phase (stay), the party's attacks (attackplayer), the
+// enemies' move (enemyMove), a window over the field (event, pause), the boss's fall
+// (bossbrake) and the two ends (clear, gameover).
+enum class BattlePhase { event, stay, attackplayer, enemyMove, pause, gameover, clear, bossbrake };
+// The phase's name as the driver's dump shows it.
+const char* to_string(BattlePhase phase);
+std::ostream& operator<<(std::ostream& out, BattlePhase phase);
 
 // What the stage gives the grid (filled by the stage loading).
 struct StageParams {
@@ -68,7 +77,7 @@ struct BattleState {
     std::map<int, int> dropPar;  // enemy kind -> drop chance in percent
 
     // --- the phase and the window on the map ---
-    std::string phase = "event";
+    BattlePhase phase = BattlePhase::event;
     int turn = 0;
     bool breaksFlag = false;  // this input phase was saved already
     int bottomLine = 0;

@@ -111,11 +111,12 @@ void startWords(ModeGame& v, const UnitPtr& boss) {
             const auto& list = *c.startWord;
             const auto pick =
                 static_cast<std::size_t>(v.rng().intIn(0, static_cast<long long>(list.size()) - 1));
-            v.wordViewFunc({list[pick]}, boss, kWordsHold, false, [&v] { v.changeTurn("stay"); });
+            v.wordViewFunc({list[pick]}, boss, kWordsHold, false,
+                           [&v] { v.changeTurn(BattlePhase::stay); });
             return;
         }
     }
-    v.changeTurn("stay");
+    v.changeTurn(BattlePhase::stay);
 }
 
 // The party's final cells: every cell of a party unit given up, then row 7 by slot.
@@ -231,7 +232,7 @@ void warningShow(ModeGame& v) {
 }
 
 void enterBossFight(ModeGame& v) {
-    v.state().phase = "event";
+    v.state().phase = BattlePhase::event;
     const UnitPtr boss = clearField(v);
     collectGold(v);
     lowerMoveBar(v);

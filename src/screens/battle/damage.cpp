@@ -303,7 +303,7 @@ void ModeGame::removeBoss(const Strike& s) {
     if (it != state().enemyData.end() && it->second == boss) state().enemyData.erase(it);
     --state().enemyQty;
     ++state().enemyBuster;
-    state().phase = "bossbrake";
+    state().phase = BattlePhase::bossbrake;
     boss->toFront();
     visit().to(boss, tween({{"y", boss->y - 50}}, kBossBreakMs));
     visit().to(boss, tween({{"xScale", boss->xScale * 3}, {"yScale", boss->yScale * 3}},

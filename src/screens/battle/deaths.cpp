@@ -69,14 +69,14 @@ void ModeGame::playerDeadFunc(const UnitPtr& unit) {
     if (unit->hpGauge.base) unit->hpGauge.base->alpha = 0;
     marker->addTapListener([this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
         auto u = w.lock();
-        if (u && u->exists() && state().phase == "stay") openReviveWindow(u);
+        if (u && u->exists() && state().phase == BattlePhase::stay) openReviveWindow(u);
         return true;
     });
 }
 
 void ModeGame::openReviveWindow(const UnitPtr& unit) {
     if (!ui().popGroup) return;
-    state().phase = "pause";
+    state().phase = BattlePhase::pause;
     const DrawEnv e = env();
     auto veil = ui().popGroup->newRect(160, 240, 420, 580);
     veil->setFillColor(0, 0, 0, 150);
@@ -103,7 +103,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
                  ui().popGroup->removeAll();
                  reviveFunc(w.lock(), 1, [this] {
                      if (ui().popGroup) ui().popGroup->alpha = 1;
-                     state().phase = "stay";
+                     state().phase = BattlePhase::stay;
                  });
              });
     } else {
@@ -114,7 +114,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
     close->name = "revive_close";
     Push(game, close, [this](const platform::TapEvent&) {
         ui().popGroup->removeAll();
-        state().phase = "stay";
+        state().phase = BattlePhase::stay;
     });
 }
 

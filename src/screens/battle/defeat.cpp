@@ -154,8 +154,8 @@ void redeploy(ModeGame& v) {
     }
     diamondLog(v.game, DiamondLogCase::Revive, -kContinuePrice);
     v.visit().delay(2200, [&v] {
-        v.state().phase = "event";
-        v.changeTurn("stay");
+        v.state().phase = BattlePhase::event;
+        v.changeTurn(BattlePhase::stay);
         v.suspendRecord().breaksFunc(nullptr);
     });
 }
@@ -191,10 +191,10 @@ void continueTapped(ModeGame& v) {
 namespace {
 
 void showDefeat(ModeGame& v) {
-    if (v.state().phase == "gameover") return;
+    if (v.state().phase == BattlePhase::gameover) return;
     v.game.bgm.free();
     v.state().loseSeChannel = v.game.sound.play("sound/sel_lose.wav");
-    v.state().phase = "gameover";
+    v.state().phase = BattlePhase::gameover;
     const DrawEnv e = v.game.drawEnv();
     veil(*v.ui().popGroup);
     auto picture = halfImage(e, *v.ui().popGroup, "image/battle/gameover/1.png", 160, 150);
@@ -211,7 +211,7 @@ void showDefeat(ModeGame& v) {
     auto window = halfImage(e, *v.ui().popGroup, "image/ui/window_s.png", 160, 300);
     window->alpha = 0;
     v.visit().to(window, tween({{"alpha", 1}}, 300, 0, platform::Easing::Linear, [&v] {
-                     if (!v.ui().popGroup || v.state().phase != "gameover") return;
+                     if (!v.ui().popGroup || v.state().phase != BattlePhase::gameover) return;
                      drawContinueText(v);
                      const DrawEnv env = v.game.drawEnv();
                      auto more = halfImage(env, *v.ui().popGroup,

@@ -41,9 +41,9 @@ CellPos ModeGame::planCell(const BattleUnit& unit) const {
 }
 
 void ModeGame::enemyMove() {
-    if (state().phase != "enemyMove") return;
+    if (state().phase != BattlePhase::enemyMove) return;
     skills().stepSkillFunc("player");
-    state().phase = "event";
+    state().phase = BattlePhase::event;
 
     std::map<int, EnemyPlan> plans;
     const auto shown = [](const UnitPtr& u) { return u && u->exists(); };
@@ -203,7 +203,7 @@ void ModeGame::enemyMove() {
         visit().to(unit, tp);
     }
     state().lastEnemyPlanStop = allStop;
-    changeTurn("attackplayer", allStop ? 10 : kDefaultTurnDelay);
+    changeTurn(BattlePhase::attackplayer, allStop ? 10 : kDefaultTurnDelay);
 }
 
 }  // namespace game

@@ -185,8 +185,8 @@ void listenForPickUp(ModeGame& v, const ItemPtr& item) {
         [&v, w = std::weak_ptr<FieldItem>(item)](const platform::TouchEvent& e) {
             auto it = w.lock();
             if (!it || e.phase != TouchPhase::Began) return false;
-            if (v.state().phase != "stay" || v.state().holding() || v.state().touchMove ||
-                it->turn == 0)
+            if (v.state().phase != BattlePhase::stay || v.state().holding() ||
+                v.state().touchMove || it->turn == 0)
                 return false;
             pickUpPortion(v, it, e.time);
             return true;

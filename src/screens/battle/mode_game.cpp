@@ -139,7 +139,7 @@ void ModeGame::buildControls() {
         b->addTouchListener([this, d = std::string(dir), n = std::string(name),
                              w = std::weak_ptr<platform::Image>(b)](const platform::TouchEvent& t) {
             if (state().holding()) return false;
-            if (t.phase == platform::TouchPhase::Began && state().phase == "stay") {
+            if (t.phase == platform::TouchPhase::Began && state().phase == BattlePhase::stay) {
                 allMove(d);
                 if (auto obj = w.lock()) buttonPushEff(obj, n);
             }
@@ -308,13 +308,13 @@ void ModeGame::setSpButton(std::string_view kind) {
 }
 
 void ModeGame::tapSpecial() {
-    if (state().phase != "stay" || !state().selectObj) return;
+    if (state().phase != BattlePhase::stay || !state().selectObj) return;
     if (state().selectObj->special <= 0 || state().selectObj->sp < state().selectObj->spMax) return;
     // A special whose module has no body changes nothing.
     const ActionScript* script =
         game.scripts.find(specialModuleName(getSpecialData(state().selectObj->special).file));
     if (!script || !script->func) return;
-    state().phase = "event";
+    state().phase = BattlePhase::event;
     specials().specialAttack(state().selectObj, nullptr);
 }
 
@@ -377,8 +377,8 @@ void ModeGame::confirm(const std::string& title, const std::string& body,
 
 void ModeGame::openPauseMenu() {
     // A held unit holds no cell: a save from this menu would lose it.
-    if (state().phase != "stay" || state().holding() || state().touchMove) return;
-    state().phase = "pause";
+    if (state().phase != BattlePhase::stay || state().holding() || state().touchMove) return;
+    state().phase = BattlePhase::pause;
     const DrawEnv e = env();
     veil(*ui().popGroup);
     halfImage(e, *ui().popGroup, "image/ui/window_m.png", 160, 240);
@@ -445,7 +445,7 @@ void ModeGame::openPauseMenu() {
 void ModeGame::closePauseMenu() {
     if (ui().popGroup) ui().popGroup->removeAll();
     if (ui().popBGroup) ui().popBGroup->removeAll();
-    if (state().phase == "pause") state().phase = "stay";
+    if (state().phase == BattlePhase::pause) state().phase = BattlePhase::stay;
 }
 
 void ModeGame::play(const platform::FrameEvent&) {

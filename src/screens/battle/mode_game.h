@@ -71,7 +71,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void tapSpecial();
 
     // --- turn cycle ---
-    void changeTurn(const std::string& next, double delay = kDefaultTurnDelay);
+    void changeTurn(BattlePhase next, double delay = kDefaultTurnDelay);
     // True while a delayed changeTurn has not run yet.
     bool turnPending() const { return state().turnPending; }
     int turnLimit() const;
@@ -188,7 +188,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                    std::map<std::string, double> out);
     void buildCounters();
     void drawCounter(const std::string& name, const std::string& text, double x);
-    void turnStep(const std::string& next);
+    void turnStep(BattlePhase next);
     void cleanBottomRow();
     void openInput();
     void onStageRow(const HttpResult& r);

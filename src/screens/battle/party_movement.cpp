@@ -143,7 +143,7 @@ void ModeGame::walkTo(const UnitPtr& unit, CellPos to, double ms) {
 }
 
 void ModeGame::allMove(const std::string& direction) {
-    if (state().phase != "stay" || state().holding()) return;
+    if (state().phase != BattlePhase::stay || state().holding()) return;
     struct Plan {
         UnitPtr unit;
         CellPos from, to;
@@ -282,7 +282,7 @@ void ModeGame::allMove(const std::string& direction) {
     if (state().bossSetFlag && state().bottomLine > 9) {
         bossEntry().bossInitFnc();
     } else {
-        changeTurn("enemyMove");
+        changeTurn(BattlePhase::enemyMove);
     }
     ++state().turn;
     tutorialStep();
@@ -343,7 +343,7 @@ void ModeGame::charaStartMove() {
         in.props = {{"alpha", 1}};
         in.time = 200;
         if (ui().screenGroup) visit().to(ui().screenGroup, in);
-        changeTurn("stay");
+        changeTurn(BattlePhase::stay);
         suspendRecord().breaksFunc(nullptr);
         if (state().area == 1 && state().stage == 1) story(1);
     });
@@ -407,25 +407,25 @@ void ModeGame::setStatusViewEnemy(const UnitPtr& unit) {
 }
 
 void ModeGame::statusViewEnemy(const UnitPtr& unit) {
-    if (state().phase != "stay" || !unit || unit->type != "enemy") return;
+    if (state().phase != BattlePhase::stay || !unit || unit->type != "enemy") return;
     const auto it = state().enemyChara.find(unit->dataNo);
     if (it == state().enemyChara.end()) return;
-    state().phase = "pause";
+    state().phase = BattlePhase::pause;
     panels().makeStatusWindow(it->second, *ui().popGroup, "battle", [this] {
         ui().popGroup->removeAll();
-        state().phase = "stay";
+        state().phase = BattlePhase::stay;
     });
 }
 
 void ModeGame::statusView(const UnitPtr& unit) {
-    if (state().phase != "stay" || !unit || state().touchChara != unit) return;
+    if (state().phase != BattlePhase::stay || !unit || state().touchChara != unit) return;
     const int slot = unit->index;
     if (slot < 1 || slot > 6 || !state().playerChara[slot]) return;
-    state().phase = "pause";
+    state().phase = BattlePhase::pause;
     panels().makeStatusWindow(*state().playerChara[slot], *ui().popGroup,
                               slot == 6 ? "result" : "battle", [this] {
                                   ui().popGroup->removeAll();
-                                  state().phase = "stay";
+                                  state().phase = BattlePhase::stay;
                               });
 }
 
@@ -494,7 +494,7 @@ void ModeGame::touch(const platform::TouchEvent& e) {
     const double mx = e.x - layers().mapBaseGroup->x;
     const double my = e.y - layers().mapBaseGroup->y;
     if (e.phase == platform::TouchPhase::Began) {
-        if (state().phase != "stay" || state().holding() || state().touchMove) return;
+        if (state().phase != BattlePhase::stay || state().holding() || state().touchMove) return;
         const CellPos raw = calcXY(mx, my);
         if (!gridCheck(raw.col, raw.row)) return;
         // A copy: the pick-up empties the cell that holds it.
@@ -580,7 +580,7 @@ void ModeGame::drop() {
             release();
             setSpButton("del");
         });
-        changeTurn("enemyMove", 60);
+        changeTurn(BattlePhase::enemyMove, 60);
         ++state().turn;
     } else if (other->isParty() && other->hp > 0 && !ModeGame::immobile(*other) &&
                (home.row > state().bottomLine - 5 || hasFrontLine(*other))) {
@@ -595,7 +595,7 @@ void ModeGame::drop() {
             setSpButton("del");
         };
         visit().to(other, tp);
-        changeTurn("enemyMove", 110);
+        changeTurn(BattlePhase::enemyMove, 110);
         ++state().turn;
     } else {
         releaseAt(held, home, 50, release);

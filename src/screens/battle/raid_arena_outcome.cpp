@@ -331,7 +331,7 @@ void arenaLoss(ModeGame& v, std::function<void()> done) {
 
 void timeUpFunc(ModeGame& v) {
     v.game.bgm.stop();
-    v.state().phase = "gameover";
+    v.state().phase = BattlePhase::gameover;
     const auto messages = [&v] {
         battleMessage(v, {"･･･倒せませんでしたね", "チカラをつけて\nまたがんばりましょう！"},
                       {"4", "3"}, [&v] { v.gm.requestView(views::mode_quest_raid, raidNo(v)); });

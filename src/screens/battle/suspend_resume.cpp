@@ -318,8 +318,8 @@ void restoreSuspended(ModeGame& v) {
     if (v.ui().screenGroup) v.visit().to(v.ui().screenGroup, tween({{"alpha", 1}}, 200));
     // This input phase was saved already.
     if (v.state().turn > 0 && v.state().turn % 5 == 0) v.state().breaksFlag = true;
-    v.state().phase = "event";
-    v.changeTurn("stay");
+    v.state().phase = BattlePhase::event;
+    v.changeTurn(BattlePhase::stay);
 }
 
 namespace {

@@ -13,8 +13,9 @@
 namespace game {
 namespace {
 
-bool endPhase(const std::string& phase) {
-    return phase == "clear" || phase == "gameover" || phase == "bossbrake";
+bool endPhase(BattlePhase phase) {
+    return phase == BattlePhase::clear || phase == BattlePhase::gameover ||
+           phase == BattlePhase::bossbrake;
 }
 
 }  // namespace
@@ -23,11 +24,12 @@ int ModeGame::turnLimit() const {
     return fieldInt(state().raidData, "turn");
 }
 
-void ModeGame::changeTurn(const std::string& next, double delay) {
+void ModeGame::changeTurn(BattlePhase next, double delay) {
     if (endPhase(state().phase)) return;
     if (state().turnPending) {
         // Two advances in flight would both run their delayed part.
-        platform::logWarn("battle: changeTurn(" + next + ") while another is pending");
+        platform::logWarn("battle: changeTurn(" + std::string(to_string(next)) +
+                          ") while another is pending");
         assert(!"changeTurn while another is pending");
     }
     if (state().selectObj) {
@@ -36,8 +38,8 @@ void ModeGame::changeTurn(const std::string& next, double delay) {
     }
     state().selectObj = nullptr;
     setSpButton("del");
-    state().phase = "event";
-    if (next == "enemyMove" && ui().bottomButtonGroup) {
+    state().phase = BattlePhase::event;
+    if (next == BattlePhase::enemyMove && ui().bottomButtonGroup) {
         platform::TweenParams down;
         down.props = {{"y", kBarY + 55}};
         down.time = 100;
@@ -95,17 +97,17 @@ void ModeGame::cleanBottomRow() {
     }
 }
 
-void ModeGame::turnStep(const std::string& next) {
+void ModeGame::turnStep(BattlePhase next) {
     if (!layers().gameGroup) return;
     cleanBottomRow();
     if (!endPhase(state().phase)) state().phase = next;
-    if (next == "enemyMove") {
+    if (next == BattlePhase::enemyMove) {
         items().checkGetItem(false);
         enemyMove();
-    } else if (next == "attackplayer") {
+    } else if (next == BattlePhase::attackplayer) {
         items().checkGetItem(false);
         attackPhase().attackFunc("player");
-    } else if (next == "stay") {
+    } else if (next == BattlePhase::stay) {
         game.ui.TOUCH_EFF = true;
         openInput();
     }

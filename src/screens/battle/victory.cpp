@@ -424,10 +424,10 @@ bool clearCheck(ModeGame& v) {
 }
 
 void clearFunc(ModeGame& v) {
-    if (v.state().phase != "stay" && v.state().phase != "bossbrake") return;
+    if (v.state().phase != BattlePhase::stay && v.state().phase != BattlePhase::bossbrake) return;
     v.game.bgm.free();
     const std::optional<int> channel = v.game.sound.play("sound/sel_win.wav");
-    v.state().phase = "clear";
+    v.state().phase = BattlePhase::clear;
     // The whole top layer goes: the counters still count up the gold into it.
     if (v.ui().screenGroup) v.ui().screenGroup->isVisible = false;
     victoryScreen(v, channel);
