@@ -470,9 +470,9 @@ TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
     f.view->state().enemyQty = 2;
     f.plainSpread();
     f.kill(a);
-    EXPECT_EQ(f.view->storyShown.count("story7"), 0u);
+    EXPECT_EQ(f.view->scratch().storyShown.count("story7"), 0u);
     f.kill(b);
-    EXPECT_EQ(f.view->storyShown.count("story7"), 1u);
+    EXPECT_EQ(f.view->scratch().storyShown.count("story7"), 1u);
 }
 
 TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {

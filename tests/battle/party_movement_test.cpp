@@ -254,7 +254,7 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
         f.view->state().bottomLine = c.bottomLine;
         f.put("player", 1, 2, c.bottomLine - 2);
         f.view->allMove(c.direction);
-        const std::set<std::string>& stories = f.view->storyShown;
+        const std::set<std::string>& stories = f.view->scratch().storyShown;
         if (c.story) {
             EXPECT_EQ(stories, std::set<std::string>{c.story}) << c.bottomLine << c.direction;
         } else {
@@ -270,7 +270,7 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
     // Another window is open: the guide is not shown, not even later, and its key is set.
     ASSERT_TRUE(f.fixture.game().ui.Message);
     f.view->story(3);
-    EXPECT_EQ(f.view->storyShown.count("story3"), 1u);
+    EXPECT_EQ(f.view->scratch().storyShown.count("story3"), 1u);
     EXPECT_EQ(queuedMessages(*f.view), 0u);
     f.ms(500);
     f.fixture.p().injectFingerDown(1, 160, 240);  // the open window closes on a touch

@@ -152,23 +152,23 @@ TEST(Counters, GainsCountUpFeesShowAtOnceAndTheFirstFrameShowsZero) {
     ModeGameFixture f;
     f.openMap(14);
     f.view->state().gold = 0;
-    f.view->goldTmp = 499;  // the player's gold minus 1 snaps down to 0
+    f.view->scratch().goldTmp = 499;  // the player's gold minus 1 snaps down to 0
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 0);
+    EXPECT_EQ(f.view->scratch().goldTmp, 0);
     f.view->addGold(300);
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 10);  // a thirtieth of what is left
+    EXPECT_EQ(f.view->scratch().goldTmp, 10);  // a thirtieth of what is left
     for (int i = 0; i < 200; ++i) f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 300);
+    EXPECT_EQ(f.view->scratch().goldTmp, 300);
     f.view->addGold(-100);
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 200);
+    EXPECT_EQ(f.view->scratch().goldTmp, 200);
     f.view->state().turn = 1;
-    f.view->turnTmp = -1;
+    f.view->scratch().turnTmp = -1;
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->turnTmp, 0);
+    EXPECT_EQ(f.view->scratch().turnTmp, 0);
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->turnTmp, 1);
+    EXPECT_EQ(f.view->scratch().turnTmp, 1);
 }
 
 TEST(Counters, AddGoldClampsAndReturnsItsArgument) {

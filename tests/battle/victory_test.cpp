@@ -191,14 +191,14 @@ TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
 
 TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
     Won w;
-    w.view->goldTmp = 0;  // the gold still counting up when the clear comes
+    w.view->scratch().goldTmp = 0;  // the gold still counting up when the clear comes
     ASSERT_TRUE(w.view->ui().screenGroup && w.view->ui().screenGroup->shownOnStage());
     ASSERT_TRUE(w.view->outcome().clearCheck());
     for (int frame = 0; frame < 300; ++frame) w.view->viewUpdate();
     EXPECT_FALSE(w.view->ui().screenGroup->shownOnStage());
     for (const auto& [name, group] : w.view->ui().counters)
         EXPECT_FALSE(group && group->shownOnStage()) << name;
-    EXPECT_EQ(w.view->goldTmp, 1001) << "the count goes on in the hidden layer";
+    EXPECT_EQ(w.view->scratch().goldTmp, 1001) << "the count goes on in the hidden layer";
 }
 
 TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {

@@ -426,16 +426,17 @@ void ModeGame::smokePuff(const BattleUnit& victim) {
 
 void ModeGame::screenShake() {
     if (!layers().mapBaseGroup) return;
-    if (shake_) game.platform.tweens().cancel(shake_);
+    if (screen_->shake) game.platform.tweens().cancel(screen_->shake);
     const double restY = mapScrollY(state().bottomLine);
     layers().mapBaseGroup->x = 0;
     layers().mapBaseGroup->y = restY;
-    shake_ = visit().to(
-        layers().mapBaseGroup,
-        tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
-            if (layers().mapBaseGroup)
-                shake_ = visit().to(layers().mapBaseGroup, tween({{"x", 0}, {"y", restY}}, 50));
-        }));
+    screen_->shake =
+        visit().to(layers().mapBaseGroup,
+                   tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
+                       if (layers().mapBaseGroup)
+                           screen_->shake = visit().to(layers().mapBaseGroup,
+                                                       tween({{"x", 0}, {"y", restY}}, 50));
+                   }));
 }
 
 void ModeGame::shards(platform::Point centre, bool large) {

@@ -38,26 +38,11 @@ ModeGame::ModeGame(Game& g, const PartsMaker& makeParts)
 
 ModeGame::~ModeGame() = default;
 
-void ModeGame::resetFields() {
-    mode = 1;
-    enemyQtyTmp = 0;
-    turnTmp = -1;
-    getUnitTmp = -1;
-    storyShown.clear();
-    rangeUnit_ = nullptr;
-    rangePhase_ = 0;
-    hops_.clear();
-    restY_.clear();
-    tapArmed_ = nullptr;
-    spTexts_.clear();
-    shake_ = {};
-}
-
 void ModeGame::init(const Post& p) {
     // The layers; the loading overlay shows until the field stands.
-    resetFields();
+    mode = 1;
     buildField();
-    ui_.emplace();
+    screen_.emplace();
     state().post = p.is_object() ? p : platform::Json::object();
     for (BattlePart* part : parts_.all()) part->enter();
     gm.nowLoadingGroup().playFunc();
@@ -102,7 +87,7 @@ void ModeGame::init(const Post& p) {
         state().playerChara[6] = makeParams(rng(), "player", list, 1);
     }
     // The drawn gold starts one off the real one, so the first frame draws its counter.
-    goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
+    scratch().goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
     buildControls();
     loadStage();
 }
@@ -192,10 +177,10 @@ void ModeGame::drawCounter(const std::string& name, const std::string& text, dou
 }
 
 void ModeGame::viewUpdate() {
-    if (!ui().screenGroup) return;
-    if (static_cast<int>(state().getUnit.size()) != getUnitTmp) {
-        getUnitTmp = static_cast<int>(state().getUnit.size());
-        drawCounter("unit", std::to_string(getUnitTmp), 32);
+    if (!screen_ || !ui().screenGroup) return;
+    if (static_cast<int>(state().getUnit.size()) != scratch().getUnitTmp) {
+        scratch().getUnitTmp = static_cast<int>(state().getUnit.size());
+        drawCounter("unit", std::to_string(scratch().getUnitTmp), 32);
     }
     const auto countUp = [](long long real, long long& drawn) {
         if (real == drawn) return false;
@@ -207,14 +192,15 @@ void ModeGame::viewUpdate() {
         }
         return true;
     };
-    long long t = turnTmp;
+    long long t = scratch().turnTmp;
     if (countUp(state().turn, t)) {
-        turnTmp = static_cast<int>(t);
-        drawCounter("turn", std::to_string(turnTmp), 102);
+        scratch().turnTmp = static_cast<int>(t);
+        drawCounter("turn", std::to_string(scratch().turnTmp), 102);
     }
-    if (countUp(state().gold, goldTmp)) drawCounter("gold", std::to_string(goldTmp), 172);
-    if (state().enemyQty != enemyQtyTmp || !ui().counters.count("enemy")) {
-        enemyQtyTmp = state().enemyQty;
+    if (countUp(state().gold, scratch().goldTmp))
+        drawCounter("gold", std::to_string(scratch().goldTmp), 172);
+    if (state().enemyQty != scratch().enemyQtyTmp || !ui().counters.count("enemy")) {
+        scratch().enemyQtyTmp = state().enemyQty;
         drawCounter("enemy",
                     std::to_string(state().enemyQty) + "s" + std::to_string(state().enemyMax), 247);
     }
@@ -275,9 +261,9 @@ void ModeGame::setSpButton(std::string_view kind) {
     if (kind == "set") {
         ui().bottomSpButtonGroup->isVisible = true;
         ui().bottomButtonGroup->alpha = 0;
-        for (auto& o : spTexts_)
+        for (auto& o : screen_->spTexts)
             if (o) o->removeSelf();
-        spTexts_.clear();
+        screen_->spTexts.clear();
         if (!state().selectObj) return;
         const DrawEnv e = env();
         const SpecialRecord sp = getSpecialData(state().selectObj->special);
@@ -300,7 +286,7 @@ void ModeGame::setSpButton(std::string_view kind) {
             setSpButton("del");
             return true;
         });
-        spTexts_ = {name, dis, close};
+        screen_->spTexts = {name, dis, close};
         return;
     }
     ui().bottomSpButtonGroup->isVisible = false;
@@ -453,9 +439,9 @@ void ModeGame::play(const platform::FrameEvent&) {
 }
 
 void ModeGame::final() {
-    if (rangeTimer_) game.platform.timers().cancel(rangeTimer_);
+    if (screen_ && screen_->rangeTimer) game.platform.timers().cancel(screen_->rangeTimer);
     for (BattlePart* part : parts_.all()) part->leave();
-    ui_.reset();
+    screen_.reset();
     dropField();
 }
 

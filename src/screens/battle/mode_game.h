@@ -35,6 +35,16 @@ struct ScreenLayers {
     std::shared_ptr<platform::Group> selectCursor;
 };
 
+// What this visit has shown: the counters as last drawn (they count up to the battle state's)
+// and the story scenes already played.
+struct ScreenScratch {
+    std::set<std::string> storyShown;
+    int enemyQtyTmp = 0;
+    long long goldTmp = 0;
+    int turnTmp = -1;
+    int getUnitTmp = -1;
+};
+
 // The skill range files, made before the field that reads them.
 struct ModeGameFiles {
     explicit ModeGameFiles(LocalFiles& files) : rangeFiles(files) {}
@@ -125,9 +135,11 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     SpecialMoves& specials() { return *parts_.specials; }
     BattlePanels& panels() { return *parts_.panels; }
 
-    // --- this visit's layers above the map: made by init, dropped by final ---
-    ScreenLayers& ui() { return ui_.value(); }
-    const ScreenLayers& ui() const { return ui_.value(); }
+    // --- this visit's layers above the map and what they show: made by init, dropped by final ---
+    ScreenLayers& ui() { return screen_.value().ui; }
+    const ScreenLayers& ui() const { return screen_.value().ui; }
+    ScreenScratch& scratch() { return screen_.value().scratch; }
+    const ScreenScratch& scratch() const { return screen_.value().scratch; }
 
     // --- damage ---
     void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
@@ -167,13 +179,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void skillEffect(const UnitPtr& unit);
     void missEffect(const UnitPtr& unit);
 
-    // --- scratch of the field ---
-    std::set<std::string> storyShown;
-    int enemyQtyTmp = 0;
-    long long goldTmp = 0;
-    int turnTmp = -1;
-    int getUnitTmp = -1;
-
     // The move bar's resting y.
     static constexpr double kBarY = 455;
 
@@ -195,7 +200,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     // Why a quest or score-battle stage just built cannot be fought (its lists are not JSON,
     // or it holds nothing to defeat); empty when it can.
     std::string unreadableStage() const;
-    void resetFields();
     void dragTo(double x, double y);
     void drop();
     void releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then);
@@ -229,20 +233,26 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::shared_ptr<platform::Group> newCue(BattleUnit& unit,
                                             std::shared_ptr<platform::Group> BattleUnit::*field);
     std::shared_ptr<platform::Emitter> cueEmitter(platform::Group& group, const std::string& pex);
-    platform::TweenHandle shake_;
     std::map<std::string, std::shared_ptr<const platform::EmitterParams>> emitters_;
 
-    UnitPtr rangeUnit_;
-    int rangePhase_ = 0;
-    platform::TimerHandle rangeTimer_;
-    std::map<const BattleUnit*, platform::TweenHandle> hops_;
-    std::map<const BattleUnit*, double> restY_;
-    UnitPtr tapArmed_;
-    platform::TweenHandle bottomButtonDown_;
-    std::vector<platform::ObjectPtr> spTexts_;  // the special bar's name, description, close mark
+    // One visit of the screen beside the battle state.
+    struct ScreenVisit {
+        ScreenLayers ui;
+        ScreenScratch scratch;
+        platform::TweenHandle shake;
+        // The range overlays' cycle: the unit shown, its overlay (0 the attack's) and next step.
+        UnitPtr rangeUnit;
+        int rangePhase = 0;
+        platform::TimerHandle rangeTimer;
+        std::map<const BattleUnit*, platform::TweenHandle> hops;
+        std::map<const BattleUnit*, double> restY;
+        UnitPtr tapArmed;
+        platform::TweenHandle bottomButtonDown;
+        std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
+    };
 
     BattleParts parts_;
-    std::optional<ScreenLayers> ui_;
+    std::optional<ScreenVisit> screen_;
 };
 
 }  // namespace game

@@ -79,46 +79,46 @@ void ModeGame::setStep(const UnitPtr& unit) {
     stopStep(unit);
     const double h = ModeGame::immobile(*unit) ? 0 : 4.0 * static_cast<double>(rng().intIn(1, 5));
     const BattleUnit* key = unit.get();
-    if (!restY_.count(key)) restY_[key] = unit->img->y;
-    const double rest = restY_[key];
+    if (!screen_->restY.count(key)) screen_->restY[key] = unit->img->y;
+    const double rest = screen_->restY[key];
     // The pending tween holds the next hop; the hop itself holds only a weak
     // handle, so a stepping cut short leaves nothing behind.
     auto hop = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> self = hop;
     *hop = [this, w = std::weak_ptr<BattleUnit>(unit), key, rest, h, self] {
         auto u = w.lock();
-        if (!u || !u->exists() || !u->img || !hops_.count(key)) return;
+        if (!u || !u->exists() || !u->img || !screen_->hops.count(key)) return;
         platform::TweenParams up;
         up.props = {{"y", rest - h}};
         up.time = 150;
         up.easing = platform::Easing::OutExpo;
         up.onComplete = [this, w, key, rest, hop = self.lock()] {
             auto u2 = w.lock();
-            if (!u2 || !u2->exists() || !hops_.count(key)) return;
+            if (!u2 || !u2->exists() || !screen_->hops.count(key)) return;
             platform::TweenParams down;
             down.props = {{"y", rest}};
             down.time = 150;
             down.onComplete = [hop] {
                 if (hop && *hop) (*hop)();
             };
-            hops_[key] = visit().to(u2->img, down);
+            screen_->hops[key] = visit().to(u2->img, down);
         };
-        hops_[key] = visit().to(u->img, up);
+        screen_->hops[key] = visit().to(u->img, up);
     };
-    hops_[key] = {};
+    screen_->hops[key] = {};
     (*hop)();
 }
 
 void ModeGame::stopStep(const UnitPtr& unit) {
     if (!unit) return;
     const BattleUnit* key = unit.get();
-    const auto it = hops_.find(key);
-    if (it == hops_.end()) return;
+    const auto it = screen_->hops.find(key);
+    if (it == screen_->hops.end()) return;
     if (it->second) game.platform.tweens().cancel(it->second);
-    hops_.erase(it);
+    screen_->hops.erase(it);
     if (unit->img && unit->exists()) {
         platform::TweenParams back;
-        back.props = {{"y", restY_.count(key) ? restY_[key] : 0.0}};
+        back.props = {{"y", screen_->restY.count(key) ? screen_->restY[key] : 0.0}};
         back.time = 100;
         visit().to(unit->img, back);
     }
@@ -352,12 +352,12 @@ void ModeGame::charaStartMove() {
 // --- selection and range display ---
 
 bool ModeGame::attackOverlayShowing(const UnitPtr& unit) const {
-    return unit && rangeUnit_ == unit && unit->rangeImage && rangePhase_ == 0;
+    return unit && screen_->rangeUnit == unit && unit->rangeImage && screen_->rangePhase == 0;
 }
 
 void ModeGame::rangeImageView(const UnitPtr& unit) {
-    if (rangeTimer_) game.platform.timers().cancel(rangeTimer_);
-    rangeTimer_ = {};
+    if (screen_->rangeTimer) game.platform.timers().cancel(screen_->rangeTimer);
+    screen_->rangeTimer = {};
     const auto overlays = [](const BattleUnit& u) {
         std::vector<std::shared_ptr<platform::Group>> list;
         for (const auto& o :
@@ -365,20 +365,20 @@ void ModeGame::rangeImageView(const UnitPtr& unit) {
             if (o) list.push_back(o);
         return list;
     };
-    if (rangeUnit_)
-        for (const auto& o : overlays(*rangeUnit_)) o->alpha = 0;
-    rangeUnit_ = unit;
-    rangePhase_ = 0;
+    if (screen_->rangeUnit)
+        for (const auto& o : overlays(*screen_->rangeUnit)) o->alpha = 0;
+    screen_->rangeUnit = unit;
+    screen_->rangePhase = 0;
     if (!unit) return;
     const auto list = overlays(*unit);
     if (list.empty()) return;
     list[0]->alpha = 1;
-    rangePhase_ = unit->rangeImage ? 0 : 1;
-    rangeTimer_ = visit().performWithDelay(
+    screen_->rangePhase = unit->rangeImage ? 0 : 1;
+    screen_->rangeTimer = visit().performWithDelay(
         500,
         [this, overlays, w = std::weak_ptr<BattleUnit>(unit)](const platform::TimerEvent&) {
             auto u = w.lock();
-            if (!u || !u->exists() || rangeUnit_ != u) return;
+            if (!u || !u->exists() || screen_->rangeUnit != u) return;
             auto all = overlays(*u);
             std::size_t at = 0;
             for (std::size_t i = 0; i < all.size(); ++i)
@@ -386,7 +386,7 @@ void ModeGame::rangeImageView(const UnitPtr& unit) {
             for (const auto& o : all) o->alpha = 0;
             at = (at + 1) % all.size();
             all[at]->alpha = 1;
-            rangePhase_ = (all[at] == u->rangeImage) ? 0 : static_cast<int>(at) + 1;
+            screen_->rangePhase = (all[at] == u->rangeImage) ? 0 : static_cast<int>(at) + 1;
         },
         0);
 }
@@ -396,7 +396,7 @@ void ModeGame::setStatusViewEnemy(const UnitPtr& unit) {
     unit->img->addTapListener(
         [this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
             auto u = w.lock();
-            if (!u || tapArmed_ != u) return false;
+            if (!u || screen_->tapArmed != u) return false;
             if (u->isParty()) {
                 statusView(u);
             } else {
@@ -431,12 +431,12 @@ void ModeGame::statusView(const UnitPtr& unit) {
 
 void ModeGame::armCardTap(const UnitPtr& unit) {
     setStatusViewEnemy(unit);
-    tapArmed_ = nullptr;
+    screen_->tapArmed = nullptr;
     // Only a touch during the red attack range arms the card, and for 300 ms.
     if (!attackOverlayShowing(unit)) return;
-    tapArmed_ = unit;
+    screen_->tapArmed = unit;
     visit().delay(300, [this, w = std::weak_ptr<BattleUnit>(unit)] {
-        if (tapArmed_ == w.lock()) tapArmed_ = nullptr;
+        if (screen_->tapArmed == w.lock()) screen_->tapArmed = nullptr;
     });
 }
 
@@ -490,7 +490,7 @@ void ModeGame::pickUp(const UnitPtr& unit, double time) {
 // --- the screen's touches ---
 
 void ModeGame::touch(const platform::TouchEvent& e) {
-    if (!layers().mapBaseGroup) return;
+    if (!hasField() || !layers().mapBaseGroup) return;
     const double mx = e.x - layers().mapBaseGroup->x;
     const double my = e.y - layers().mapBaseGroup->y;
     if (e.phase == platform::TouchPhase::Began) {

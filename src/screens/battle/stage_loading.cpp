@@ -256,8 +256,8 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
 
 void ModeGame::story(int n) {
     const std::string key = "story" + std::to_string(n);
-    if (storyShown.count(key)) return;
-    storyShown.insert(key);
+    if (scratch().storyShown.count(key)) return;
+    scratch().storyShown.insert(key);
     switch (n) {
         case 1:
             storyMessage(n, {"これが前進ボタンです\nパーティの全員が前に進みますよ"}, {"1"}, false);

@@ -46,7 +46,7 @@ void ModeGame::changeTurn(BattlePhase next, double delay) {
         down.onComplete = [this] {
             if (ui().bottomButtonGroup) ui().bottomButtonGroup->alpha = 0;
         };
-        bottomButtonDown_ = visit().to(ui().bottomButtonGroup, down);
+        screen_->bottomButtonDown = visit().to(ui().bottomButtonGroup, down);
         if (auto p = ui().buttons["button_pause"]) p->isVisible = false;
         game.ui.TOUCH_EFF = false;
     }
@@ -139,7 +139,7 @@ void ModeGame::openInput() {
     items().checkGetItem(true);
     if (ui().bottomButtonGroup) {
         ui().bottomButtonGroup->alpha = 1;
-        if (bottomButtonDown_) game.platform.tweens().cancel(bottomButtonDown_);
+        if (screen_->bottomButtonDown) game.platform.tweens().cancel(screen_->bottomButtonDown);
         platform::TweenParams up;
         up.props = {{"y", kBarY}};
         up.time = 100;
