@@ -190,7 +190,7 @@ TEST(StatusEffects, TheParalysisShakeEndsOnTheCellCentreThenGoesOn) {
     EXPECT_EQ(done, 3);
 }
 
-TEST(StatusEffects, TheStubAttackPhaseCountsStatesDown) {
+TEST(StatusEffects, TheAttackPhaseCountsStatesDown) {
     ModeGameFixture f;
     f.openMap(14);
     auto unit = f.put("player", 1, 2, 12);
