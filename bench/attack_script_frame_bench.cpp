@@ -19,7 +19,7 @@ void frameDuring(benchmark::State& state, int attackNo, int atMs) {
         state.SkipWithError("the script has no body in this build");
         return;
     }
-    BattleUnit& actor = *f.view->playerData[3];
+    BattleUnit& actor = *f.view->state().playerData[3];
     if (attackNo != 0) actor.range = makeRange(f.game->scripts, actor.type, attackNo).cells;
     f.timeFrameDuring(
         state,

@@ -13,6 +13,31 @@
 
 namespace bench {
 
+// The game's ending of a battle, but the defeat is never shown (the march ends in an input
+// phase with nobody placed yet) and a bench may keep the victory away.
+class BenchOutcome final : public game::BattleOutcome {
+  public:
+    explicit BenchOutcome(std::unique_ptr<game::BattleOutcome> inner) : inner_(std::move(inner)) {}
+    bool noVictory = false;
+
+    void enter() override { inner_->enter(); }
+    void leave() override { inner_->leave(); }
+    bool clearCheck() override { return !noVictory && inner_->clearCheck(); }
+    void clearFunc() override { inner_->clearFunc(); }
+    void raidClear() override { inner_->raidClear(); }
+    void arenaClear() override { inner_->arenaClear(); }
+    void battleLoseFunc(std::function<void()> done) override {
+        inner_->battleLoseFunc(std::move(done));
+    }
+    void timeUp() override { inner_->timeUp(); }
+    void gameoverFunc() override {}
+    std::string gameoverText() override { return inner_->gameoverText(); }
+    void gameoveredFunc() override { inner_->gameoveredFunc(); }
+
+  private:
+    std::unique_ptr<game::BattleOutcome> inner_;
+};
+
 struct BattleBenchField : BenchGame {
     struct Placed {
         game::UnitPtr unit;
@@ -20,13 +45,20 @@ struct BattleBenchField : BenchGame {
     };
 
     game::ModeGame* view = nullptr;
+    BenchOutcome* outcome = nullptr;
     std::vector<Placed> placed;
 
     BattleBenchField(const platform::Json& post, int rows) {
-        game->registerView<game::ModeGame>(game::views::mode_game);
+        game->registerView(game::views::mode_game, [this](game::Game& g) {
+            return std::make_unique<game::ModeGame>(g, [this](game::ModeGame& screen) {
+                game::BattleParts parts = game::standardParts(screen);
+                auto quiet = std::make_unique<BenchOutcome>(std::move(parts.outcome));
+                outcome = quiet.get();
+                parts.outcome = std::move(quiet);
+                return parts;
+            });
+        });
         view = static_cast<game::ModeGame*>(game->view(game::views::mode_game));
-        // The march ends in an input phase with nobody placed yet: no defeat over the field.
-        view->gameoverFunc = [] {};
         view->init(post);
         p.stepFrames(200);  // the march's timeline runs out
         openMap(rows);
@@ -35,17 +67,17 @@ struct BattleBenchField : BenchGame {
     void openMap(int rows) {
         std::string map;
         for (int r = 0; r < rows; ++r) map += "000000\n";
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->itemData.clear();
+        view->layers().charaGroup->removeAll();
+        view->state().playerData.clear();
+        view->state().enemyData.clear();
+        view->state().itemData.clear();
         placed.clear();
-        view->stageParams.map = map;
+        view->state().stageParams.map = map;
         view->stageSetting();
     }
     game::UnitPtr put(const std::string& type, int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<game::BattleUnit>(&p.stage());
-        view->charaGroup->insert(u);
+        view->layers().charaGroup->insert(u);
         u->type = type;
         u->index = index;
         u->hp = u->maxhp = hp;
@@ -54,7 +86,7 @@ struct BattleBenchField : BenchGame {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        (type == "player" ? view->playerData : view->enemyData)[index] = u;
+        (type == "player" ? view->state().playerData : view->state().enemyData)[index] = u;
         placed.push_back({u, {col, row}});
         return u;
     }
@@ -68,7 +100,7 @@ struct BattleBenchField : BenchGame {
             pl.unit->y = c->y;
             c->obj = pl.unit;
         }
-        view->phase = "stay";
+        view->state().phase = game::BattlePhase::stay;
     }
 };
 

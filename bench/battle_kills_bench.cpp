@@ -32,14 +32,14 @@ struct Field {
         p.stepFrames(200);
         std::string map;
         for (int r = 0; r < 14; ++r) map += "000000\n";
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->stageParams.map = map;
+        view->layers().charaGroup->removeAll();
+        view->state().playerData.clear();
+        view->state().enemyData.clear();
+        view->state().stageParams.map = map;
         view->stageSetting();
-        view->questtype = "normal";
+        view->state().questtype = "normal";
         attacker = put("player", 1, 3, 13, 19);
-        view->dropPar[1] = 100;
+        view->state().dropPar[1] = 100;
         for (int no = 1; no < 2000 && !speaker; ++no) {
             const CharaRecord c = lookupCharaData(no);
             if (c.deadWord && !c.deadWord->empty()) speaker = no;
@@ -47,7 +47,7 @@ struct Field {
     }
     UnitPtr put(const std::string& type, int index, int col, int row, int no) {
         auto u = std::make_shared<BattleUnit>(&p.stage());
-        view->charaGroup->insert(u);
+        view->layers().charaGroup->insert(u);
         u->type = type;
         u->index = index;
         u->no = no;
@@ -60,12 +60,12 @@ struct Field {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        (type == "player" ? view->playerData : view->enemyData)[index] = u;
+        (type == "player" ? view->state().playerData : view->state().enemyData)[index] = u;
         return u;
     }
     // Ten enemies fall at once; half of them speak last words.
     void tenKills() {
-        view->getUnit.clear();
+        view->state().getUnit.clear();
         for (int i = 0; i < 10; ++i) {
             auto u = put("enemy", i + 1, i % kGridColumns + 1, 4 + i / kGridColumns * 2,
                          i % 2 ? speaker : 19);

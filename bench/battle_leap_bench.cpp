@@ -32,13 +32,13 @@ struct Field {
         view->buildField();
         std::string map;
         for (int r = 0; r < 30; ++r) map += "000000\n";
-        view->stageParams.map = map;
+        view->state().stageParams.map = map;
         view->stageSetting();
         int index = 0;
-        for (int row = view->bottomLine - kWindowDepth; row <= view->bottomLine; ++row) {
+        for (int row = view->state().bottomLine - kWindowDepth; row <= view->state().bottomLine; ++row) {
             for (int col = 1; col <= kGridColumns; ++col) {
                 auto u = std::make_shared<BattleUnit>(&p.stage());
-                view->charaGroup->insert(u);
+                view->layers().charaGroup->insert(u);
                 u->type = "player";
                 u->index = ++index;
                 u->hp = 10;
@@ -69,7 +69,7 @@ void BM_LeapSearchFullWindow(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t total = 0;
         for (int col = 1; col <= kGridColumns; ++col) {
-            for (int row = f.view->bottomLine - kWindowDepth; row <= f.view->bottomLine - 1;
+            for (int row = f.view->state().bottomLine - kWindowDepth; row <= f.view->state().bottomLine - 1;
                  ++row) {
                 if (!f.view->gridCheck(col, row)) continue;
                 found.clear();

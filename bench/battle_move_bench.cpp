@@ -16,7 +16,7 @@ constexpr int kHealSkill = 2;
 
 struct Field : bench::BattleBenchField {
     Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 30) {
-        const int bottom = view->bottomLine;
+        const int bottom = view->state().bottomLine;
         for (int i = 0; i < 15; ++i) {
             const int col = i % kGridColumns + 1;
             const int row = bottom - 10 + (i / kGridColumns) * 2;
@@ -44,7 +44,7 @@ void BM_EnemyMoveFullWindow(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         f.reset();
-        f.view->phase = "enemyMove";
+        f.view->state().phase = BattlePhase::enemyMove;
         state.ResumeTiming();
         f.view->enemyMove();
     }

@@ -24,7 +24,7 @@ constexpr int kAttackNo = 1;
 struct Field : bench::BattleBenchField {
     Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
         const std::string module = "data.attack." + std::to_string(kAttackNo);
-        // Where the family has no body yet, a stand-in that strikes every opponent in range.
+        // Where the family has no body, a stand-in that strikes every opponent in range.
         const ActionScript* s = game->scripts.find(module);
         if (!s || !s->func) {
             game->scripts.add(module, std::nullopt);
@@ -40,17 +40,17 @@ struct Field : bench::BattleBenchField {
         }
         // The field's enemies are placed by hand, so the counts a victory reads stay at 0:
         // the turn is measured up to the next input, never into a victory.
-        view->clearCheck = [] { return false; };
-        const int bottom = view->bottomLine;
+        outcome->noVictory = true;
+        const int bottom = view->state().bottomLine;
         UnitParams params;
         params.range = kAttackNo;
         for (int slot = 1; slot <= 6; ++slot) {
             auto u = fighter("player", slot, slot, bottom - 2, 8 + slot % 3);
             u->range.set(0, -1, true);
             u->range.set(0, -2, true);
-            view->playerChara[static_cast<std::size_t>(slot)] = params;
+            view->state().playerChara[static_cast<std::size_t>(slot)] = params;
         }
-        view->enemyChara[1] = params;
+        view->state().enemyChara[1] = params;
         for (int i = 0; i < 10; ++i) {
             auto u = fighter("enemy", i + 1, i % kGridColumns + 1,
                              bottom - 4 - (i / kGridColumns) * 2, 5 + i % 4);
@@ -69,7 +69,7 @@ struct Field : bench::BattleBenchField {
         putBack();
         view->recordedStrikes.clear();
         // A bonus or state of the last turn must not carry into the next.
-        for (const auto* side : {&view->playerData, &view->enemyData})
+        for (const auto* side : {&view->state().playerData, &view->state().enemyData})
             for (const auto& [i, u] : *side) u->abnormality = {};
     }
 };
@@ -88,7 +88,7 @@ void timeTurns(benchmark::State& state, Field& f) {
         do {
             f.p.stepFrames(1);
             ++n;
-        } while (f.view->phase != "stay" && n < 2000);
+        } while (f.view->state().phase != BattlePhase::stay && n < 2000);
         frames = n;
         strikes = f.view->recordedStrikes.size();
     }
@@ -118,8 +118,8 @@ void BM_WholeTurnTwoSkillsEach(benchmark::State& state) {
             u->skillRange[2] = around;
         }
     };
-    give(f.view->playerData, 10, 47);  // heal at 0.5, attack bonus of 50% for two turns
-    give(f.view->enemyData, 40, 30);   // dodge at 60, side push at 50
+    give(f.view->state().playerData, 10, 47);  // heal at 0.5, attack bonus of 50% for two turns
+    give(f.view->state().enemyData, 40, 30);   // dodge at 60, side push at 50
     timeTurns(state, f);
 }
 BENCHMARK(BM_WholeTurnTwoSkillsEach)->Unit(benchmark::kMicrosecond);
@@ -144,7 +144,7 @@ void BM_FrameDuringHeaviestScript(benchmark::State& state) {
         state.SkipWithError("no software renderer");
         return;
     }
-    BattleUnit& actor = *f.view->playerData[1];
+    BattleUnit& actor = *f.view->state().playerData[1];
     out.draw(f.p.stage());  // warm the caches
     for (auto _ : state) {
         state.PauseTiming();

@@ -24,8 +24,8 @@ struct Field : bench::BattleBenchField {
         // Entered without a scene change: the change's white is cleared so the field is drawn.
         game->gm().fade().setFade(0, 0, 1);
         installActionScripts(game->scripts);
-        view->clearCheck = [] { return false; };
-        const int bottom = view->bottomLine;
+        outcome->noVictory = true;
+        const int bottom = view->state().bottomLine;
         for (int slot = 1; slot <= 5; ++slot) put("player", slot, slot, bottom - 1, 1e12);
     }
 };
@@ -58,15 +58,15 @@ void timeFrame(benchmark::State& state, Field& f, double atMs, int settleFrames,
 
 void BM_FrameDuringFlashCutIn(benchmark::State& state) {
     Field f;
-    const UnitPtr& unit = f.view->playerData[1];
+    const UnitPtr& unit = f.view->state().playerData[1];
     unit->no = kFlashChara;
     unit->lv = 49;
     unit->special = kReviveOne;
     unit->spMax = 10;
     timeFrame(state, f, 1000, 400, [&] {
         unit->sp = unit->spMax;
-        f.view->phase = "event";
-        f.view->specialAttack(unit, nullptr);
+        f.view->state().phase = BattlePhase::event;
+        f.view->specials().specialAttack(unit, nullptr);
         return true;
     });
 }

@@ -25,17 +25,17 @@ struct Field : bench::BattleBenchField {
     UnitPtr boss;
 
     Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 9) {
-        view->clearCheck = [] { return false; };
+        outcome->noVictory = true;
         for (int slot = 1; slot <= 6; ++slot) put("player", slot, slot, 7, 1e12);
         for (int i = 0; i < 10; ++i) put("enemy", i + 1, i % kGridColumns + 1, 1 + i / 6 * 5, 1e12);
         boss = std::make_shared<BattleUnit>(&p.stage());
-        view->charaGroup->insert(boss);
+        view->layers().charaGroup->insert(boss);
         boss->type = "boss";
         boss->index = 50;
         boss->hp = boss->maxhp = 1e12;
         boss->attack = 1;
         boss->img = boss->newRect(0, 0, 90, 90);
-        view->enemyData[50] = boss;
+        view->state().enemyData[50] = boss;
     }
     // Everyone back on their cells, the boss on its body.
     void reset() {

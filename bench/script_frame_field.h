@@ -28,14 +28,14 @@ struct ScriptField : BattleBenchField {
             std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
             ec);
         game->gm().fade().setFade(0, 0, 1);
-        view->clearCheck = [] { return false; };
+        outcome->noVictory = true;
         game::installActionScripts(game->scripts);
     }
 };
 
 struct ScriptFrameField : ScriptField {
     ScriptFrameField() {
-        const int bottom = view->bottomLine;
+        const int bottom = view->state().bottomLine;
         for (int slot = 1; slot <= 6; ++slot) put("player", slot, slot, bottom - 2, 1e12);
         // Three full rows of enemies, the nearest three rows ahead of the party.
         int index = 1;
@@ -61,7 +61,7 @@ struct ScriptFrameField : ScriptField {
             putBack();
             if (start) start();
             p.stepFrames(atMs * 60 / 1000);
-            drawn = view->effectGroup->numChildren() + view->frontEffectGroup->numChildren();
+            drawn = view->layers().effectGroup->numChildren() + view->layers().frontEffectGroup->numChildren();
             for (const Placed& pl : placed) drawn += pl.unit->numChildren();
             state.ResumeTiming();
             p.stepFrame();

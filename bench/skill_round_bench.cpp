@@ -39,10 +39,10 @@ struct Field : bench::BattleBenchField {
         u->skillRange[2] = around(2);
     }
     void round() {
-        view->stepSkillFunc("player");
+        view->skills().stepSkillFunc("player");
         for (int col = 1; col <= kGridColumns; ++col) {
-            const UnitPtr party = view->playerData[col];
-            const UnitPtr foe = view->enemyData[col];
+            const UnitPtr party = view->state().playerData[col];
+            const UnitPtr foe = view->state().enemyData[col];
             view->damageFunc(foe, party, 100, 0, "avoid");
             view->damageFunc(party, foe, 100, 0, "avoid");
         }

@@ -14,7 +14,7 @@ using namespace game;
 
 struct Field : bench::ScriptField {
     Field() {
-        const int bottom = view->bottomLine;
+        const int bottom = view->state().bottomLine;
         put("player", 1, 3, bottom - 4, 1e12);
         // Two full rows of enemies beyond the ring's reach: the shots fly their whole way.
         int index = 1;
@@ -33,7 +33,7 @@ int specialWithFile(int file) {
 // file 0: the field alone, for comparison. The frame measured comes atMs after the firing.
 void stepDuring(benchmark::State& state, int file, int atMs) {
     Field f;
-    BattleUnit& user = *f.view->playerData[1];
+    BattleUnit& user = *f.view->state().playerData[1];
     const ActionScript* script = nullptr;
     if (file != 0) {
         user.special = specialWithFile(file);
@@ -50,7 +50,7 @@ void stepDuring(benchmark::State& state, int file, int atMs) {
         f.putBack();
         if (script) script->func(*f.view, user, [] {});
         f.p.stepFrames(atMs * 60 / 1000);
-        sprites = user.numChildren() + f.view->effectGroup->numChildren();
+        sprites = user.numChildren() + f.view->layers().effectGroup->numChildren();
         state.ResumeTiming();
         f.p.stepFrame();
         benchmark::DoNotOptimize(user.numChildren());

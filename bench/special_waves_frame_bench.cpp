@@ -19,7 +19,7 @@ void frameDuring(benchmark::State& state, int special, int atMs) {
         state.SkipWithError("the special has no body in this build");
         return;
     }
-    BattleUnit& actor = *f.view->playerData[3];
+    BattleUnit& actor = *f.view->state().playerData[3];
     actor.special = special;
     f.timeFrameDuring(
         state,

@@ -24,16 +24,16 @@ struct Field : bench::BattleBenchField {
         u.hp = 120;
         u.attack = 30;
         u.speed = 7;
-        view->playerChara[1] = view->playerChara[2] = u;
-        view->enemyChara[1] = u;
-        view->stageParams.block = "1";
+        view->state().playerChara[1] = view->state().playerChara[2] = u;
+        view->state().enemyChara[1] = u;
+        view->state().stageParams.block = std::string("1");
         clear();
     }
     void clear() {
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->blockData.clear();
+        view->layers().charaGroup->removeAll();
+        view->state().playerData.clear();
+        view->state().enemyData.clear();
+        view->state().blockData.clear();
     }
     std::string map() const {
         std::string text;
@@ -41,7 +41,7 @@ struct Field : bench::BattleBenchField {
         return text;
     }
     void fill() {
-        view->stageParams.map = map();
+        view->state().stageParams.map = map();
         view->stageSetting();
         int index = 1;
         for (int row = 1; row < kRows - 2; ++row)
@@ -69,13 +69,13 @@ void BM_RestoreFullField(benchmark::State& state) {
     Field f;
     f.fill();
     const platform::Json data = suspendData(*f.view);
-    const std::string map = mapToRecord(f.view->mapMasterData);
+    const std::string map = mapToRecord(f.view->state().mapMasterData);
     for (auto _ : state) {
         state.PauseTiming();
         f.clear();
-        f.view->breaksData = data;
-        f.view->breaksMap = map;
-        f.view->phase = "event";
+        f.view->state().breaksData = data;
+        f.view->state().breaksMap = map;
+        f.view->state().phase = BattlePhase::event;
         state.ResumeTiming();
         restoreSuspended(*f.view);
         state.PauseTiming();

@@ -16,6 +16,7 @@
 #include "core/game.h"
 #include "core/loading_overlay.h"
 #include "core/scene_manager.h"
+#include "core/view_names.h"
 #include "platform/fonts.h"
 #include "screens/battle/battle_entry.h"
 #include "screens/battle/mode_game.h"
@@ -207,16 +208,18 @@ Json dumpState(Game& game) {
     return out;
 }
 
+Driver::Driver(Game& game, std::shared_ptr<const SentRequests> sent)
+    : game_(game), sent_(std::move(sent)) {
+    game_.registerView(views::mode_game, [parts = battle_.parts()](Game& g) {
+        return std::make_unique<ModeGame>(g, parts);
+    });
+}
+
 std::string Driver::handle(const std::string& line) {
     platform::Platform& p = game_.platform;
     const auto w = words(line);
     if (w.empty()) return answer(error("empty command; send \"help\" for the list"));
     const std::string& c = w[0];
-    // A battle on screen shows in battle-state what its skills did.
-    if (auto* b = dynamic_cast<ModeGame*>(game_.gm().nowView()); b && b != watchedBattle_) {
-        watchSkills(*b);
-        watchedBattle_ = b;
-    }
 
     auto point = [&w](std::size_t at) -> std::optional<platform::Point> {
         if (w.size() <= at + 1) return std::nullopt;
@@ -398,7 +401,7 @@ std::string Driver::handle(const std::string& line) {
     if (c == "battle-strike") {
         // A strike by hand: the unit on one cell hits the unit on another.
         auto* battle = dynamic_cast<ModeGame*>(game_.gm().nowView());
-        if (!battle) return answer(error("no battle is on screen"));
+        if (!battle || !battle->hasField()) return answer(error("no battle is on screen"));
         std::vector<double> n;
         for (std::size_t i = 1; i < w.size(); ++i) {
             double v = 0;
@@ -417,9 +420,10 @@ std::string Driver::handle(const std::string& line) {
     }
     if (c == "battle-state") {
         const auto* battle = dynamic_cast<const ModeGame*>(game_.gm().nowView());
-        if (!battle) return answer(error("no battle is on screen"));
+        if (!battle || !battle->hasField()) return answer(error("no battle is on screen"));
         Json j = ok();
         j["battle"] = battleState(*battle);
+        j["battle"]["calls"] = battle_.calls();
         return answer(j);
     }
     if (c == "player") {

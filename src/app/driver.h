@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "app/battle_watch.h"
 #include "app/sent_requests.h"
 #include "platform/display.h"
 #include "platform/json.h"
@@ -48,8 +49,8 @@ namespace game::app {
 // step; a view asked for switches over the next steps (the white fade).
 class Driver {
   public:
-    explicit Driver(Game& game, std::shared_ptr<const SentRequests> sent = nullptr)
-        : game_(game), sent_(std::move(sent)) {}
+    // The battle screen is made with parts that report into the battle watch.
+    explicit Driver(Game& game, std::shared_ptr<const SentRequests> sent = nullptr);
 
     // One command; the answer without its line break.
     std::string handle(const std::string& line);
@@ -61,9 +62,7 @@ class Driver {
     Game& game_;
     bool done_ = false;
     std::weak_ptr<Mailbox> mailbox_;
-    // The battle screen whose skill entries report into its call log (views live as long as
-    // the game).
-    const void* watchedBattle_ = nullptr;
+    BattleWatch battle_;
     std::shared_ptr<const SentRequests> sent_;
 };
 

@@ -22,7 +22,7 @@ class PhaseFixture : public ModeGameFixture {
   public:
     PhaseFixture() {
         openMap(14);
-        view->phase = "attackplayer";
+        view->state().phase = BattlePhase::attackplayer;
         script(kStrikeAll, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
             ran.push_back(u.type + std::to_string(u.index));
             v.visit().delay(100, [&v, &u] {
@@ -78,21 +78,25 @@ class PhaseFixture : public ModeGameFixture {
         reach(*u, {{0, type == "player" ? -1 : 1}});
         UnitParams p;
         p.range = attackNo;
-        if (type == "player") view->playerChara[static_cast<std::size_t>(index)] = p;
-        if (type == "enemy") view->enemyChara[index] = p;
+        if (type == "player") view->state().playerChara[static_cast<std::size_t>(index)] = p;
+        if (type == "enemy") view->state().enemyChara[index] = p;
         return u;
     }
 
     // Runs one phase to its closing changeTurn; the virtual time it took.
     double phase(double limitMs = 30000) {
-        view->phase = "attackplayer";
+        view->state().phase = BattlePhase::attackplayer;
         platform::Clock& clock = fixture.p().clock();
         const double start = clock.nowMs();
-        view->attackFunc("player");
-        while (view->phase != "stay" && view->phase != "clear" && view->phase != "bossbrake" &&
-               view->phase != "gameover" && clock.nowMs() - start < limitMs)
+        view->attackPhase().attackFunc("player");
+        while (view->state().phase != BattlePhase::stay &&
+               view->state().phase != BattlePhase::clear &&
+               view->state().phase != BattlePhase::bossbrake &&
+               view->state().phase != BattlePhase::gameover && clock.nowMs() - start < limitMs)
             frames(1);
-        if (view->phase == "clear" || view->phase == "bossbrake") ms(1000);
+        if (view->state().phase == BattlePhase::clear ||
+            view->state().phase == BattlePhase::bossbrake)
+            ms(1000);
         return clock.nowMs() - start;
     }
 
@@ -117,15 +121,15 @@ TEST(AttackPhase, ActorsGoFastestFirstThePartyFirstAtEqualSpeedThenListOrder) {
     // Every one of them had an opponent in front; the first strikes killed nobody.
     f.phase();
     EXPECT_EQ(f.ran, order);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 struct EdgeCase {
     const char* what;
     std::function<void(PhaseFixture&)> setUp;
-    std::vector<std::string> ran;  // the scripts started, in order
-    bool slowEnd;                  // closing delay 350 (someone attacked) rather than 10
-    const char* end = "stay";      // the phase the closing changeTurn reaches
+    std::vector<std::string> ran;         // the scripts started, in order
+    bool slowEnd;                         // closing delay 350 (someone attacked) rather than 10
+    BattlePhase end = BattlePhase::stay;  // the phase the closing changeTurn reaches
 };
 
 TEST(AttackPhase, EdgesOfAPhase) {
@@ -134,7 +138,7 @@ TEST(AttackPhase, EdgesOfAPhase) {
          [](PhaseFixture& f) { f.fighter("player", 1, 2, 10, 5, 1, 0); },
          {},
          false,
-         "gameover"},
+         BattlePhase::gameover},
         {"attack 0 reaches nobody",
          [](PhaseFixture& f) {
              UnitPtr u = f.fighter("player", 1, 2, 10, 5, 0);
@@ -171,7 +175,7 @@ TEST(AttackPhase, EdgesOfAPhase) {
         c.setUp(f);
         const double took = f.phase();
         EXPECT_EQ(f.ran, c.ran) << c.what;
-        EXPECT_EQ(f.view->phase, c.end) << c.what;
+        EXPECT_EQ(f.view->state().phase, c.end) << c.what;
         if (c.slowEnd) {
             EXPECT_GE(took, 350) << c.what;
         } else {
@@ -194,7 +198,7 @@ TEST(AttackPhase, AnEnemyRevivedDuringThePhaseDoesNotActInIt) {
     f.phase();
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1"}));
     // The next phase counts it, fastest first.
-    f.view->enemyData[2]->range = f.view->enemyData[1]->range;
+    f.view->state().enemyData[2]->range = f.view->state().enemyData[1]->range;
     f.ran.clear();
     f.phase();
     EXPECT_EQ(f.ran.front(), "enemy2");
@@ -208,7 +212,7 @@ TEST(AttackPhase, AConfinedEnemyWithAFullGaugeNeitherFiresNorAttacks) {
     e->sp = e->spMax = 100;
     f.fireableSpecial();
     int specials = 0;
-    f.view->specialAttack = [&](const UnitPtr&, std::function<void()> then) {
+    f.parts.specials->specialAnswer = [&](const UnitPtr&, std::function<void()> then) {
         ++specials;
         then();
     };
@@ -233,7 +237,7 @@ TEST(AttackPhase, SpecialsOfTheEnemySide) {
     e->sp = 0;
     e->spMax = 0;
     int specials = 0;
-    f.view->specialAttack = [&](const UnitPtr&, std::function<void()> then) {
+    f.parts.specials->specialAnswer = [&](const UnitPtr&, std::function<void()> then) {
         ++specials;
         then();
     };
@@ -242,9 +246,9 @@ TEST(AttackPhase, SpecialsOfTheEnemySide) {
     EXPECT_EQ(specials, 0);
     f.fireableSpecial();
     // A gauge of no points is full at every action; a party unit never fires here.
-    f.view->playerData[1]->special = 1;
-    f.view->playerData[1]->sp = 100;
-    f.view->playerData[1]->spMax = 100;
+    f.view->state().playerData[1]->special = 1;
+    f.view->state().playerData[1]->sp = 100;
+    f.view->state().playerData[1]->spMax = 100;
     for (int i = 0; i < 3; ++i) f.phase();
     EXPECT_EQ(specials, 3);
 }
@@ -255,11 +259,10 @@ TEST(AttackPhase, ParalysisLosesAboutHalfTheActionsAndConfinesToTheTick) {
     f.fighter("enemy", 1, 5, 3, 5)->range = {};
     int shakes = 0;
     int confinedAfterShake = 0;
-    f.view->paralysisAction = [&, pass = f.view->paralysisAction](const UnitPtr& u,
-                                                                  std::function<void()> then) {
+    f.parts.states->paralysisAnswer = [&](const UnitPtr& u, std::function<void()> then) {
         ++shakes;
         if (u->abnormalityOf("Confine")->turn == 1) ++confinedAfterShake;
-        pass(u, std::move(then));
+        f.parts.states->inner().paralysisAction(u, std::move(then));
     };
     // An enemy that cannot be felled stands before it.
     f.fighter("enemy", 2, 2, 9, 1, kStrikeAll, 1e9)->range = {};
@@ -279,7 +282,7 @@ TEST(AttackPhase, ParalysisLosesAboutHalfTheActionsAndConfinesToTheTick) {
 }
 
 TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
-    for (const char* end : {"clear", "bossbrake"}) {
+    for (BattlePhase end : {BattlePhase::clear, BattlePhase::bossbrake}) {
         PhaseFixture f;
         f.fighter("player", 1, 2, 10, 9);
         f.fighter("enemy", 1, 2, 9, 5);
@@ -287,13 +290,13 @@ TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
         f.fighter("enemy", 2, 3, 9, 0, kStrikeAll, 1e9)->range = {};
         f.script(kStrikeAll, [&f, end](BattleScreen& v, BattleUnit& u, ActionDone done) {
             f.ran.push_back(u.type + std::to_string(u.index));
-            static_cast<ModeGame&>(v).phase = end;
+            static_cast<ModeGame&>(v).state().phase = end;
             done();
             return true;
         });
         f.phase();
         EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1", "player2"})) << end;
-        EXPECT_EQ(f.view->phase, end);
+        EXPECT_EQ(f.view->state().phase, end);
     }
 }
 
@@ -311,8 +314,8 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
         victim->range = {};
         UnitPtr next = f.fighter("player", 2, 4, 10, 1);
         f.fighter("enemy", 2, 4, 9, 1, kStrikeAll, 1e9)->range = {};
-        f.view->phase = "attackplayer";
-        f.view->attackFunc("player");
+        f.view->state().phase = BattlePhase::attackplayer;
+        f.view->attackPhase().attackFunc("player");
         f.ms(200);
         const double hpAfterFirst = victim->hp;
         EXPECT_LT(hpAfterFirst, 1000) << type;
@@ -326,7 +329,7 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
         }
         EXPECT_EQ(f.doneCalls, 1) << type;
         EXPECT_EQ(f.ran, (std::vector<std::string>{std::string(type) + "1", "player2"})) << type;
-        EXPECT_EQ(f.view->phase, "stay") << type;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::stay) << type;
     }
 }
 
@@ -346,7 +349,7 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
         });
         return true;
     });
-    f.view->attackFunc("player");
+    f.view->attackPhase().attackFunc("player");
     f.ms(100);
     const double removedAt = f.fixture.p().clock().nowMs();
     f.view->removeFromField(actor, "test");
@@ -354,7 +357,7 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
     EXPECT_EQ(done, 1);
     EXPECT_LE(doneAt - removedAt, 20);
     f.ms(1000);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
@@ -364,7 +367,7 @@ TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
     gone->move = true;
     gone->removeSelf();  // still listed, no longer shown
     EXPECT_LT(f.phase(), 1000);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 #ifdef NDEBUG
@@ -422,9 +425,10 @@ TEST(AttackPhase, SkillStagesAroundTheScript) {
     f.fighter("enemy", 1, 4, 7, 1, kStrikeAll, 1e9)->range = {};
     f.fighter("player", 2, 5, 10, 1)->range = {};
     std::vector<std::string> calls;
-    f.view->attackFrontSkillFunc = [&](ModeGame& v, const UnitPtr& u, const UnitList& targets,
-                                       const std::string& kind, std::function<void()> done,
-                                       std::optional<int> no) {
+    ModeGame& v = *f.view;
+    f.parts.skills->attackFrontAnswer = [&](const UnitPtr& u, const UnitList& targets,
+                                            const std::string& kind, std::function<void()> done,
+                                            std::optional<int> no) {
         calls.push_back(kind + " " + std::to_string(targets.size()) + " " +
                         (no ? std::to_string(*no) : "-"));
         if (kind == "Rush") {
@@ -441,7 +445,7 @@ TEST(AttackPhase, SkillStagesAroundTheScript) {
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "Rush 1 -", "Withdrawal 0 " + std::to_string(skillOf("Withdrawal"))}));
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1"}));
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {
@@ -455,8 +459,8 @@ TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {
     f.fighter("enemy", 3, 3, 5, 1, kStrikeAll, 0)->range = {};  // fallen
     f.fighter("player", 1, 4, 5, 1)->range = {};                // not its side
     std::vector<std::string> sent;
-    f.view->skillSendFunc = [&](ModeGame&, const UnitPtr& target, const std::string& kind,
-                                const UnitPtr& giver, int no) {
+    f.parts.skills->sendAnswer = [&](const UnitPtr& target, const std::string& kind,
+                                     const UnitPtr& giver, int no) {
         EXPECT_EQ(giver, actor);
         EXPECT_EQ(no, skillOf("AttackSupport"));
         sent.push_back(kind + " " + target->type + std::to_string(target->index));

@@ -27,14 +27,14 @@ class BattleFixture {
         loadMap(text);
     }
     void loadMap(const std::string& text) {
-        view.stageParams.map = text;
+        view.state().stageParams.map = text;
         view.stageSetting();
     }
 
     // A unit with nothing but its identity and hit points, standing on the cell.
     UnitPtr put(const std::string& type, int index, int col, int row, double hp = 10) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
-        view.charaGroup->insert(u);
+        view.layers().charaGroup->insert(u);
         u->type = type;
         u->index = index;
         u->hp = u->maxhp = hp;
@@ -47,7 +47,7 @@ class BattleFixture {
     // A boss whose lower-left cell is (col, row).
     UnitPtr putBoss(int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
-        view.charaGroup->insert(u);
+        view.layers().charaGroup->insert(u);
         u->type = "boss";
         u->index = index;
         u->hp = u->maxhp = hp;

@@ -39,7 +39,7 @@ TEST(BattleGeometry, PointsToCells) {
 TEST(BattleGeometry, GridCheckStopsAtTheBottomLineAndTheMapEdges) {
     BattleFixture f;
     f.openMap(20);
-    f.view.bottomLine = 17;
+    f.view.state().bottomLine = 17;
     struct Case {
         int col, row;
         bool ok;
@@ -53,7 +53,7 @@ TEST(BattleGeometry, GridCheckStopsAtTheBottomLineAndTheMapEdges) {
                                            {6, 1, true}}) {
         EXPECT_EQ(f.view.gridCheck(c.col, c.row), c.ok) << c.col << ", " << c.row;
     }
-    f.view.bottomLine = 25;  // never past the last row
+    f.view.state().bottomLine = 25;  // never past the last row
     EXPECT_FALSE(f.view.gridCheck(1, 21));
     EXPECT_EQ(f.view.cell(1, 21), nullptr);
     EXPECT_EQ(f.view.cell(0, 1), nullptr);
@@ -98,24 +98,24 @@ TEST(BattleMapText, BuildsTheGridAndCountsWhatCanAppear) {
     };
     for (const auto& c : cases) {
         BattleFixture f;
-        f.view.enemyChara[1] = BattleFixture::params(15, 40);
-        f.view.enemyChara[2] = BattleFixture::params(15, 40);
-        f.view.stageParams.boss = R"([{"no":251,"hp":500,"range":1}])";
+        f.view.state().enemyChara[1] = BattleFixture::params(15, 40);
+        f.view.state().enemyChara[2] = BattleFixture::params(15, 40);
+        f.view.state().stageParams.boss = R"([{"no":251,"hp":500,"range":1}])";
         f.loadMap(c.text);
         EXPECT_EQ(f.view.rows(), c.rows) << c.text;
-        EXPECT_EQ(f.view.bottomLine, c.rows);
-        EXPECT_EQ(f.view.loadedLine, c.rows);
-        EXPECT_EQ(f.view.enemyQty, c.enemies) << c.text;
-        EXPECT_EQ(f.view.enemyMax, c.enemies) << c.text;
-        EXPECT_EQ(f.view.mapMasterData, c.master);
-        EXPECT_DOUBLE_EQ(f.view.mapBaseGroup->y, mapScrollY(c.rows));
+        EXPECT_EQ(f.view.state().bottomLine, c.rows);
+        EXPECT_EQ(f.view.state().loadedLine, c.rows);
+        EXPECT_EQ(f.view.state().enemyQty, c.enemies) << c.text;
+        EXPECT_EQ(f.view.state().enemyMax, c.enemies) << c.text;
+        EXPECT_EQ(f.view.state().mapMasterData, c.master);
+        EXPECT_DOUBLE_EQ(f.view.layers().mapBaseGroup->y, mapScrollY(c.rows));
     }
 }
 
 TEST(BattleMapText, ABossMarkWithoutABossListCountsNothing) {
     BattleFixture f;
     f.loadMap("000000\n0B0000\n000000\n");
-    EXPECT_EQ(f.view.enemyQty, 0);
+    EXPECT_EQ(f.view.state().enemyQty, 0);
 }
 
 TEST(BattleMapText, EachFixIsLoggedOncePerScreen) {
@@ -140,14 +140,14 @@ TEST(BattleMapText, CellsHoldTheirCharacterAndCentre) {
     EXPECT_EQ(f.view.cell(6, 2)->dataNo, '3');
     EXPECT_EQ(f.view.cell(6, 2)->obj, nullptr);
     // Two tiles for rows 1 and 2, then the far-end picture over them; lines for each cell.
-    EXPECT_EQ(f.view.tileGroup->numChildren(), 3);
-    EXPECT_EQ(f.view.gridGroup->numChildren(), 6 * 2 * 2 + 2);
+    EXPECT_EQ(f.view.layers().tileGroup->numChildren(), 3);
+    EXPECT_EQ(f.view.layers().gridGroup->numChildren(), 6 * 2 * 2 + 2);
 }
 
 class LoadObjectTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        f.view.enemyChara[1] = BattleFixture::params(15, 40);
+        f.view.state().enemyChara[1] = BattleFixture::params(15, 40);
         std::string text;
         for (int r = 0; r < 25; ++r) text += "100000\n";
         f.loadMap(text);
@@ -156,21 +156,21 @@ class LoadObjectTest : public ::testing::Test {
 };
 
 TEST_F(LoadObjectTest, SpawnsTheTenRowsAboveTheBottomAndNeverTheLast) {
-    EXPECT_EQ(f.view.enemyQty, 24);
+    EXPECT_EQ(f.view.state().enemyQty, 24);
     f.view.startCharaSetting();
-    EXPECT_EQ(f.view.loadedLine, 15);
-    ASSERT_EQ(f.view.enemyData.size(), 10u);
+    EXPECT_EQ(f.view.state().loadedLine, 15);
+    ASSERT_EQ(f.view.state().enemyData.size(), 10u);
     int index = 1;
     for (int row = 24; row >= 15; --row, ++index) {
         ASSERT_TRUE(f.at(1, row)) << row;
-        EXPECT_EQ(f.at(1, row), f.view.enemyData.at(index));
+        EXPECT_EQ(f.at(1, row), f.view.state().enemyData.at(index));
     }
     EXPECT_FALSE(f.at(1, 25));
     EXPECT_FALSE(f.at(1, 14));
-    EXPECT_EQ(f.view.enemyDataIndex, 11);
+    EXPECT_EQ(f.view.state().enemyDataIndex, 11);
     // Rows are spawned once, in falling order.
     f.view.laodObject(20);
-    EXPECT_EQ(f.view.enemyData.size(), 10u);
+    EXPECT_EQ(f.view.state().enemyData.size(), 10u);
     f.view.laodObject(14);
     EXPECT_TRUE(f.at(1, 14));
 }
@@ -179,9 +179,9 @@ TEST_F(LoadObjectTest, AnOccupiedCellDropsTheMapsObjectAndItsCount) {
     const UnitPtr walker = f.put("enemy", 99, 1, 20);
     f.view.startCharaSetting();
     EXPECT_EQ(f.at(1, 20), walker);
-    EXPECT_EQ(f.view.enemyData.size(), 9u);
-    EXPECT_EQ(f.view.enemyQty, 23);
-    EXPECT_EQ(f.view.enemyMax, 23);
+    EXPECT_EQ(f.view.state().enemyData.size(), 9u);
+    EXPECT_EQ(f.view.state().enemyQty, 23);
+    EXPECT_EQ(f.view.state().enemyMax, 23);
 }
 
 TEST(RandomMap, KeepsItsBoundsOverManySeeds) {
@@ -240,13 +240,13 @@ TEST(RandomMap, TheStageSettingWritesItOutAndRepeatsWithTheSeed) {
     for (int run = 0; run < 2; ++run) {
         BattleFixture f;
         f.fixture.p().random().seed(77);
-        f.view.enemyChara[1] = BattleFixture::params(15, 40);
-        f.view.stageParams.enemy = R"({"1":{"par":20}})";
+        f.view.state().enemyChara[1] = BattleFixture::params(15, 40);
+        f.view.state().stageParams.enemy = R"({"1":{"par":20}})";
         f.view.stageSetting();
-        const std::string& text = f.view.mapMasterData;
+        const std::string& text = f.view.state().mapMasterData;
         EXPECT_NE(text.back(), '\n');
         EXPECT_EQ(text.size(), static_cast<std::size_t>(f.view.rows() * 7 - 1));
-        EXPECT_GE(f.view.enemyQty, 10);
+        EXPECT_GE(f.view.state().enemyQty, 10);
         if (run == 0) {
             first = text;
         } else {
@@ -263,14 +263,14 @@ namespace {
 
 TEST(LoadObjectBoss, TheBossLandsOnItsRowAndTakesItsBodysObjects) {
     BattleFixture f;
-    f.view.enemyChara[1] = BattleFixture::params(15, 40);
-    f.view.stageParams.boss = R"([{"no":251,"hp":500,"range":1}])";
+    f.view.state().enemyChara[1] = BattleFixture::params(15, 40);
+    f.view.state().stageParams.boss = R"([{"no":251,"hp":500,"range":1}])";
     f.loadMap("000000\n000000\n001000\n00B100\n000000\n000000\n000000\n000000");
-    EXPECT_EQ(f.view.enemyQty, 3);
+    EXPECT_EQ(f.view.state().enemyQty, 3);
     const UnitPtr party = f.put("player", 1, 3, 4);
     f.view.laodObject(4);
-    ASSERT_EQ(f.view.enemyData.size(), 1u);
-    const UnitPtr boss = f.view.enemyData.at(1);
+    ASSERT_EQ(f.view.state().enemyData.size(), 1u);
+    const UnitPtr boss = f.view.state().enemyData.at(1);
     EXPECT_EQ(boss->type, "boss");
     EXPECT_EQ(f.at(3, 4), boss);
     EXPECT_EQ(f.at(4, 4), boss);
@@ -280,11 +280,11 @@ TEST(LoadObjectBoss, TheBossLandsOnItsRowAndTakesItsBodysObjects) {
     EXPECT_EQ(f.at(now.col, now.row), party);
     EXPECT_NE(f.view.getBossMainObj(now.col, now.row), (CellPos{3, 4}));
     // The enemy under the body's right half can never appear, nor the one above it.
-    EXPECT_EQ(f.view.enemyQty, 2);
+    EXPECT_EQ(f.view.state().enemyQty, 2);
     f.view.laodObject(3);
-    EXPECT_EQ(f.view.enemyData.size(), 1u);
-    EXPECT_EQ(f.view.enemyQty, 1);
-    EXPECT_EQ(f.view.enemyMax, 1);
+    EXPECT_EQ(f.view.state().enemyData.size(), 1u);
+    EXPECT_EQ(f.view.state().enemyQty, 1);
+    EXPECT_EQ(f.view.state().enemyMax, 1);
 }
 
 }  // namespace

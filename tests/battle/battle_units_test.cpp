@@ -22,10 +22,10 @@ class BuilderTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Attack 4 reaches two rows ahead; skill 2 has range file 1; skill 1 none.
-        f.view.playerChara[1] = BattleFixture::params(15, 120, 4, 2, 1);
-        f.view.enemyChara[3] = BattleFixture::params(251, 80, 4, 2, 0);
-        f.view.stageParams.block = "1";
-        f.view.stageParams.boss =
+        f.view.state().playerChara[1] = BattleFixture::params(15, 120, 4, 2, 1);
+        f.view.state().enemyChara[3] = BattleFixture::params(251, 80, 4, 2, 0);
+        f.view.state().stageParams.block = "1";
+        f.view.state().stageParams.boss =
             R"([{"no":251,"hp":900,"lv":30,"attack":70,"speed":2,"range":1,"skill1":2,"skill3":"5","special":0}])";
         f.openMap(20);
     }
@@ -36,8 +36,8 @@ TEST_F(BuilderTest, PartyUnitFieldsAndChildren) {
     const UnitPtr u = f.view.playerCharaSet(1, 3, 12);
     ASSERT_TRUE(u);
     EXPECT_EQ(f.at(3, 12), u);
-    EXPECT_EQ(f.view.playerData.at(1), u);
-    EXPECT_EQ(u->parent(), f.view.charaGroup.get());
+    EXPECT_EQ(f.view.state().playerData.at(1), u);
+    EXPECT_EQ(u->parent(), f.view.layers().charaGroup.get());
     EXPECT_DOUBLE_EQ(u->x, cellCentreX(3));
     EXPECT_DOUBLE_EQ(u->y, cellCentreY(12));
     const CharaRecord chara = lookupCharaData(15);
@@ -81,7 +81,7 @@ TEST_F(BuilderTest, EnemyFieldsAndChildren) {
     const UnitPtr u = f.view.enemyCharaSet(3, 2, 8, 5);
     ASSERT_TRUE(u);
     EXPECT_EQ(f.at(2, 8), u);
-    EXPECT_EQ(f.view.enemyData.at(5), u);
+    EXPECT_EQ(f.view.state().enemyData.at(5), u);
     EXPECT_EQ(u->type, "enemy");
     EXPECT_EQ(u->index, 5);
     EXPECT_EQ(u->dataNo, 3);
@@ -109,9 +109,9 @@ TEST_F(BuilderTest, EnemyFieldsAndChildren) {
 TEST_F(BuilderTest, BossBodyHomeOverlaysAndSkillsPresent) {
     const UnitPtr b = f.view.bossCharaSet(1, 3, 6, 4);
     ASSERT_TRUE(b);
-    EXPECT_TRUE(f.view.bossSetFlag);
+    EXPECT_TRUE(f.view.state().bossSetFlag);
     EXPECT_EQ(f.fixture.game().bgm.filename, "sound/bgm_boss.wav");
-    EXPECT_EQ(f.view.enemyData.at(4), b);
+    EXPECT_EQ(f.view.state().enemyData.at(4), b);
     for (const CellPos p : {CellPos{3, 6}, CellPos{4, 6}, CellPos{3, 5}, CellPos{4, 5}})
         EXPECT_EQ(f.at(p.col, p.row), b) << p.col << ", " << p.row;
     EXPECT_DOUBLE_EQ(b->x, cellCentreX(3) + 25.5);
@@ -149,12 +149,12 @@ TEST_F(BuilderTest, BossBodyHomeOverlaysAndSkillsPresent) {
 
 TEST(BossHome, IsTheMapsBossMark) {
     BattleFixture f;
-    f.view.stageParams.boss = R"([{"no":251,"hp":10,"range":1}])";
+    f.view.state().stageParams.boss = R"([{"no":251,"hp":10,"range":1}])";
     f.loadMap("000000\n000000\n00B000\n000000\n000000");
-    f.view.bottomLine = 5;
+    f.view.state().bottomLine = 5;
     f.view.laodObject(3);
-    ASSERT_EQ(f.view.enemyData.size(), 1u);
-    const UnitPtr b = f.view.enemyData.begin()->second;
+    ASSERT_EQ(f.view.state().enemyData.size(), 1u);
+    const UnitPtr b = f.view.state().enemyData.begin()->second;
     EXPECT_EQ(b->dx, 3);
     EXPECT_EQ(b->dy, 3);
     EXPECT_EQ(f.at(4, 2), b);
@@ -163,7 +163,7 @@ TEST(BossHome, IsTheMapsBossMark) {
 TEST_F(BuilderTest, BlockHasTenHitPointsAndNothingElse) {
     const UnitPtr b = f.view.blockCharaSet(5, 9, 2);
     ASSERT_TRUE(b);
-    EXPECT_EQ(f.view.blockData.at(2), b);
+    EXPECT_EQ(f.view.state().blockData.at(2), b);
     EXPECT_EQ(f.at(5, 9), b);
     EXPECT_EQ(b->type, "block");
     EXPECT_DOUBLE_EQ(b->hp, 10);
@@ -180,12 +180,12 @@ TEST(StartCharaSetting, SlotsAreColumnsTwoRowsAboveTheBottom) {
     };
     for (const Case& c : {Case{{2, 4}}, Case{{1, 6}}}) {
         BattleFixture f;
-        for (int s : c.slots) f.view.playerChara[s] = BattleFixture::params(15, 50);
+        for (int s : c.slots) f.view.state().playerChara[s] = BattleFixture::params(15, 50);
         f.openMap(25);
         f.view.startCharaSetting();
-        ASSERT_EQ(f.view.playerData.size(), c.slots.size());
+        ASSERT_EQ(f.view.state().playerData.size(), c.slots.size());
         for (int s : c.slots) {
-            const UnitPtr u = f.view.playerData.at(s);
+            const UnitPtr u = f.view.state().playerData.at(s);
             EXPECT_EQ(f.at(s, 23), u) << "slot " << s;
             EXPECT_DOUBLE_EQ(u->x, cellCentreX(s));
             EXPECT_DOUBLE_EQ(u->y, cellCentreY(25) + 51);  // below the map, to march in

@@ -19,7 +19,7 @@ struct BossField {
     UnitPtr boss, enemy, block;
 
     explicit BossField(int bossNo) {
-        f.view->enemyChara[1] = UnitParams{};
+        f.view->state().enemyChara[1] = UnitParams{};
         std::string text;
         for (int row = 1; row <= 14; ++row)
             text += row == 2    ? "100000\n"
@@ -27,15 +27,15 @@ struct BossField {
                     : row == 10 ? "000010\n"
                                 : "000000\n";
         f.loadMap(text);
-        f.view->bottomLine = 12;
-        f.view->loadedLine = 5;
-        f.view->bossSetFlag = true;
+        f.view->state().bottomLine = 12;
+        f.view->state().loadedLine = 5;
+        f.view->state().bossSetFlag = true;
         enemy = f.put("enemy", 1, 5, 10);
         block = f.put("block", 1, 4, 7);
         boss = f.put("boss", 2, 3, 4, 500);
         boss->no = bossNo;
         f.view->bossMapFunc("set", 3, 4, boss);
-        f.view->enemyData[2] = boss;
+        f.view->state().enemyData[2] = boss;
     }
 };
 
@@ -75,36 +75,36 @@ TEST(BossEntry, ClearsTheFieldAndLinesThePartyUpOnRowSevenBySlot) {
     auto p2 = f.put("player", 2, 2, 10);
     auto fallen = f.put("player", 3, 3, 11, 0);
     auto p4 = f.put("player", 4, 6, 11);
-    f.view->makeDropGold(2, 9, 40);
+    f.view->items().makeDropGold(2, 9, 40);
     f.ms(350);
-    const int goldBefore = f.view->gold;
-    ASSERT_EQ(f.view->enemyQty, 3);
+    const int goldBefore = f.view->state().gold;
+    ASSERT_EQ(f.view->state().enemyQty, 3);
 
-    f.view->bossInitFnc();
-    EXPECT_EQ(f.view->phase, "event");
+    f.view->bossEntry().bossInitFnc();
+    EXPECT_EQ(f.view->state().phase, BattlePhase::event);
     // The standing enemy and the two never spawned leave the count; none is a kill.
-    EXPECT_EQ(f.view->enemyQty, 0);
-    EXPECT_EQ(f.view->enemyMax, 1);
-    EXPECT_EQ(f.view->enemyBuster, 0);
-    EXPECT_EQ(f.view->enemyData.count(1), 0u);
-    EXPECT_EQ(f.view->enemyData.at(2), b.boss);
+    EXPECT_EQ(f.view->state().enemyQty, 0);
+    EXPECT_EQ(f.view->state().enemyMax, 1);
+    EXPECT_EQ(f.view->state().enemyBuster, 0);
+    EXPECT_EQ(f.view->state().enemyData.count(1), 0u);
+    EXPECT_EQ(f.view->state().enemyData.at(2), b.boss);
     EXPECT_EQ(f.at(5, 10), nullptr);
-    EXPECT_EQ(f.view->gold, goldBefore + 40);
-    EXPECT_TRUE(f.view->goldData.empty());
+    EXPECT_EQ(f.view->state().gold, goldBefore + 40);
+    EXPECT_TRUE(f.view->state().goldData.empty());
 
     f.ms(kEntry - 100);
-    EXPECT_EQ(f.view->bottomLine, 12) << "row 7 is taken only when the slide ends";
+    EXPECT_EQ(f.view->state().bottomLine, 12) << "row 7 is taken only when the slide ends";
     f.ms(150);
     EXPECT_FALSE(b.enemy->exists());
-    EXPECT_EQ(f.view->bottomLine, 9);
-    EXPECT_DOUBLE_EQ(f.view->mapBaseGroup->y, 21);
+    EXPECT_EQ(f.view->state().bottomLine, 9);
+    EXPECT_DOUBLE_EQ(f.view->layers().mapBaseGroup->y, 21);
     EXPECT_EQ(f.at(1, 7), p1);
     EXPECT_EQ(f.at(2, 7), p2);
     EXPECT_EQ(f.at(4, 7), p4) << "the block there is pushed aside";
     EXPECT_DOUBLE_EQ(p4->x, f.view->cell(4, 7)->x);
     EXPECT_DOUBLE_EQ(p4->y, f.view->cell(4, 7)->y);
     EXPECT_TRUE(b.block->exists());
-    EXPECT_EQ(f.view->blockData.at(1), b.block);
+    EXPECT_EQ(f.view->state().blockData.at(1), b.block);
     EXPECT_NE(f.where(b.block), (CellPos{4, 7}));
     EXPECT_EQ(f.at(f.where(b.block).col, f.where(b.block).row), b.block);
     EXPECT_TRUE(fallen->exists());
@@ -129,23 +129,23 @@ TEST(BossEntry, InputOpensAfterTheSlideAndTheBossWords) {
     for (const Case& c : cases) {
         BossField b(c.bossNo);
         b.f.put("player", 1, 1, 11);
-        b.f.view->bossInitFnc();
+        b.f.view->bossEntry().bossInitFnc();
         Clock clock{b.f};
         clock.to(kEntry + 600);
-        EXPECT_EQ(b.f.view->wordGroup->children().empty(), c.bossNo == 20) << c.what;
+        EXPECT_EQ(b.f.view->ui().wordGroup->children().empty(), c.bossNo == 20) << c.what;
         clock.to(c.stayAfter - 50);
-        EXPECT_EQ(b.f.view->phase, "event") << c.what;
+        EXPECT_EQ(b.f.view->state().phase, BattlePhase::event) << c.what;
         clock.to(c.stayAfter + 50);
-        EXPECT_EQ(b.f.view->phase, "stay") << c.what;
-        EXPECT_EQ(b.f.view->bottomLine, 9) << c.what;
+        EXPECT_EQ(b.f.view->state().phase, BattlePhase::stay) << c.what;
+        EXPECT_EQ(b.f.view->state().bottomLine, 9) << c.what;
     }
 }
 
 TEST(BossEntry, WarningShowPiecesComeAtTheirTimesAndTheMiddleBarsLeaveFirst) {
     BossField b(20);
     ModeGameFixture& f = b.f;
-    const platform::Group& layer = *f.view->screenEffectGroup;
-    f.view->bossInitFnc();
+    const platform::Group& layer = *f.view->ui().screenEffectGroup;
+    f.view->bossEntry().bossInitFnc();
     Clock clock{f};
     EXPECT_EQ(layer.numChildren(), 3) << "two strips and the black veil";
     clock.to(400);

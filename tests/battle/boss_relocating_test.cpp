@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/boss_script_field.h"
 #include "battle/mode_game_fixture.h"
 #include "data/action_scripts.h"
 #include "data/bossattack/boss_move.h"
@@ -25,46 +26,15 @@ using Range = std::pair<long long, long long>;
 // The boss field: nine rows, bottomLine 9, a boss whose lower-left cell is given. Draws are
 // answered by their range (lo, hi) from lists of the test's own, else with lo; every draw is
 // logged.
-struct BossField {
-    ModeGameFixture f;
-    UnitPtr boss;
-    std::map<Range, std::deque<long long>> answers;
-    std::vector<Range> draws;
-
-    explicit BossField(CellPos anchor, int rows = 9) {
-        installActionScripts(f.fixture.game().scripts);
-        f.openMap(rows);
-        f.view->bottomLine = rows;
-        f.view->bossSetFlag = true;
-        f.view->turn = 1;
-        f.view->scriptDraw = [this](long long lo, long long hi) {
-            draws.emplace_back(lo, hi);
-            auto it = answers.find({lo, hi});
-            if (it == answers.end() || it->second.empty()) return lo;
-            const long long v = it->second.front();
-            it->second.pop_front();
-            return v;
-        };
-        boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
-        f.view->charaGroup->insert(boss);
-        boss->type = "boss";
-        boss->index = 50;
-        boss->hp = boss->maxhp = 1e6;
-        boss->attack = 10;
-        boss->img = boss->newRect(0, 0, 90, 90);
-        place(anchor);
-        f.view->enemyData[50] = boss;
+struct BossField : BossScriptField {
+    explicit BossField(CellPos anchor, int rows = 9)
+        : BossScriptField(rows, anchor, {50, 1e6, 10, 90}) {
+        f.view->state().bottomLine = rows;
+        f.view->state().bossSetFlag = true;
+        f.view->state().turn = 1;
+        f.view->state().enemyData[50] = boss;
     }
 
-    void place(CellPos a) {
-        const MapCell* c = f.view->cell(a.col, a.row);
-        boss->x = c->x + kGrid / 2;
-        boss->y = c->y - kGrid / 2;
-        f.view->bossMapFunc("set", a.col, a.row, boss);
-    }
-    void answer(Range r, std::vector<long long> values) {
-        for (long long v : values) answers[r].push_back(v);
-    }
     UnitPtr party(int index, int col, int row) {
         auto u = f.put("player", index, col, row, 1e6);
         u->hp = u->maxhp = 1e6;
@@ -101,39 +71,29 @@ struct BossField {
     Run run(int module, const std::function<void(double)>& atFrame = nullptr,
             double limit = 12000) {
         Run out;
-        const ActionScript* script = f.fixture.game().scripts.find(attackModuleOf("boss", module));
-        EXPECT_TRUE(script && script->func) << module;
-        if (!script || !script->func) return out;
-        platform::Clock& clock = f.fixture.p().clock();
-        const double start = clock.nowMs();
-        const std::size_t before = f.view->recordedStrikes.size();
-        auto done = std::make_shared<Run>();
-        EXPECT_TRUE(script->func(*f.view, *boss, [done, &clock, start] {
-            if (++done->doneCalls == 1) done->doneAt = clock.nowMs() - start;
-        }));
-        bool held = !bossCells().empty();
-        if (!held) out.leftAt = 0;
-        while (clock.nowMs() - start < limit) {
-            if (done->doneAt && clock.nowMs() - start > *done->doneAt + 1500) break;
-            f.frames(1);
-            const double now = clock.nowMs() - start;
-            while (out.strikeAt.size() < f.view->recordedStrikes.size() - before)
-                out.strikeAt.push_back(now);
+        bool held = false;
+        const auto called = [&] {
+            held = !bossCells().empty();
+            if (!held) out.leftAt = 0;
+        };
+        const auto frame = [&](double now) {
             const bool holds = !bossCells().empty();
             if (!holds && held && !out.leftAt) out.leftAt = now;
             if (holds && !held && !out.takenAt) out.takenAt = now;
             out.path.push_back({now, boss->x, boss->y, boss->xScale});
             held = holds;
             if (atFrame) atFrame(now);
-        }
-        out.doneCalls = done->doneCalls;
-        out.doneAt = done->doneAt;
-        out.strikes.assign(f.view->recordedStrikes.begin() + static_cast<std::ptrdiff_t>(before),
-                           f.view->recordedStrikes.end());
+        };
+        const BossScriptField::Run r =
+            BossScriptField::run(attackModuleOf("boss", module), frame, limit, 1500, called);
+        out.doneCalls = r.doneCalls;
+        out.doneAt = r.doneAt;
+        out.strikes = r.strikes;
+        out.strikeAt = r.strikeAt;
         return out;
     }
     CellPos anchor() { return anchorCell(*f.view, *boss); }
-    int ofRange(Range r) { return static_cast<int>(std::count(draws.begin(), draws.end(), r)); }
+    int ofRange(Range r) { return static_cast<int>(std::count(asked.begin(), asked.end(), r)); }
 };
 
 std::set<int> struck(const BossField::Run& r) {
@@ -336,7 +296,7 @@ TEST(BossRelocating, MotionsTakeTheNewCellsAfterTheirTimes) {
 
 // Only the landing puts pictures into the effect layer.
 int flashes(BossField& b) {
-    return b.f.view->effectGroup->numChildren();
+    return b.f.view->layers().effectGroup->numChildren();
 }
 
 TEST(BossRelocating, TheLandingStrikesTheCellsOnTheGridOnly) {
@@ -438,7 +398,7 @@ TEST(BossRelocating, ClawsStrikeTheEightCellsAroundTheBodyAfterTheirDelays) {
 TEST(BossRelocating, FourteenSpinsByTheTurnThenClaws) {
     for (const int turn : {1, 2}) {
         BossField b({3, 8});
-        b.f.view->turn = turn;
+        b.f.view->state().turn = turn;
         b.answer({1, 5}, {3});
         b.answer({2, 6}, {6});
         double turned = 0;
@@ -462,7 +422,7 @@ TEST(BossRelocating, BoltsStrikeTwoColumnsChosenByTheTurn) {
     for (const Bolts& c : cases) {
         SCOPED_TRACE(c.turn);
         BossField b({3, 4});
-        b.f.view->turn = c.turn;
+        b.f.view->state().turn = c.turn;
         b.answer({2, 4}, {2});
         b.answer({3, 5}, {3});  // body on columns 2-3, rows 2-3
         for (int col = 1; col <= 6; ++col) b.party(col, col, 7);
@@ -501,7 +461,7 @@ TEST(BossRelocating, FourShotsGoDownTheMiddleOnOddTurnsAndToTheSidesOnEven) {
     for (const int module : {4, 2003}) {
         for (const int turn : {1, 2}) {
             BossField b({3, 3});
-            b.f.view->turn = turn;
+            b.f.view->state().turn = turn;
             b.answer({3, 7}, {3});  // stays on (3, 3)
             const UnitPtr middle = b.party(1, 3, 7);
             const UnitPtr side = b.party(2, 1, 4);
@@ -529,7 +489,7 @@ TEST(BossRelocating, AnotherBossOnTheBodyRunsThePassesToTheirBoundAndTheTakeFoll
     BossField b({1, 8});
     b.answer({3, 7}, {6});
     auto other = std::make_shared<BattleUnit>(&b.f.fixture.p().stage());
-    b.f.view->charaGroup->insert(other);
+    b.f.view->layers().charaGroup->insert(other);
     other->type = "boss";
     other->index = 51;
     other->hp = other->maxhp = 100;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/boss_script_field.h"
 #include "battle/mode_game_fixture.h"
 #include "core/game.h"
 #include "data/action_scripts.h"
@@ -30,62 +31,16 @@ struct Outcome {
     std::vector<StrikeCall> strikes;
 };
 
-struct BossField {
-    ModeGameFixture f;
-    UnitPtr boss;
-    std::deque<long long> draws;
-    std::vector<std::pair<long long, long long>> asked;
-
-    BossField() {
-        installActionScripts(f.fixture.game().scripts);
-        f.openMap(12);
-        boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
-        f.view->charaGroup->insert(boss);
-        boss->type = "boss";
-        boss->index = 1;
-        boss->hp = boss->maxhp = 1000;
-        boss->attack = 40;
-        boss->img = boss->newRect(0, 0, 80, 80);
-        const MapCell* c = f.view->cell(kCol, kRow);
-        boss->x = c->x + kGrid / 2.0;
-        boss->y = c->y - kGrid / 2.0;
-        f.view->bossMapFunc("set", kCol, kRow, boss);
-        f.view->scriptDraw = [this](long long lo, long long hi) {
-            asked.emplace_back(lo, hi);
-            if (draws.empty()) return lo;
-            const long long v = draws.front();
-            draws.pop_front();
-            return v;
-        };
-    }
+struct BossField : BossScriptField {
+    BossField() : BossScriptField(12, {kCol, kRow}, {1, 1000, 40, 80}) {}
 
     UnitPtr victim(int col, int row) { return f.put("player", col * 10 + row, col, row, 1e6); }
 
     // Runs the module, stepping frames until done has come and a second more has passed.
     Outcome run(int no, const std::function<void(double)>& atFrame = nullptr,
                 double limitMs = 8000) {
-        Outcome out;
-        const ActionScript* script = f.fixture.game().scripts.find(bossAttackModuleName(no));
-        EXPECT_TRUE(script && script->func) << no;
-        if (!script || !script->func) return out;
-        platform::Clock& clock = f.fixture.p().clock();
-        const double start = clock.nowMs();
-        const std::size_t before = f.view->recordedStrikes.size();
-        auto calls = std::make_shared<int>(0);
-        auto at = std::make_shared<std::optional<double>>();
-        EXPECT_TRUE(script->func(*f.view, *boss, [calls, at, &clock, start] {
-            if (++*calls == 1) *at = clock.nowMs() - start;
-        }));
-        while (clock.nowMs() - start < limitMs) {
-            if (*at && clock.nowMs() - start > **at + 1000) break;
-            f.frames(1);
-            if (atFrame) atFrame(clock.nowMs() - start);
-        }
-        out.doneCalls = *calls;
-        out.doneAtMs = *at;
-        out.strikes.assign(f.view->recordedStrikes.begin() + static_cast<std::ptrdiff_t>(before),
-                           f.view->recordedStrikes.end());
-        return out;
+        const Run r = BossScriptField::run(bossAttackModuleName(no), atFrame, limitMs, 1000);
+        return {r.doneCalls, r.doneAt, r.strikes};
     }
 
     bool struck(const Outcome& o, const UnitPtr& u) const {
@@ -103,7 +58,7 @@ TEST(BossRun, TheAnchorIsTheLowerLeftCellAndOffsetsAreCells) {
     EXPECT_DOUBLE_EQ(p.y, 4 * kGrid);
     for (const auto& [turn, odd] :
          std::vector<std::pair<int, bool>>{{0, false}, {1, true}, {2, false}, {7, true}}) {
-        b.f.view->turn = turn;
+        b.f.view->state().turn = turn;
         EXPECT_EQ(oddTurn(*b.f.view), odd) << turn;
     }
 }
@@ -205,7 +160,7 @@ TEST(BossStationary, ModulesOneAndTwoAimLeftOnOddTurnsAndRightOnEvenOnes) {
     };
     for (const Case& c : cases) {
         BossField b;
-        b.f.view->turn = c.turn;
+        b.f.view->state().turn = c.turn;
         const UnitPtr v = b.victim(c.col, c.row);
         const Outcome o = b.run(c.no);
         EXPECT_EQ(o.doneCalls, 1) << c.no << " turn " << c.turn;
@@ -215,7 +170,7 @@ TEST(BossStationary, ModulesOneAndTwoAimLeftOnOddTurnsAndRightOnEvenOnes) {
 
 TEST(BossStationary, TheFanFiresEveryHundredMillisecondsAndEndsWithItsFourthShot) {
     BossField b;
-    b.f.view->turn = 1;
+    b.f.view->state().turn = 1;
     std::vector<double> shotsAt;
     int children = b.boss->numChildren();
     const Outcome o = b.run(2, [&](double t) {
@@ -282,7 +237,7 @@ TEST(BossStationary, DoneComesOnceWhenTheBossFallsDuringItsAttack) {
             SCOPED_TRACE(::testing::Message()
                          << c.no << " at " << c.killAtMs << (felled ? " felled" : " removed"));
             BossField b;
-            b.f.view->turn = 1;
+            b.f.view->state().turn = 1;
             for (int i = 0; i < 20; ++i) b.draws.push_back(1);
             b.victim(1, kRow + 4);
             b.victim(6, kRow + 4);

@@ -214,7 +214,7 @@ TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
                 }
             }
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+            EXPECT_EQ(f.h.view.layers().effectGroup->numChildren(), 0);
             EXPECT_EQ(f.attacker->rotation, 0);
             EXPECT_EQ(f.attacker->y, y0);
             EXPECT_EQ(f.attacker->xScale, xs0);

@@ -11,12 +11,11 @@
 namespace game::testing {
 namespace {
 
-bool called(const ModeGame& v, const std::string& what) {
-    return std::find(v.hookLog.begin(), v.hookLog.end(), what) != v.hookLog.end();
+bool called(const ModeGameFixture& f, const std::string& what) {
+    return f.calls().has(what);
 }
-int calls(const ModeGame& v, const std::string& prefix) {
-    return static_cast<int>(std::count_if(v.hookLog.begin(), v.hookLog.end(),
-                                          [&](const auto& s) { return s.rfind(prefix, 0) == 0; }));
+int calls(const ModeGameFixture& f, const std::string& prefix) {
+    return static_cast<int>(f.calls().starting(prefix).size());
 }
 
 TEST(DamageFunc, TheEdgesOfOneStrike) {
@@ -126,8 +125,8 @@ TEST(DamageFunc, EvasionGivesTheVictimOnePointAndUnlessItCannotEvade) {
         if (c.victimState) victim->abnormalityOf(c.victimState)->turn = 2;
         UnitPtr attacker = f.unit("player", 1, 3, 10);
         if (c.attackerSkill) attacker->skill1 = c.attackerSkill;
-        f.view->skillHitFunc = [](ModeGame&, const UnitPtr&, const UnitPtr&,
-                                  const std::string& kind, int) { return kind == "Avoid"; };
+        f.parts.skills->hitAnswer = [](const UnitPtr&, const UnitPtr&, const std::string& kind,
+                                       int) { return kind == "Avoid"; };
         f.view->damageFunc(victim, attacker, 30, 0, c.mode);
         EXPECT_EQ(victim->hp == 100, c.evaded) << c.name;
         EXPECT_DOUBLE_EQ(victim->sp, c.evaded ? 1 : 2) << c.name;
@@ -190,35 +189,35 @@ TEST(DamageFunc, TheHookPointsInOrderPerAttackerKind) {
             attacker->skill4 = StrikeFixture::skillOf("BreakHeal");
         }
         std::vector<std::string> log;
-        f.view->skillHitFunc = [&](ModeGame&, const UnitPtr& a, const UnitPtr& v,
-                                   const std::string& kind, int no) {
+        f.parts.skills->hitAnswer = [&](const UnitPtr& a, const UnitPtr& v, const std::string& kind,
+                                        int no) {
             const bool victims = no == victim->skill1 || no == victim->skill2;
             log.push_back("hit " + kind + " " + (victims ? "victim" : "attacker"));
             EXPECT_EQ(a, attacker);
             EXPECT_EQ(v, victim);
             return false;
         };
-        f.view->damageCalcFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&,
-                                     const UnitPtr&, double d, int no, int) {
+        f.parts.skills->calcAnswer = [&](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                         double d, int no, int) {
             const bool victims = no == victim->skill2;
             log.push_back("calc " + kind + " " + std::to_string(static_cast<int>(d)) + " " +
                           (victims ? "victim" : "attacker"));
-            return ModeGame::DamageCalc{victims || kind == "Killer" ? d + 1 : d * 2, false};
+            return SkillEngine::DamageCalc{victims || kind == "Killer" ? d + 1 : d * 2, false};
         };
-        f.view->damagedFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&,
-                                  const UnitPtr& v, double d, int no) {
+        f.parts.skills->damagedAnswer = [&](const std::string& kind, const UnitPtr&,
+                                            const UnitPtr& v, double d, int no) {
             const bool victims = no == v->skill3;
             log.push_back("damaged " + kind + " " + std::to_string(static_cast<int>(d)) + " " +
                           (victims ? "victim" : "attacker"));
         };
-        f.view->ReceiveFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&,
-                                  const UnitPtr&, std::optional<double> d) {
+        f.parts.skills->receiveAnswer = [&](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                            std::optional<double> d) {
             log.push_back("receive " + kind +
                           (d ? " " + std::to_string(static_cast<int>(*d)) : std::string()));
             return d.value_or(0);
         };
-        f.view->breakFunc = [&](ModeGame&, const std::string& kind, const UnitPtr&, const UnitPtr&,
-                                int) { log.push_back("break " + kind); };
+        f.parts.skills->breakAnswer = [&](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                          int) { log.push_back("break " + kind); };
         f.view->damageFunc(victim, attacker, 30, 0, "avoid");
         EXPECT_EQ(log, c.expected) << c.name;
     }
@@ -231,14 +230,14 @@ TEST(DamageFunc, ACriticalHitStaysCriticalAndShowsTheLargeNumber) {
     UnitPtr attacker = f.unit("player", 1, 3, 10);
     attacker->skill1 = StrikeFixture::skillOf("Critical");
     attacker->skill2 = StrikeFixture::skillOf("Killer");
-    f.view->damageCalcFunc = [](ModeGame&, const std::string& kind, const UnitPtr&, const UnitPtr&,
-                                double d, int, int) {
-        return ModeGame::DamageCalc{d, kind == "Critical"};
+    f.parts.skills->calcAnswer = [](const std::string& kind, const UnitPtr&, const UnitPtr&,
+                                    double d, int, int) {
+        return SkillEngine::DamageCalc{d, kind == "Critical"};
     };
     f.view->damageFunc(victim, attacker, 30, 0, "avoid");
     EXPECT_EQ(f.numbers(), 1);
     double digitScale = 0;
-    for (const auto& c : f.view->effectGroup->children()) {
+    for (const auto& c : f.view->layers().effectGroup->children()) {
         const auto* g = dynamic_cast<const platform::Group*>(c.get());
         if (g && g->numChildren() > 0) digitScale = g->children().front()->xScale;
     }
@@ -278,21 +277,20 @@ TEST(Kill, AnEnemysDropsByBattleKind) {
         f.setUpAttacker(c.attackerSkill);
         UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
         UnitPtr other = f.unit("enemy", 5, 5, 6, 10);
-        f.view->enemyQty = 2;
+        f.view->state().enemyQty = 2;
         f.scriptDraws({100, c.portionDraw});
         f.kill(victim);
-        EXPECT_EQ(calls(*f.view, "makeDropGold") + calls(*f.view, "setItem"), c.expected ? 1 : 0)
-            << c.name;
+        EXPECT_EQ(calls(f, "makeDropGold") + calls(f, "setItem"), c.expected ? 1 : 0) << c.name;
         if (c.expected) {
-            EXPECT_TRUE(called(*f.view, c.expected)) << c.name;
+            EXPECT_TRUE(called(f, c.expected)) << c.name;
         }
-        EXPECT_EQ(f.view->enemyQty, 1) << c.name;
-        EXPECT_EQ(f.view->enemyBuster, 1) << c.name;
+        EXPECT_EQ(f.view->state().enemyQty, 1) << c.name;
+        EXPECT_EQ(f.view->state().enemyBuster, 1) << c.name;
         EXPECT_EQ(f.at(3, 6), nullptr) << c.name;
         EXPECT_FALSE(victim->exists()) << c.name;
-        EXPECT_EQ(f.view->enemyData.count(4), 0u) << c.name;
-        ASSERT_EQ(f.view->enemyKillList.size(), 1u) << c.name;
-        EXPECT_EQ(f.view->enemyKillList.at(1), (KillEntry{3, 6, 0})) << c.name;
+        EXPECT_EQ(f.view->state().enemyData.count(4), 0u) << c.name;
+        ASSERT_EQ(f.view->state().enemyKillList.size(), 1u) << c.name;
+        EXPECT_EQ(f.view->state().enemyKillList.at(1), (KillEntry{3, 6, 0})) << c.name;
         EXPECT_DOUBLE_EQ(other->sp, std::string(c.questtype) == "battle" ? 3 : 0) << c.name;
     }
 }
@@ -313,8 +311,8 @@ TEST(Kill, UnitDropChancesFallWithTheUnitsDropped) {
         UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
         victim->dataNo = 2;
         victim->no = 7;
-        f.view->dropPar[2] = 20;
-        f.view->getUnit.assign(static_cast<std::size_t>(c.dropped), 1);
+        f.view->state().dropPar[2] = 20;
+        f.view->state().getUnit.assign(static_cast<std::size_t>(c.dropped), 1);
         long long hi = 0;
         int n = 0;
         f.view->scriptedDraw = [&](long long, long long top) {
@@ -323,11 +321,12 @@ TEST(Kill, UnitDropChancesFallWithTheUnitsDropped) {
             return n == 1 ? 100 : n == 2 ? 50 : c.draw;
         };
         f.kill(victim);
-        EXPECT_EQ(f.view->getUnit.size(), static_cast<std::size_t>(c.dropped + (c.drops ? 1 : 0)))
+        EXPECT_EQ(f.view->state().getUnit.size(),
+                  static_cast<std::size_t>(c.dropped + (c.drops ? 1 : 0)))
             << c.dropped << " " << c.draw;
         EXPECT_EQ(hi, c.lastHi) << c.dropped;
         if (c.drops) {
-            EXPECT_EQ(f.view->getUnit.back(), 7);
+            EXPECT_EQ(f.view->state().getUnit.back(), 7);
         }
     }
 }
@@ -342,7 +341,7 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
             KillFixture f("normal");
             f.setUpAttacker(StrikeFixture::skillOf("BlockBreak"));
             UnitPtr block = f.put("block", 1, 3, 6);
-            f.view->getPiece = c.found;
+            f.view->state().getPiece = c.found;
             long long seenHi = 0;
             f.view->scriptedDraw = [&](long long, long long top) {
                 seenHi = top;
@@ -350,9 +349,9 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
             };
             f.kill(block);
             EXPECT_EQ(seenHi, c.hi);
-            EXPECT_EQ(f.view->getPiece, c.found + (d == 1 ? 1 : 0));
+            EXPECT_EQ(f.view->state().getPiece, c.found + (d == 1 ? 1 : 0));
             EXPECT_EQ(f.at(3, 6), nullptr);
-            EXPECT_EQ(f.view->blockData.count(1), 0u);
+            EXPECT_EQ(f.view->state().blockData.count(1), 0u);
         }
     }
     KillFixture arena("battle");
@@ -360,7 +359,7 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
     arena.put("block", 1, 3, 6);
     arena.scriptDraws({});
     arena.kill(arena.at(3, 6));
-    EXPECT_EQ(arena.view->getPiece, 0);
+    EXPECT_EQ(arena.view->state().getPiece, 0);
     EXPECT_EQ(arena.overdrawn, 0);
 }
 
@@ -372,25 +371,25 @@ TEST(Kill, LastWordsHoldTheUnitForASecondAndASecondStrikeDoesNothing) {
     f.setUpAttacker();
     UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
     victim->no = speaker;
-    f.view->enemyQty = 1;
+    f.view->state().enemyQty = 1;
     f.plainSpread();
     f.kill(victim);
     EXPECT_TRUE(victim->move);
-    EXPECT_EQ(f.view->wordGroup->numChildren(), 1);
+    EXPECT_EQ(f.view->ui().wordGroup->numChildren(), 1);
     f.ms(500);
     f.view->damageFunc(victim, f.attacker, 50, 0, "noavoid");
-    EXPECT_EQ(f.view->enemyQty, 1);  // still on the field while it speaks
+    EXPECT_EQ(f.view->state().enemyQty, 1);  // still on the field while it speaks
     EXPECT_EQ(f.at(3, 6), victim);
     f.ms(560);
     EXPECT_FALSE(victim->exists());
-    EXPECT_EQ(f.view->enemyQty, 0);
-    EXPECT_EQ(f.view->enemyBuster, 1);
-    EXPECT_EQ(f.view->wordGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->state().enemyQty, 0);
+    EXPECT_EQ(f.view->state().enemyBuster, 1);
+    EXPECT_EQ(f.view->ui().wordGroup->numChildren(), 0);
     // A plate removed early does not keep a speaking unit moving.
     UnitPtr second = f.unit("player", 2, 4, 10, 10);
     second->no = speaker;
     f.view->damageFunc(second, attackRecord(20), 20, 0, "noavoid");
-    f.view->wordGroup->removeAll();
+    f.view->ui().wordGroup->removeAll();
     f.ms(1100);
     EXPECT_FALSE(second->move);
     EXPECT_TRUE(second->deadImage);
@@ -409,7 +408,7 @@ TEST(Kill, APartyUnitIsDownedKeepsItsCellAndItsFriendsGainPoints) {
     f.view->damageFunc(victim, enemy, 50, 0, "avoid");
     EXPECT_DOUBLE_EQ(victim->hp, 0);
     EXPECT_EQ(f.at(3, 10), victim);
-    EXPECT_EQ(f.view->deadCount, 1);
+    EXPECT_EQ(f.view->state().deadCount, 1);
     EXPECT_TRUE(victim->deadImage);
     EXPECT_DOUBLE_EQ(victim->img->alpha, 0);
     EXPECT_EQ(*victim->abnormalityOf("Poison"), (Abnormality{0, 0}));
@@ -426,20 +425,20 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         f.setUpAttacker();
         UnitPtr boss = f.boss(9, 1, 5);  // upper-left cell (1, 4)
         UnitPtr downed = f.unit("player", 2, 4, 10, 0);
-        f.view->enemyQty = 1;
+        f.view->state().enemyQty = 1;
         bool cleared = false;
-        f.view->clearCheck = [&] {
+        f.parts.outcome->clearCheckAnswer = [&] {
             cleared = true;
             return false;
         };
         f.plainSpread();
         f.kill(boss);
-        EXPECT_EQ(f.view->phase, "bossbrake") << kind;
-        EXPECT_EQ(f.view->enemyQty, 0) << kind;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::bossbrake) << kind;
+        EXPECT_EQ(f.view->state().enemyQty, 0) << kind;
         EXPECT_EQ(f.at(1, 4), nullptr) << kind;
         EXPECT_EQ(f.at(2, 5), nullptr) << kind;
         EXPECT_EQ(f.at(4, 10), nullptr) << kind;  // the downed unit's cell is emptied too
-        EXPECT_EQ(f.view->enemyData.count(9), 0u) << kind;
+        EXPECT_EQ(f.view->state().enemyData.count(9), 0u) << kind;
         EXPECT_TRUE(boss->exists()) << kind;
         f.ms(900);
         EXPECT_FALSE(cleared) << kind;
@@ -447,34 +446,33 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         EXPECT_FALSE(boss->exists()) << kind;
         EXPECT_TRUE(cleared) << kind;
         if (std::string(kind) == "raid") {
-            EXPECT_EQ(calls(*f.view, "makeDropGold"), 0);
-            EXPECT_FALSE(called(*f.view, "checkGetItem"));
+            EXPECT_EQ(calls(f, "makeDropGold"), 0);
+            EXPECT_FALSE(called(f, "checkGetItem"));
         } else {
             // Column 0 is off the map: five piles.
             const std::vector<std::string> piles = {"makeDropGold 1 4 50", "makeDropGold 2 3 50",
                                                     "makeDropGold 1 3 50", "makeDropGold 2 4 50",
                                                     "makeDropGold 3 4 50"};
             std::vector<std::string> seen;
-            for (const auto& s : f.view->hookLog)
-                if (s.rfind("makeDropGold", 0) == 0) seen.push_back(s);
+            for (const auto& s : f.calls().starting("makeDropGold")) seen.push_back(s);
             EXPECT_EQ(seen, piles);
-            EXPECT_TRUE(called(*f.view, "checkGetItem"));
+            EXPECT_TRUE(called(f, "checkGetItem"));
         }
     }
 }
 
 TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
     KillFixture f("normal");
-    f.view->area = f.view->stage = 1;
+    f.view->state().area = f.view->state().stage = 1;
     f.setUpAttacker();
     UnitPtr a = f.unit("enemy", 1, 3, 6, 10);
     UnitPtr b = f.unit("enemy", 2, 4, 6, 10);
-    f.view->enemyQty = 2;
+    f.view->state().enemyQty = 2;
     f.plainSpread();
     f.kill(a);
-    EXPECT_FALSE(called(*f.view, "story7"));
+    EXPECT_EQ(f.view->scratch().storyShown.count("story7"), 0u);
     f.kill(b);
-    EXPECT_TRUE(called(*f.view, "story7"));
+    EXPECT_EQ(f.view->scratch().storyShown.count("story7"), 1u);
 }
 
 TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {
@@ -484,24 +482,24 @@ TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {
         [](const CharaRecord& c) { return c.deadWord && !c.deadWord->empty(); });
     f.plainSpread(40);
     for (int i = 1; i <= 4; ++i) f.unit("enemy", i, i, 6, 60)->no = i == 1 ? speaker : 0;
-    f.view->dropPar[0] = 100;
+    f.view->state().dropPar[0] = 100;
     UnitPtr block = f.put("block", 1, 6, 6);
-    f.view->getPiece = 0;
-    const int hud = f.view->screenGroup->numChildren();
+    f.view->state().getPiece = 0;
+    const int hud = f.view->ui().screenGroup->numChildren();
     for (int i = 1; i <= 4; ++i) {
-        f.view->damageFunc(f.view->enemyData[i], f.attacker, 30, 0, "avoid");
-        f.view->damageFunc(f.view->enemyData[i], f.attacker, 30, 0, "avoid");
+        f.view->damageFunc(f.view->state().enemyData[i], f.attacker, 30, 0, "avoid");
+        f.view->damageFunc(f.view->state().enemyData[i], f.attacker, 30, 0, "avoid");
     }
     f.view->damageFunc(block, f.attacker, 1, 0, "avoid");
     UnitPtr boss = f.boss(9, 2, 3);
     f.kill(boss);
-    EXPECT_GT(f.view->effectGroup->numChildren(), 0);
+    EXPECT_GT(f.view->layers().effectGroup->numChildren(), 0);
     f.ms(3000);
-    EXPECT_EQ(f.view->effectGroup->numChildren(), 0);
-    EXPECT_EQ(f.view->wordGroup->numChildren(), 0);
-    EXPECT_EQ(f.view->screenGroup->numChildren(), hud);
-    EXPECT_DOUBLE_EQ(f.view->mapBaseGroup->x, 0);
-    EXPECT_DOUBLE_EQ(f.view->mapBaseGroup->y, mapScrollY(f.view->bottomLine));
+    EXPECT_EQ(f.view->layers().effectGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->ui().wordGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->ui().screenGroup->numChildren(), hud);
+    EXPECT_DOUBLE_EQ(f.view->layers().mapBaseGroup->x, 0);
+    EXPECT_DOUBLE_EQ(f.view->layers().mapBaseGroup->y, mapScrollY(f.view->state().bottomLine));
 }
 
 }  // namespace
@@ -528,7 +526,7 @@ TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
         u->type = c.type;
         f.view->numEffFunc(u, c.n, c.kind, false);
         ASSERT_EQ(f.numbers(), 1);
-        auto number = f.view->effectGroup->children().front();
+        auto number = f.view->layers().effectGroup->children().front();
         const auto* digits = dynamic_cast<const platform::Group*>(number.get());
         ASSERT_TRUE(digits && digits->numChildren() == 2) << c.n;  // "40" without a sign
         const platform::Color tint = digits->children().front()->fill;

@@ -82,7 +82,7 @@ struct ReviveFixture : StrikeFixture {
         u->deadImage->dispatchTap(e);
     }
     void tapNamed(const std::string& name) {
-        for (const auto& c : view->popGroup->children()) {
+        for (const auto& c : view->ui().popGroup->children()) {
             if (c->name != name) continue;
             platform::TapEvent e;
             e.target = c;
@@ -98,29 +98,29 @@ TEST(Revive, TheWindowAsksRarityTimesOneHundredGold) {
         ReviveFixture f;
         ASSERT_GT(f.rare3, 0);
         UnitPtr u = f.downed(1, 3, 10);
-        f.view->gold = gold;
-        f.view->phase = "stay";
+        f.view->state().gold = gold;
+        f.view->state().phase = BattlePhase::stay;
         f.tapMarker(u);
-        EXPECT_EQ(f.view->phase, "pause") << gold;
-        EXPECT_GT(f.view->popGroup->numChildren(), 0) << gold;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::pause) << gold;
+        EXPECT_GT(f.view->ui().popGroup->numChildren(), 0) << gold;
         f.tapNamed("revive_ok");
         if (gold < 300) {
             EXPECT_DOUBLE_EQ(u->hp, 0);
-            EXPECT_EQ(f.view->gold, gold);
-            EXPECT_EQ(f.view->phase, "pause");
+            EXPECT_EQ(f.view->state().gold, gold);
+            EXPECT_EQ(f.view->state().phase, BattlePhase::pause);
             f.tapNamed("revive_close");
-            EXPECT_EQ(f.view->popGroup->numChildren(), 0);
-            EXPECT_EQ(f.view->phase, "stay");
+            EXPECT_EQ(f.view->ui().popGroup->numChildren(), 0);
+            EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
             continue;
         }
-        EXPECT_EQ(f.view->gold, 0);
-        EXPECT_EQ(f.view->popGroup->numChildren(), 0);
-        EXPECT_EQ(f.view->phase, "pause");  // until the revive reports
+        EXPECT_EQ(f.view->state().gold, 0);
+        EXPECT_EQ(f.view->ui().popGroup->numChildren(), 0);
+        EXPECT_EQ(f.view->state().phase, BattlePhase::pause);  // until the revive reports
         f.ms(700);
         EXPECT_DOUBLE_EQ(u->hp, u->maxhp);
         EXPECT_FALSE(u->deadImage);
         EXPECT_DOUBLE_EQ(u->img->alpha, 1);
-        EXPECT_EQ(f.view->phase, "stay");
+        EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
         EXPECT_EQ(f.at(3, 10), u);
     }
 }
@@ -128,11 +128,11 @@ TEST(Revive, TheWindowAsksRarityTimesOneHundredGold) {
 TEST(Revive, ATapOutsideTheInputPhaseOpensNothingButIsConsumed) {
     ReviveFixture f;
     UnitPtr u = f.downed(1, 3, 10);
-    f.view->phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     platform::TapEvent e;
     EXPECT_TRUE(u->deadImage->dispatchTap(e));
-    EXPECT_EQ(f.view->popGroup->numChildren(), 0);
-    EXPECT_EQ(f.view->phase, "enemyMove");
+    EXPECT_EQ(f.view->ui().popGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->state().phase, BattlePhase::enemyMove);
 }
 
 TEST(Revive, ARevivedUnitAlwaysHoldsACell) {
@@ -171,8 +171,8 @@ TEST(Revive, ARevivedUnitAlwaysHoldsACell) {
         }
         if (!c.stays) {
             const CellPos p = f.where(u);
-            EXPECT_LT(p.row, f.view->bottomLine) << c.name;
-            EXPECT_GT(p.row, f.view->bottomLine - 5) << c.name;
+            EXPECT_LT(p.row, f.view->state().bottomLine) << c.name;
+            EXPECT_GT(p.row, f.view->state().bottomLine - 5) << c.name;
         }
     }
 }
@@ -212,10 +212,11 @@ TEST(EnemyRevive, KilledEnemiesComeBackWhereTheyFell) {
         kind.hp = 40;
         kind.attack = 10;
         kind.speed = 5;
-        f.view->enemyChara[1] = kind;
-        f.view->enemyKillList = {{1, {1, 5, 1}}, {2, {2, 6, 1}}, {3, {4, 7, 1}}, {4, {5, 14, 1}}};
-        f.view->enemyKillListIndex = 5;
-        f.view->enemyDataIndex = 20;
+        f.view->state().enemyChara[1] = kind;
+        f.view->state().enemyKillList = {
+            {1, {1, 5, 1}}, {2, {2, 6, 1}}, {3, {4, 7, 1}}, {4, {5, 14, 1}}};
+        f.view->state().enemyKillListIndex = 5;
+        f.view->state().enemyDataIndex = 20;
         if (c.takeAll) {
             f.unit("player", 1, 1, 5);
             f.unit("player", 2, 2, 6);
@@ -227,10 +228,11 @@ TEST(EnemyRevive, KilledEnemiesComeBackWhereTheyFell) {
         f.ms(800);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(done, c.doneCalls) << c.name;
-        EXPECT_EQ(f.view->enemyQty, c.back) << c.name;
-        EXPECT_EQ(f.view->enemyDataIndex, 20 + c.back) << c.name;
-        EXPECT_EQ(f.view->enemyKillList.size(), 4u - static_cast<std::size_t>(c.back)) << c.name;
-        EXPECT_EQ(f.view->enemyKillList.count(4), 1u) << c.name;  // below the window
+        EXPECT_EQ(f.view->state().enemyQty, c.back) << c.name;
+        EXPECT_EQ(f.view->state().enemyDataIndex, 20 + c.back) << c.name;
+        EXPECT_EQ(f.view->state().enemyKillList.size(), 4u - static_cast<std::size_t>(c.back))
+            << c.name;
+        EXPECT_EQ(f.view->state().enemyKillList.count(4), 1u) << c.name;  // below the window
         if (c.back >= 1) {
             UnitPtr first = f.at(1, 5);
             ASSERT_TRUE(first) << c.name;

@@ -16,9 +16,9 @@ using platform::Json;
 
 struct Defeated {
     Defeated(int rows, std::int64_t diamonds) {
-        installDefeat(*f.view);
-        f.view->playerChara[1] = BattleFixture::params(15, 120);
-        f.view->playerChara[6] = BattleFixture::params(15, 90);  // the helper
+        f.parts.outcome->gameoverAnswer = nullptr;  // the defeat screen itself
+        f.view->state().playerChara[1] = BattleFixture::params(15, 120);
+        f.view->state().playerChara[6] = BattleFixture::params(15, 90);  // the helper
         auto& st = f.fixture.game().state;
         st.AID = 41;
         st.PLAYERS.emplace();
@@ -35,7 +35,7 @@ struct Defeated {
         base = f.fixture.http().sent().size();
     }
     void lose() {
-        f.view->changeTurn("stay", 10);
+        f.view->changeTurn(BattlePhase::stay, 10);
         f.ms(900);
     }
     std::size_t sentTo(const std::string& table) {
@@ -50,28 +50,29 @@ struct Defeated {
 
 TEST(Defeat, ContinueWithFiftyDiamondsSetsThePartyUpAgain) {
     Defeated d(30, 50);
-    d.f.view->turn = 8;
-    d.f.view->gold = 300;
-    d.f.view->deadCount = 2;
+    d.f.view->state().turn = 8;
+    d.f.view->state().gold = 300;
+    d.f.view->state().deadCount = 2;
     d.lose();
-    ASSERT_EQ(d.f.view->phase, "gameover");
+    ASSERT_EQ(d.f.view->state().phase, BattlePhase::gameover);
     d.f.fixture.http().queueReply("UPDATE");
     continueTapped(*d.f.view);
     d.f.ms(100);
     EXPECT_EQ(d.f.fixture.game().state.PLAYERS->diamond, 0);
     EXPECT_EQ(d.sentTo("players"), 1u);
     // Row 28 holds no block: the party stands there and bottomLine stays 30.
-    EXPECT_EQ(d.f.view->bottomLine, 30);
-    ASSERT_EQ(d.f.view->playerData.size(), 2u);
-    EXPECT_DOUBLE_EQ(d.f.view->playerData.at(1)->hp, 120);
-    EXPECT_EQ(d.f.view->cell(6, 28)->obj, d.f.view->playerData.at(6)) << "the helper is back";
+    EXPECT_EQ(d.f.view->state().bottomLine, 30);
+    ASSERT_EQ(d.f.view->state().playerData.size(), 2u);
+    EXPECT_DOUBLE_EQ(d.f.view->state().playerData.at(1)->hp, 120);
+    EXPECT_EQ(d.f.view->cell(6, 28)->obj, d.f.view->state().playerData.at(6))
+        << "the helper is back";
     EXPECT_EQ(d.sentTo("logs"), 1u);
     d.f.ms(2800);
-    EXPECT_EQ(d.f.view->phase, "stay");
-    EXPECT_EQ(std::count(d.f.view->hookLog.begin(), d.f.view->hookLog.end(), "breaksFunc"), 1);
-    EXPECT_EQ(d.f.view->turn, 8);
-    EXPECT_EQ(d.f.view->gold, 300);
-    EXPECT_EQ(d.f.view->deadCount, 2);
+    EXPECT_EQ(d.f.view->state().phase, BattlePhase::stay);
+    EXPECT_EQ(d.f.calls().count("breaksFunc"), 1);
+    EXPECT_EQ(d.f.view->state().turn, 8);
+    EXPECT_EQ(d.f.view->state().gold, 300);
+    EXPECT_EQ(d.f.view->state().deadCount, 2);
 }
 
 TEST(Defeat, ContinueWithoutEnoughDiamondsOpensTheShop) {
@@ -81,7 +82,7 @@ TEST(Defeat, ContinueWithoutEnoughDiamondsOpensTheShop) {
     d.f.frames(5);
     EXPECT_EQ(d.sentTo("players"), 0u);
     EXPECT_EQ(d.f.fixture.game().state.PLAYERS->diamond, 49);
-    EXPECT_EQ(d.f.view->phase, "gameover");
+    EXPECT_EQ(d.f.view->state().phase, BattlePhase::gameover);
 }
 
 TEST(Defeat, AFailedDiamondSaveSetsNothingUpAndAlerts) {
@@ -90,7 +91,7 @@ TEST(Defeat, AFailedDiamondSaveSetsNothingUpAndAlerts) {
     for (int i = 0; i < 5; ++i) d.f.fixture.http().queueFailure();
     continueTapped(*d.f.view);
     d.f.ms(200);
-    EXPECT_EQ(d.f.view->phase, "gameover");
+    EXPECT_EQ(d.f.view->state().phase, BattlePhase::gameover);
     EXPECT_EQ(d.sentTo("logs"), 0u);
     // The chain waits in the journal for the next start.
     EXPECT_EQ(d.f.fixture.game().paidChains.journaled(), 1u);
@@ -114,7 +115,7 @@ TEST(Defeat, TheRedeployRow) {
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(c.rows);
-        f.view->bottomLine = c.bottomLine;
+        f.view->state().bottomLine = c.bottomLine;
         for (int r : c.blockRows) f.put("block", r, 3, r);
         EXPECT_EQ(redeployRow(*f.view), c.row) << c.what;
     }
@@ -122,21 +123,22 @@ TEST(Defeat, TheRedeployRow) {
 
 TEST(Defeat, ABossInAScannedRowGoesHome) {
     ModeGameFixture f;
-    f.view->stageParams.boss = R"([{"no":251,"hp":900,"lv":30,"attack":70,"speed":2,"range":1}])";
+    f.view->state().stageParams.boss =
+        R"([{"no":251,"hp":900,"lv":30,"attack":70,"speed":2,"range":1}])";
     std::string text;
     for (int r = 1; r <= 14; ++r) text += r == 5 ? "00B000\n" : "000000\n";
     f.loadMap(text);
     const UnitPtr boss = f.view->bossCharaSet(1, 2, 13, 9);
     ASSERT_TRUE(boss);
     f.put("enemy", 3, 3, 5);  // stands on the boss's home
-    f.view->bottomLine = 14;
+    f.view->state().bottomLine = 14;
     EXPECT_EQ(redeployRow(*f.view), 12);
     f.ms(400);
     EXPECT_EQ(f.at(3, 5), boss);
     EXPECT_EQ(f.at(4, 4), boss);
     EXPECT_EQ(f.at(2, 13), nullptr);
-    ASSERT_TRUE(f.view->enemyData.at(3));
-    EXPECT_NE(f.view->cellOf(*f.view->enemyData.at(3)), (CellPos{3, 5}));
+    ASSERT_TRUE(f.view->state().enemyData.at(3));
+    EXPECT_NE(f.view->cellOf(*f.view->state().enemyData.at(3)), (CellPos{3, 5}));
 }
 
 TEST(Defeat, TheGiveUpWarning) {
@@ -154,8 +156,8 @@ TEST(Defeat, TheGiveUpWarning) {
         ModeGameFixture f;
         f.fixture.game().state.MASTERS.emplace();
         f.fixture.game().state.MASTERS->class_ = c.arenaClass;
-        f.view->questtype = c.questtype;
-        const std::string text = f.view->gameoverText();
+        f.view->state().questtype = c.questtype;
+        const std::string text = f.view->outcome().gameoverText();
         EXPECT_EQ(text.find("闘技場クラスがダウン") != std::string::npos, c.classLine)
             << c.questtype << c.arenaClass;
         EXPECT_NE(text.find(c.needle), std::string::npos) << c.questtype;
@@ -175,8 +177,8 @@ TEST(Defeat, GivingUpEmptiesTheRecordAndLeaves) {
     for (const Case& c : cases) {
         Defeated d(14, 0);
         d.f.fixture.game().state.MASTERS->lv = c.lv;
-        d.f.view->questtype = c.questtype;
-        d.f.view->raidData["id"] = "12";
+        d.f.view->state().questtype = c.questtype;
+        d.f.view->state().raidData["id"] = "12";
         d.lose();
         giveUpTapped(*d.f.view);
         d.f.frames(3);

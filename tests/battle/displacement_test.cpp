@@ -178,15 +178,15 @@ TEST_F(PushTest, AnOccupantWithNoPlaceLeavesTheField) {
     testing::LogCapture log;
     fillRows(1, 14);
     const UnitPtr stuck = f.put("enemy", 4, 3, 8);
-    f.view.enemyData[4] = stuck;
-    f.view.enemyQty = 5;
+    f.view.state().enemyData[4] = stuck;
+    f.view.state().enemyQty = 5;
     const UnitPtr newcomer = f.put("enemy", 5, 1, 15);
     f.view.cell(1, 15)->obj = nullptr;
     ASSERT_TRUE(f.view.placeUnit(newcomer, 3, 8));
     EXPECT_EQ(f.at(3, 8), newcomer);
     EXPECT_FALSE(stuck->exists());
-    EXPECT_EQ(f.view.enemyData.count(4), 0u);
-    EXPECT_EQ(f.view.enemyQty, 4);
+    EXPECT_EQ(f.view.state().enemyData.count(4), 0u);
+    EXPECT_EQ(f.view.state().enemyQty, 4);
     EXPECT_TRUE(log.contains("leaves the field"));
 }
 

@@ -101,11 +101,11 @@ TEST(EffectCues, MissesRiseInTheEffectLayerAndOverlap) {
     UnitPtr u = f.unit("enemy", 1, 3, 6);
     f.view->missEffect(u);
     f.view->missEffect(u);
-    ASSERT_EQ(f.view->effectGroup->numChildren(), 2);
+    ASSERT_EQ(f.view->layers().effectGroup->numChildren(), 2);
     f.ms(250);
-    EXPECT_LT(f.view->effectGroup->child(1)->y, u->y);
+    EXPECT_LT(f.view->layers().effectGroup->child(1)->y, u->y);
     f.ms(300);
-    EXPECT_EQ(f.view->effectGroup->numChildren(), 0);
+    EXPECT_EQ(f.view->layers().effectGroup->numChildren(), 0);
 }
 
 }  // namespace

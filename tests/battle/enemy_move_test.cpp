@@ -93,14 +93,14 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
          true,
          [](ModeGameFixture& f, std::vector<UnitPtr>&) {
              auto boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
-             f.view->charaGroup->insert(boss);
+             f.view->layers().charaGroup->insert(boss);
              boss->type = "boss";
              boss->index = 9;
              boss->hp = 100;
              const MapCell* anchor = f.view->cell(3, 5);
              boss->x = anchor->x + kGrid / 2;
              boss->y = anchor->y - kGrid / 2;
-             f.view->enemyData[9] = boss;
+             f.view->state().enemyData[9] = boss;
              f.view->bossMapFunc("set", 3, 5, boss);
          }},
         {"a healer moves up toward a fellow",
@@ -127,9 +127,9 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
         }
         if (c.setUp) c.setUp(f, foes);
         f.scriptDraws(c.draws);
-        f.view->phase = "enemyMove";
+        f.view->state().phase = BattlePhase::enemyMove;
         f.view->enemyMove();
-        EXPECT_EQ(f.view->lastEnemyPlanStop, c.allStop) << c.what;
+        EXPECT_EQ(f.view->state().lastEnemyPlanStop, c.allStop) << c.what;
         f.ms(400);
         for (std::size_t i = 0; i < foes.size(); ++i) {
             const CellPos at = f.where(foes[i]);
@@ -145,12 +145,12 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
 TEST(EnemyMove, TheTutorialStageNeverWanders) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->area = 1;
-    f.view->stage = 1;
+    f.view->state().area = 1;
+    f.view->state().stage = 1;
     f.put("player", 1, 1, 12);
     auto e = f.put("enemy", 1, 3, 5);
     f.scriptDraws({2});  // only the support draw
-    f.view->phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     f.view->enemyMove();
     f.ms(100);
     EXPECT_EQ(f.where(e), (CellPos{3, 5}));
@@ -162,7 +162,7 @@ TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
     f.openMap(14);
     f.put("player", 1, 1, 12);
     auto boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
-    f.view->charaGroup->insert(boss);
+    f.view->layers().charaGroup->insert(boss);
     boss->type = "boss";
     boss->index = 1;
     boss->hp = boss->maxhp = 100;
@@ -170,16 +170,15 @@ TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
     const MapCell* anchor = f.view->cell(3, 5);
     boss->x = anchor->x + kGrid / 2;
     boss->y = anchor->y - kGrid / 2;
-    f.view->enemyData[1] = boss;
+    f.view->state().enemyData[1] = boss;
     f.view->bossMapFunc("set", 3, 5, boss);
     f.scriptDraws({});
-    f.view->phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     f.view->enemyMove();
-    EXPECT_TRUE(f.view->lastEnemyPlanStop);
+    EXPECT_TRUE(f.view->state().lastEnemyPlanStop);
     f.ms(30);
-    // The stub attack phase ran: the 10 ms wait is over.
-    EXPECT_NE(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "attackFunc player"),
-              f.view->hookLog.end());
+    // The attack phase ran: the 10 ms wait is over.
+    EXPECT_TRUE(f.calls().has("attackFunc player"));
     EXPECT_EQ(f.view->getBossMainObj(3, 5), (CellPos{3, 5}));
     EXPECT_EQ(f.overdrawn, 0);
 }
@@ -188,10 +187,10 @@ TEST(EnemyMove, DoesNothingOutsideItsPhase) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->phase = "stay";
+    f.view->state().phase = BattlePhase::stay;
     f.view->enemyMove();
-    EXPECT_EQ(f.view->phase, "stay");
-    EXPECT_TRUE(f.view->hookLog.empty());
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
+    EXPECT_TRUE(f.calls().lines.empty());
 }
 
 }  // namespace

@@ -19,15 +19,15 @@ struct Spot {
 };
 
 std::size_t leftOnField(const ModeGame& v) {
-    return v.itemGroup->children().size() + v.effectGroup->children().size() +
-           v.frontEffectGroup->children().size();
+    return v.layers().itemGroup->children().size() + v.layers().effectGroup->children().size() +
+           v.layers().frontEffectGroup->children().size();
 }
 
 // Lays the item at the cell's centre and waits for its fade-in.
 std::shared_ptr<FieldItem> lay(ModeGameFixture& f, const std::string& type,
                                const std::string& setType, Spot at, int turn, double power) {
     const MapCell* c = f.view->cell(at.col, at.row);
-    auto item = f.view->setItem(type, setType, c->x, c->y, turn, power);
+    auto item = f.view->items().setItem(type, setType, c->x, c->y, turn, power);
     f.ms(350);
     return item;
 }
@@ -38,7 +38,7 @@ UnitPtr putBoss(ModeGameFixture& f, int col, int row, double hp) {
     f.view->bossMapFunc("set", col, row, boss);
     boss->x = f.view->cell(col, row)->x + kGrid / 2;
     boss->y = f.view->cell(col, row)->y - kGrid / 2;
-    f.view->enemyData[1] = boss;
+    f.view->state().enemyData[1] = boss;
     return boss;
 }
 
@@ -62,51 +62,51 @@ TEST(FieldGold, APassCollectsWhatPartyUnitsStandOnAndWhatReachedTheBottomLine) {
     for (const GoldCase& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        f.view->bottomLine = c.bottomLine;
+        f.view->state().bottomLine = c.bottomLine;
         f.put("player", 1, c.party.col, c.party.row, c.partyHp);
         f.put("enemy", 1, 5, 10);  // enemies never collect
-        for (const Spot& p : c.piles) f.view->makeDropGold(p.col, p.row, 50);
+        for (const Spot& p : c.piles) f.view->items().makeDropGold(p.col, p.row, 50);
         f.ms(350);
-        f.view->checkGetItem(false);
+        f.view->items().checkGetItem(false);
         f.ms(300);
-        EXPECT_EQ(f.view->gold, c.expectGold) << c.what;
+        EXPECT_EQ(f.view->state().gold, c.expectGold) << c.what;
         const std::size_t kept = c.expectGold == 0 ? c.piles.size() : 0;
-        EXPECT_EQ(f.view->goldData.size(), kept) << c.what;
-        EXPECT_EQ(f.view->itemGroup->children().size(), kept) << c.what;
-        EXPECT_TRUE(f.view->effectGroup->children().empty()) << c.what;
+        EXPECT_EQ(f.view->state().goldData.size(), kept) << c.what;
+        EXPECT_EQ(f.view->layers().itemGroup->children().size(), kept) << c.what;
+        EXPECT_TRUE(f.view->layers().effectGroup->children().empty()) << c.what;
     }
 }
 
 TEST(FieldGold, PilesNeedACellAndGoldAndKeepGrowingKeys) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->makeDropGold(0, 5, 50);
-    f.view->makeDropGold(7, 5, 50);
-    f.view->makeDropGold(2, 15, 50);
-    f.view->makeDropGold(2, 5, 0);
-    EXPECT_TRUE(f.view->goldData.empty());
-    f.view->makeDropGold(2, 5, 50);
-    f.view->makeDropGold(2, 14, 20);
+    f.view->items().makeDropGold(0, 5, 50);
+    f.view->items().makeDropGold(7, 5, 50);
+    f.view->items().makeDropGold(2, 15, 50);
+    f.view->items().makeDropGold(2, 5, 0);
+    EXPECT_TRUE(f.view->state().goldData.empty());
+    f.view->items().makeDropGold(2, 5, 50);
+    f.view->items().makeDropGold(2, 14, 20);
     f.ms(350);
     f.put("player", 1, 2, 13);
-    f.view->checkGetItem(false);  // the bottom-line pile
-    f.view->makeDropGold(3, 5, 30);
+    f.view->items().checkGetItem(false);  // the bottom-line pile
+    f.view->items().makeDropGold(3, 5, 30);
     std::vector<int> keys;
-    for (const auto& [k, pile] : f.view->goldData) keys.push_back(k);
+    for (const auto& [k, pile] : f.view->state().goldData) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<int>{1, 3}));
 }
 
 TEST(FieldGold, APileBehindTheBottomLineGoesWithTheTurnUncollected) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->bottomLine = 12;
+    f.view->state().bottomLine = 12;
     f.put("player", 1, 1, 11);
-    f.view->makeDropGold(4, 13, 50);
+    f.view->items().makeDropGold(4, 13, 50);
     f.ms(350);
-    f.view->changeTurn("stay", 10);
+    f.view->changeTurn(BattlePhase::stay, 10);
     f.ms(300);
-    EXPECT_EQ(f.view->gold, 0);
-    EXPECT_TRUE(f.view->goldData.empty());
+    EXPECT_EQ(f.view->state().gold, 0);
+    EXPECT_TRUE(f.view->state().goldData.empty());
     EXPECT_EQ(leftOnField(*f.view), 0u);
 }
 
@@ -114,36 +114,37 @@ TEST(FieldGold, ATapCollectsInAnyPhaseOnceAndRunsTheClearTest) {
     ModeGameFixture f;
     f.openMap(14);
     int clearTests = 0;
-    f.view->clearCheck = [&] {
+    f.parts.outcome->clearCheckAnswer = [&] {
         ++clearTests;
         return false;
     };
     f.put("player", 1, 1, 12);
-    f.view->makeDropGold(2, 10, 50);
+    f.view->items().makeDropGold(2, 10, 50);
     // Not touchable during its fade-in.
     auto& stage = f.fixture.p().stage();
-    const auto& obj = f.view->goldData.at(1)->obj;
+    const auto& obj = f.view->state().goldData.at(1)->obj;
     const auto at = [&] {
-        return platform::Point{obj->x + f.view->mapBaseGroup->x, obj->y + f.view->mapBaseGroup->y};
+        return platform::Point{obj->x + f.view->layers().mapBaseGroup->x,
+                               obj->y + f.view->layers().mapBaseGroup->y};
     };
     EXPECT_FALSE(obj->hasTouchListeners());
     f.ms(350);
-    f.view->phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     stage.fingerDown(0, at().x, at().y);
     stage.fingerUp(0, at().x, at().y);
     stage.fingerDown(1, at().x, at().y);  // a second tap during its exit
     stage.fingerUp(1, at().x, at().y);
-    EXPECT_EQ(f.view->gold, 50);
-    EXPECT_EQ(f.view->goldData.at(1)->qty, 0);
+    EXPECT_EQ(f.view->state().gold, 50);
+    EXPECT_EQ(f.view->state().goldData.at(1)->qty, 0);
     f.ms(300);
     EXPECT_EQ(clearTests, 1);
-    EXPECT_EQ(f.view->gold, 50);
+    EXPECT_EQ(f.view->state().gold, 50);
     // The floating number is still up; it goes by itself.
     f.ms(1200);
     EXPECT_EQ(leftOnField(*f.view), 0u);
     // The next pass drops the entry of the pile that is gone.
-    f.view->checkGetItem(false);
-    EXPECT_TRUE(f.view->goldData.empty());
+    f.view->items().checkGetItem(false);
+    EXPECT_TRUE(f.view->state().goldData.empty());
 }
 
 struct NumCase {
@@ -164,10 +165,10 @@ TEST(FieldGold, TheGoldNumberGrowsWithTheAmountAndShowsLossesWithTheirSign) {
     for (const NumCase& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        f.view->makeGetNumEff(c.n, 100, 200);
-        ASSERT_EQ(f.view->frontEffectGroup->children().size(), 1u) << c.n;
-        auto group =
-            std::static_pointer_cast<platform::Group>(f.view->frontEffectGroup->children()[0]);
+        f.view->items().makeGetNumEff(c.n, 100, 200);
+        ASSERT_EQ(f.view->layers().frontEffectGroup->children().size(), 1u) << c.n;
+        auto group = std::static_pointer_cast<platform::Group>(
+            f.view->layers().frontEffectGroup->children()[0]);
         std::vector<std::shared_ptr<platform::Image>> glyphs;
         std::shared_ptr<platform::Image> mark;
         for (const auto& child : group->children()) {
@@ -192,13 +193,13 @@ TEST(FieldGold, TheGoldNumberGrowsWithTheAmountAndShowsLossesWithTheirSign) {
         ASSERT_TRUE(mark) << c.n;
         EXPECT_LT(mark->x, glyphs.front()->x) << c.n;
         f.ms(1200);
-        EXPECT_TRUE(f.view->frontEffectGroup->children().empty()) << c.n;
+        EXPECT_TRUE(f.view->layers().frontEffectGroup->children().empty()) << c.n;
     }
     ModeGameFixture f;
     f.openMap(14);
-    f.view->makeGetNumEff(0, 100, 200);
-    f.view->makeGetNumEff(50, std::nullopt, 200);
-    EXPECT_TRUE(f.view->frontEffectGroup->children().empty());
+    f.view->items().makeGetNumEff(0, 100, 200);
+    f.view->items().makeGetNumEff(50, std::nullopt, 200);
+    EXPECT_TRUE(f.view->layers().frontEffectGroup->children().empty());
 }
 
 struct ItemCase {
@@ -248,10 +249,10 @@ TEST(FieldItems, APassSpringsTrapsOnTheOtherSideAndPortionsOnLivingPartyUnits) {
         const double power = type == "portion" ? 2000 : type == "Thorn" ? 0.3 : 2;
         const Spot at{3, std::string(c.standing) == "boss" ? 10 : 11};
         auto item = lay(f, type, c.setType, at, type == "portion" ? -1 : 10, power);
-        f.view->checkGetItem(false);
+        f.view->items().checkGetItem(false);
         f.ms(350);
-        EXPECT_EQ(f.view->itemData.empty(), c.springs) << c.what;
-        EXPECT_EQ(f.view->itemGroup->children().empty(), c.springs) << c.what;
+        EXPECT_EQ(f.view->state().itemData.empty(), c.springs) << c.what;
+        EXPECT_EQ(f.view->layers().itemGroup->children().empty(), c.springs) << c.what;
         for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
             const bool expect = kAbnormalityList[i] == c.state;
             EXPECT_EQ(unit->abnormality[i].turn, expect ? 2 : 0)
@@ -283,23 +284,23 @@ TEST(FieldItems, TrapsAgeAtTheInputPhaseAndSpringBeforeTheyExpire) {
     auto lasting = lay(f, "Thorn", "enemy", {5, 10}, 3, 0.3);
     auto forever = lay(f, "portion", "player", {6, 10}, -1, 2000);
     // The passes before the enemies' move and the attack leave lifetimes alone.
-    f.view->checkGetItem(false);
+    f.view->items().checkGetItem(false);
     EXPECT_EQ(lastTurn->turn, 1);
     // In the input phase's pass a unit that stepped on it still springs it...
     unit->x = f.view->cell(4, 10)->x;
     unit->y = f.view->cell(4, 10)->y;
-    f.view->checkGetItem(true);
+    f.view->items().checkGetItem(true);
     EXPECT_EQ(unit->abnormalityOf("Confine")->turn, 2);
     EXPECT_EQ(lasting->turn, 2);
     EXPECT_EQ(forever->turn, -1);
     // ...and one nobody stepped on expires in it.
     auto other = lay(f, "ParalysisTrap", "enemy", {2, 10}, 1, 2);
-    f.view->checkGetItem(true);
+    f.view->items().checkGetItem(true);
     EXPECT_EQ(other->turn, 0);
     f.ms(350);
     EXPECT_FALSE(other->obj->exists());
-    f.view->checkGetItem(false);
-    EXPECT_EQ(f.view->itemData.size(), 2u);  // the thorn and the portion
+    f.view->items().checkGetItem(false);
+    EXPECT_EQ(f.view->state().itemData.size(), 2u);  // the thorn and the portion
 }
 
 TEST(FieldItems, DeleteTrapTakesOnlyThatSidesItemsOfThatKindOnTheCell) {
@@ -310,12 +311,12 @@ TEST(FieldItems, DeleteTrapTakesOnlyThatSidesItemsOfThatKindOnTheCell) {
     lay(f, "SpiderSilk", "player", {2, 10}, 10, 2);
     lay(f, "Thorn", "player", {3, 10}, 10, 0.3);
     const MapCell* c = f.view->cell(2, 10);
-    f.view->deleteTrap("Thorn", "player", c->x + 10, c->y - 10);
+    f.view->items().deleteTrap("Thorn", "player", c->x + 10, c->y - 10);
     std::vector<int> keys;
-    for (const auto& [k, item] : f.view->itemData) keys.push_back(k);
+    for (const auto& [k, item] : f.view->state().itemData) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<int>{2, 3, 4}));
-    EXPECT_EQ(f.view->itemGroup->children().size(), 3u);
-    EXPECT_EQ(f.view->setItem("Gem", "player", c->x, c->y, 10, 1), nullptr);
+    EXPECT_EQ(f.view->layers().itemGroup->children().size(), 3u);
+    EXPECT_EQ(f.view->items().setItem("Gem", "player", c->x, c->y, 10, 1), nullptr);
 }
 
 struct PortionDrop {
@@ -341,12 +342,12 @@ TEST(FieldItems, APortionIsDraggedOntoAUnitOrACellWithoutPassingTheTurn) {
         f.put("enemy", 1, 1, 11);
         auto item = lay(f, "portion", "player", {2, 12}, -1, 2000);
         auto& stage = f.fixture.p().stage();
-        const double ox = f.view->mapBaseGroup->x, oy = f.view->mapBaseGroup->y;
+        const double ox = f.view->layers().mapBaseGroup->x, oy = f.view->layers().mapBaseGroup->y;
         stage.fingerDown(0, item->obj->x + ox, item->obj->y + oy);
-        ASSERT_EQ(f.view->touchItem, item) << c.what;
+        ASSERT_EQ(f.view->state().touchItem, item) << c.what;
         // Nothing else is picked up or moved meanwhile.
         f.view->allMove("front");
-        EXPECT_EQ(f.view->turn, 0) << c.what;
+        EXPECT_EQ(f.view->state().turn, 0) << c.what;
         f.ms(150);
         const MapCell* to = f.view->cell(c.to.col, c.to.row);
         platform::TouchEvent e;
@@ -358,10 +359,10 @@ TEST(FieldItems, APortionIsDraggedOntoAUnitOrACellWithoutPassingTheTurn) {
         e.phase = platform::TouchPhase::Ended;
         f.view->touch(e);
         f.ms(300);
-        EXPECT_EQ(f.view->touchItem, nullptr) << c.what;
-        EXPECT_FALSE(f.view->touchMove) << c.what;
-        EXPECT_EQ(f.view->turn, 0) << c.what;
-        EXPECT_EQ(f.view->phase, "stay") << c.what;
+        EXPECT_EQ(f.view->state().touchItem, nullptr) << c.what;
+        EXPECT_FALSE(f.view->state().touchMove) << c.what;
+        EXPECT_EQ(f.view->state().turn, 0) << c.what;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::stay) << c.what;
         EXPECT_EQ(unit->hp, c.hpAfter) << c.what;
         if (c.rests.col == 0) {
             EXPECT_FALSE(item->obj->exists()) << c.what;
@@ -369,7 +370,7 @@ TEST(FieldItems, APortionIsDraggedOntoAUnitOrACellWithoutPassingTheTurn) {
         } else {
             ASSERT_TRUE(item->obj->exists()) << c.what;
             const MapCell* r = f.view->cell(c.rests.col, c.rests.row);
-            EXPECT_EQ(item->obj->parent(), f.view->itemGroup.get()) << c.what;
+            EXPECT_EQ(item->obj->parent(), f.view->layers().itemGroup.get()) << c.what;
             EXPECT_DOUBLE_EQ(item->obj->x, r->x) << c.what;
             EXPECT_DOUBLE_EQ(item->obj->y, r->y) << c.what;
             EXPECT_EQ(item->px, c.rests.col) << c.what;
@@ -382,12 +383,12 @@ TEST(FieldItems, APortionIsNotPickedUpOutsideTheInputPhase) {
     ModeGameFixture f;
     f.openMap(14);
     auto item = lay(f, "portion", "player", {2, 12}, -1, 2000);
-    f.view->phase = "enemyMove";
+    f.view->state().phase = BattlePhase::enemyMove;
     auto& stage = f.fixture.p().stage();
-    stage.fingerDown(0, item->obj->x + f.view->mapBaseGroup->x,
-                     item->obj->y + f.view->mapBaseGroup->y);
-    EXPECT_EQ(f.view->touchItem, nullptr);
-    EXPECT_EQ(item->obj->parent(), f.view->itemGroup.get());
+    stage.fingerDown(0, item->obj->x + f.view->layers().mapBaseGroup->x,
+                     item->obj->y + f.view->layers().mapBaseGroup->y);
+    EXPECT_EQ(f.view->state().touchItem, nullptr);
+    EXPECT_EQ(item->obj->parent(), f.view->layers().itemGroup.get());
 }
 
 TEST(FieldDrops, WhatAKillLeavesIsPickedUpByTheUnitThatWalksOntoIt) {
@@ -397,18 +398,18 @@ TEST(FieldDrops, WhatAKillLeavesIsPickedUpByTheUnitThatWalksOntoIt) {
     unit->maxhp = 100;
     auto other = f.put("player", 2, 5, 12);
     // What the kill of two enemies in front of them lays on their cells.
-    f.view->makeDropGold(3, 11, 50);
+    f.view->items().makeDropGold(3, 11, 50);
     const MapCell* fell = f.view->cell(5, 11);
-    f.view->setItem("portion", "player", fell->x, fell->y, -1, 2000);
+    f.view->items().setItem("portion", "player", fell->x, fell->y, -1, 2000);
     f.ms(350);
     f.view->allMove("front");
     f.ms(900);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_EQ(f.where(unit).row, 11);
-    EXPECT_EQ(f.view->gold, 50);
+    EXPECT_EQ(f.view->state().gold, 50);
     EXPECT_EQ(unit->hp, 30);  // the portion lay in the other's way
     EXPECT_EQ(f.where(other).row, 11);
-    EXPECT_TRUE(f.view->itemData.empty());
+    EXPECT_TRUE(f.view->state().itemData.empty());
     f.ms(1200);  // the gold number's time
     EXPECT_EQ(leftOnField(*f.view), 0u);
 }

@@ -139,7 +139,7 @@ TEST(FixedDirectionShotScripts, OnAnEmptyFieldEveryShotFliesItsLength) {
             }
             EXPECT_TRUE(run.strikes.empty());
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+            EXPECT_EQ(f.h.view.layers().effectGroup->numChildren(), 0);
         }
     }
 }
@@ -241,7 +241,7 @@ TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
             EXPECT_GE(*run.doneAtMs, run.strikeAtMs.back() + c.blowToDone - 1e-6);
             EXPECT_LT(*run.doneAtMs, run.strikeAtMs.back() + c.blowToDone + 2 * kFrame);
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+            EXPECT_EQ(f.h.view.layers().effectGroup->numChildren(), 0);
         }
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The battle screen entered headless on an arena post with no party, then given a map of the
-// test's own and bare units placed straight onto cells; the field's input phase is open.
+// test's own and bare units placed straight onto cells; the field's input phase is open. Its
+// parts are the game's own, recorded (recording_parts.h).
 
 #include <deque>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "battle/recording_parts.h"
 #include "core/game_fixture.h"
 #include "core/view_names.h"
 #include "screens/battle/mode_game.h"
@@ -18,43 +20,21 @@ namespace game::testing {
 class ModeGameFixture {
   public:
     ModeGameFixture() : ModeGameFixture(std::type_identity<ModeGame>{}) {}
-    // The same on a screen of the test's own type derived from ModeGame (a recording one).
+    // The same on a screen of the test's own type derived from ModeGame (a recording one),
+    // made from the game and the parts.
     template <class V>
     explicit ModeGameFixture(std::type_identity<V>) {
-        fixture.game().registerView<V>(views::mode_game);
+        fixture.game().registerView(views::mode_game, [this](Game& g) {
+            return std::make_unique<V>(g, recordingParts(parts));
+        });
         view = static_cast<ModeGame*>(fixture.game().view(views::mode_game));
         // The field's tests down whole parties: the defeat screen only records its call here
-        // (its own tests install it again).
-        view->gameoverFunc = [v = view] {
-            v->hookLog.push_back("gameoverFunc");
-            v->phase = "gameover";
-        };
+        // (its own tests let the call through).
+        parts.outcome->gameoverAnswer = [v = view] { v->state().phase = BattlePhase::gameover; };
+        // The turn cycle's tests run on fields without enemies: the clear is not theirs.
+        parts.outcome->clearCheckAnswer = [] { return false; };
         view->init(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}});
         frames(200);  // the march's timeline runs out
-        // The turn cycle's tests read the item passes from the call log; they still run.
-        view->checkGetItem = [v = view, pass = view->checkGetItem](bool countDown) {
-            v->hookLog.push_back(countDown ? "checkGetItem countDown" : "checkGetItem");
-            pass(countDown);
-        };
-        // Damage resolution's tests read the drops it hands over from the call log too.
-        view->makeDropGold = [v = view, pass = view->makeDropGold](int col, int row, int qty) {
-            v->hookLog.push_back("makeDropGold " + std::to_string(col) + " " + std::to_string(row) +
-                                 " " + std::to_string(qty));
-            pass(col, row, qty);
-        };
-        // The turn cycle's tests read the step skills' calls from the log as well.
-        view->stepSkillFunc = [v = view, pass = view->stepSkillFunc](const std::string& side) {
-            v->hookLog.push_back("stepSkillFunc " + side);
-            pass(side);
-        };
-        view->setItem = [v = view, pass = view->setItem](const std::string& type,
-                                                         const std::string& setType, double x,
-                                                         double y, int turn, double power) {
-            v->hookLog.push_back("setItem " + type + " " + setType);
-            return pass(type, setType, x, y, turn, power);
-        };
-        // The turn cycle's tests run on fields without enemies: the clear is not theirs.
-        view->clearCheck = [] { return false; };
     }
 
     // An open map of the given rows (or the given text); the input phase is open.
@@ -64,20 +44,20 @@ class ModeGameFixture {
         loadMap(text);
     }
     void loadMap(const std::string& text) {
-        view->charaGroup->removeAll();
-        view->playerData.clear();
-        view->enemyData.clear();
-        view->blockData.clear();
-        view->stageParams.map = text;
+        view->layers().charaGroup->removeAll();
+        view->state().playerData.clear();
+        view->state().enemyData.clear();
+        view->state().blockData.clear();
+        view->state().stageParams.map = text;
         view->stageSetting();
-        view->phase = "stay";
-        view->turn = 0;
-        view->hookLog.clear();
+        view->state().phase = BattlePhase::stay;
+        view->state().turn = 0;
+        parts.calls.clear();
     }
 
     UnitPtr put(const std::string& type, int index, int col, int row, double hp = 10) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
-        view->charaGroup->insert(u);
+        view->layers().charaGroup->insert(u);
         u->type = type;
         u->index = index;
         u->hp = u->maxhp = hp;
@@ -86,9 +66,9 @@ class ModeGameFixture {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        if (type == "player") view->playerData[index] = u;
-        if (type == "enemy") view->enemyData[index] = u;
-        if (type == "block") view->blockData[index] = u;
+        if (type == "player") view->state().playerData[index] = u;
+        if (type == "enemy") view->state().enemyData[index] = u;
+        if (type == "block") view->state().blockData[index] = u;
         return u;
     }
     // A range reaching the given offsets (dy positive toward the party for enemies).
@@ -112,10 +92,15 @@ class ModeGameFixture {
         };
     }
 
+    // The lines the recorded parts wrote since the map was loaded.
+    const CallLog& calls() const { return parts.calls; }
+
     void frames(int n) { fixture.frames(n); }
     // Frames enough for ms of virtual time.
     void ms(double t) { fixture.frames(static_cast<int>(t * 60 / 1000) + 2); }
 
+    // First: the screen's parts write into it until the game has gone.
+    TestParts parts;
     GameFixture fixture;
     ModeGame* view = nullptr;
     std::deque<long long> script;

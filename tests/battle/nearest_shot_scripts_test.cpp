@@ -364,7 +364,7 @@ TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
             ASSERT_TRUE(run.doneAtMs);
             EXPECT_GE(*run.doneAtMs, run.strikeAtMs[0]);
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-            EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+            EXPECT_EQ(f.h.view.layers().effectGroup->numChildren(), 0);
         }
     }
 }

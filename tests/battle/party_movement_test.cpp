@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,7 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
          {{1, 5}, {2, 5}},
          1,
          9,
-         [](ModeGameFixture& f, std::vector<UnitPtr>&) { f.view->bottomLine = 9; }},
+         [](ModeGameFixture& f, std::vector<UnitPtr>&) { f.view->state().bottomLine = 9; }},
         {"frontLine goes four rows further",
          "front",
          {{1, 5}, {2, 5}},
@@ -87,7 +88,7 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
          1,
          9,
          [](ModeGameFixture& f, std::vector<UnitPtr>& p) {
-             f.view->bottomLine = 9;
+             f.view->state().bottomLine = 9;
              p[0]->skill1 = kFrontLineSkill;
          }},
         {"a unit pushed beyond its line stays on its row",
@@ -97,7 +98,7 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
          {{1, 3}, {3, 8}},
          1,
          9,
-         [](ModeGameFixture& f, std::vector<UnitPtr>&) { f.view->bottomLine = 9; }},
+         [](ModeGameFixture& f, std::vector<UnitPtr>&) { f.view->state().bottomLine = 9; }},
     };
     for (const GroupCase& c : cases) {
         ModeGameFixture f;
@@ -113,9 +114,11 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
             f.put("enemy", static_cast<int>(i) + 1, c.enemies[i].col, c.enemies[i].row);
         if (c.setUp) c.setUp(f, party);
         f.view->allMove(c.direction);
+        // A refused move passes the field at once; a move only once the enemies' turn starts.
+        const bool refused = f.calls().has("checkGetItem");
         f.ms(400);
-        EXPECT_EQ(f.view->turn, c.turn) << c.what;
-        EXPECT_EQ(f.view->bottomLine, c.bottomLine) << c.what;
+        EXPECT_EQ(f.view->state().turn, c.turn) << c.what;
+        EXPECT_EQ(f.view->state().bottomLine, c.bottomLine) << c.what;
         for (std::size_t i = 0; i < party.size(); ++i) {
             const CellPos at = f.where(party[i]);
             EXPECT_EQ(at, (CellPos{c.expected[i].col, c.expected[i].row}))
@@ -125,8 +128,6 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
         if (c.bottomLine == 13) {
             for (const auto& u : party) EXPECT_EQ(u->sp, 1) << c.what;
         }
-        const bool refused = std::find(f.view->hookLog.begin(), f.view->hookLog.end(),
-                                       "refused front") != f.view->hookLog.end();
         EXPECT_EQ(refused, c.turn == 0) << c.what;
     }
 }
@@ -135,13 +136,13 @@ TEST(AllMove, OnlyInTheInputPhaseWithNothingHeld) {
     ModeGameFixture f;
     f.openMap(14);
     auto u = f.put("player", 1, 1, 12);
-    f.view->phase = "pause";
+    f.view->state().phase = BattlePhase::pause;
     f.view->allMove("front");
-    EXPECT_EQ(f.view->turn, 0);
-    f.view->phase = "stay";
-    f.view->touchChara = u;
+    EXPECT_EQ(f.view->state().turn, 0);
+    f.view->state().phase = BattlePhase::stay;
+    f.view->state().touchChara = u;
     f.view->allMove("foot");
-    EXPECT_EQ(f.view->turn, 0);
+    EXPECT_EQ(f.view->state().turn, 0);
 }
 
 // One touch sequence on a party unit: pick-up on its cell, a move after `wait` ms to the
@@ -161,8 +162,8 @@ platform::TouchEvent touchAt(ModeGameFixture& f, platform::TouchPhase phase, dou
                              double mapY) {
     platform::TouchEvent e;
     e.phase = phase;
-    e.x = mapX + f.view->mapBaseGroup->x;
-    e.y = mapY + f.view->mapBaseGroup->y;
+    e.x = mapX + f.view->layers().mapBaseGroup->x;
+    e.y = mapY + f.view->layers().mapBaseGroup->y;
     e.time = f.fixture.p().clock().nowMs();
     return e;
 }
@@ -203,20 +204,20 @@ TEST(Drag, DropsFollowTheHoldTimeClampsAndSwapRules) {
         const MapCell* from = f.view->cell(c.from.col, c.from.row);
         const MapCell* to = f.view->cell(c.to.col, c.to.row);
         f.view->touch(touchAt(f, platform::TouchPhase::Began, from->x, from->y));
-        ASSERT_EQ(f.view->touchChara, held) << c.what;
+        ASSERT_EQ(f.view->state().touchChara, held) << c.what;
         f.ms(c.wait);
         f.view->touch(touchAt(f, platform::TouchPhase::Moved, to->x, to->y));
         f.view->touch(
             touchAt(f, c.cancel ? platform::TouchPhase::Cancelled : platform::TouchPhase::Ended,
                     to->x, to->y));
         f.ms(150);
-        EXPECT_EQ(f.view->turn, c.turn) << c.what;
+        EXPECT_EQ(f.view->state().turn, c.turn) << c.what;
         if (c.cancel) {
-            EXPECT_EQ(f.view->touchChara, held) << c.what;
+            EXPECT_EQ(f.view->state().touchChara, held) << c.what;
             EXPECT_EQ(f.view->posXY(held->x, held->y), (CellPos{c.expected.col, c.expected.row}));
             continue;
         }
-        EXPECT_EQ(f.view->touchChara, nullptr) << c.what;
+        EXPECT_EQ(f.view->state().touchChara, nullptr) << c.what;
         EXPECT_EQ(f.at(c.expected.col, c.expected.row), held) << c.what;
         if (std::string(c.what).find("a swap") == 0) {
             EXPECT_EQ(f.at(c.from.col, c.from.row), other) << c.what;
@@ -228,10 +229,10 @@ TEST(Cursor, FollowsTheSelectionAndGoesAtZero) {
     ModeGameFixture f;
     f.openMap(14);
     f.view->setCursor(2, 12);
-    ASSERT_NE(f.view->selectCursor, nullptr);
-    EXPECT_DOUBLE_EQ(f.view->selectCursor->x, f.view->cell(2, 12)->x);
+    ASSERT_NE(f.view->ui().selectCursor, nullptr);
+    EXPECT_DOUBLE_EQ(f.view->ui().selectCursor->x, f.view->cell(2, 12)->x);
     f.view->setCursor(0, 0);
-    EXPECT_EQ(f.view->selectCursor, nullptr);
+    EXPECT_EQ(f.view->ui().selectCursor, nullptr);
 }
 
 TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
@@ -248,16 +249,14 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(30);
-        f.view->area = 1;
-        f.view->stage = 1;
-        f.view->bottomLine = c.bottomLine;
+        f.view->state().area = 1;
+        f.view->state().stage = 1;
+        f.view->state().bottomLine = c.bottomLine;
         f.put("player", 1, 2, c.bottomLine - 2);
         f.view->allMove(c.direction);
-        std::vector<std::string> stories;
-        for (const auto& h : f.view->hookLog)
-            if (h.rfind("story", 0) == 0) stories.push_back(h);
+        const std::set<std::string>& stories = f.view->scratch().storyShown;
         if (c.story) {
-            EXPECT_EQ(stories, std::vector<std::string>{c.story}) << c.bottomLine << c.direction;
+            EXPECT_EQ(stories, std::set<std::string>{c.story}) << c.bottomLine << c.direction;
         } else {
             EXPECT_TRUE(stories.empty()) << c.bottomLine << c.direction;
         }
@@ -268,17 +267,18 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
     ModeGameFixture f;
     f.openMap(14);
     f.view->story(2);
-    f.view->story(2);
-    EXPECT_EQ(std::count(f.view->hookLog.begin(), f.view->hookLog.end(), "story2"), 1);
     // Another window is open: the guide is not shown, not even later, and its key is set.
     ASSERT_TRUE(f.fixture.game().ui.Message);
     f.view->story(3);
-    EXPECT_EQ(f.view->storyShown.count("story3"), 1u);
+    EXPECT_EQ(f.view->scratch().storyShown.count("story3"), 1u);
     EXPECT_EQ(queuedMessages(*f.view), 0u);
     f.ms(500);
     f.fixture.p().injectFingerDown(1, 160, 240);  // the open window closes on a touch
     f.fixture.p().injectFingerUp(1, 160, 240);
     f.ms(1000);
+    EXPECT_FALSE(f.fixture.game().ui.Message);
+    // Asked for again once its window has closed, the guide does not come back.
+    f.view->story(2);
     EXPECT_FALSE(f.fixture.game().ui.Message);
 }
 
@@ -307,18 +307,18 @@ TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
         auto u = f.put(c.type, 1, 2, party ? 12 : 5);
         u->rangeImage = u->newGroup();
         u->skillRangeImage[1] = u->newGroup();
-        f.view->playerChara[1] = UnitParams{};
-        f.view->enemyChara[0] = UnitParams{};
+        f.view->state().playerChara[1] = UnitParams{};
+        f.view->state().enemyChara[0] = UnitParams{};
         std::string opened;
-        f.view->makeStatusWindow = [&opened](const UnitParams&, platform::Group&,
-                                             const std::string& mode,
-                                             std::function<void()>) { opened = mode; };
+        f.parts.panels->statusWindowAnswer = [&opened](const UnitParams&, platform::Group&,
+                                                       const std::string& mode,
+                                                       std::function<void()>) { opened = mode; };
         const MapCell* cell = f.view->cell(2, party ? 12 : 5);
         const auto touch = [&](platform::TouchPhase phase) {
             platform::TouchEvent e;
             e.phase = phase;
             e.x = cell->x;
-            e.y = cell->y + f.view->mapBaseGroup->y;
+            e.y = cell->y + f.view->layers().mapBaseGroup->y;
             e.time = f.fixture.p().clock().nowMs();
             f.view->touch(e);
         };
@@ -330,12 +330,12 @@ TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
         f.ms(c.tapAfter);
         platform::TapEvent tap;
         tap.x = cell->x;
-        tap.y = cell->y + f.view->mapBaseGroup->y;
+        tap.y = cell->y + f.view->layers().mapBaseGroup->y;
         u->img->dispatchTap(tap);
         EXPECT_EQ(!opened.empty(), c.opens) << c.what;
         if (c.opens) {
             EXPECT_EQ(opened, "battle") << c.what;
-            EXPECT_EQ(f.view->phase, "pause") << c.what;
+            EXPECT_EQ(f.view->state().phase, BattlePhase::pause) << c.what;
         }
     }
 }
@@ -350,19 +350,18 @@ TEST(AllMove, WithABossPlacedTheBossEntryRunsInsteadOfTheEnemiesMove) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->bossSetFlag = true;
+    f.view->state().bossSetFlag = true;
     f.view->allMove("front");
     f.ms(400);
-    EXPECT_EQ(f.view->turn, 1);
-    EXPECT_EQ(f.view->phase, "event");  // the entry holds input until the party has lined up
+    EXPECT_EQ(f.view->state().turn, 1);
+    EXPECT_EQ(f.view->state().phase,
+              BattlePhase::event);  // the entry holds input until the party has lined up
     f.ms(2800);
-    EXPECT_EQ(f.view->phase, "stay");
-    EXPECT_EQ(f.view->bottomLine, 9);
-    EXPECT_EQ(f.at(1, 7), f.view->playerData.at(1));
-    EXPECT_NE(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "bossInitFnc"),
-              f.view->hookLog.end());
-    EXPECT_EQ(std::find(f.view->hookLog.begin(), f.view->hookLog.end(), "stepSkillFunc player"),
-              f.view->hookLog.end());
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
+    EXPECT_EQ(f.view->state().bottomLine, 9);
+    EXPECT_EQ(f.at(1, 7), f.view->state().playerData.at(1));
+    EXPECT_TRUE(f.calls().has("bossInitFnc"));
+    EXPECT_FALSE(f.calls().has("stepSkillFunc player"));
 }
 
 }  // namespace

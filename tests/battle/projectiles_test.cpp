@@ -193,35 +193,35 @@ int copiesIn(const platform::Group& g, const platform::ObjectPtr& besides) {
 TEST(Trails, CopiesStopWithTheirSpriteAndFadeAway) {
     BattleFixture f;
     f.openMap(10);
-    auto sprite = f.view.effectGroup->newRect(100, 100, 5, 5);
+    auto sprite = f.view.layers().effectGroup->newRect(100, 100, 5, 5);
     sprite->rotation = 30;
     platform::TweenParams fade;
     fade.props = {{"alpha", 0}};
     fade.time = 200;
-    f.view.setLocus(*f.view.effectGroup, sprite, {"image/ui/white.png"}, 50, {fade});
+    f.view.setLocus(*f.view.layers().effectGroup, sprite, {"image/ui/white.png"}, 50, {fade});
     f.fixture.frames(20);  // about 330 ms: six copies
-    const int made = copiesIn(*f.view.effectGroup, sprite);
+    const int made = copiesIn(*f.view.layers().effectGroup, sprite);
     EXPECT_GE(made, 2);
     EXPECT_LE(made, 6);
-    for (const auto& c : f.view.effectGroup->children()) {
+    for (const auto& c : f.view.layers().effectGroup->children()) {
         if (c == sprite) continue;
         EXPECT_EQ(c->rotation, 30);
     }
     sprite->removeSelf();
     f.fixture.frames(30);
-    EXPECT_EQ(f.view.effectGroup->children().size(), 0u);
+    EXPECT_EQ(f.view.layers().effectGroup->children().size(), 0u);
 }
 
 TEST(Particles, DriftWithinTheirSpreadAndNeverTurnWithRotationZero) {
     BattleFixture f;
     f.openMap(10);
-    auto sprite = f.view.effectGroup->newRect(100, 100, 5, 5);
-    f.view.setParticle(*f.view.effectGroup, sprite, {"image/ui/white.png"}, 20, 300, {4, 6, -3, -1},
-                       0, 0.5);
+    auto sprite = f.view.layers().effectGroup->newRect(100, 100, 5, 5);
+    f.view.setParticle(*f.view.layers().effectGroup, sprite, {"image/ui/white.png"}, 20, 300,
+                       {4, 6, -3, -1}, 0, 0.5);
     std::vector<platform::ObjectPtr> seen;
     for (int i = 0; i < 12; ++i) {
         f.fixture.frames(1);
-        for (const auto& c : f.view.effectGroup->children()) {
+        for (const auto& c : f.view.layers().effectGroup->children()) {
             if (c == sprite) continue;
             EXPECT_EQ(c->rotation, 0);
             EXPECT_EQ(c->xScale, 0.5);
@@ -235,7 +235,7 @@ TEST(Particles, DriftWithinTheirSpreadAndNeverTurnWithRotationZero) {
     EXPECT_FALSE(seen.empty());
     sprite->removeSelf();
     f.fixture.frames(30);
-    EXPECT_EQ(f.view.effectGroup->children().size(), 0u);
+    EXPECT_EQ(f.view.layers().effectGroup->children().size(), 0u);
 }
 
 }  // namespace

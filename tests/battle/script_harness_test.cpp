@@ -47,7 +47,8 @@ TEST(ScriptHarness, RecordsStrikesSpritesAndDoneOfAScript) {
     ASSERT_TRUE(h.scripts.setFunc("data.attack.7", [&](BattleScreen& screen, BattleUnit& self,
                                                        ActionDone done) {
         const double sign = sideSign(self);
-        auto mark = screen.effectGroup->newRect(self.x, self.y - sign * kGrid, kGrid, kGrid);
+        auto mark =
+            screen.layers().effectGroup->newRect(self.x, self.y - sign * kGrid, kGrid, kGrid);
         auto& timers = screen.game.platform.timers();
         timers.performWithDelay(300, [&screen, enemy, foe, done](const platform::TimerEvent&) {
             screen.damageFunc(foe, enemy, 1.0, 2, "attack");
@@ -67,7 +68,7 @@ TEST(ScriptHarness, RecordsStrikesSpritesAndDoneOfAScript) {
     EXPECT_EQ(run.strikes[0].attacker, enemy);
     ASSERT_EQ(run.sprites.size(), 1u);
     EXPECT_DOUBLE_EQ(run.sprites[0]->y, enemy->y + kGrid);  // an enemy's ahead is down the screen
-    EXPECT_EQ(h.view.effectGroup->numChildren(), 0);
+    EXPECT_EQ(h.view.layers().effectGroup->numChildren(), 0);
 }
 
 TEST(ScriptHarness, AModuleWithoutABodyDoesNotRun) {

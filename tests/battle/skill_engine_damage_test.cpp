@@ -68,8 +68,8 @@ TEST(SkillEngineDamage, ModifiersOfTheDamage) {
         victim->hp = c.victimHp;
         attacker->speed = c.attackerSpeed;
         victim->speed = c.victimSpeed;
-        const ModeGame::DamageCalc out =
-            f.view->damageCalcFunc(*f.view, c.kind, attacker, victim, 100, c.skill, c.atb);
+        const SkillEngine::DamageCalc out =
+            f.view->skills().damageCalcFunc(c.kind, attacker, victim, 100, c.skill, c.atb);
         EXPECT_DOUBLE_EQ(out.damage, c.damage) << c.name;
         EXPECT_EQ(out.critical, c.critical) << c.name;
         EXPECT_DOUBLE_EQ(victim->hp, c.victimHpAfter) << c.name;
@@ -133,9 +133,9 @@ TEST(SkillEngineDamage, CriticalThroughAStrikeShowsItsMark) {
         UnitPtr attacker = f.unit("player", 1, 3, 10);
         attacker->skill1 = 55;
         UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
-        const auto before = f.view->effectGroup->children().size();
+        const auto before = f.view->layers().effectGroup->children().size();
         f.view->damageFunc(victim, attacker, 100, 0, "avoid");
-        shown[i] = f.view->effectGroup->children().size() - before;
+        shown[i] = f.view->layers().effectGroup->children().size() - before;
         EXPECT_DOUBLE_EQ(victim->hp, i == 0 ? 300 : 400);
     }
     // The same cues either way, and the mark only on a critical.
@@ -165,7 +165,7 @@ TEST(SkillEngineDamage, SuckHealsOnArrival) {
         attacker->hp = c.attackerHp;
         ally->hp = c.allyHp;
         other->hp = c.otherAllyHp;
-        f.view->damagedFunc(*f.view, "Suck", attacker, victim, 100, c.skill);
+        f.view->skills().damagedFunc("Suck", attacker, victim, 100, c.skill);
         f.ms(250);
         EXPECT_DOUBLE_EQ(attacker->hp, c.attackerHp) << c.name;
         f.ms(100);
@@ -185,7 +185,7 @@ TEST(SkillEngineDamage, ExplosionStrikesAroundAndAlwaysFreesTheAttacker) {
         UnitPtr right = f.unit("enemy", 2, 4, 6, 500);
         UnitPtr above = f.unit("enemy", 3, 3, 5, 500);
         UnitPtr friendNear = f.unit("player", 2, 2, 6, 500);
-        f.view->damagedFunc(*f.view, "Explosion", attacker, victim, 100, 142);
+        f.view->skills().damagedFunc("Explosion", attacker, victim, 100, 142);
         EXPECT_TRUE(attacker->move);
         if (attackerFalls) attacker->removeSelf();
         f.ms(300);
@@ -207,9 +207,9 @@ TEST(SkillEngineDamage, ReflectionAndSpores) {
     guarded->skill1 = StrikeFixture::skillOf("PoisonGard");
     UnitPtr far = f.unit("player", 3, 3, 9);
     UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
-    f.view->damagedFunc(*f.view, "DamageReflection", attacker, victim, 41, 83);
+    f.view->skills().damagedFunc("DamageReflection", attacker, victim, 41, 83);
     EXPECT_DOUBLE_EQ(attacker->hp, 79);
-    f.view->damagedFunc(*f.view, "CounterRelease", attacker, victim, 41, 147);
+    f.view->skills().damagedFunc("CounterRelease", attacker, victim, 41, 147);
     EXPECT_EQ(attacker->abnormalityOf("Poison")->turn, 3);
     EXPECT_DOUBLE_EQ(attacker->abnormalityOf("Poison")->plus, 0.3);
     EXPECT_EQ(guarded->abnormalityOf("Poison")->turn, 0);
@@ -224,20 +224,20 @@ TEST(SkillEngineDamage, NeighboursShareTheBlowOrHealTheFallen) {
     UnitPtr below = f.unit("enemy", 2, 3, 7, 500);
     UnitPtr right = f.unit("enemy", 3, 4, 6, 500);
     below->skill1 = right->skill1 = StrikeFixture::skillOf("Scapegoat");
-    EXPECT_DOUBLE_EQ(f.view->ReceiveFunc(*f.view, "Scapegoat", attacker, victim, 100.0), 25);
+    EXPECT_DOUBLE_EQ(f.view->skills().ReceiveFunc("Scapegoat", attacker, victim, 100.0), 25);
     EXPECT_DOUBLE_EQ(below->hp, 450);
     EXPECT_DOUBLE_EQ(right->hp, 475);
 
     // A fallen neighbour still halves and takes none.
     below->hp = 0;
-    EXPECT_DOUBLE_EQ(f.view->ReceiveFunc(*f.view, "Scapegoat", attacker, victim, 100.0), 25);
+    EXPECT_DOUBLE_EQ(f.view->skills().ReceiveFunc("Scapegoat", attacker, victim, 100.0), 25);
     EXPECT_DOUBLE_EQ(below->hp, 0);
 
     UnitPtr hurt = f.unit("enemy", 4, 2, 5, 500);
     hurt->hp = 10;
     giveGauge(*hurt);
     right->hp = 5;  // no gauge: left as it is
-    EXPECT_DOUBLE_EQ(f.view->ReceiveFunc(*f.view, "Sacrifice", attacker, victim, std::nullopt), 0);
+    EXPECT_DOUBLE_EQ(f.view->skills().ReceiveFunc("Sacrifice", attacker, victim, std::nullopt), 0);
     EXPECT_DOUBLE_EQ(hurt->hp, 500);
     EXPECT_DOUBLE_EQ(right->hp, 5);
 }
@@ -248,7 +248,7 @@ TEST(SkillEngineDamage, BreakHealOnlyBelowTheMaximum) {
         UnitPtr attacker = f.unit("player", 1, 3, 10);
         UnitPtr victim = f.unit("enemy", 1, 3, 6);
         attacker->hp = hp;
-        f.view->breakFunc(*f.view, "BreakHeal", attacker, victim, 67);
+        f.view->skills().breakFunc("BreakHeal", attacker, victim, 67);
         EXPECT_DOUBLE_EQ(attacker->hp, hp == 50 ? 60 : 100);
     }
 }

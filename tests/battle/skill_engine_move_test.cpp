@@ -14,8 +14,8 @@ struct DoneCount {
     int done = 0;
     void start(StrikeFixture& f, const UnitPtr& unit, const UnitList& targets,
                const std::string& kind, std::optional<int> skill = std::nullopt) {
-        f.view->attackFrontSkillFunc(
-            *f.view, unit, targets, kind, [this] { ++done; }, skill);
+        f.view->skills().attackFrontSkillFunc(
+            unit, targets, kind, [this] { ++done; }, skill);
     }
 };
 
@@ -212,7 +212,7 @@ TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
     // Wait with a period of 2: no action on turn 5, action on turn 6.
     for (const int turn : {5, 6}) {
         UnitPtr waiter = f.unit("player", 4 + turn, 6, 13);
-        f.view->turn = turn;
+        f.view->state().turn = turn;
         DoneCount w;
         w.start(f, waiter, {}, "Wait", 174);
         EXPECT_EQ(w.done, 1);

@@ -41,21 +41,21 @@ TEST(SkillEngineSupport, StepSkillsOfASide) {
     UnitPtr boss = f.boss(9, 1, 2, 1000);
     boss->hp = 100;
 
-    f.view->stepSkillFunc("player");
+    f.view->skills().stepSkillFunc("player");
     EXPECT_DOUBLE_EQ(low->hp, 90);
     EXPECT_DOUBLE_EQ(nearlyFull->hp, 100);
     EXPECT_DOUBLE_EQ(outOfRange->hp, 30);
     EXPECT_DOUBLE_EQ(foe->hp, 30);
     EXPECT_DOUBLE_EQ(hurtEnemy->hp, 10);
 
-    f.view->stepSkillFunc("enemy");
+    f.view->skills().stepSkillFunc("enemy");
     EXPECT_DOUBLE_EQ(hurtEnemy->hp, 60);
     EXPECT_DOUBLE_EQ(boss->hp, 100);
 
     // A confined healer does nothing.
     low->hp = 30;
     healer->abnormalityOf("Confine")->turn = 1;
-    f.view->stepSkillFunc("player");
+    f.view->skills().stepSkillFunc("player");
     EXPECT_DOUBLE_EQ(low->hp, 30);
 }
 
@@ -66,7 +66,7 @@ TEST(SkillEngineSupport, AHealIsTheFloorOfTheDoubleProduct) {
     healer->attack = 90;
     UnitPtr hurt = f.unit("player", 2, 3, 11);
     hurt->hp = 10;
-    f.view->skillSendFunc(*f.view, hurt, "heal", healer, 3);  // heal at 0.7
+    f.view->skills().skillSendFunc(hurt, "heal", healer, 3);  // heal at 0.7
     EXPECT_DOUBLE_EQ(hurt->hp, 72);
 }
 
@@ -78,20 +78,20 @@ TEST(SkillEngineSupport, PartnerBonusCuresAndRecovery) {
     reachAround(*source, 1, 2);
     UnitPtr partner = f.unit("player", 2, 3, 11);
     partner->no = 78;
-    f.view->stepSkillFunc("player");
+    f.view->skills().stepSkillFunc("player");
     EXPECT_EQ(source->abnormalityOf("AttackSupport")->turn, 1);
     EXPECT_DOUBLE_EQ(source->abnormalityOf("AttackSupport")->plus, 50);
 
     UnitPtr confined = f.unit("player", 3, 4, 10);
     confined->abnormalityOf("Confine")->turn = 2;
-    f.view->skillSendFunc(*f.view, confined, "HealAbn", source, 97);
+    f.view->skills().skillSendFunc(confined, "HealAbn", source, 97);
     EXPECT_EQ(confined->abnormalityOf("Confine")->turn, 0);
 
     UnitPtr sick = f.unit("player", 4, 5, 10);
     sick->abnormalityOf("Poison")->turn = 2;
     sick->abnormalityOf("Stranded")->turn = 1;
     sick->abnormalityOf("AttackSupport")->turn = 2;
-    f.view->skillPostFunc(*f.view, "AllRecover", sick, 0, 2);
+    f.view->skills().skillPostFunc("AllRecover", sick, 0, 2);
     EXPECT_EQ(sick->abnormalityOf("Poison")->turn, 0);
     EXPECT_EQ(sick->abnormalityOf("Stranded")->turn, 0);
     EXPECT_EQ(sick->abnormalityOf("AttackSupport")->turn, 2);
@@ -100,10 +100,10 @@ TEST(SkillEngineSupport, PartnerBonusCuresAndRecovery) {
 TEST(SkillEngineSupport, OneTrapPerTypeSideAndCell) {
     StrikeFixture f;
     UnitPtr layer = f.unit("player", 1, 3, 10);
-    for (int i = 0; i < 2; ++i) f.view->setTrapFunc(*f.view, "SetTrap", layer, 144);
-    f.view->setTrapFunc(*f.view, "SetTrap", layer, 61);
+    for (int i = 0; i < 2; ++i) f.view->skills().setTrapFunc("SetTrap", layer, 144);
+    f.view->skills().setTrapFunc("SetTrap", layer, 61);
     int paralysis = 0, thorn = 0;
-    for (const auto& [i, item] : f.view->itemData) {
+    for (const auto& [i, item] : f.view->state().itemData) {
         if (item->type == "ParalysisTrap") {
             ++paralysis;
             EXPECT_DOUBLE_EQ(item->power, 3);
@@ -152,7 +152,7 @@ TEST(SkillEngineSupport, HitEffects) {
         UnitPtr victim = f.unit(c.victimType, 1, c.victimAt.col, c.victimAt.row);
         UnitPtr attacker = f.unit(c.victimType == std::string("player") ? "enemy" : "player", 1, 1,
                                   c.victimType == std::string("player") ? 3 : 12);
-        f.view->skillHitFunc(*f.view, attacker, victim, c.kind, c.skill);
+        f.view->skills().skillHitFunc(attacker, victim, c.kind, c.skill);
         f.ms(1500);
         EXPECT_EQ(f.where(victim), c.expectAt) << c.name;
         EXPECT_EQ(f.at(c.expectAt.col, c.expectAt.row), victim) << c.name;
@@ -166,7 +166,7 @@ TEST(SkillEngineSupport, BlowIntoAnAllyHitsItForATenth) {
     UnitPtr victim = f.unit("enemy", 1, 3, 16);
     UnitPtr ally = f.unit("enemy", 2, 3, 13, 500);
     UnitPtr attacker = f.unit("player", 1, 3, 19);
-    f.view->skillHitFunc(*f.view, attacker, victim, "Blow", 32);
+    f.view->skills().skillHitFunc(attacker, victim, "Blow", 32);
     f.ms(1000);
     EXPECT_DOUBLE_EQ(ally->hp, 450);
     EXPECT_EQ(f.where(victim), (CellPos{3, 14}));
@@ -178,24 +178,24 @@ TEST(SkillEngineSupport, StatesPilferAndDodges) {
     UnitPtr attacker = f.unit("enemy", 1, 3, 6);
     UnitPtr victim = f.unit("player", 1, 1, 10);
     f.scriptDraws({30, 30});
-    f.view->skillHitFunc(*f.view, attacker, victim, "Confine", 20);
+    f.view->skills().skillHitFunc(attacker, victim, "Confine", 20);
     EXPECT_EQ(victim->abnormalityOf("Confine")->turn, 3);
-    f.view->skillHitFunc(*f.view, attacker, victim, "Poison", 71);
+    f.view->skills().skillHitFunc(attacker, victim, "Poison", 71);
     EXPECT_EQ(victim->abnormalityOf("Poison")->turn, 3);
 
-    f.view->gold = 3;
+    f.view->state().gold = 3;
     f.scriptDraws({30, 5});
-    f.view->skillHitFunc(*f.view, attacker, victim, "Pilfer", 81);
-    EXPECT_EQ(f.view->gold, 0);
+    f.view->skills().skillHitFunc(attacker, victim, "Pilfer", 81);
+    EXPECT_EQ(f.view->state().gold, 0);
     f.scriptDraws({30, 7});
-    f.view->skillHitFunc(*f.view, victim, attacker, "Pilfer", 81);
-    EXPECT_EQ(f.view->gold, 7);
+    f.view->skills().skillHitFunc(victim, attacker, "Pilfer", 81);
+    EXPECT_EQ(f.view->state().gold, 7);
 
     // A dodge toward the edge column fails; toward a free cell it is made.
     f.scriptDraws({30, 0});
-    EXPECT_FALSE(f.view->skillHitFunc(*f.view, attacker, victim, "Avoid", 39));
+    EXPECT_FALSE(f.view->skills().skillHitFunc(attacker, victim, "Avoid", 39));
     f.scriptDraws({30, 1});
-    EXPECT_TRUE(f.view->skillHitFunc(*f.view, attacker, victim, "Avoid", 39));
+    EXPECT_TRUE(f.view->skills().skillHitFunc(attacker, victim, "Avoid", 39));
     EXPECT_EQ(f.at(2, 10), victim);
     EXPECT_EQ(f.at(1, 10), nullptr);
     f.ms(300);
@@ -205,9 +205,9 @@ TEST(SkillEngineSupport, StatesPilferAndDodges) {
     UnitPtr boss = f.boss(5, 3, 2, 1000);
     const CellPos bossAt = f.where(boss);
     f.scriptDraws({30, 0});
-    EXPECT_FALSE(f.view->skillHitFunc(*f.view, attacker, boss, "Avoid", 39));
+    EXPECT_FALSE(f.view->skills().skillHitFunc(attacker, boss, "Avoid", 39));
     f.scriptDraws({30, 0});
-    f.view->skillHitFunc(*f.view, victim, boss, "Knockback", 24);
+    f.view->skills().skillHitFunc(victim, boss, "Knockback", 24);
     EXPECT_EQ(f.where(boss), bossAt);
     EXPECT_FALSE(boss->move);
 }

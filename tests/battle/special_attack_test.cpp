@@ -99,10 +99,10 @@ TEST(SpecialAttack, TheCutInFollowsLevelAndRarityAndTheScriptStartsAfterIt) {
         SpecialField s;
         s.p1->lv = c.lv;
         s.p1->no = c.rareHigh ? high : low;
-        s.f.view->phase = "event";
-        s.f.view->specialAttack(s.p1, nullptr);
+        s.f.view->state().phase = BattlePhase::event;
+        s.f.view->specials().specialAttack(s.p1, nullptr);
         s.frames(1);
-        const platform::Group& catin = *s.f.view->catinGroup;
+        const platform::Group& catin = *s.f.view->ui().catinGroup;
         ASSERT_EQ(catin.numChildren(), c.catinChildren) << c.what;
         std::shared_ptr<platform::Group> masked;
         for (const auto& child : catin.children())
@@ -117,7 +117,7 @@ TEST(SpecialAttack, TheCutInFollowsLevelAndRarityAndTheScriptStartsAfterIt) {
         EXPECT_LT(at, c.startMs + 17) << c.what;
         EXPECT_EQ(catin.numChildren(), 0) << c.what << ": the cut-in is cleared for the script";
         // The banner's base is at least twice its natural width.
-        const auto base = s.f.view->catinNameGroup->child(1);
+        const auto base = s.f.view->ui().catinNameGroup->child(1);
         ASSERT_TRUE(base) << c.what;
         EXPECT_GE(base->xScale, 2) << c.what;
     }
@@ -126,27 +126,27 @@ TEST(SpecialAttack, TheCutInFollowsLevelAndRarityAndTheScriptStartsAfterIt) {
 TEST(SpecialAttack, APartySpecialDimsItsSideThenRestoresTheScreenAndEmptiesTheGauge) {
     SpecialField s;
     ModeGame& v = *s.f.view;
-    v.turn = 4;
-    v.phase = "event";
-    v.specialAttack(s.p1, nullptr);
+    v.state().turn = 4;
+    v.state().phase = BattlePhase::event;
+    v.specials().specialAttack(s.p1, nullptr);
     s.untilScript();
     ASSERT_EQ(s.calls, 1);
     EXPECT_DOUBLE_EQ(s.p2->alpha, 0.25);
     EXPECT_DOUBLE_EQ(s.e1->alpha, 1);
     EXPECT_DOUBLE_EQ(s.p1->sp, 5) << "the gauge stays full while the script runs";
-    EXPECT_DOUBLE_EQ(v.tileBlackGroup->alpha, 1);
-    EXPECT_DOUBLE_EQ(v.screenGroup->alpha, 0);
-    EXPECT_DOUBLE_EQ(v.bottomButtonGroup->alpha, 0);
+    EXPECT_DOUBLE_EQ(v.layers().tileBlackGroup->alpha, 1);
+    EXPECT_DOUBLE_EQ(v.ui().screenGroup->alpha, 0);
+    EXPECT_DOUBLE_EQ(v.ui().bottomButtonGroup->alpha, 0);
     s.done();
     EXPECT_DOUBLE_EQ(s.p2->alpha, 1);
     EXPECT_DOUBLE_EQ(s.p1->sp, 0);
-    EXPECT_DOUBLE_EQ(v.screenGroup->alpha, 1);
+    EXPECT_DOUBLE_EQ(v.ui().screenGroup->alpha, 1);
     s.frames(40);  // the fades and the turn's delay
-    EXPECT_EQ(v.phase, "stay");
-    EXPECT_EQ(v.turn, 4);
-    EXPECT_DOUBLE_EQ(v.tileBlackGroup->alpha, 0);
-    EXPECT_EQ(v.catinNameGroup->numChildren(), 0);
-    EXPECT_DOUBLE_EQ(v.bottomButtonGroup->alpha, 1);
+    EXPECT_EQ(v.state().phase, BattlePhase::stay);
+    EXPECT_EQ(v.state().turn, 4);
+    EXPECT_DOUBLE_EQ(v.layers().tileBlackGroup->alpha, 0);
+    EXPECT_EQ(v.ui().catinNameGroup->numChildren(), 0);
+    EXPECT_DOUBLE_EQ(v.ui().bottomButtonGroup->alpha, 1);
 }
 
 TEST(SpecialAttack, AnEnemysSpecialGoesOnWithItsActionOnceEvenWhenItsUnitIsGone) {
@@ -154,8 +154,8 @@ TEST(SpecialAttack, AnEnemysSpecialGoesOnWithItsActionOnceEvenWhenItsUnitIsGone)
         SpecialField s;
         ModeGame& v = *s.f.view;
         int continued = 0;
-        v.phase = "attackplayer";
-        v.specialAttack(s.e1, [&] { ++continued; });
+        v.state().phase = BattlePhase::attackplayer;
+        v.specials().specialAttack(s.e1, [&] { ++continued; });
         s.untilScript();
         ASSERT_EQ(s.calls, 1);
         EXPECT_DOUBLE_EQ(s.e2->alpha, 0.25);
@@ -166,8 +166,8 @@ TEST(SpecialAttack, AnEnemysSpecialGoesOnWithItsActionOnceEvenWhenItsUnitIsGone)
         s.frames(20);
         EXPECT_EQ(continued, 1) << killed;
         EXPECT_DOUBLE_EQ(s.e2->alpha, 1) << killed;
-        EXPECT_DOUBLE_EQ(v.tileBlackGroup->alpha, 0) << killed;
-        EXPECT_EQ(v.phase, "attackplayer") << killed;
+        EXPECT_DOUBLE_EQ(v.layers().tileBlackGroup->alpha, 0) << killed;
+        EXPECT_EQ(v.state().phase, BattlePhase::attackplayer) << killed;
     }
 }
 
@@ -182,22 +182,27 @@ TEST(SpecialAttack, ASpecialWithoutAScriptIsNotOfferedAndAnEnemysActionPassesOn)
         SpecialField s;
         ModeGame& v = *s.f.view;
         s.p1->special = special;
-        v.phase = "stay";
+        v.state().phase = BattlePhase::stay;
         v.pickUp(s.p1, 0);
-        EXPECT_EQ(v.bottomSpButtonGroup->isVisible, special == kSpecial) << special;
+        EXPECT_EQ(v.ui().bottomSpButtonGroup->isVisible, special == kSpecial) << special;
     }
 
     SpecialField s;
     ModeGame& v = *s.f.view;
     s.p1->special = s.e1->special = kNoScript;
-    EXPECT_FALSE(specialFires(v, *s.p1));
-    EXPECT_FALSE(specialFires(v, *s.e1));
-    EXPECT_EQ(v.specialsWithoutScript.size(), 1u) << "logged once per module";
+    {
+        LogCapture logs;
+        EXPECT_FALSE(v.specials().specialFires(*s.p1));
+        EXPECT_FALSE(v.specials().specialFires(*s.e1));
+        std::size_t lines = 0;
+        for (const auto& l : logs.lines) lines += l.find("has no script") != std::string::npos;
+        EXPECT_EQ(lines, 1u) << "logged once per module";
+    }
     int continued = 0;
-    v.phase = "attackplayer";
-    v.specialAttack(s.e1, [&] { ++continued; });
+    v.state().phase = BattlePhase::attackplayer;
+    v.specials().specialAttack(s.e1, [&] { ++continued; });
     EXPECT_EQ(continued, 1);
-    EXPECT_EQ(v.catinGroup->numChildren(), 0);
+    EXPECT_EQ(v.ui().catinGroup->numChildren(), 0);
     EXPECT_DOUBLE_EQ(s.e1->sp, 5);
 }
 

@@ -56,7 +56,7 @@ struct SpecialOp {
 // The battle screen with every operation a special reaches recorded before it runs.
 class RecordingBattle : public ModeGame {
   public:
-    explicit RecordingBattle(Game& g) : ModeGame(g) {}
+    RecordingBattle(Game& g, const PartsMaker& parts) : ModeGame(g, parts) {}
 
     std::vector<SpecialOp> ops;
     double startMs = 0;
@@ -181,7 +181,7 @@ class SpecialHarness : public ModeGameFixture {
     // A 2 x 2 boss whose top-left cell is (col, row).
     UnitPtr boss(int col, int row, double hp = 1000, double attack = 50) {
         auto b = std::make_shared<BattleUnit>(&fixture.p().stage());
-        view->charaGroup->insert(b);
+        view->layers().charaGroup->insert(b);
         b->type = "boss";
         b->index = 1;
         b->hp = b->maxhp = hp;
@@ -216,8 +216,8 @@ class SpecialHarness : public ModeGameFixture {
 
         std::set<const platform::DisplayObject*> seen;
         const auto scan = [&] {
-            const platform::Group* groups[] = {view->effectGroup.get(),
-                                               view->frontEffectGroup.get(), keep.get()};
+            const platform::Group* groups[] = {view->layers().effectGroup.get(),
+                                               view->layers().frontEffectGroup.get(), keep.get()};
             for (const platform::Group* g : groups) {
                 if (!g) continue;
                 for (const platform::ObjectPtr& child : g->children())

@@ -144,14 +144,14 @@ TEST(ReviveSpecials, AnEnemyBringsBackTheFirstOrEveryKilledEnemy) {
     const Case cases[] = {{"first", kReviveOne, 1}, {"all", kReviveAll, 2}};
     for (const Case& c : cases) {
         ReviveField r;
-        r.f.view->enemyChara[1] = UnitParams{};
-        r.f.view->enemyChara[1].hp = 100;
-        r.f.view->enemyKillList[1] = {1, 3, 1};
-        r.f.view->enemyKillList[2] = {5, 3, 1};
-        r.f.view->enemyKillListIndex = 3;
+        r.f.view->state().enemyChara[1] = UnitParams{};
+        r.f.view->state().enemyChara[1].hp = 100;
+        r.f.view->state().enemyKillList[1] = {1, 3, 1};
+        r.f.view->state().enemyKillList[2] = {5, 3, 1};
+        r.f.view->state().enemyKillListIndex = 3;
         UnitPtr user = r.f.put("enemy", 1, 3, 5, 100);
         const Outcome o = r.run(c.special, *user);
-        EXPECT_EQ(r.f.view->enemyKillList.size(), 2 - c.back) << c.what;
+        EXPECT_EQ(r.f.view->state().enemyKillList.size(), 2 - c.back) << c.what;
         EXPECT_EQ(o.doneCalls, 1) << c.what;
         ASSERT_TRUE(o.doneAtMs) << c.what;
         EXPECT_GT(*o.doneAtMs, 500) << c.what << ": when enemyRevive reports";
@@ -162,9 +162,9 @@ TEST(ReviveSpecials, DoneComesOnceWhenTheUserFallsMidScript) {
     for (const int special : {kReviveOne, kReviveAll}) {
         for (const char* type : {"player", "enemy"}) {
             ReviveField r;
-            r.f.view->enemyChara[1] = UnitParams{};
-            r.f.view->enemyChara[1].hp = 100;
-            r.f.view->enemyKillList[1] = {1, 3, 1};
+            r.f.view->state().enemyChara[1] = UnitParams{};
+            r.f.view->state().enemyChara[1].hp = 100;
+            r.f.view->state().enemyKillList[1] = {1, 3, 1};
             UnitPtr user = r.f.put(type, 1, 3, 8, 100);
             r.downed("player", 2, 1, 8);
             bool killed = false;

@@ -163,10 +163,10 @@ TEST(SpecialRun, EverySpecialIsDoneOnceWhenItsUserFallsToABlowMidEffect) {
 
 TEST(SpecialRun, TheFlashVeilCoversTheStageAndGoesAtItsTime) {
     Hand hand("player");
-    hand.h.view->mapBaseGroup->y = -102;
+    hand.h.view->layers().mapBaseGroup->y = -102;
     const SpecialFiring f = hand.fire();
     auto veil = f.usualVeil(50, 35, 50, 150, 2000);
-    EXPECT_EQ(veil->parent(), hand.h.view->frontEffectGroup.get());
+    EXPECT_EQ(veil->parent(), hand.h.view->layers().frontEffectGroup.get());
     EXPECT_DOUBLE_EQ(veil->x, 160);
     EXPECT_DOUBLE_EQ(veil->y, 342);
     EXPECT_DOUBLE_EQ(veil->width(), 420);

@@ -217,12 +217,12 @@ TEST(SupportSpecials, AnEnemyRemovedMidEffectDealsNothingMoreAndIsDoneOnceAtTheN
 
 TEST(SupportSpecials, AnEnemysReviveAllReportsOnceForThreeBroughtBack) {
     Field field(false, true);
-    field.h.view->enemyChara[1] = UnitParams{};
-    field.h.view->enemyChara[1].hp = 100;
-    for (int i = 1; i <= 3; ++i) field.h.view->enemyKillList[i] = {i, 2, 1};
-    field.h.view->enemyKillListIndex = 4;
+    field.h.view->state().enemyChara[1] = UnitParams{};
+    field.h.view->state().enemyChara[1].hp = 100;
+    for (int i = 1; i <= 3; ++i) field.h.view->state().enemyKillList[i] = {i, 2, 1};
+    field.h.view->state().enemyKillListIndex = 4;
     const SpecialRunRecord r = field.h.run(specialWithFile(7), *field.user);
-    EXPECT_TRUE(field.h.view->enemyKillList.empty());
+    EXPECT_TRUE(field.h.view->state().enemyKillList.empty());
     EXPECT_EQ(r.doneCalls, 1);
     ASSERT_TRUE(r.doneAtMs);
     EXPECT_NEAR(*r.doneAtMs, 700, 100);

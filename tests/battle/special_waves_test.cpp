@@ -192,7 +192,7 @@ TEST(StrikeOnAllSpecials, HomingProjectilesCountDownWithoutTargetsOrWhenRemoved)
         const ScriptRun r = f.run([&](double t) {
             if (removed || t < 1000) return;
             removed = true;
-            f.h.view.effectGroup->removeAll();
+            f.h.view.layers().effectGroup->removeAll();
         });
         EXPECT_EQ(r.doneCalls, 1) << special;
         EXPECT_TRUE(r.strikes.empty()) << special << ": a removed projectile strikes nothing";
@@ -258,7 +258,7 @@ TEST(StrikeOnAllSpecials, TheArrowRainBendsItsBowByTheCornersBeforeTheRain) {
     f.run([&](double t) {
         if (bent || t < 520) return;
         // The bow is the one sprite before the rain.
-        for (const platform::ObjectPtr& c : f.h.view.effectGroup->children())
+        for (const platform::ObjectPtr& c : f.h.view.layers().effectGroup->children())
             if (auto* img = dynamic_cast<const platform::Image*>(c.get())) bent = img->distortion;
     });
     ASSERT_TRUE(bent);
@@ -384,9 +384,9 @@ TEST(TimedEventSpecials, EveryRowPlacesItsAnimationAtItsTimeAndItsEndDealsItsWav
                 std::filesystem::copy_options::recursive);
             std::vector<Seen> seen;
             std::set<const platform::DisplayObject*> known;
-            const double mapY = f.h.view.mapBaseGroup->y;
+            const double mapY = f.h.view.layers().mapBaseGroup->y;
             const auto look = [&](double now) {
-                for (const platform::ObjectPtr& c : f.h.view.effectGroup->children()) {
+                for (const platform::ObjectPtr& c : f.h.view.layers().effectGroup->children()) {
                     auto* a = dynamic_cast<FrameAnim*>(c.get());
                     if (!a || !known.insert(a).second) continue;
                     const auto* img = dynamic_cast<const platform::Image*>(a->child(1).get());

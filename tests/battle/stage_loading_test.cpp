@@ -56,11 +56,11 @@ TEST(LoadStage, AStageRowIsAskedForByAreaAndStageAndTakesTheAreaArt) {
         ASSERT_FALSE(f.fixture.http().sent().empty());
         const std::string body = f.fixture.http().sent().back().body;
         EXPECT_NE(body.find("stageDatas"), std::string::npos) << body;
-        EXPECT_EQ(f.view->stageParams.img, c.img) << c.stage;
-        EXPECT_EQ(f.view->stageParams.block, c.block) << c.stage;
+        EXPECT_EQ(f.view->state().stageParams.img, c.img) << c.stage;
+        EXPECT_EQ(f.view->state().stageParams.block, c.block) << c.stage;
         EXPECT_EQ(f.view->rows(), 4);
-        ASSERT_EQ(f.view->enemyChara.count(1), 1u);
-        EXPECT_EQ(f.view->dropPar.at(1), 5);
+        ASSERT_EQ(f.view->state().enemyChara.count(1), 1u);
+        EXPECT_EQ(f.view->state().dropPar.at(1), 5);
         EXPECT_FALSE(f.fixture.gm().nowLoadingGroup().shown());
     }
 }
@@ -107,8 +107,8 @@ TEST(LoadStage, AStageThatCannotBeReadEndsInTheNetworkAlert) {
         f.enter(1);
         f.fixture.frames(600);
         EXPECT_TRUE(f.fixture.game().ui.ALERT.any());
-        EXPECT_TRUE(f.view->playerData.empty());
-        EXPECT_NE(f.view->phase, "clear");
+        EXPECT_TRUE(f.view->state().playerData.empty());
+        EXPECT_NE(f.view->state().phase, BattlePhase::clear);
     }
     // A score battle whose row has no map: no boss to fight.
     StageFixture f;
@@ -122,8 +122,8 @@ TEST(LoadStage, AStageThatCannotBeReadEndsInTheNetworkAlert) {
              {"boss", boss}});
     f.fixture.frames(600);
     EXPECT_TRUE(f.fixture.game().ui.ALERT.any());
-    EXPECT_NE(f.view->phase, "clear");
-    EXPECT_TRUE(f.view->enemyData.empty());
+    EXPECT_NE(f.view->state().phase, BattlePhase::clear);
+    EXPECT_TRUE(f.view->state().enemyData.empty());
 }
 
 TEST(LoadStage, AnEmptyMapTextDrawsARandomMap) {
@@ -132,7 +132,7 @@ TEST(LoadStage, AnEmptyMapTextDrawsARandomMap) {
     f.enter(1);
     EXPECT_GE(f.view->rows(), 20);
     EXPECT_LE(f.view->rows(), 30);
-    EXPECT_GE(f.view->enemyMax, 10);
+    EXPECT_GE(f.view->state().enemyMax, 10);
 }
 
 TEST(LoadStage, TheArenaMapGivesEachOpponentItsSlotAndDropsTheEmptySlots) {
@@ -143,12 +143,12 @@ TEST(LoadStage, TheArenaMapGivesEachOpponentItsSlotAndDropsTheEmptySlots) {
                         {"12", {{"no", 20}, {"lv", 5}, {"key", 2}}},
                         {"13", {{"no", 19}, {"lv", 6}, {"key", 3}}}};
     view->init(Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}, {"enemyUnits", units}});
-    EXPECT_EQ(view->stageParams.img, "battle");
-    EXPECT_EQ(view->stageParams.block, "2");
-    EXPECT_EQ(view->enemyChara.size(), 3u);
-    EXPECT_TRUE(view->dropPar.empty());
-    EXPECT_EQ(view->enemyMax, 3);
-    EXPECT_EQ(view->enemyQty, 3);
+    EXPECT_EQ(view->state().stageParams.img, "battle");
+    EXPECT_EQ(view->state().stageParams.block, "2");
+    EXPECT_EQ(view->state().enemyChara.size(), 3u);
+    EXPECT_TRUE(view->state().dropPar.empty());
+    EXPECT_EQ(view->state().enemyMax, 3);
+    EXPECT_EQ(view->state().enemyQty, 3);
 }
 
 }  // namespace

@@ -41,7 +41,8 @@ TEST(StatusEffects, EachStateKeepsItsOwnOverwriteRuleAndDefault) {
         f.openMap(14);
         auto unit = f.put("enemy", 1, 2, 5);
         *unit->abnormalityOf(c.state) = c.before;
-        EXPECT_EQ(setAbnormality(*f.view, c.state, unit, c.turns, c.plus), c.applied) << c.what;
+        EXPECT_EQ(f.view->states().setAbnormality(c.state, unit, c.turns, c.plus), c.applied)
+            << c.what;
         EXPECT_EQ(*unit->abnormalityOf(c.state), c.after) << c.what;
     }
 }
@@ -57,11 +58,11 @@ TEST(StatusEffects, GuardsBlocksAndGoneUnitsRefuseEveryState) {
         f.openMap(14);
         auto unit = f.put("player", 1, 2, 12);
         unit->skill2 = g.skill;
-        EXPECT_FALSE(setAbnormality(*f.view, g.state, unit, 3)) << g.state;
+        EXPECT_FALSE(f.view->states().setAbnormality(g.state, unit, 3)) << g.state;
         EXPECT_EQ(unit->abnormalityOf(g.state)->turn, 0) << g.state;
         // Another state takes.
         const char* other = std::string(g.state) == "Confine" ? "Stranded" : "Confine";
-        EXPECT_TRUE(setAbnormality(*f.view, other, unit, 3)) << g.state;
+        EXPECT_TRUE(f.view->states().setAbnormality(other, unit, 3)) << g.state;
     }
     ModeGameFixture f;
     f.openMap(14);
@@ -69,10 +70,10 @@ TEST(StatusEffects, GuardsBlocksAndGoneUnitsRefuseEveryState) {
     auto gone = f.put("enemy", 1, 4, 5);
     gone->removeSelf();
     for (const auto name : kAbnormalityList) {
-        EXPECT_FALSE(setAbnormality(*f.view, name, block, 2)) << name;
-        EXPECT_FALSE(setAbnormality(*f.view, name, gone, 2)) << name;
+        EXPECT_FALSE(f.view->states().setAbnormality(name, block, 2)) << name;
+        EXPECT_FALSE(f.view->states().setAbnormality(name, gone, 2)) << name;
     }
-    EXPECT_FALSE(setAbnormality(*f.view, "Sleep", f.put("enemy", 2, 5, 5), 2));
+    EXPECT_FALSE(f.view->states().setAbnormality("Sleep", f.put("enemy", 2, 5, 5), 2));
     EXPECT_TRUE(block->abtGroup == nullptr || block->abtGroup->children().empty());
 }
 
@@ -80,9 +81,9 @@ TEST(StatusEffects, OneIconPerActiveStateInItsPlace) {
     ModeGameFixture f;
     f.openMap(14);
     auto unit = f.put("player", 1, 2, 12);
-    f.view->setPoison(unit, 3, 0.1);
-    f.view->setPoison(unit, 3, 0.3);
-    f.view->setAttackSupport(unit, 2, std::nullopt);
+    f.view->states().setPoison(unit, 3, 0.1);
+    f.view->states().setPoison(unit, 3, 0.3);
+    f.view->states().setAttackSupport(unit, 2, std::nullopt);
     ASSERT_TRUE(unit->abtGroup);
     ASSERT_EQ(unit->abtGroup->children().size(), 2u);
     auto poison = std::dynamic_pointer_cast<FrameAnim>(unit->abnormalityImage[2]);
@@ -94,7 +95,7 @@ TEST(StatusEffects, OneIconPerActiveStateInItsPlace) {
     EXPECT_DOUBLE_EQ(support->x, -15);
     EXPECT_DOUBLE_EQ(support->y, 8);
     // Paralysis plays its eleven frames twice as fast.
-    f.view->setParalysis(unit, 2, std::nullopt);
+    f.view->states().setParalysis(unit, 2, std::nullopt);
     auto paralysis = std::dynamic_pointer_cast<FrameAnim>(unit->abnormalityImage[3]);
     ASSERT_TRUE(paralysis);
     EXPECT_EQ(paralysis->frameCount(), 11);
@@ -107,15 +108,15 @@ TEST(StatusEffects, TheCountDownEndsStatesAndFadesTheirIcons) {
     auto unit = f.put("player", 1, 2, 12);
     auto fallen = f.put("player", 2, 3, 12, 0);
     auto enemy = f.put("enemy", 1, 2, 5);
-    f.view->setConfine(unit, 2, std::nullopt);
-    f.view->setStranded(enemy, 1, std::nullopt);
+    f.view->states().setConfine(unit, 2, std::nullopt);
+    f.view->states().setStranded(enemy, 1, std::nullopt);
     fallen->abnormalityOf("Paralysis")->turn = 1;  // set without an icon
     auto icon = unit->abnormalityImage[0];
-    f.view->tickAbnormalities();
+    f.view->states().tickAbnormalities();
     EXPECT_EQ(unit->abnormalityOf("Confine")->turn, 1);
     EXPECT_EQ(*enemy->abnormalityOf("Stranded"), (Abnormality{0, 0}));
     EXPECT_EQ(fallen->abnormalityOf("Paralysis")->turn, 0);
-    f.view->tickAbnormalities();
+    f.view->states().tickAbnormalities();
     EXPECT_EQ(unit->abnormalityOf("Confine")->turn, 0);
     EXPECT_EQ(unit->abnormalityImage[0], nullptr);
     ASSERT_TRUE(icon->exists());  // fading
@@ -124,7 +125,7 @@ TEST(StatusEffects, TheCountDownEndsStatesAndFadesTheirIcons) {
     EXPECT_TRUE(unit->abtGroup->children().empty());
     EXPECT_TRUE(enemy->abtGroup->children().empty());
     // A new state after the end gets a fresh icon.
-    EXPECT_TRUE(f.view->setConfine(unit, 1, std::nullopt));
+    EXPECT_TRUE(f.view->states().setConfine(unit, 1, std::nullopt));
     EXPECT_EQ(unit->abtGroup->children().size(), 1u);
 }
 
@@ -140,7 +141,7 @@ TEST(StatusEffects, PoisonStrikesAtEachCountDownUnavoidablyAndOnlyStandingUnits)
     moving->abnormalityOf("Poison")->plus = 0.2;
     moving->move = true;
     unit->abnormalityOf("Confine")->turn = 4;
-    f.view->tickAbnormalities();
+    f.view->states().tickAbnormalities();
     ASSERT_EQ(f.view->recordedStrikes.size(), 1u);
     const StrikeCall& s = f.view->recordedStrikes[0];
     EXPECT_EQ(s.target, unit);
@@ -152,7 +153,7 @@ TEST(StatusEffects, PoisonStrikesAtEachCountDownUnavoidablyAndOnlyStandingUnits)
     EXPECT_EQ(fallen->abnormalityOf("Poison")->turn, 4);  // counted down all the same
     // At 1 hp the count-down fells it, and its ended states stay ended.
     unit->hp = 1;
-    f.view->tickAbnormalities();
+    f.view->states().tickAbnormalities();
     EXPECT_LE(unit->hp, 0);
     for (const auto name : kAbnormalityList)
         EXPECT_EQ(*unit->abnormalityOf(name), (Abnormality{0, 0})) << name;
@@ -165,7 +166,7 @@ TEST(StatusEffects, TheParalysisShakeEndsOnTheCellCentreThenGoesOn) {
     const double x0 = unit->x;
     unit->x += 3;  // left off centre by an earlier push
     int done = 0;
-    f.view->paralysisAction(unit, [&] { ++done; });
+    f.view->states().paralysisAction(unit, [&] { ++done; });
     f.ms(100);
     EXPECT_EQ(done, 0);
     EXPECT_NE(unit->x, x0 + 3);
@@ -178,25 +179,25 @@ TEST(StatusEffects, TheParalysisShakeEndsOnTheCellCentreThenGoesOn) {
     boss->x = f.view->cell(3, 8)->x + kGrid / 2;
     boss->y = f.view->cell(3, 8)->y - kGrid / 2;
     const double bx = boss->x;
-    f.view->paralysisAction(boss, [&] { ++done; });
+    f.view->states().paralysisAction(boss, [&] { ++done; });
     f.ms(400);
     EXPECT_DOUBLE_EQ(boss->x, bx);
     // A unit that goes meanwhile does not stop the attack phase.
     auto gone = f.put("enemy", 1, 5, 5);
-    f.view->paralysisAction(gone, [&] { ++done; });
+    f.view->states().paralysisAction(gone, [&] { ++done; });
     gone->removeSelf();
     f.ms(400);
     EXPECT_EQ(done, 3);
 }
 
-TEST(StatusEffects, TheStubAttackPhaseCountsStatesDown) {
+TEST(StatusEffects, TheAttackPhaseCountsStatesDown) {
     ModeGameFixture f;
     f.openMap(14);
     auto unit = f.put("player", 1, 2, 12);
-    f.view->setConfine(unit, 2, std::nullopt);
-    f.view->changeTurn("attackplayer", 10);
+    f.view->states().setConfine(unit, 2, std::nullopt);
+    f.view->changeTurn(BattlePhase::attackplayer, 10);
     f.ms(100);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_EQ(unit->abnormalityOf("Confine")->turn, 1);
 }
 

@@ -16,9 +16,9 @@ class StrikeFixture : public ModeGameFixture {
   public:
     explicit StrikeFixture(const std::string& questtype = "normal", int rows = 14) {
         openMap(rows);
-        view->questtype = questtype;
-        view->area = 5;
-        view->stage = 2;
+        view->state().questtype = questtype;
+        view->state().area = 5;
+        view->state().stage = 2;
     }
 
     // A unit with a gauge that takes points (special 1, 100 points needed).
@@ -34,7 +34,7 @@ class StrikeFixture : public ModeGameFixture {
     }
     UnitPtr boss(int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
-        view->charaGroup->insert(u);
+        view->layers().charaGroup->insert(u);
         u->type = "boss";
         u->index = index;
         u->hp = u->maxhp = hp;
@@ -43,7 +43,7 @@ class StrikeFixture : public ModeGameFixture {
         u->x = c->x + kGrid / 2;
         u->y = c->y - kGrid / 2;
         view->bossMapFunc("set", col, row, u);
-        view->enemyData[index] = u;
+        view->state().enemyData[index] = u;
         return u;
     }
 
@@ -61,7 +61,7 @@ class StrikeFixture : public ModeGameFixture {
     // Numbers in the effect layer (each is a group of digit images).
     int numbers() const {
         int n = 0;
-        for (const auto& c : view->effectGroup->children())
+        for (const auto& c : view->layers().effectGroup->children())
             if (c->kind() == platform::DisplayKind::Group) ++n;
         return n;
     }

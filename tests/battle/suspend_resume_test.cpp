@@ -27,24 +27,24 @@ std::size_t settle(ModeGameFixture& f) {
 }
 
 void prepare(ModeGameFixture& f) {
-    f.view->playerChara[1] = BattleFixture::params(15, 120);
-    f.view->playerChara[2] = BattleFixture::params(15, 90);
-    f.view->enemyChara[1] = BattleFixture::params(19, 40);
-    f.view->stageParams.block = "1";
-    f.view->stageParams.boss = kBoss;
+    f.view->state().playerChara[1] = BattleFixture::params(15, 120);
+    f.view->state().playerChara[2] = BattleFixture::params(15, 90);
+    f.view->state().enemyChara[1] = BattleFixture::params(19, 40);
+    f.view->state().stageParams.block = "1";
+    f.view->state().stageParams.boss = kBoss;
 }
 
 // The record of a fresh screen resumed from `data` once its input phase is open.
 Json resumed(const Json& data, const std::string& map, ModeGameFixture& g) {
     prepare(g);
-    g.view->charaGroup->removeAll();
-    g.view->playerData.clear();
-    g.view->enemyData.clear();
-    g.view->blockData.clear();
-    g.view->stageParams.map = "";
-    g.view->hookLog.clear();
-    g.view->breaksData = data;
-    g.view->breaksMap = mapToRecord(map);
+    g.view->layers().charaGroup->removeAll();
+    g.view->state().playerData.clear();
+    g.view->state().enemyData.clear();
+    g.view->state().blockData.clear();
+    g.view->state().stageParams.map = "";
+    g.parts.calls.clear();
+    g.view->state().breaksData = data;
+    g.view->state().breaksMap = mapToRecord(map);
     restoreSuspended(*g.view);
     g.ms(600);
     return suspendData(*g.view);
@@ -73,28 +73,28 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
         {"turn 10, a downed party unit and a dead enemy in the kill list", "", 10,
          [&](ModeGameFixture& f) {
              party(f);
-             f.view->playerData[2]->hp = 0;
+             f.view->state().playerData[2]->hp = 0;
              f.view->enemyCharaSet(1, 4, 7, 3)->hp = 0;
-             f.view->enemyKillList[1] = {4, 7, 1};
-             f.view->enemyKillListIndex = 2;
+             f.view->state().enemyKillList[1] = {4, 7, 1};
+             f.view->state().enemyKillListIndex = 2;
          }},
         {"poison for 2 turns at 0.2 and a full gauge", "", 3,
          [&](ModeGameFixture& f) {
              party(f);
              const UnitPtr e = f.view->enemyCharaSet(1, 3, 6, 4);
-             ASSERT_TRUE(f.view->setPoison(e, 2, 0.2));
-             f.view->playerData[1]->sp = f.view->playerData[1]->spMax;
+             ASSERT_TRUE(f.view->states().setPoison(e, 2, 0.2));
+             f.view->state().playerData[1]->sp = f.view->state().playerData[1]->spMax;
          }},
         {"a trap of 3, a portion for ever, piles of 30 and 0", "", 4,
          [&](ModeGameFixture& f) {
              party(f);
              const MapCell* a = f.view->cell(4, 9);
              const MapCell* b = f.view->cell(5, 10);
-             f.view->setItem("Thorn", "enemy", a->x, a->y, 3, 0.1);
-             f.view->setItem("portion", "player", b->x, b->y, -1, 0.3);
-             f.view->makeDropGold(6, 9, 30);
-             f.view->makeDropGold(6, 8, 30);
-             f.view->goldData.rbegin()->second->qty = 0;
+             f.view->items().setItem("Thorn", "enemy", a->x, a->y, 3, 0.1);
+             f.view->items().setItem("portion", "player", b->x, b->y, -1, 0.3);
+             f.view->items().makeDropGold(6, 9, 30);
+             f.view->items().makeDropGold(6, 8, 30);
+             f.view->state().goldData.rbegin()->second->qty = 0;
          }},
         {"a boss written once", "", 7,
          [&](ModeGameFixture& f) {
@@ -115,14 +115,14 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
                 f.loadMap(text);
             }
         } else {
-            f.view->stageParams.map = "";
-            f.view->stageParams.enemy = R"({"1":{"no":19,"lv":3,"app":10}})";
+            f.view->state().stageParams.map = "";
+            f.view->state().stageParams.enemy = R"({"1":{"no":19,"lv":3,"app":10}})";
             f.loadMap("");
         }
-        f.view->turn = c.turn;
-        f.view->gold = 120;
-        f.view->getUnit = {19, 22};
-        f.view->deadCount = 1;
+        f.view->state().turn = c.turn;
+        f.view->state().gold = 120;
+        f.view->state().getUnit = {19, 22};
+        f.view->state().deadCount = 1;
         c.lay(f);
         f.ms(50);
         const Json saved = suspendData(*f.view);
@@ -133,15 +133,14 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
         expected["goldData"] = piles;
 
         ModeGameFixture g;
-        const Json again = resumed(saved, f.view->mapMasterData, g);
+        const Json again = resumed(saved, f.view->state().mapMasterData, g);
         EXPECT_EQ(again, expected) << c.what << "\n" << again.dump() << "\n" << expected.dump();
-        EXPECT_EQ(g.view->mapMasterData, f.view->mapMasterData) << c.what;
-        EXPECT_EQ(g.view->phase, "stay") << c.what;
+        EXPECT_EQ(g.view->state().mapMasterData, f.view->state().mapMasterData) << c.what;
+        EXPECT_EQ(g.view->state().phase, BattlePhase::stay) << c.what;
         // A resume at a multiple of 5 does not save at once; turn 0 never saves.
-        EXPECT_EQ(std::count(g.view->hookLog.begin(), g.view->hookLog.end(), "breaksFunc"), 0)
-            << c.what;
+        EXPECT_EQ(g.calls().count("breaksFunc"), 0) << c.what;
         if (c.turn == 10) {
-            const UnitPtr down = g.view->playerData.at(2);
+            const UnitPtr down = g.view->state().playerData.at(2);
             EXPECT_TRUE(down->deadImage) << "the downed unit keeps its revive offer";
         }
     }
@@ -160,20 +159,21 @@ TEST(SuspendRecord, TheSavedRowAndItsReplies) {
         prepare(f);
         f.openMap(5);
         f.view->playerCharaSet(1, 1, 4);
-        f.view->helper = Json{{"leaderno", 15}, {"party", {1, 2}}};
+        f.view->state().helper = Json{{"leaderno", 15}, {"party", {1, 2}}};
         f.fixture.game().state.AID = 77;
         settle(f);
         f.fixture.http().queueReply(r.body);
         bool done = false;
-        f.view->breaksFunc([&done] { done = true; });
+        f.view->suspendRecord().breaksFunc([&done] { done = true; });
         f.frames(5);
         ASSERT_FALSE(f.fixture.http().sent().empty());
         const std::string body = f.fixture.http().sent().back().body;
         EXPECT_NE(body.find("breaks"), std::string::npos);
         EXPECT_EQ(done, r.done) << r.body;
         EXPECT_EQ(f.fixture.game().ui.ALERT.any(), r.alert) << r.body;
-        EXPECT_FALSE(f.view->helper->contains("party"));
-        EXPECT_NE(f.view->mapMasterData.find('\n'), std::string::npos) << "the field keeps its map";
+        EXPECT_FALSE(f.view->state().helper->contains("party"));
+        EXPECT_NE(f.view->state().mapMasterData.find('\n'), std::string::npos)
+            << "the field keeps its map";
     }
 }
 
@@ -184,14 +184,14 @@ TEST(SuspendRecord, AScoreBattleOrOneWithoutAnAccountIsNeverSaved) {
         ModeGameFixture f;
         f.openMap(6);
         if (raid) {
-            f.view->questtype = "raid";
+            f.view->state().questtype = "raid";
             f.fixture.game().state.AID = 77;
         } else {
             f.fixture.game().state.AID = 0;
         }
         const std::size_t base = settle(f);
         bool done = false;
-        f.view->breaksFunc([&done] { done = true; });
+        f.view->suspendRecord().breaksFunc([&done] { done = true; });
         f.frames(3);
         EXPECT_TRUE(done);
         EXPECT_EQ(f.fixture.http().sent().size(), base);

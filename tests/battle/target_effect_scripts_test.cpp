@@ -96,7 +96,7 @@ void expectRun(const Member& m, const Field& f, const UnitPtr& target, const Scr
         EXPECT_LT(run.strikeAtMs[i], want[i] + 2 * kFrame) << i;
     }
     for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-    EXPECT_EQ(f.h.view.effectGroup->numChildren(), 0);
+    EXPECT_EQ(f.h.view.layers().effectGroup->numChildren(), 0);
 }
 
 TEST(TargetEffectScripts, RangesAreTheCataloguesPatterns) {

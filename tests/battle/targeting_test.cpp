@@ -187,7 +187,7 @@ TEST(Targeting, GridTargetIsDistanceThenAngle) {
 TEST(Targeting, PointaDeleteLeavesCellsOutsideTheWindow) {
     BattleFixture f;
     f.openMap(20);
-    f.view.bottomLine = 18;  // window rows 8 to 18
+    f.view.state().bottomLine = 18;  // window rows 8 to 18
     const UnitPtr u = f.put("enemy", 7, 2, 12);
     f.view.cell(2, 3)->obj = u;   // a stale reference above the window
     f.view.cell(5, 19)->obj = u;  // and one below it

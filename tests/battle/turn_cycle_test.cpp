@@ -9,32 +9,34 @@
 namespace game::testing {
 namespace {
 
-bool called(const ModeGame& v, const std::string& what) {
-    return std::find(v.hookLog.begin(), v.hookLog.end(), what) != v.hookLog.end();
+bool called(const ModeGameFixture& f, const std::string& what) {
+    return f.calls().has(what);
 }
 
 TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
     struct Case {
-        const char* next;
+        BattlePhase next;
         double delay;
-        const char* reached;  // the hook the phase starts
+        const char* reached;  // the call the phase starts with
     };
-    const Case cases[] = {
-        {"stay", 350, "checkGetItem countDown"},   {"enemyMove", 350, "stepSkillFunc player"},
-        {"enemyMove", 60, "stepSkillFunc player"}, {"enemyMove", 110, "stepSkillFunc player"},
-        {"attackplayer", 10, "attackFunc player"}, {"attackplayer", 350, "attackFunc player"}};
+    const Case cases[] = {{BattlePhase::stay, 350, "checkGetItem countDown"},
+                          {BattlePhase::enemyMove, 350, "stepSkillFunc player"},
+                          {BattlePhase::enemyMove, 60, "stepSkillFunc player"},
+                          {BattlePhase::enemyMove, 110, "stepSkillFunc player"},
+                          {BattlePhase::attackplayer, 10, "attackFunc player"},
+                          {BattlePhase::attackplayer, 350, "attackFunc player"}};
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
         f.put("player", 1, 1, 12);
         f.view->changeTurn(c.next, c.delay);
-        EXPECT_EQ(f.view->phase, "event") << c.next;
+        EXPECT_EQ(f.view->state().phase, BattlePhase::event) << c.next;
         if (c.delay > 50) {
             f.ms(c.delay - 40);
-            EXPECT_FALSE(called(*f.view, c.reached)) << c.next << " " << c.delay;
+            EXPECT_FALSE(called(f, c.reached)) << c.next << " " << c.delay;
         }
         f.ms(60);
-        EXPECT_TRUE(called(*f.view, c.reached)) << c.next << " " << c.delay;
+        EXPECT_TRUE(called(f, c.reached)) << c.next << " " << c.delay;
     }
 }
 
@@ -42,29 +44,29 @@ TEST(ChangeTurn, TheMoveBarSlidesDownOnlyForTheEnemiesMove) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->changeTurn("enemyMove", 60);
+    f.view->changeTurn(BattlePhase::enemyMove, 60);
     EXPECT_FALSE(f.fixture.game().ui.TOUCH_EFF);
-    EXPECT_FALSE(f.view->buttons["button_pause"]->isVisible);
-    // The stub attack phase ends in a new input phase: the bar is back.
+    EXPECT_FALSE(f.view->ui().buttons["button_pause"]->isVisible);
+    // The attack phase of a field without enemies ends in a new input phase: the bar is back.
     f.ms(600);
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_TRUE(f.fixture.game().ui.TOUCH_EFF);
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, ModeGame::kBarY);
-    EXPECT_TRUE(f.view->buttons["button_pause"]->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, ModeGame::kBarY);
+    EXPECT_TRUE(f.view->ui().buttons["button_pause"]->isVisible);
 }
 
 TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
-    for (const char* end : {"clear", "gameover", "bossbrake"}) {
+    for (BattlePhase end : {BattlePhase::clear, BattlePhase::gameover, BattlePhase::bossbrake}) {
         ModeGameFixture f;
         f.openMap(14);
         f.put("player", 1, 1, 12);
-        f.view->phase = end;
-        const double y = f.view->bottomButtonGroup->y;
-        f.view->changeTurn("enemyMove");
+        f.view->state().phase = end;
+        const double y = f.view->ui().bottomButtonGroup->y;
+        f.view->changeTurn(BattlePhase::enemyMove);
         f.ms(400);
-        EXPECT_EQ(f.view->phase, end);
-        EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, y);
-        EXPECT_TRUE(f.view->hookLog.empty()) << end;
+        EXPECT_EQ(f.view->state().phase, end);
+        EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, y);
+        EXPECT_TRUE(f.calls().lines.empty()) << end;
     }
 }
 
@@ -72,20 +74,20 @@ TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->bottomLine = 12;
-    f.view->enemyQty = 3;
+    f.view->state().bottomLine = 12;
+    f.view->state().enemyQty = 3;
     f.put("enemy", 1, 2, 13);
     f.put("player", 2, 3, 13, 0);
     f.put("block", 1, 4, 13);
-    f.view->changeTurn("stay", 10);
+    f.view->changeTurn(BattlePhase::stay, 10);
     f.ms(50);
     EXPECT_EQ(f.at(2, 13), nullptr);
     EXPECT_EQ(f.at(3, 13), nullptr);
     EXPECT_NE(f.at(4, 13), nullptr);  // blocks stay
-    EXPECT_EQ(f.view->enemyQty, 2);
-    EXPECT_EQ(f.view->enemyBuster, 0);
-    EXPECT_EQ(f.view->enemyData.count(1), 0u);
-    EXPECT_EQ(f.view->playerData.count(2), 0u);
+    EXPECT_EQ(f.view->state().enemyQty, 2);
+    EXPECT_EQ(f.view->state().enemyBuster, 0);
+    EXPECT_EQ(f.view->state().enemyData.count(1), 0u);
+    EXPECT_EQ(f.view->state().playerData.count(2), 0u);
 }
 
 TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
@@ -95,34 +97,36 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         int turn;
         bool partyUp;
         bool resumed;
-        const char* expect;     // hook that must be called
-        const char* forbidden;  // hook that must not
+        const char* expect;     // call that must be made
+        const char* forbidden;  // call that must not
+        bool message;           // a message window opens (the warning, the time-up)
     };
     const Case cases[] = {
-        {"all down", "normal", 3, false, false, "gameoverFunc", "checkGetItem countDown"},
-        {"all down at the limit", "raid", 10, false, false, "timeUp", "gameoverFunc"},
-        {"the limit", "raid", 10, true, false, "timeUp", "checkGetItem countDown"},
-        {"five turns left", "raid", 5, true, false, "fiveTurns", "timeUp"},
-        {"a multiple of five saves", "normal", 10, true, false, "breaksFunc", "timeUp"},
+        {"all down", "normal", 3, false, false, "gameoverFunc", "checkGetItem countDown", false},
+        {"all down at the limit", "raid", 10, false, false, "timeUp", "gameoverFunc", true},
+        {"the limit", "raid", 10, true, false, "timeUp", "checkGetItem countDown", true},
+        {"five turns left", "raid", 5, true, false, "checkGetItem countDown", "timeUp", true},
+        {"a multiple of five saves", "normal", 10, true, false, "breaksFunc", "timeUp", false},
         {"the save after a resume is skipped", "normal", 5, true, true, "checkGetItem countDown",
-         "breaksFunc"},
+         "breaksFunc", false},
         {"other turns do not save", "normal", 7, true, false, "checkGetItem countDown",
-         "breaksFunc"},
+         "breaksFunc", false},
     };
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        f.view->questtype = c.questtype;
-        f.view->raidData["turn"] = "10";
+        f.view->state().questtype = c.questtype;
+        f.view->state().raidData["turn"] = "10";
         f.put("player", 1, 1, 12, c.partyUp ? 10 : 0);
-        f.view->turn = c.turn;
-        f.view->breaksFlag = c.resumed;
-        f.view->changeTurn("stay", 10);
+        f.view->state().turn = c.turn;
+        f.view->state().breaksFlag = c.resumed;
+        f.view->changeTurn(BattlePhase::stay, 10);
         f.ms(50);
-        EXPECT_TRUE(called(*f.view, c.expect)) << c.what;
-        EXPECT_FALSE(called(*f.view, c.forbidden)) << c.what;
+        EXPECT_TRUE(called(f, c.expect)) << c.what;
+        EXPECT_FALSE(called(f, c.forbidden)) << c.what;
+        EXPECT_EQ(f.fixture.game().ui.Message, c.message) << c.what;
         if (c.resumed) {
-            EXPECT_FALSE(f.view->breaksFlag) << c.what;
+            EXPECT_FALSE(f.view->state().breaksFlag) << c.what;
         }
     }
 }
@@ -131,40 +135,40 @@ TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
     ModeGameFixture f;
     f.openMap(14);
     f.put("player", 1, 1, 12);
-    f.view->clearCheck = [&f] {
-        f.view->phase = "clear";
+    f.parts.outcome->clearCheckAnswer = [&f] {
+        f.view->state().phase = BattlePhase::clear;
         return true;
     };
     // Below its place, as the enemies' move left it.
-    f.view->bottomButtonGroup->y = ModeGame::kBarY + 55;
-    f.view->changeTurn("stay", 10);
+    f.view->ui().bottomButtonGroup->y = ModeGame::kBarY + 55;
+    f.view->changeTurn(BattlePhase::stay, 10);
     f.ms(200);
-    EXPECT_EQ(f.view->phase, "clear");
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->y, ModeGame::kBarY + 55);
-    EXPECT_FALSE(called(*f.view, "checkGetItem countDown"));
+    EXPECT_EQ(f.view->state().phase, BattlePhase::clear);
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, ModeGame::kBarY + 55);
+    EXPECT_FALSE(called(f, "checkGetItem countDown"));
 }
 
 TEST(Counters, GainsCountUpFeesShowAtOnceAndTheFirstFrameShowsZero) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->gold = 0;
-    f.view->goldTmp = 499;  // the player's gold minus 1 snaps down to 0
+    f.view->state().gold = 0;
+    f.view->scratch().goldTmp = 499;  // the player's gold minus 1 snaps down to 0
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 0);
+    EXPECT_EQ(f.view->scratch().goldTmp, 0);
     f.view->addGold(300);
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 10);  // a thirtieth of what is left
+    EXPECT_EQ(f.view->scratch().goldTmp, 10);  // a thirtieth of what is left
     for (int i = 0; i < 200; ++i) f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 300);
+    EXPECT_EQ(f.view->scratch().goldTmp, 300);
     f.view->addGold(-100);
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->goldTmp, 200);
-    f.view->turn = 1;
-    f.view->turnTmp = -1;
+    EXPECT_EQ(f.view->scratch().goldTmp, 200);
+    f.view->state().turn = 1;
+    f.view->scratch().turnTmp = -1;
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->turnTmp, 0);
+    EXPECT_EQ(f.view->scratch().turnTmp, 0);
     f.view->viewUpdate();
-    EXPECT_EQ(f.view->turnTmp, 1);
+    EXPECT_EQ(f.view->scratch().turnTmp, 1);
 }
 
 TEST(Counters, AddGoldClampsAndReturnsItsArgument) {
@@ -178,9 +182,9 @@ TEST(Counters, AddGoldClampsAndReturnsItsArgument) {
                           {0, 9999999, 9999999}};
     ModeGameFixture f;
     for (const Case& c : cases) {
-        f.view->gold = c.start;
+        f.view->state().gold = c.start;
         EXPECT_EQ(f.view->addGold(c.add), c.add);
-        EXPECT_EQ(f.view->gold, c.gold) << c.start << " + " << c.add;
+        EXPECT_EQ(f.view->state().gold, c.gold) << c.start << " + " << c.add;
     }
 }
 
@@ -188,20 +192,20 @@ TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
     ModeGameFixture f;
     f.openMap(14);
     auto u = f.put("player", 1, 1, 12);
-    f.view->phase = "event";
+    f.view->state().phase = BattlePhase::event;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->phase, "event");
-    f.view->phase = "stay";
-    f.view->touchChara = u;
+    EXPECT_EQ(f.view->state().phase, BattlePhase::event);
+    f.view->state().phase = BattlePhase::stay;
+    f.view->state().touchChara = u;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->phase, "stay");  // a held unit holds no cell
-    f.view->touchChara = nullptr;
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);  // a held unit holds no cell
+    f.view->state().touchChara = nullptr;
     f.view->openPauseMenu();
-    EXPECT_EQ(f.view->phase, "pause");
-    EXPECT_FALSE(f.view->popGroup->children().empty());
+    EXPECT_EQ(f.view->state().phase, BattlePhase::pause);
+    EXPECT_FALSE(f.view->ui().popGroup->children().empty());
     f.view->closePauseMenu();
-    EXPECT_EQ(f.view->phase, "stay");
-    EXPECT_TRUE(f.view->popGroup->children().empty());
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
+    EXPECT_TRUE(f.view->ui().popGroup->children().empty());
 }
 
 // Back from the background the battle hides the status bar the phone showed again.
@@ -212,10 +216,10 @@ TEST(SystemEvents, AResumeHidesTheStatusBarAgainAndASuspendLeavesTheBattleAsItIs
     device.showStatusBar();
     f.view->onSystem(platform::SystemEventType::Suspend);
     EXPECT_FALSE(device.statusBarHidden());
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     f.view->onSystem(platform::SystemEventType::Resume);
     EXPECT_TRUE(device.statusBarHidden());
-    EXPECT_EQ(f.view->phase, "stay");
+    EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
 }
 
 // The tap fires only in the input phase, for a selected unit with a special whose gauge has
@@ -225,16 +229,16 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
         const char* what;
         int special;
         double sp;
-        const char* phase;
+        BattlePhase phase;
         bool selected;
         bool fires;
     };
     const Case cases[] = {
-        {"a full gauge fires", 40, 30, "stay", true, true},
-        {"a gauge one short", 40, 29, "stay", true, false},
-        {"no special", 0, 30, "stay", true, false},
-        {"outside the input phase", 40, 30, "enemyMove", true, false},
-        {"nobody selected", 40, 30, "stay", false, false},
+        {"a full gauge fires", 40, 30, BattlePhase::stay, true, true},
+        {"a gauge one short", 40, 29, BattlePhase::stay, true, false},
+        {"no special", 0, 30, BattlePhase::stay, true, false},
+        {"outside the input phase", 40, 30, BattlePhase::enemyMove, true, false},
+        {"nobody selected", 40, 30, BattlePhase::stay, false, false},
     };
     for (const Case& c : cases) {
         ModeGameFixture f;
@@ -244,10 +248,10 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
         u->special = c.special;
         u->spMax = 30;
         u->sp = c.sp;
-        f.view->phase = c.phase;
-        if (c.selected) f.view->selectObj = u;
+        f.view->state().phase = c.phase;
+        if (c.selected) f.view->state().selectObj = u;
         f.view->tapSpecial();
-        EXPECT_EQ(f.view->phase, c.fires ? "event" : c.phase) << c.what;
+        EXPECT_EQ(f.view->state().phase, c.fires ? BattlePhase::event : c.phase) << c.what;
     }
 }
 
@@ -263,19 +267,19 @@ TEST(SpecialButton, TheBarShowsTheSpecialAndItsCloseMarkClearsTheSelection) {
     auto u = f.put("player", 1, 1, 12);
     u->special = 40;
     u->rangeImage = u->newGroup();
-    f.view->selectObj = u;
+    f.view->state().selectObj = u;
     f.view->setCursor(1, 12);
     f.view->setSpButton("set");
-    EXPECT_TRUE(f.view->bottomSpButtonGroup->isVisible);
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 0);
+    EXPECT_TRUE(f.view->ui().bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->alpha, 0);
     // The last child is the close mark.
-    auto close = f.view->bottomSpButtonGroup->children().back();
+    auto close = f.view->ui().bottomSpButtonGroup->children().back();
     platform::TapEvent tap;
     close->dispatchTap(tap);
-    EXPECT_EQ(f.view->selectObj, nullptr);
-    EXPECT_EQ(f.view->selectCursor, nullptr);
-    EXPECT_FALSE(f.view->bottomSpButtonGroup->isVisible);
-    EXPECT_DOUBLE_EQ(f.view->bottomButtonGroup->alpha, 1);
+    EXPECT_EQ(f.view->state().selectObj, nullptr);
+    EXPECT_EQ(f.view->ui().selectCursor, nullptr);
+    EXPECT_FALSE(f.view->ui().bottomSpButtonGroup->isVisible);
+    EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->alpha, 1);
 }
 
 }  // namespace

@@ -107,15 +107,15 @@ struct Won : ModeGameFixture {
         s.PLAYERS->exp = 24;
         s.MASTERS = MasterRecord{};
         openMap(20);
-        installVictory(*view);
-        view->questtype = "normal";
-        view->area = 4;
-        view->stage = 1;
-        view->stageType = 1;
-        view->enemyQty = 0;
-        view->enemyMax = view->enemyBuster = 3;
-        view->turn = 29;
-        view->gold = 1001;
+        parts.outcome->clearCheckAnswer = nullptr;  // the clear test itself
+        view->state().questtype = "normal";
+        view->state().area = 4;
+        view->state().stage = 1;
+        view->state().stageType = 1;
+        view->state().enemyQty = 0;
+        view->state().enemyMax = view->state().enemyBuster = 3;
+        view->state().turn = 29;
+        view->state().gold = 1001;
     }
     void touchVictory() {
         ms(1700);
@@ -142,10 +142,10 @@ struct Won : ModeGameFixture {
         for (const auto& s : fixture.http().sent()) out.push_back(decode(decode(s.body)));
         return out;
     }
-    bool sentWith(std::initializer_list<std::string> parts) {
+    bool sentWith(std::initializer_list<std::string> pieces) {
         for (const auto& b : bodies()) {
             bool all = true;
-            for (const auto& p : parts) all = all && b.find(p) != std::string::npos;
+            for (const auto& p : pieces) all = all && b.find(p) != std::string::npos;
             if (all) return true;
         }
         return false;
@@ -170,8 +170,8 @@ struct Won : ModeGameFixture {
 
 TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     Won w;
-    ASSERT_TRUE(w.view->clearCheck());
-    EXPECT_EQ(w.view->phase, "clear");
+    ASSERT_TRUE(w.view->outcome().clearCheck());
+    EXPECT_EQ(w.view->state().phase, BattlePhase::clear);
     w.touchVictory();
     // The suspend record is emptied beside the first write.
     for (const char* r : {"null", "UPDATE", "UPDATE", "UPDATE"}) w.fixture.http().queueReply(r);
@@ -186,24 +186,24 @@ TEST(Victory, QuestWritesInOrderAndAsksForTheResult) {
     EXPECT_EQ(w.fixture.game().state.MASTERS->lv, 2);
     EXPECT_EQ(w.fixture.game().state.QUESTS["4"].data, "3");
     EXPECT_EQ(w.fixture.game().paidChains.journaled(), 0u);
-    EXPECT_EQ(std::count(w.view->hookLog.begin(), w.view->hookLog.end(), "rewards"), 1);
+    EXPECT_EQ(w.calls().count("breaksReset"), 1);
 }
 
 TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
     Won w;
-    w.view->goldTmp = 0;  // the gold still counting up when the clear comes
-    ASSERT_TRUE(w.view->screenGroup && w.view->screenGroup->shownOnStage());
-    ASSERT_TRUE(w.view->clearCheck());
+    w.view->scratch().goldTmp = 0;  // the gold still counting up when the clear comes
+    ASSERT_TRUE(w.view->ui().screenGroup && w.view->ui().screenGroup->shownOnStage());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     for (int frame = 0; frame < 300; ++frame) w.view->viewUpdate();
-    EXPECT_FALSE(w.view->screenGroup->shownOnStage());
-    for (const auto& [name, group] : w.view->counters)
+    EXPECT_FALSE(w.view->ui().screenGroup->shownOnStage());
+    for (const auto& [name, group] : w.view->ui().counters)
         EXPECT_FALSE(group && group->shownOnStage()) << name;
-    EXPECT_EQ(w.view->goldTmp, 1001) << "the count goes on in the hidden layer";
+    EXPECT_EQ(w.view->scratch().goldTmp, 1001) << "the count goes on in the hidden layer";
 }
 
 TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
     Won w;
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"null", "UPDATE", "UPDATE", "MISS: refused"})
         w.fixture.http().queueReply(r);
@@ -237,39 +237,39 @@ TEST(Victory, TheTouchEmptiesTheSuspendRecordAtOnceForEveryKind) {
     for (const char* kind : {"normal", "battle", "raid"}) {
         Won w;
         PlayState& s = w.fixture.game().state;
-        w.view->questtype = kind;
+        w.view->state().questtype = kind;
         s.BATTLES = ArenaRecord{};
         s.RAIDS = RaidScoreRecord{};
-        w.view->raidData = Json{{"id", 3}, {"tablename", "raidScore1"}};
-        ASSERT_TRUE(w.view->clearCheck()) << kind;
+        w.view->state().raidData = Json{{"id", 3}, {"tablename", "raidScore1"}};
+        ASSERT_TRUE(w.view->outcome().clearCheck()) << kind;
         w.touchVictory();
         w.ms(100);  // no write is answered
         EXPECT_TRUE(w.sentWith({"table@breaks", "data=", "battleenemy=", "map="})) << kind << "\n"
                                                                                    << w.dump();
-        EXPECT_EQ(std::count(w.view->hookLog.begin(), w.view->hookLog.end(), "rewards"), 1);
+        EXPECT_EQ(w.calls().count("breaksReset"), 1);
     }
 }
 
 TEST(Victory, NothingLeftButAPileAboveTheBottomHoldsTheClear) {
     Won w;
-    w.view->enemyQty = 1;
-    EXPECT_FALSE(w.view->clearCheck());
-    w.view->enemyQty = 0;
-    w.view->phase = "attackplayer";
-    EXPECT_TRUE(w.view->clearCheck());  // no victory outside the input phase
-    EXPECT_NE(w.view->phase, "clear");
+    w.view->state().enemyQty = 1;
+    EXPECT_FALSE(w.view->outcome().clearCheck());
+    w.view->state().enemyQty = 0;
+    w.view->state().phase = BattlePhase::attackplayer;
+    EXPECT_TRUE(w.view->outcome().clearCheck());  // no victory outside the input phase
+    EXPECT_NE(w.view->state().phase, BattlePhase::clear);
 }
 
 // The tenth arena win at class 2: points paid, streak reset, class raised, one news line.
 TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->questtype = "battle";
+    w.view->state().questtype = "battle";
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 9;
     s.MASTERS->class_ = 2;
     s.MASTERS->name = "Ann";
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"UPDATE", "UPDATE", "UPDATE", "null", "null"})
         w.fixture.http().queueReply(r);
@@ -285,12 +285,12 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
 TEST(ArenaEnd, ALossLowersTheClassAfterItsFirstMessage) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->questtype = "battle";
-    w.view->enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
+    w.view->state().questtype = "battle";
+    w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 4;
     s.MASTERS->class_ = 3;
-    w.view->battleLoseFunc(nullptr);
+    w.view->outcome().battleLoseFunc(nullptr);
     for (const char* r : {"UPDATE", "NoData", "UPDATE"}) w.fixture.http().queueReply(r);
     w.ms(1000);
     EXPECT_TRUE(w.sentWith({"table@battles", "win=0"})) << w.dump();
@@ -321,14 +321,14 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
     for (const auto& c : cases) {
         Won w;
         PlayState& s = w.fixture.game().state;
-        w.view->questtype = "battle";
-        w.view->enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
+        w.view->state().questtype = "battle";
+        w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
         s.BATTLES = ArenaRecord{};
         s.BATTLES->win = c.win;
         s.BATTLES->affirmation = c.affirmation;
         s.MASTERS->class_ = c.cls;
         bool done = false;
-        w.view->battleLoseFunc([&done] { done = true; });
+        w.view->outcome().battleLoseFunc([&done] { done = true; });
         for (const char* r : {"UPDATE", "NoData", "UPDATE", "UPDATE"})
             w.fixture.http().queueReply(r);
         for (int i = 0; i < 4; ++i) {
@@ -350,9 +350,9 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
 // A score battle won at turn 1 (score 200 doubled by speed) passing the first gift tier.
 struct RaidWon : Won {
     RaidWon() {
-        view->questtype = "raid";
-        view->turn = 1;
-        view->raidData =
+        view->state().questtype = "raid";
+        view->state().turn = 1;
+        view->state().raidData =
             Json{{"id", 3},
                  {"turn", "10"},
                  {"starttime", "0"},
@@ -379,7 +379,7 @@ struct RaidWon : Won {
 
 TEST(RaidEnd, TheScoreIsWrittenBeforeTheGiftsAndTheEventScreenIsAsked) {
     RaidWon w;
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"UPDATE", "UPDATE", "1000", "null", "UPDATE"})
         w.fixture.http().queueReply(r);
@@ -395,7 +395,7 @@ TEST(RaidEnd, TheScoreIsWrittenBeforeTheGiftsAndTheEventScreenIsAsked) {
 
 TEST(RaidEnd, AFailedScoreWriteGrantsNoGift) {
     RaidWon w;
-    ASSERT_TRUE(w.view->clearCheck());
+    ASSERT_TRUE(w.view->outcome().clearCheck());
     w.touchVictory();
     for (const char* r : {"UPDATE", "UPDATE", "1000", "MISS: refused"})
         w.fixture.http().queueReply(r);
@@ -406,7 +406,7 @@ TEST(RaidEnd, AFailedScoreWriteGrantsNoGift) {
 
 TEST(RaidEnd, TheTimeUpWritesNothingAndReturnsToTheEvent) {
     RaidWon w;
-    w.view->timeUp();
+    w.view->outcome().timeUp();
     w.closeMessages(2);
     EXPECT_TRUE(w.fixture.http().sent().empty());
     const auto& asked = w.fixture.game().gm().lastAsked();

@@ -63,10 +63,10 @@ class SuspendServer : public ::testing::Test {
         p.hp = 120;
         p.attack = 30;
         p.speed = 7;
-        v->playerChara[1] = p;
-        v->playerChara[2] = p;
-        v->enemyChara[1] = p;
-        v->stageParams.block = "1";
+        v->state().playerChara[1] = p;
+        v->state().playerChara[2] = p;
+        v->state().enemyChara[1] = p;
+        v->state().stageParams.block = "1";
         return *v;
     }
     std::string value(tableserver::testing::Server s, const std::string& sql) {
@@ -85,11 +85,11 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
     ModeGame& v = battle(g);
     std::string map;
     for (int r = 1; r <= 30; ++r) map += r % 7 == 3 ? "0b0000\n" : "000000\n";
-    v.charaGroup->removeAll();
-    v.playerData.clear();
-    v.enemyData.clear();
-    v.blockData.clear();
-    v.stageParams.map = map;
+    v.layers().charaGroup->removeAll();
+    v.state().playerData.clear();
+    v.state().enemyData.clear();
+    v.state().blockData.clear();
+    v.state().stageParams.map = map;
     v.stageSetting();
     int index = 1;
     for (int row = 1; row <= 30; ++row)
@@ -97,11 +97,11 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
             if (!v.cell(col, row)->obj && row < 28) v.enemyCharaSet(1, col, row, index++);
     v.playerCharaSet(1, 1, 29);
     v.playerCharaSet(2, 2, 29);
-    v.enemyUnits = Json{{"11", {{"mid", 7}, {"no", 5}, {"lv", 10}, {"key", 1}}}};
-    v.turn = 5;
+    v.state().enemyUnits = Json{{"11", {{"mid", 7}, {"no", 5}, {"lv", 10}, {"key", 1}}}};
+    v.state().turn = 5;
     const Json saved = suspendData(v);
     bool done = false;
-    v.breaksFunc([&done] { done = true; });
+    v.suspendRecord().breaksFunc([&done] { done = true; });
     ASSERT_TRUE(testing::stepUntil(*g.platform, [&done] { return done; }));
     ASSERT_GT(saved.dump().size(), 8192u);
 
@@ -110,26 +110,26 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
     ASSERT_TRUE(data);
     EXPECT_EQ(*data, saved);
     const std::string stored = value(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?");
-    EXPECT_EQ(stored, mapToRecord(v.mapMasterData));
+    EXPECT_EQ(stored, mapToRecord(v.state().mapMasterData));
     EXPECT_EQ(platform::parseJson(value(kSubex, "SELECT `battleenemy` FROM `breaks` WHERE `id`=?")),
-              v.enemyUnits);
+              v.state().enemyUnits);
 
     // A fresh screen from what the title reads back.
     testing::LiveGame g2 =
         testing::startLiveGame(*live, docs.path(), std::make_unique<testing::BreakingTransport>());
     ModeGame& w = battle(g2);
-    w.charaGroup->removeAll();
-    w.playerData.clear();
-    w.enemyData.clear();
-    w.blockData.clear();
-    w.breaksData = *data;
-    w.breaksMap = stored;
+    w.layers().charaGroup->removeAll();
+    w.state().playerData.clear();
+    w.state().enemyData.clear();
+    w.state().blockData.clear();
+    w.state().breaksData = *data;
+    w.state().breaksMap = stored;
     restoreSuspended(w);
     g2.platform->stepFrames(60);
     EXPECT_EQ(suspendData(w), saved);
 
     // The reset empties all three values.
-    w.breaksReset();
+    w.suspendRecord().breaksReset();
     ASSERT_TRUE(testing::stepUntil(*g2.platform, [this] {
         return value(kSubex, "SELECT `map` FROM `breaks` WHERE `id`=?").empty();
     }));
@@ -142,9 +142,9 @@ TEST_F(SuspendServer, ABrokenContinueIsPaidOnceByTheNextStart) {
     testing::BreakingTransport* transport = t.get();
     testing::LiveGame g = testing::startLiveGame(*live, docs.path(), std::move(t));
     ModeGame& v = battle(g);
-    v.playerCharaSet(1, 1, v.bottomLine - 2);
-    v.playerData.at(1)->hp = 0;
-    v.gameoverFunc();
+    v.playerCharaSet(1, 1, v.state().bottomLine - 2);
+    v.state().playerData.at(1)->hp = 0;
+    v.outcome().gameoverFunc();
     // The diamonds' save never reaches the server.
     transport->breaks = [](const std::string& body) {
         return body.find("players") != std::string::npos;
@@ -153,7 +153,7 @@ TEST_F(SuspendServer, ABrokenContinueIsPaidOnceByTheNextStart) {
     ASSERT_TRUE(testing::stepUntil(*g.platform, [transport] { return transport->broken >= 5; }));
     g.platform->stepFrames(10);
     EXPECT_EQ(value(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?"), "80");
-    EXPECT_EQ(v.phase, "gameover") << "no party without the payment";
+    EXPECT_EQ(v.state().phase, BattlePhase::gameover) << "no party without the payment";
     EXPECT_EQ(g.game->paidChains.journaled(), 1u);
 
     // The next start finishes the chain: 30 left, once.
@@ -172,11 +172,11 @@ TEST_F(SuspendServer, AContinueSavesTheDiamondsLogsThemAndSetsThePartyUp) {
     testing::LiveGame g =
         testing::startLiveGame(*live, docs.path(), std::make_unique<testing::BreakingTransport>());
     ModeGame& v = battle(g);
-    v.playerCharaSet(1, 1, v.bottomLine - 2);
-    v.playerData.at(1)->hp = 0;
-    v.gameoverFunc();
+    v.playerCharaSet(1, 1, v.state().bottomLine - 2);
+    v.state().playerData.at(1)->hp = 0;
+    v.outcome().gameoverFunc();
     continueTapped(v);
-    ASSERT_TRUE(testing::stepUntil(*g.platform, [&v] { return v.playerData.size() == 2; }));
+    ASSERT_TRUE(testing::stepUntil(*g.platform, [&v] { return v.state().playerData.size() == 2; }));
     EXPECT_EQ(value(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?"), "30");
     ASSERT_TRUE(testing::stepUntil(*g.platform, [this] {
         return value(kSubex, "SELECT COUNT(*) FROM `logs` WHERE `mid`=?") == "1";

@@ -52,7 +52,7 @@ class ScriptHarness : public BattleFixture {
 
         std::set<const platform::DisplayObject*> seen;
         const auto scan = [&] {
-            const platform::Group* groups[] = {view.effectGroup.get(), &unit};
+            const platform::Group* groups[] = {view.layers().effectGroup.get(), &unit};
             for (const platform::Group* g : groups) {
                 if (!g) continue;
                 for (const platform::ObjectPtr& child : g->children())

@@ -159,7 +159,7 @@ const std::vector<std::string>& impactFrames() {
 
 void impactOn(const AttackRun& r, const std::vector<std::string>& frames, platform::Point at,
               double scale, double rotation, bool grow, UnitPtr target, ActionDone done) {
-    auto a = r.anim(*r.screen.effectGroup, frames, 1, 1, 0, 0, 1);
+    auto a = r.anim(*r.screen.layers().effectGroup, frames, 1, 1, 0, 0, 1);
     a->x = at.x;
     a->y = at.y;
     a->xScale = a->yScale = scale;

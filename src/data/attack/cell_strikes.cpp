@@ -255,7 +255,7 @@ bool shortSwingAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // --- whirls in the effect layer, the unit turning with them ---
 std::shared_ptr<platform::Group> whirlGroup(const AttackRun& r, std::string_view weapon,
                                             double scale, std::shared_ptr<platform::Image>& img) {
-    auto grp = r.screen.effectGroup->newGroup();
+    auto grp = r.screen.layers().effectGroup->newGroup();
     grp->x = r.unit->x;
     grp->y = r.unit->y;
     grp->rotation = 120;
@@ -400,7 +400,8 @@ bool clawMarksAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     for (const double d : {1.0, -1.0}) {
         r.at(d > 0 ? 0 : 200, [r, d, x = r.unit->x, y = r.unit->y] {
-            auto mark = r.anim(*r.screen.effectGroup, {"148_1", "148_2", "148_3"}, 2, 1, 0, 0, 1);
+            auto mark =
+                r.anim(*r.screen.layers().effectGroup, {"148_1", "148_2", "148_3"}, 2, 1, 0, 0, 1);
             mark->x = x + 10 * d;
             mark->y = y + r.s(-51);
             mark->xScale = 0.5 * d;
@@ -617,8 +618,8 @@ bool tornadoAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const NearTarget near = g.getNearTarget(*r.unit, g.checkAttackRange(*r.unit));
     if (near.found()) {
-        auto a = r.anim(*g.effectGroup, {"tornado_1", "tornado_2", "tornado_3", "tornado_4"}, 3, 0,
-                        0, 0, 1);
+        auto a = r.anim(*g.layers().effectGroup,
+                        {"tornado_1", "tornado_2", "tornado_3", "tornado_4"}, 3, 0, 0, 0, 1);
         a->x = near.unit->x;
         a->y = near.unit->y - 40;
         a->xScale = a->yScale = 0.75;

@@ -191,7 +191,7 @@ void bite(const AttackRun& r, ActionDone done) {
     }
     r.to(r.unit, {{"rotation", -360}}, 250);
     r.at(250, [u = r.unit] { u->rotation = 0; });
-    auto a = r.anim(*r.screen.effectGroup, {"148_1", "148_2", "148_3"}, 2, 1, 0, 0, 1);
+    auto a = r.anim(*r.screen.layers().effectGroup, {"148_1", "148_2", "148_3"}, 2, 1, 0, 0, 1);
     a->x = target->x;
     a->y = target->y;
     a->xScale = a->yScale = 0.5;
@@ -295,8 +295,8 @@ bool tornadoVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     };
     columnVolley(r, {{{-1, -3}, {0, -2}, {1, -3}}}, orb, 4, std::move(done));
 
-    auto tornado =
-        r.anim(*g.effectGroup, {"tornado_1", "tornado_2", "tornado_3", "tornado_4"}, 2, 0, 0, 0, 1);
+    auto tornado = r.anim(*g.layers().effectGroup,
+                          {"tornado_1", "tornado_2", "tornado_3", "tornado_4"}, 2, 0, 0, 0, 1);
     tornado->x = r.unit->x;
     tornado->y = r.unit->y - r.s(60);
     tornado->xScale = r.s(1.25);
@@ -305,7 +305,7 @@ bool tornadoVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     r.play(tornado);
     const std::vector<int> spread =
         r.sign > 0 ? std::vector<int>{-60, 60, -100, -50} : std::vector<int>{-60, 60, 50, 100};
-    g.setParticle(*g.effectGroup, tornado,
+    g.setParticle(*g.layers().effectGroup, tornado,
                   {"image/document/weapon/leaf_1.png", "image/document/weapon/leaf_2.png",
                    "image/document/weapon/leaf_3.png"},
                   200, 500, spread, 360, 0.5);
@@ -354,7 +354,7 @@ bool clawsAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     frames.emplace_back("125_2");
     frames.insert(frames.end(), 12, "125_3");
     for (const int dx : {-1, 1}) {
-        auto claw = r.anim(*g.effectGroup, frames, 1, 1, 0, 0, 1);
+        auto claw = r.anim(*g.layers().effectGroup, frames, 1, 1, 0, 0, 1);
         claw->x = r.unit->x + r.s(dx * kGrid);
         claw->y = r.unit->y + r.s(-kGrid);
         claw->xScale = r.s(0.5 * -dx);

@@ -268,8 +268,8 @@ void orb(const AttackRun& r, ActionDone done) {
         r.screen.linearMovement(*r.unit, shot, 1, near.distance, near.angle, 3, "avoid",
                                 [r, done](const platform::ObjectPtr& s) {
                                     auto impact =
-                                        setImage(r.screen.game.drawEnv(), *r.screen.effectGroup,
-                                                 weaponPath("5_2"));
+                                        setImage(r.screen.game.drawEnv(),
+                                                 *r.screen.layers().effectGroup, weaponPath("5_2"));
                                     impact->x = r.unit->x + s->x;
                                     impact->y = r.unit->y + s->y;
                                     r.to(impact, {{"alpha", 0}}, 300);
@@ -288,7 +288,7 @@ bool orbAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool flashOrbAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const Aim aim = aimAtNearest(r);
-    auto flash = g.effectGroup->newGroup();
+    auto flash = g.layers().effectGroup->newGroup();
     flash->x = r.unit->x;
     flash->y = r.unit->y;
     flash->xScale = flash->yScale = 0.1;

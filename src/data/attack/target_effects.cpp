@@ -64,7 +64,7 @@ platform::Point pointOf(const NearTarget& near) {
 // A frame animation in the effect layer at a point, scale as given, started at once.
 std::shared_ptr<FrameAnim> effectAnim(const AttackRun& r, const Frames& frames, int fps, int loop,
                                       platform::Point at, double scale) {
-    auto a = r.anim(*r.screen.effectGroup, frames, fps, loop, 0, 0, 1);
+    auto a = r.anim(*r.screen.layers().effectGroup, frames, fps, loop, 0, 0, 1);
     a->x = at.x;
     a->y = at.y;
     a->xScale = a->yScale = scale;
@@ -83,7 +83,7 @@ void brighten(platform::DisplayObject& obj) {
 }
 
 std::shared_ptr<platform::Group> effectGroupAt(const AttackRun& r, const UnitPtr& target) {
-    auto g = r.screen.effectGroup->newGroup();
+    auto g = r.screen.layers().effectGroup->newGroup();
     g->x = target->x;
     g->y = target->y;
     return g;
@@ -180,13 +180,13 @@ bool leafStrikeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const NearTarget near = g.getNearTarget(*r.unit, g.checkAttackRange(*r.unit));
     const platform::Point at = pointOf(near);
-    auto img = setImage(g.game.drawEnv(), *g.effectGroup, weaponPath("e_s_4"));
+    auto img = setImage(g.game.drawEnv(), *g.layers().effectGroup, weaponPath("e_s_4"));
     img->x = at.x;
     img->y = at.y;
     img->xScale = img->yScale = 0.4;
     img->alpha = 0;
     img->rotation = near.angle * 180 / std::numbers::pi + 90;
-    g.setParticle(*g.effectGroup, img,
+    g.setParticle(*g.layers().effectGroup, img,
                   {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 200, 500,
                   {60}, 360, 0.5);
     r.to(img, {{"alpha", 1}}, 100);
@@ -279,7 +279,7 @@ void flakeOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
     img->xScale = img->yScale = r.s(1.5);
     brighten(*img);
     spin(r, img, 1000);
-    r.screen.setParticle(*r.screen.effectGroup, grp,
+    r.screen.setParticle(*r.screen.layers().effectGroup, grp,
                          {weaponPath("snow_1"), weaponPath("snow_2"), weaponPath("snow_3")}, 75,
                          500, {60}, 45, 0.25);
     r.from(grp, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, 1000);
@@ -324,11 +324,13 @@ void flareOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
     img->xScale = img->yScale = r.s(0.5);
     brighten(*img);
     spin(r, img, 1000);
-    r.screen.setParticle(*r.screen.effectGroup, grp, {weaponPath("5_1")}, 75, 500, {60}, 45, 0.5);
+    r.screen.setParticle(*r.screen.layers().effectGroup, grp, {weaponPath("5_1")}, 75, 500, {60},
+                         45, 0.5);
     r.to(grp, {{"xScale", 0.3}, {"yScale", 0.3}, {"alpha", 0.5}}, 1000);
     r.at(1000, [r, grp, target, count] {
         hit(r, target);
-        auto burst = setImage(r.screen.game.drawEnv(), *r.screen.effectGroup, weaponPath("5_2"));
+        auto burst =
+            setImage(r.screen.game.drawEnv(), *r.screen.layers().effectGroup, weaponPath("5_2"));
         burst->x = grp->x;
         burst->y = grp->y;
         r.to(burst, {{"alpha", 0}}, 500);

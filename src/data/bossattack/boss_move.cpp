@@ -110,8 +110,8 @@ void landingStrike(const BossRun& run, CellPos to) {
         if (!m) continue;
         if (UnitPtr victim = screen.getPositionTarget(boss.get(), m->x, m->y))
             screen.damageSendFunc(boss, victim, "avoid");
-        auto flash =
-            setImage(screen.game.drawEnv(), *screen.effectGroup, "image/document/weapon/e1.png");
+        auto flash = setImage(screen.game.drawEnv(), *screen.layers().effectGroup,
+                              "image/document/weapon/e1.png");
         flash->x = m->x;
         flash->y = m->y;
         flash->xScale = flash->yScale = 0.5;

@@ -30,7 +30,8 @@ std::string weaponPath(std::string_view name) {
 // A weapon picture in the effect layer at a map point, scaled on both axes.
 std::shared_ptr<platform::Image> cellImage(const BossRun& run, std::string_view name,
                                            platform::Point at, double scale) {
-    auto img = setImage(run.screen.game.drawEnv(), *run.screen.effectGroup, weaponPath(name));
+    auto img =
+        setImage(run.screen.game.drawEnv(), *run.screen.layers().effectGroup, weaponPath(name));
     img->x = at.x;
     img->y = at.y;
     img->xScale = img->yScale = scale;
@@ -64,7 +65,7 @@ void claws(const BossRun& run, CellPos to) {
             auto a =
                 framereel::newAnim(run.screen.game.drawEnv(),
                                    {weaponPath("148_1"), weaponPath("148_2"), weaponPath("148_3")});
-            run.screen.effectGroup->insert(a);
+            run.screen.layers().effectGroup->insert(a);
             a->fps = 2;
             a->loop = 1;
             a->maxFrame = 3;

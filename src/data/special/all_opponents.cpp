@@ -41,7 +41,7 @@ std::vector<std::string> framesOf(std::string_view set, std::initializer_list<in
 std::shared_ptr<FrameAnim> burst(const SpecialFiring& f, const std::vector<std::string>& frames,
                                  int fps, double sx, double sy, double scale) {
     const platform::Point at = stagePoint(f, sx, sy);
-    return f.anim(*f.screen.effectGroup, frames, fps, 1, at.x, at.y, scale, scale);
+    return f.anim(*f.screen.layers().effectGroup, frames, fps, 1, at.x, at.y, scale, scale);
 }
 
 // Bursts at random stage points, scaled by k / 10 with k from kLo to kHi, one at each of the
@@ -105,7 +105,8 @@ bool tornadoes(BattleScreen& g, BattleUnit& u, ActionDone done) {
     OpponentWave wave(f, false);
     const std::vector<std::string> frames = weaponFrames("tornado", 1, 4);
     for (const UnitPtr& target : wave.standing()) {
-        auto t = f.anim(*g.effectGroup, frames, 4, 0, target->x, target->y - 40, 0.75, 0.75);
+        auto t =
+            f.anim(*g.layers().effectGroup, frames, 4, 0, target->x, target->y - 40, 0.75, 0.75);
         t->alpha = 0;
         const double wait = static_cast<double>(f.draw(1, 10)) * 50;
         f.at(wait, [f, t] { f.play(t); });
@@ -132,7 +133,7 @@ bool iceShards(BattleScreen& g, BattleUnit& u, ActionDone done) {
         for (int i = 0; i < 3; ++i) {
             f.at(300.0 * i, [f, target, s = kShards[i], i] {
                 // Placed where the target stands now.
-                auto img = f.weapon(*f.screen.effectGroup, s.name, target->x + s.dx,
+                auto img = f.weapon(*f.screen.layers().effectGroup, s.name, target->x + s.dx,
                                     target->y + s.dy, 0.75, 0, 0);
                 f.to(img, {{"alpha", 0.5}}, 300);
                 const double leave = 1200 - 300.0 * i;
@@ -187,7 +188,7 @@ bool homing(BattleScreen& g, BattleUnit& u, ActionDone done, Make make) {
 
 bool homingBolts(BattleScreen& g, BattleUnit& u, ActionDone done) {
     return homing(g, u, std::move(done), [](const SpecialFiring& f, int) -> platform::ObjectPtr {
-        return f.weapon(*f.screen.effectGroup, "37_1", f.user->x, f.user->y, 0.5, 0, 0);
+        return f.weapon(*f.screen.layers().effectGroup, "37_1", f.user->x, f.user->y, 0.5, 0, 0);
     });
 }
 
@@ -197,17 +198,18 @@ std::shared_ptr<platform::Group> spinningBlade(const SpecialFiring& f, platform:
     auto holder = f.group(parent, x, y);
     auto blade = f.weapon(*holder, "34_1", 0, 0, 0.75 * f.d);
     f.spin(blade, 250);
-    f.screen.setParticle(*f.screen.effectGroup, holder, {weaponPath("34_1")}, 10, 500, {50}, 90,
-                         0.25);
+    f.screen.setParticle(*f.screen.layers().effectGroup, holder, {weaponPath("34_1")}, 10, 500,
+                         {50}, 90, 0.25);
     holder->alpha = 0;
     return holder;
 }
 
 bool spinningBlades(BattleScreen& g, BattleUnit& u, ActionDone done) {
-    return homing(
-        g, u, std::move(done), [](const SpecialFiring& f, int place) -> platform::ObjectPtr {
-            return spinningBlade(f, *f.screen.effectGroup, place % 2 == 0 ? -100 : 420, f.user->y);
-        });
+    return homing(g, u, std::move(done),
+                  [](const SpecialFiring& f, int place) -> platform::ObjectPtr {
+                      return spinningBlade(f, *f.screen.layers().effectGroup,
+                                           place % 2 == 0 ? -100 : 420, f.user->y);
+                  });
 }
 
 // Twenty sparks close in on the centre, a white flash, fire bursts and one wave.
@@ -221,8 +223,8 @@ bool flashAndFire(BattleScreen& g, BattleUnit& u, ActionDone done) {
             const double rad = a * std::numbers::pi / 180;
             const platform::Point at =
                 stagePoint(f, 160 + 120 * std::cos(rad), 240 + 120 * std::sin(rad));
-            auto s = f.image(*f.screen.effectGroup, weaponPath("37_1"), at.x, at.y, 1.5 * m,
-                             0.3 * m, a, 0);
+            auto s = f.image(*f.screen.layers().effectGroup, weaponPath("37_1"), at.x, at.y,
+                             1.5 * m, 0.3 * m, a, 0);
             invertFilter(*s);
             f.to(s, {{"alpha", 1}}, 600);
             f.to(s, {{"alpha", 0}}, 800, 1200);
@@ -243,8 +245,9 @@ bool flashAndFire(BattleScreen& g, BattleUnit& u, ActionDone done) {
                     const double x = static_cast<double>(f.draw(10, 310));
                     const double y = static_cast<double>(f.draw(10, 470));
                     const double k = static_cast<double>(f.draw(3, 6));
-                    auto b = f.anim(*f.screen.effectGroup, specialFrames("fire2", 1, 5), 4, 1,
-                                    stagePoint(f, x, y).x, stagePoint(f, x, y).y, k / 10, k / 10);
+                    auto b =
+                        f.anim(*f.screen.layers().effectGroup, specialFrames("fire2", 1, 5), 4, 1,
+                               stagePoint(f, x, y).x, stagePoint(f, x, y).y, k / 10, k / 10);
                     f.from(b, {{"alpha", 0}}, 200);
                     f.play(b);
                 });
@@ -267,12 +270,13 @@ bool waterRings(BattleScreen& g, BattleUnit& u, ActionDone done) {
             const double rad = deg * std::numbers::pi / 180;
             const platform::Point at =
                 stagePoint(f, 160 + 200 * std::cos(rad), 240 + 200 * std::sin(rad));
-            auto ring = f.group(*f.screen.effectGroup, at.x, at.y);
+            auto ring = f.group(*f.screen.layers().effectGroup, at.x, at.y);
             ring->rotation = deg - 90;
             ring->xScale = ring->yScale = 0.5;
             ring->alpha = 0;
             f.play(f.anim(*ring, framesOf("water1", {1, 2, 3, 2}), 2, 0, 0, 0, 1, 1));
-            f.screen.setLocus(*f.screen.effectGroup, ring, specialFrames("water1", 1, 3), 100,
+            f.screen.setLocus(*f.screen.layers().effectGroup, ring, specialFrames("water1", 1, 3),
+                              100,
                               {tween({{"xScale", 0.4}, {"yScale", 0.4}, {"alpha", 0}}, 250),
                                tween({{"xScale", 0.25}, {"yScale", 0.25}, {"alpha", 0}}, 500)});
             f.to(ring, {{"alpha", 1}}, 300);
@@ -304,8 +308,8 @@ bool waterRings(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 // One arrow of the walls on a grid line, rising or falling, with its trail.
 void wallArrow(const SpecialFiring& f, double x, bool rising) {
-    auto arrow = f.anim(*f.screen.effectGroup, weaponFrames("172", 1, 3), 4, 0, 0, 0, 0.85 * f.d,
-                        0.85 * f.d);
+    auto arrow = f.anim(*f.screen.layers().effectGroup, weaponFrames("172", 1, 3), 4, 0, 0, 0,
+                        0.85 * f.d, 0.85 * f.d);
     const double fromY = rising ? 530 : -50;
     const double toY = rising ? -50 : 530;
     arrow->x = x;
@@ -313,7 +317,7 @@ void wallArrow(const SpecialFiring& f, double x, bool rising) {
     const GridVector aim = f.screen.getGridTarget(f.user.get(), 0, rising ? -11 : 11);
     arrow->rotation = aim.angle * 180 / std::numbers::pi + 90 * f.d + 180;
     f.play(arrow);
-    f.screen.setLocus(*f.screen.effectGroup, arrow, weaponFrames("172", 1, 3), 100,
+    f.screen.setLocus(*f.screen.layers().effectGroup, arrow, weaponFrames("172", 1, 3), 100,
                       {tween({{"xScale", f.d}, {"yScale", f.d}, {"alpha", 0}}, 250),
                        tween({{"xScale", 0.75 * f.d}, {"yScale", 0.75 * f.d}, {"alpha", 0}}, 500)});
     f.to(arrow, {{"y", stagePoint(f, x, toY).y}}, 3500);
@@ -352,7 +356,7 @@ bool arrowWalls(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool arrowRain(BattleScreen& g, BattleUnit& u, ActionDone done) {
     SpecialFiring f(g, u, std::move(done));
     OpponentWave wave(f, true);
-    auto bow = f.weapon(*g.effectGroup, "4_1", u.x, u.y - 25, 0.5);
+    auto bow = f.weapon(*g.layers().effectGroup, "4_1", u.x, u.y - 25, 0.5);
     // The top corners spread outward, the bottom ones draw in.
     f.to(bow, {{"path.x1", -30}, {"path.x4", 30}, {"path.x2", 5}, {"path.x3", -5}}, 500, 0,
          Easing::OutQuad);
@@ -363,7 +367,7 @@ bool arrowRain(BattleScreen& g, BattleUnit& u, ActionDone done) {
         for (int i = 0; i < 200; ++i) {
             const double x = 160 + static_cast<double>(f.draw(-160, 160));
             const platform::Point at = stagePoint(f, x, -100);
-            auto arrow = f.weapon(*f.screen.effectGroup, "4_1", at.x, at.y, 0.5, 180);
+            auto arrow = f.weapon(*f.screen.layers().effectGroup, "4_1", at.x, at.y, 0.5, 180);
             const double wait = static_cast<double>(f.draw(100, 2000));
             f.to(arrow, {{"y", stagePoint(f, x, 580).y}}, 800, wait);
             f.removeAt(wait + 800, arrow);

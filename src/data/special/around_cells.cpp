@@ -33,8 +33,8 @@ struct Climax {
 
 // The animation at the user's x; when it ends `first` runs, the cells are struck, then done.
 void climax(const SpecialFiring& f, const Climax& m, std::function<void()> first = nullptr) {
-    auto a = f.anim(*f.screen.effectGroup, m.frames, m.fps, 1, f.user->x, ahead(f, m.ahead),
-                    m.xScale, m.yScale);
+    auto a = f.anim(*f.screen.layers().effectGroup, m.frames, m.fps, 1, f.user->x,
+                    ahead(f, m.ahead), m.xScale, m.yScale);
     a->rotation = m.rotation;
     f.play(a, f.finisher([f, cells = m.cells, kind = m.kind, first = std::move(first)] {
         if (first) first();
@@ -95,7 +95,7 @@ bool leafWindSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         const std::string leaf = "leaf_" + std::to_string(f.draw(1, 3));
         const double x = u.x + static_cast<double>(f.draw(-150, 150));
         const double y = ahead(f, 50 + 50 * d) - static_cast<double>(f.draw(150, 175));
-        auto img = f.weapon(*g.effectGroup, leaf, x, y, 0.75 * d, 0, 0);
+        auto img = f.weapon(*g.layers().effectGroup, leaf, x, y, 0.75 * d, 0, 0);
         const double wait = 10 + 50 * static_cast<double>(f.draw(1, 10));
         const double toX = u.x + static_cast<double>(f.draw(-20, 20));
         const double turn = static_cast<double>(f.draw(-120, 120));
@@ -120,8 +120,8 @@ bool thrustSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     SpecialFiring f(g, u, std::move(done));
     f.at(10, [f] {
         const double d = f.d;
-        auto a = f.anim(*f.screen.effectGroup, specialFrames("thrust1", 1, 6), 3, 1, f.user->x,
-                        ahead(f, -50), 0.7 * d, 0.7 * d);
+        auto a = f.anim(*f.screen.layers().effectGroup, specialFrames("thrust1", 1, 6), 3, 1,
+                        f.user->x, ahead(f, -50), 0.7 * d, 0.7 * d);
         f.to(a, {{"y", ahead(f, 125)}}, 400, 0, E::InExpo);  // 175 px ahead of its start
         f.play(a, f.finisher([f] { strikeCells(f, kThrustCells, K::OwnAtb); }));
     });
@@ -156,12 +156,13 @@ bool tornadoSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         {{-30, -20, 0.5}, {30, -20, 0.5}, {0, 0, 1}, {-50, 40, 0.5}, {50, 40, 0.5}}};
     const double cy = ahead(f, 100 + 20 * f.d);
     for (const Spot& s : spots) {
-        auto a = f.anim(*g.effectGroup, weaponFrames("tornado", 1, 4), 4, 0, u.x + s.x, cy + s.y,
-                        s.scale, s.scale);
+        auto a = f.anim(*g.layers().effectGroup, weaponFrames("tornado", 1, 4), 4, 0, u.x + s.x,
+                        cy + s.y, s.scale, s.scale);
         a->frame = static_cast<int>(f.draw(0, 3));  // out of step with the others
         a->alpha = 0;
         f.play(a);
-        g.setParticle(*g.effectGroup, a, weaponFrames("leaf", 1, 3), 25, 500, {60}, 360, 0.5);
+        g.setParticle(*g.layers().effectGroup, a, weaponFrames("leaf", 1, 3), 25, 500, {60}, 360,
+                      0.5);
         f.to(a, {{"alpha", 1}}, 200);
         f.to(a, {{"alpha", 0}}, 500, 700);
         f.removeAt(1200, a);
@@ -174,7 +175,7 @@ bool tornadoSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 bool blastSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     SpecialFiring f(g, u, std::move(done));
-    auto a = f.anim(*g.effectGroup, specialFrames("fire2", 1, 5), 4, 1, u.x,
+    auto a = f.anim(*g.layers().effectGroup, specialFrames("fire2", 1, 5), 4, 1, u.x,
                     ahead(f, 100 + 20 * f.d), 0.5, 0.5);
     a->alpha = 0;
     f.play(a);
@@ -192,7 +193,8 @@ bool fallingLeavesSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         const double a = static_cast<double>(f.draw(-75, 75));
         const double b = static_cast<double>(f.draw(-175, -25));
         const double scale = static_cast<double>(f.draw(5, 15)) / 10;
-        auto img = f.weapon(*g.effectGroup, leaf, u.x + a * f.d, u.y + b * f.d, scale, 0, 0);
+        auto img =
+            f.weapon(*g.layers().effectGroup, leaf, u.x + a * f.d, u.y + b * f.d, scale, 0, 0);
         invertFilter(*img);
         const double wait = 100 * static_cast<double>(f.draw(1, 20));
         const double drop = 10 * static_cast<double>(f.draw(8, 12));
@@ -226,7 +228,7 @@ bool doubleBlowSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     f.at(100, [f] { swordSwing(f, 0.5); });  // the afterimage strikes nothing
     f.at(200, [f] {
         const platform::Point p = cellCentre(f, {0, -1});
-        auto slash = f.weapon(*f.screen.effectGroup, "e_s2_2", p.x, p.y, 0.75);
+        auto slash = f.weapon(*f.screen.layers().effectGroup, "e_s2_2", p.x, p.y, 0.75);
         f.to(slash, {{"alpha", 0}}, 200, 200);
         f.removeAt(400, slash);
         // The second blow finds nobody once the first has felled the occupant.
@@ -245,7 +247,7 @@ void knifeSlash(const SpecialFiring& f, double side, const CellOffsets& cells, b
     const double d = f.d;
     std::vector<std::string> frames = specialFrames("knife1", 1, 2);
     frames.push_back(frames.back());  // the last frame held a step longer
-    auto a = f.anim(*f.screen.effectGroup, frames, 2, 1, f.user->x + 20 * side * d,
+    auto a = f.anim(*f.screen.layers().effectGroup, frames, 2, 1, f.user->x + 20 * side * d,
                     f.user->y - 60 * d, 0.7 * side * d, 0.7 * d);
     const auto strike = [f, &cells] { strikeCells(f, cells, K::OwnAtb); };
     f.play(a, last ? f.finisher(strike) : std::function<void()>(strike));
@@ -268,8 +270,8 @@ void spark(const SpecialFiring& f, Offset cell, long long tenthsLo, long long te
     const double y = p.y + static_cast<double>(f.draw(-20, 20));
     double scale = static_cast<double>(f.draw(tenthsLo, tenthsHi)) / 10;
     if (f.draw(1, 2) == 1) scale = -scale;
-    auto a = f.anim(*f.screen.effectGroup, {weaponPath("e1"), weaponPath("e2")}, 2, 1, x, y, scale,
-                    scale);
+    auto a = f.anim(*f.screen.layers().effectGroup, {weaponPath("e1"), weaponPath("e2")}, 2, 1, x,
+                    y, scale, scale);
     f.play(a, [f, &cells, left] {
         strikeCells(f, cells, K::OwnAtb);
         left->end();
@@ -301,8 +303,8 @@ bool sparkThreeSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // A burst rises, then one spark per cell; each spark strikes both cells.
 bool burstSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     SpecialFiring f(g, u, std::move(done));
-    auto a = f.anim(*g.effectGroup, weaponFrames("e_p", 1, 3), 2, 1, u.x - 50 * f.d, u.y + 50 * f.d,
-                    1.5, 1.5);
+    auto a = f.anim(*g.layers().effectGroup, weaponFrames("e_p", 1, 3), 2, 1, u.x - 50 * f.d,
+                    u.y + 50 * f.d, 1.5, 1.5);
     f.to(a, {{"y", a->y - 75}}, 200, 0, E::InExpo);
     f.play(a, [f] {
         auto left = f.shots(static_cast<int>(kBurstCells.size()));

@@ -33,9 +33,9 @@ platform::TweenParams fadeOut(double time, double scale) {
 // The spinning blade in a group at x -100 two rows ahead, moving to x 420 over 1000 ms.
 std::shared_ptr<platform::Group> blade(const SpecialFiring& f) {
     BattleScreen& g = f.screen;
-    auto grp = f.group(*g.effectGroup, -100, ahead(f, 2 * g.grid));
+    auto grp = f.group(*g.layers().effectGroup, -100, ahead(f, 2 * g.grid));
     f.spin(f.weapon(*grp, "34_1", 0, 0, 0.75 * f.d), 250);
-    g.setParticle(*g.effectGroup, grp, {weaponPath("34_1")}, 10, 500, {50}, 90, 0.25);
+    g.setParticle(*g.layers().effectGroup, grp, {weaponPath("34_1")}, 10, 500, {50}, 90, 0.25);
     f.to(grp, {{"x", 420}}, 1000);
     return grp;
 }
@@ -72,13 +72,13 @@ bool waveRideSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     f.at(500, [f, home, atHome] {
         BattleScreen& s = f.screen;
         const double rowY = home.y - 2 * s.grid * f.d;
-        auto wave = f.group(*s.effectGroup, -240, rowY);
+        auto wave = f.group(*s.layers().effectGroup, -240, rowY);
         wave->rotation = 90;
         wave->xScale = wave->yScale = 0.5;
         std::vector<std::string> frames = specialFrames("water1", 1, 3);
         frames.push_back(frames[1]);
         f.play(f.anim(*wave, frames, 2, 0, 0, 0, 1, 1));
-        s.setLocus(*s.effectGroup, wave, specialFrames("water1", 1, 3), 100,
+        s.setLocus(*s.layers().effectGroup, wave, specialFrames("water1", 1, 3), 100,
                    {fadeOut(250, 0.4), fadeOut(500, 0.25)});
         f.to(wave, {{"x", 420}}, 1000);
         f.removeAt(1000, wave);
@@ -138,7 +138,7 @@ bool spinSlashSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         const Offset cell = ring[i - 1];
         const platform::Point p = cellCentre(f, cell, Facing::AsIs);
         const double angle = std::atan2(cell.y, cell.x) * 180 / std::numbers::pi + 135;
-        auto img = f.weapon(*g.effectGroup, "e_s_4", p.x, p.y, 0.5, angle, 0);
+        auto img = f.weapon(*g.layers().effectGroup, "e_s_4", p.x, p.y, 0.5, angle, 0);
         const double at = 50 + 50 * static_cast<double>(i);
         f.at(at, [f, img, cell] {
             img->alpha = 1;
@@ -166,7 +166,7 @@ struct Stamps {
 void stampHit(const SpecialFiring& f, Offset cell) {
     const UnitPtr found = victimAt(f, cell, Facing::AsIs);
     const platform::Point p = cellCentre(f, cell, Facing::AsIs);
-    auto& layer = *f.screen.effectGroup;
+    auto& layer = *f.screen.layers().effectGroup;
     if (f.draw(1, 3) == 1) {
         f.play(f.anim(layer, weaponFrames("148", 1, 3), 2, 1, p.x, p.y, 0.5, 0.5));
         f.at(300, [f, found] { hitAs(f, found, K::Plain); });
@@ -191,8 +191,8 @@ void stampLanding(const SpecialFiring& f, const std::shared_ptr<Stamps>& st) {
     u.y = st->height;
     const double half = f.screen.grid / 2.0;
     for (const Offset& cell : ringCells()) {
-        auto puff = f.image(*f.screen.effectGroup, "image/battle/smoke.png", u.x + cell.x * half,
-                            u.y + cell.y * half, 0.3, 0.3, 0, 0);
+        auto puff = f.image(*f.screen.layers().effectGroup, "image/battle/smoke.png",
+                            u.x + cell.x * half, u.y + cell.y * half, 0.3, 0.3, 0, 0);
         const platform::Point to = cellCentre(f, cell, Facing::AsIs);
         f.to(puff, {{"x", to.x}, {"y", to.y}}, 500, 0, E::OutExpo);
         f.to(puff, {{"alpha", 0.65}}, 50);
@@ -241,7 +241,7 @@ const CellOffsets& checkerboard() {
 
 void meteorLands(const SpecialFiring& f, Offset cell, platform::Point centre,
                  const platform::ObjectPtr& meteor) {
-    auto impact = f.weapon(*f.screen.effectGroup, "21_3", centre.x, centre.y, 0.1, 0, 0);
+    auto impact = f.weapon(*f.screen.layers().effectGroup, "21_3", centre.x, centre.y, 0.1, 0, 0);
     impact->toBack();
     f.to(impact, {{"xScale", 1}, {"yScale", 0.8}}, 600);
     f.to(impact, {{"alpha", 1}}, 120);
@@ -268,7 +268,8 @@ bool meteorRainSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         left.erase(left.begin() + static_cast<std::ptrdiff_t>(pick));
         const double wait = 10 + 100 * static_cast<double>(f.draw(1, 20));
         const platform::Point centre = cellCentre(f, cell, Facing::AsIs);
-        auto m = f.anim(*g.effectGroup, frames, 4, 0, centre.x + 10, centre.y - 10, 0.75, 0.75);
+        auto m =
+            f.anim(*g.layers().effectGroup, frames, 4, 0, centre.x + 10, centre.y - 10, 0.75, 0.75);
         m->rotation = 45;
         m->alpha = 0;
         f.play(m);
@@ -300,14 +301,14 @@ void rockStrikes(const SpecialFiring& f) {
 
 bool rockSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     SpecialFiring f(g, u, std::move(done));
-    auto rock = f.weapon(*g.effectGroup, "rock", u.x, u.y, 0.75, 0, 0);
+    auto rock = f.weapon(*g.layers().effectGroup, "rock", u.x, u.y, 0.75, 0, 0);
     f.to(rock, {{"alpha", 1}}, 500);
     f.to(rock, {{"y", ahead(f, 2 * g.grid)}}, 600, 800);
     f.to(rock, {{"xScale", 1}, {"yScale", 1}}, 300, 800);
     f.to(rock, {{"xScale", 0.75}, {"yScale", 0.75}}, 300, 1100);
     f.at(1400, [f, rock] {
-        auto dust = f.image(*f.screen.effectGroup, "image/battle/smoke.png", rock->x, rock->y, 0.5,
-                            0.5, 0, 0);
+        auto dust = f.image(*f.screen.layers().effectGroup, "image/battle/smoke.png", rock->x,
+                            rock->y, 0.5, 0.5, 0, 0);
         dust->toBack();
         f.to(dust, {{"xScale", 1}, {"yScale", 1}}, 1000, 0, E::OutQuad);
         f.to(dust, {{"alpha", 0.8}}, 600);

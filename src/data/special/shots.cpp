@@ -244,7 +244,7 @@ bool bladeSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 // The portal at the user: grows, holds, widens, fades from 1750 ms and goes at 2500.
 void portal(const SpecialFiring& f) {
-    auto grp = f.group(*f.screen.effectGroup, f.user->x, f.user->y);
+    auto grp = f.group(*f.screen.layers().effectGroup, f.user->x, f.user->y);
     grp->xScale = grp->yScale = 0.1;
     auto img = f.weapon(*grp, "5_3", 0, 0, 1);
     f.to(img, {{"rotation", 720}}, 2500);
@@ -262,7 +262,8 @@ bool starGateSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         drawnAims(f, 10, {{-2, -3}, {-1, -3}, {0, -3}, {1, -3}, {2, -3}});
     const ShotCounterPtr count = f.shots(static_cast<int>(aims.size()));
     const ShotBurst burst = [](const SpecialFiring& s, const ObjectPtr& orb) {
-        auto b = s.weapon(*s.screen.effectGroup, "5_2", s.user->x + orb->x, s.user->y + orb->y, 1);
+        auto b = s.weapon(*s.screen.layers().effectGroup, "5_2", s.user->x + orb->x,
+                          s.user->y + orb->y, 1);
         s.to(b, {{"alpha", 0}}, 300);
         s.removeAt(300, b);
     };
@@ -288,8 +289,8 @@ bool starGateSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // The bow draws first; the three arrows leave at 300 ms.
 bool arrowFanSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
     SpecialFiring f(g, u, std::move(done));
-    auto bow = f.anim(*f.screen.effectGroup, specialFrames("arrow1", 1, 6), 3, 1, f.user->x,
-                      f.user->y - 75 * f.d, f.d * 0.75, f.d * 0.75);
+    auto bow = f.anim(*f.screen.layers().effectGroup, specialFrames("arrow1", 1, 6), 3, 1,
+                      f.user->x, f.user->y - 75 * f.d, f.d * 0.75, f.d * 0.75);
     f.play(bow);
     const MakeShot arrow = [](const SpecialFiring& s) -> ObjectPtr {
         const std::string path = specialFrames("arrow1", 4, 4).front();

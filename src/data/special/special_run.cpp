@@ -263,7 +263,7 @@ DrawEnv SpecialFiring::env() const {
 }
 
 platform::Point SpecialFiring::stageCentre() const {
-    return {160, 240 - (screen.mapBaseGroup ? screen.mapBaseGroup->y : 0)};
+    return {160, 240 - (screen.layers().mapBaseGroup ? screen.layers().mapBaseGroup->y : 0)};
 }
 
 std::shared_ptr<platform::Image> SpecialFiring::image(platform::Group& parent,
@@ -321,7 +321,7 @@ void SpecialFiring::play(const std::shared_ptr<FrameAnim>& a, std::function<void
 std::shared_ptr<platform::Rect> SpecialFiring::veil(double r, double g, double b, double a,
                                                     double alpha) const {
     const platform::Point c = stageCentre();
-    auto rect = screen.frontEffectGroup->newRect(c.x, c.y, 420, 580);
+    auto rect = screen.layers().frontEffectGroup->newRect(c.x, c.y, 420, 580);
     rect->setFillColor(r, g, b, a);
     rect->alpha = alpha;
     return rect;

@@ -152,7 +152,7 @@ bool swirlSP(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool ringSupport(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const SpecialFiring f(g, u, std::move(done));
     for (const UnitPtr& a : f.livingAllies()) {
-        auto ring = f.weapon(*g.effectGroup, "21_3", a->x, a->y, 0.75, 0, 0);
+        auto ring = f.weapon(*g.layers().effectGroup, "21_3", a->x, a->y, 0.75, 0, 0);
         f.to(ring, {{"rotation", 1800}, {"alpha", 1}}, 1000);
         f.to(ring, {{"xScale", 3}, {"yScale", 3}, {"rotation", 3600}, {"alpha", 0}}, 1000, 1000);
         f.removeAt(2000, ring);
@@ -215,7 +215,8 @@ bool reviveAllSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool randomStatus(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const SpecialFiring f(g, u, std::move(done));
     const platform::Point c = f.stageCentre();
-    f.play(f.anim(*g.effectGroup, specialFrames("dark1", 0, 9), 3, 1, c.x, c.y - 80 * f.d, 1, 1));
+    f.play(f.anim(*g.layers().effectGroup, specialFrames("dark1", 0, 9), 3, 1, c.x, c.y - 80 * f.d,
+                  1, 1));
     // The cloud's length on the clock: the effect lands even when its layer was cleared.
     f.at(animEndMs(10, 3), f.finisher([f] {
         for (const UnitPtr& o : f.livingOpponents()) {
@@ -238,8 +239,8 @@ bool webs(BattleScreen& g, BattleUnit& u, ActionDone done) {
     frames.insert(frames.end(), 6, weaponPath("spider_4"));
     for (const UnitPtr& o : f.livingOpponents()) {
         const double angle = degrees(std::atan2(o->y - f.user->y, o->x - f.user->x)) + 90;
-        auto web =
-            f.anim(*g.effectGroup, frames, 3, 1, f.user->x, f.user->y - 50 * f.d, 0.75, 0.75);
+        auto web = f.anim(*g.layers().effectGroup, frames, 3, 1, f.user->x, f.user->y - 50 * f.d,
+                          0.75, 0.75);
         web->rotation = angle;
         web->alpha = 0;
         f.play(web);
@@ -248,7 +249,7 @@ bool webs(BattleScreen& g, BattleUnit& u, ActionDone done) {
         f.dealAt(800, [f, o, web, &g] {
             removeIfShown(web);
             f.status("Confine", o, 5, 0);
-            auto mark = f.weapon(*g.effectGroup, "spider", o->x, o->y, 0.2, 0, 0);
+            auto mark = f.weapon(*g.layers().effectGroup, "spider", o->x, o->y, 0.2, 0, 0);
             f.to(mark, {{"xScale", 0.65}, {"yScale", 0.65}, {"alpha", 1}}, 200);
             f.to(mark, {{"alpha", 0}}, 400, 300);
             f.removeAt(700, mark);
@@ -262,8 +263,8 @@ bool webs(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // A gas cloud ahead; at its end the opponents of the block ahead are poisoned.
 bool gasAhead(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const SpecialFiring f(g, u, std::move(done));
-    f.play(f.anim(*g.effectGroup, weaponFrames("gas", 1, 12), 4, 1, f.user->x, f.user->y - 85 * f.d,
-                  0.85 * f.d, 0.85 * f.d));
+    f.play(f.anim(*g.layers().effectGroup, weaponFrames("gas", 1, 12), 4, 1, f.user->x,
+                  f.user->y - 85 * f.d, 0.85 * f.d, 0.85 * f.d));
     f.at(animEndMs(12, 4), f.finisher([f] {
         for (const UnitPtr& o : opponentsOn(f, kBlockAhead))
             f.status("Poison", o, f.record.turn, f.record.power);
@@ -313,7 +314,7 @@ bool shockRing(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool fallingMarks(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const SpecialFiring f(g, u, std::move(done));
     for (const UnitPtr& o : f.livingOpponents()) {
-        auto mark = f.weapon(*g.effectGroup, "5_2", o->x, o->y - 40, 0.75, 0, 0);
+        auto mark = f.weapon(*g.layers().effectGroup, "5_2", o->x, o->y - 40, 0.75, 0, 0);
         mark->setFillColor(200, 230, 0, 200);
         const auto wait = static_cast<double>(50 * f.draw(1, 10));
         f.to(mark, {{"alpha", 1}}, 300, wait);
@@ -333,13 +334,13 @@ bool fallingMarks(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // Poison clouds all over the stage; at 1500 ms every opponent is poisoned.
 bool poisonClouds(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const SpecialFiring f(g, u, std::move(done));
-    const double scroll = g.mapBaseGroup ? g.mapBaseGroup->y : 0;
+    const double scroll = g.layers().mapBaseGroup ? g.layers().mapBaseGroup->y : 0;
     for (int i = 0; i < 30; ++i) {
         const std::string name = "gas_" + std::to_string(f.draw(8, 10));
         const auto x = static_cast<double>(f.draw(10, 310));
         const auto y = static_cast<double>(f.draw(10, 410)) - scroll;
         const double scale = static_cast<double>(f.draw(5, 10)) / 10;
-        auto cloud = f.weapon(*g.effectGroup, name, x, y, scale, 0, 0);
+        auto cloud = f.weapon(*g.layers().effectGroup, name, x, y, scale, 0, 0);
         const auto wait = static_cast<double>(100 * f.draw(1, 10));
         const auto drift = static_cast<double>(10 * f.draw(-5, 5));
         f.to(cloud, {{"alpha", 1}}, 600, wait);
@@ -384,7 +385,8 @@ bool seal(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const SpecialFiring f(g, u, std::move(done));
     auto veil = f.veil(100, 100, 200, 200);
     const platform::Point c = f.stageCentre();
-    auto mark = f.image(*g.frontEffectGroup, weaponPath("37_1"), c.x, c.y, 0.75, 0.1, 0, 0);
+    auto mark =
+        f.image(*g.layers().frontEffectGroup, weaponPath("37_1"), c.x, c.y, 0.75, 0.1, 0, 0);
     f.to(mark, {{"alpha", 1}}, 200);
     f.to(mark, {{"yScale", 0.75}}, 100, 1000);
     f.dealAt(1100, [f, veil] {

@@ -45,9 +45,9 @@ void playTable(const SpecialFiring& f, const OpponentWave& wave, const TimedEven
             const EffectEvent& e = table.rows[static_cast<std::size_t>(row) - 1];
             const platform::Point at =
                 table.absolute ? stagePoint(f, p.x, p.y) : stagePoint(f, 160 + p.x, 240 + p.y);
-            auto anim =
-                f.anim(*f.screen.effectGroup, specialFrames(p.set, e.name, e.name + p.frames - 1),
-                       table.fps, p.loop, at.x, at.y, p.xs, p.ys);
+            auto anim = f.anim(*f.screen.layers().effectGroup,
+                               specialFrames(p.set, e.name, e.name + p.frames - 1), table.fps,
+                               p.loop, at.x, at.y, p.xs, p.ys);
             anim->rotation = e.rotation;
             const bool last = row == static_cast<int>(table.rows.size());
             std::function<void()> end = [f, wave, dealsWave = e.wave, steps, row] {
@@ -74,21 +74,21 @@ bool runTable(BattleScreen& g, BattleUnit& u, ActionDone done, int member, Membe
 
 void whirlAndLeaves(const SpecialFiring& f) {
     const platform::Point c = f.stageCentre();
-    auto whirl =
-        f.image(*f.screen.effectGroup, "image/document/special/wind2/7.png", c.x, c.y, 1, 1, 0, 0);
+    auto whirl = f.image(*f.screen.layers().effectGroup, "image/document/special/wind2/7.png", c.x,
+                         c.y, 1, 1, 0, 0);
     f.to(whirl, {{"alpha", 1}}, 180);
     f.to(whirl, {{"alpha", 0}}, 270, 630);
     f.to(whirl, {{"xScale", 0.1}, {"yScale", 0.1}, {"rotation", 180}}, 900);
     f.removeAt(900, whirl);
     f.at(900, [f] {
         const platform::Point centre = f.stageCentre();
-        auto leaves = f.image(*f.screen.effectGroup, "image/document/special/wind2/8.png", centre.x,
-                              centre.y, 0.1, 0.1, 0, 0);
+        auto leaves = f.image(*f.screen.layers().effectGroup, "image/document/special/wind2/8.png",
+                              centre.x, centre.y, 0.1, 0.1, 0, 0);
         f.to(leaves, {{"alpha", 1}}, 60);
         f.to(leaves, {{"alpha", 0}}, 240, 60);
         f.to(leaves, {{"xScale", 3}, {"yScale", 3}}, 300);
         f.removeAt(300, leaves);
-        f.screen.setParticle(*f.screen.effectGroup, leaves,
+        f.screen.setParticle(*f.screen.layers().effectGroup, leaves,
                              {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 10,
                              500, {200}, 360, 1);
     });
@@ -102,11 +102,11 @@ bool whirlwind(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 void risingStars(const SpecialFiring& f) {
     for (int i = 1; i <= 7; ++i) {
-        auto star = f.group(*f.screen.effectGroup, f.user->x, f.user->y);
+        auto star = f.group(*f.screen.layers().effectGroup, f.user->x, f.user->y);
         auto img = f.weapon(*star, "34_1", 0, 0, 0.75 * f.d);
         f.spin(img, 250);
-        f.screen.setParticle(*f.screen.effectGroup, star, {weaponPath("34_1")}, 10, 500, {50}, 90,
-                             0.25);
+        f.screen.setParticle(*f.screen.layers().effectGroup, star, {weaponPath("34_1")}, 10, 500,
+                             {50}, 90, 0.25);
         star->alpha = 0;
         const double in = 100 + 200.0 * i;
         f.to(star, {{"alpha", 1}}, in);
@@ -159,7 +159,7 @@ bool darkGate(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 void bladeB(const SpecialFiring& f, double side, double turn1, double turn2, double endY) {
     const platform::Point from = stagePoint(f, 160, 240 + 130 * f.d);
-    auto blade = f.weapon(*f.screen.effectGroup, "60_1", from.x, from.y, f.d);
+    auto blade = f.weapon(*f.screen.layers().effectGroup, "60_1", from.x, from.y, f.d);
     const platform::Point mid = stagePoint(f, 160 + side * 70 * f.d, 240 + 150 * f.d);
     const platform::Point end = stagePoint(f, 160, 240 + endY * f.d);
     f.to(blade, {{"x", mid.x}, {"y", mid.y}, {"rotation", turn1}}, 300, 0, Easing::OutCirc);
@@ -169,7 +169,7 @@ void bladeB(const SpecialFiring& f, double side, double turn1, double turn2, dou
 
 void crossingBlades(const SpecialFiring& f) {
     const platform::Point a = stagePoint(f, 160, 240 + 80 * f.d);
-    auto blade = f.weapon(*f.screen.effectGroup, "60_1", a.x, a.y, f.d);
+    auto blade = f.weapon(*f.screen.layers().effectGroup, "60_1", a.x, a.y, f.d);
     f.to(blade, {{"y", stagePoint(f, 160, 240 + 130 * f.d).y}, {"rotation", 720}}, 400, 0,
          Easing::OutCirc);
     f.to(blade, {{"y", stagePoint(f, 160, 240 + 150 * f.d).y}}, 300, 400);

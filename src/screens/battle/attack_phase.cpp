@@ -13,7 +13,9 @@
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 #include "screens/battle/script_contract.h"
+#include "screens/battle/skill_engine.h"
 #include "screens/battle/special_attack.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -46,12 +48,12 @@ struct Action {
     bool over = false;
 };
 
-class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
+class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
   public:
-    explicit AttackPhase(ModeGame& view) : v_(view) {}
+    explicit PhaseRun(ModeGame& view) : v_(view) {}
 
     void start() {
-        v_.stepSkillFunc("enemy");
+        v_.skills().stepSkillFunc("enemy");
         actors_ = actorList(v_);
         cursor_ = 0;
         attacked_ = false;
@@ -94,8 +96,8 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
         if (u.living() && !confined(u)) {
             eachSkill(triggerKinds("AttackJudgment"), u, [&](int, const std::string& kind, int no) {
                 if (!confined(u))
-                    v_.attackFrontSkillFunc(
-                        v_, a->actor, {}, kind, [] {}, no);
+                    v_.skills().attackFrontSkillFunc(
+                        a->actor, {}, kind, [] {}, no);
             });
         }
         if (u.living() && !confined(u)) support(a, "AttackAttackSupport");
@@ -103,18 +105,18 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             const Abnormality* par = u.abnormalityOf("Paralysis");
             if (par && par->turn > 0 && v_.draw(0, 1) == 0) {
                 u.abnormalityOf("Confine")->turn = 1;
-                v_.paralysisAction(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
+                v_.states().paralysisAction(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
                 return;
             }
             if (!u.isParty() && u.special > 0 && u.sp >= u.spMax && specialCanFire(u)) {
-                v_.specialAttack(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
+                v_.specials().specialAttack(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
                 return;
             }
         }
         moveStage(a, 0);
     }
 
-    bool specialCanFire(const BattleUnit& u) const { return specialFires(v_, u); }
+    bool specialCanFire(const BattleUnit& u) const { return v_.specials().specialFires(u); }
 
     // Each target in the slot's range around the starting cell receives the kind.
     void support(const ActionPtr& a, const char* trigger) {
@@ -124,7 +126,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             if (!range) return;
             UnitList targets;
             v_.skillRangeFunc(u.type, a->start.col, a->start.row, &u, *range, targets);
-            for (const UnitPtr& t : targets) v_.skillSendFunc(v_, t, kind, a->actor, no);
+            for (const UnitPtr& t : targets) v_.skills().skillSendFunc(t, kind, a->actor, no);
         });
     }
 
@@ -139,7 +141,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
         auto next = guarded(a, [this, a, k] { moveStage(a, k + 1); });
         if (kind == "BlockBreak") {
             if (checkSkillOfChara(u, "BlockBreak")) {
-                v_.attackFrontSkillFunc(v_, a->actor, {}, kind, once(next), std::nullopt);
+                v_.skills().attackFrontSkillFunc(a->actor, {}, kind, once(next), std::nullopt);
             } else {
                 next();
             }
@@ -164,7 +166,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             return;
         }
         u.toFront();
-        v_.attackFrontSkillFunc(v_, a->actor, targets, kind, once(next), std::nullopt);
+        v_.skills().attackFrontSkillFunc(a->actor, targets, kind, once(next), std::nullopt);
     }
 
     // A completion that runs its step once however often it is called.
@@ -180,15 +182,15 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
     std::string moduleOf(const BattleUnit& u) const {
         int no = 0;
         if (u.isParty()) {
-            if (u.index >= 0 && u.index < static_cast<int>(v_.playerChara.size()) &&
-                v_.playerChara[static_cast<std::size_t>(u.index)])
-                no = v_.playerChara[static_cast<std::size_t>(u.index)]->range;
+            if (u.index >= 0 && u.index < static_cast<int>(v_.state().playerChara.size()) &&
+                v_.state().playerChara[static_cast<std::size_t>(u.index)])
+                no = v_.state().playerChara[static_cast<std::size_t>(u.index)]->range;
         } else if (u.type == "enemy") {
-            const auto it = v_.enemyChara.find(u.dataNo);
-            if (it != v_.enemyChara.end()) no = it->second.range;
-        } else if (u.dataNo >= 1 && v_.bossChara.is_array() &&
-                   u.dataNo <= static_cast<int>(v_.bossChara.size())) {
-            no = fieldInt(v_.bossChara[static_cast<std::size_t>(u.dataNo - 1)], "range");
+            const auto it = v_.state().enemyChara.find(u.dataNo);
+            if (it != v_.state().enemyChara.end()) no = it->second.range;
+        } else if (u.dataNo >= 1 && v_.state().bossChara.is_array() &&
+                   u.dataNo <= static_cast<int>(v_.state().bossChara.size())) {
+            no = fieldInt(v_.state().bossChara[static_cast<std::size_t>(u.dataNo - 1)], "range");
         }
         return attackModuleOf(u.type, no);
     }
@@ -267,13 +269,13 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
             return;
         }
         u.toFront();
-        v_.attackFrontSkillFunc(v_, a->actor, {}, held[k].first,
-                                once(guarded(a, [this, a, k] { afterAttack(a, k + 1); })),
-                                held[k].second);
+        v_.skills().attackFrontSkillFunc(a->actor, {}, held[k].first,
+                                         once(guarded(a, [this, a, k] { afterAttack(a, k + 1); })),
+                                         held[k].second);
     }
 
     bool anyMoving() const {
-        for (const auto* list : {&v_.playerData, &v_.enemyData})
+        for (const auto* list : {&v_.state().playerData, &v_.state().enemyData})
             for (const auto& [i, unit] : *list)
                 if (unit && unit->exists() && unit->move) return true;
         return false;
@@ -303,11 +305,11 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
 
     void endPhase() {
         whenSettled([self = shared_from_this()] {
-            self->v_.tickAbnormalities();
+            self->v_.states().tickAbnormalities();
             if (self->attacked_) {
-                self->v_.changeTurn("stay");
+                self->v_.changeTurn(BattlePhase::stay);
             } else {
-                self->v_.changeTurn("stay", 10);
+                self->v_.changeTurn(BattlePhase::stay, 10);
             }
         });
     }
@@ -323,7 +325,7 @@ class AttackPhase : public std::enable_shared_from_this<AttackPhase> {
 
 std::vector<Actor> actorList(const ModeGame& view) {
     std::vector<Actor> list;
-    for (const auto* side : {&view.playerData, &view.enemyData})
+    for (const auto* side : {&view.state().playerData, &view.state().enemyData})
         for (const auto& [i, unit] : *side)
             if (unit && unit->living() && unit->type != "block")
                 list.push_back({unit, unit->speed});
@@ -334,11 +336,21 @@ std::vector<Actor> actorList(const ModeGame& view) {
     return list;
 }
 
-void installAttackPhase(ModeGame& view) {
-    view.attackFunc = [&view](const std::string& side) {
-        view.hookLog.push_back("attackFunc " + side);
-        std::make_shared<AttackPhase>(view)->start();
-    };
+namespace {
+
+class StandardAttackPhase final : public AttackPhase {
+  public:
+    explicit StandardAttackPhase(ModeGame& screen) : v_(screen) {}
+    void attackFunc(const std::string&) override { std::make_shared<PhaseRun>(v_)->start(); }
+
+  private:
+    ModeGame& v_;
+};
+
+}  // namespace
+
+std::unique_ptr<AttackPhase> makeAttackPhase(ModeGame& screen) {
+    return std::make_unique<StandardAttackPhase>(screen);
 }
 
 }  // namespace game

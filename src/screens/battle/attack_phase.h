@@ -4,18 +4,24 @@
 // judgment, support, paralysis or special, movement skills, action script and after-attack
 // skills; then the states count down and the input phase opens again.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "screens/battle/battle_part.h"
 #include "screens/battle/battle_unit.h"
 
 namespace game {
 
 class ModeGame;
 
-// Puts the phase into attackFunc and gives the skill entries it calls their do-nothing
-// defaults where no body is installed yet.
-void installAttackPhase(ModeGame& view);
+class AttackPhase : public BattlePart {
+  public:
+    // The phase of the side that moved last ("player" after the party's move).
+    virtual void attackFunc(const std::string& side) = 0;
+};
+
+std::unique_ptr<AttackPhase> makeAttackPhase(ModeGame& screen);
 
 struct Actor {
     UnitPtr obj;

@@ -1,6 +1,5 @@
 #include "screens/battle/battle_entry.h"
 
-#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -144,7 +143,7 @@ Json battleState(const ModeGame& v) {
         }
     }
     Json gold = Json::array();
-    for (const auto& [i, g] : v.goldData)
+    for (const auto& [i, g] : v.state().goldData)
         if (g && g->obj)
             gold.push_back({{"index", i},
                             {"x", g->obj->x},
@@ -152,7 +151,7 @@ Json battleState(const ModeGame& v) {
                             {"gold", g->qty},
                             {"shown", g->obj->exists()}});
     Json items = Json::array();
-    for (const auto& [i, it] : v.itemData)
+    for (const auto& [i, it] : v.state().itemData)
         if (it)
             items.push_back({{"index", i},
                              {"type", it->type},
@@ -163,37 +162,36 @@ Json battleState(const ModeGame& v) {
                              {"py", it->py},
                              {"shown", it->obj && it->obj->exists()}});
     Json kills = Json::object();
-    for (const auto& [i, k] : v.enemyKillList)
+    for (const auto& [i, k] : v.state().enemyKillList)
         kills[std::to_string(i)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
-    return {{"phase", v.phase},
-            {"turn", v.turn},
-            {"bottomLine", v.bottomLine},
+    return {{"phase", to_string(v.state().phase)},
+            {"turn", v.state().turn},
+            {"bottomLine", v.state().bottomLine},
             {"rows", v.rows()},
-            {"mapY", v.mapBaseGroup ? v.mapBaseGroup->y : 0.0},
-            {"questtype", v.questtype},
+            {"mapY", v.layers().mapBaseGroup ? v.layers().mapBaseGroup->y : 0.0},
+            {"questtype", v.state().questtype},
             {"counters",
-             {{"enemyQty", v.enemyQty},
-              {"enemyMax", v.enemyMax},
-              {"enemyBuster", v.enemyBuster},
-              {"deadCount", v.deadCount},
-              {"getPiece", v.getPiece},
-              {"gold", v.gold},
-              {"getUnit", v.getUnit},
-              {"turnShown", v.turnTmp},
-              {"goldShown", v.goldTmp}}},
-            {"held", v.touchChara ? Json(v.touchChara->index) : Json(nullptr)},
-            {"heldItem", v.touchItem ? Json(v.touchItem->type) : Json(nullptr)},
-            {"selected", v.selectObj
-                             ? Json({{"type", v.selectObj->type}, {"index", v.selectObj->index}})
-                             : Json(nullptr)},
+             {{"enemyQty", v.state().enemyQty},
+              {"enemyMax", v.state().enemyMax},
+              {"enemyBuster", v.state().enemyBuster},
+              {"deadCount", v.state().deadCount},
+              {"getPiece", v.state().getPiece},
+              {"gold", v.state().gold},
+              {"getUnit", v.state().getUnit},
+              {"turnShown", v.scratch().turnTmp},
+              {"goldShown", v.scratch().goldTmp}}},
+            {"held", v.state().touchChara ? Json(v.state().touchChara->index) : Json(nullptr)},
+            {"heldItem", v.state().touchItem ? Json(v.state().touchItem->type) : Json(nullptr)},
+            {"selected", v.state().selectObj ? Json({{"type", v.state().selectObj->type},
+                                                     {"index", v.state().selectObj->index}})
+                                             : Json(nullptr)},
             {"cells", cells},
             {"gold", gold},
             {"items", items},
             {"kills", kills},
-            {"calls", v.hookLog},
-            {"barY", v.bottomButtonGroup ? v.bottomButtonGroup->y : 0.0},
-            {"barAlpha", v.bottomButtonGroup ? v.bottomButtonGroup->alpha : 0.0},
-            {"popOpen", v.popGroup ? !v.popGroup->children().empty() : false}};
+            {"barY", v.ui().bottomButtonGroup ? v.ui().bottomButtonGroup->y : 0.0},
+            {"barAlpha", v.ui().bottomButtonGroup ? v.ui().bottomButtonGroup->alpha : 0.0},
+            {"popOpen", v.ui().popGroup ? !v.ui().popGroup->children().empty() : false}};
 }
 
 bool battleStrike(ModeGame& view, CellPos from, CellPos to, std::optional<double> power,
@@ -210,78 +208,6 @@ bool battleStrike(ModeGame& view, CellPos from, CellPos to, std::optional<double
         view.damageSendFunc(a->obj, t->obj, "avoid");
     }
     return true;
-}
-
-// --- what the skill engine did, for the driver's dump ---
-namespace {
-
-// The cell holding the unit on the map (a unit sliding there holds it already).
-std::string cellText(const ModeGame& v, const BattleUnit& u) {
-    for (int col = 1; col <= kGridColumns; ++col)
-        for (int row = 1; row <= v.rows(); ++row)
-            if (const MapCell* c = v.cell(col, row); c && c->obj.get() == &u)
-                return std::to_string(col) + "," + std::to_string(row);
-    return "-";
-}
-
-std::string who(const BattleUnit& u) {
-    return u.type + " " + std::to_string(u.index);
-}
-
-std::string number(double n) {
-    return std::to_string(static_cast<long long>(std::llround(n)));
-}
-
-}  // namespace
-
-void watchSkills(ModeGame& view) {
-    ModeGame* v = &view;
-    view.skillPostFunc = [v, body = view.skillPostFunc](ModeGame& g, const std::string& kind,
-                                                        const UnitPtr& unit, double amount,
-                                                        int turns) {
-        const double hp = unit ? unit->hp : 0;
-        body(g, kind, unit, amount, turns);
-        if (!unit) return;
-        std::string what = "amount " + number(amount);
-        if (kind == "heal") what = "hp " + number(hp) + ">" + number(unit->hp);
-        if (const Abnormality* a = unit->abnormalityOf("AttackSupport");
-            kind == "AttackSupport" && a)
-            what = "plus " + number(a->plus) + " turns " + std::to_string(a->turn);
-        v->hookLog.push_back("skill " + kind + " " + who(*unit) + " " + what);
-    };
-    view.setTrapFunc = [v, body = view.setTrapFunc](ModeGame& g, const std::string& kind,
-                                                    const UnitPtr& unit, int skillNo) {
-        const std::size_t before = g.itemData.size();
-        body(g, kind, unit, skillNo);
-        if (unit && g.itemData.size() != before)
-            v->hookLog.push_back("skill " + kind + " " + who(*unit) + " at " + cellText(g, *unit));
-    };
-    view.attackFrontSkillFunc = [v, body = view.attackFrontSkillFunc](
-                                    ModeGame& g, const UnitPtr& unit, const UnitList& targets,
-                                    const std::string& kind, std::function<void()> done,
-                                    std::optional<int> skillNo) {
-        const std::string from = unit ? cellText(g, *unit) : "-";
-        body(
-            g, unit, targets, kind,
-            [v, unit, kind, from, done = std::move(done)] {
-                if (unit)
-                    v->hookLog.push_back("skill " + kind + " " + who(*unit) + " " + from + ">" +
-                                         cellText(*v, *unit));
-                if (done) done();
-            },
-            skillNo);
-    };
-    view.skillHitFunc = [v, body = view.skillHitFunc](ModeGame& g, const UnitPtr& attacker,
-                                                      const UnitPtr& victim,
-                                                      const std::string& kind, int skillNo) {
-        const std::string from = victim ? cellText(g, *victim) : "-";
-        const bool evaded = body(g, attacker, victim, kind, skillNo);
-        const std::string to = victim ? cellText(g, *victim) : "-";
-        if (victim && (evaded || to != from))
-            v->hookLog.push_back("skill " + kind + " " + who(*victim) + " " + from + ">" + to +
-                                 (evaded ? " evaded" : ""));
-        return evaded;
-    };
 }
 
 }  // namespace game

@@ -24,17 +24,12 @@ class ModeGame;
 bool enterBattle(Game& game, const platform::Json& fixture, std::string& why);
 
 // The battle's state: phase, turn, bottomLine, counters, occupied cells, gold piles, field
-// items and traps, the kill list and the calls made to later parts.
+// items and traps and the kill list.
 platform::Json battleState(const ModeGame& view);
 
 // The unit on one cell strikes the unit on another: with its own attack, or with the power
 // given. False with the reason when a cell holds no unit.
 bool battleStrike(ModeGame& view, CellPos from, CellPos to, std::optional<double> power,
                   std::string& why);
-
-// For the driver: the skill engine's entries of the battle report into its call log what they
-// did (heals, bonuses, traps, moves before the attack, dodges and pushes on hit), each as
-// "skill KIND TYPE INDEX WHAT". The bodies stay as installed.
-void watchSkills(ModeGame& view);
 
 }  // namespace game

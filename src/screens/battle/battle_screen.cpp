@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/draw_kit.h"
 #include "core/game.h"
 #include "core/image_load.h"
 #include "core/scene_manager.h"
@@ -35,48 +36,43 @@ void BattleScreen::after(double ms, std::function<void()> fn) {
 }
 
 void BattleScreen::buildField() {
-    if (gameGroup) gameGroup->removeSelf();
-    gameGroup = newDetachedGroup(env());
-    if (gm.camera()) gm.camera()->insert(gameGroup);
-    auto back = gameGroup->newRect(160, 240, 420, 580);
+    if (field_ && field_->layers.gameGroup) field_->layers.gameGroup->removeSelf();
+    field_.emplace();
+    FieldLayers& l = field_->layers;
+    l.gameGroup = newDetachedGroup(env());
+    if (gm.camera()) gm.camera()->insert(l.gameGroup);
+    auto back = l.gameGroup->newRect(160, 240, 420, 580);
     back->setFillColor(0, 0, 0);
     back->toBack();
-    mapBaseGroup = gameGroup->newGroup();
-    tileGroup = mapBaseGroup->newGroup();
-    gridGroup = mapBaseGroup->newGroup();
-    itemGroup = mapBaseGroup->newGroup();
-    tileBlackGroup = mapBaseGroup->newGroup();
-    auto veil = tileBlackGroup->newRect(160, 0, 420, 580);
+    l.mapBaseGroup = l.gameGroup->newGroup();
+    l.tileGroup = l.mapBaseGroup->newGroup();
+    l.gridGroup = l.mapBaseGroup->newGroup();
+    l.itemGroup = l.mapBaseGroup->newGroup();
+    l.tileBlackGroup = l.mapBaseGroup->newGroup();
+    auto veil = l.tileBlackGroup->newRect(160, 0, 420, 580);
     veil->setFillColor(0, 0, 0, 230);
-    tileBlackGroup->isVisible = false;
-    charaGroup = mapBaseGroup->newGroup();
-    effectGroup = mapBaseGroup->newGroup();
-    grabbingGroup = mapBaseGroup->newGroup();
-    frontEffectGroup = mapBaseGroup->newGroup();
-
-    cells_.clear();
-    rowCount_ = 0;
-    bottomLine = loadedLine = 0;
-    playerData.clear();
-    enemyData.clear();
-    blockData.clear();
-    goldData.clear();
-    itemData.clear();
-    enemyKillList.clear();
-    enemyDataIndex = blockDataIndex = goldDataIndex = itemDataIndex = enemyKillListIndex = 1;
-    bossSetFlag = false;
-    enemyQty = enemyMax = 0;
-    mapMasterData.clear();
+    l.tileBlackGroup->isVisible = false;
+    l.charaGroup = l.mapBaseGroup->newGroup();
+    l.effectGroup = l.mapBaseGroup->newGroup();
+    l.grabbingGroup = l.mapBaseGroup->newGroup();
+    l.frontEffectGroup = l.mapBaseGroup->newGroup();
     recordedStrikes.clear();
-    loggedFixes_.clear();
+}
+
+void BattleScreen::dropField() {
+    if (field_ && field_->layers.gameGroup) {
+        allDelete(*field_->layers.gameGroup);
+        field_->layers.gameGroup->removeSelf();
+    }
+    field_.reset();
 }
 
 // --- geometry ---
 
 MapCell* BattleScreen::cell(int col, int row) {
     if (col < 1 || col > kGridColumns || row < 1 || row > rows()) return nullptr;
-    return &cells_[static_cast<std::size_t>(col - 1) * rowCount_ +
-                   static_cast<std::size_t>(row - 1)];
+    return &field_->cells[static_cast<std::size_t>(col - 1) * field_->rowCount +
+                          static_cast<std::size_t>(row - 1)];
 }
 
 const MapCell* BattleScreen::cell(int col, int row) const {
@@ -92,7 +88,8 @@ CellPos BattleScreen::calcXY(double x, double y) const {
 }
 
 bool BattleScreen::gridCheck(int col, int row) const {
-    return col >= 1 && col <= kGridColumns && row >= 1 && row <= std::min(rows(), bottomLine);
+    return col >= 1 && col <= kGridColumns && row >= 1 &&
+           row <= std::min(rows(), state().bottomLine);
 }
 
 CellPos BattleScreen::cellOf(const BattleUnit& unit) const {
@@ -101,9 +98,9 @@ CellPos BattleScreen::cellOf(const BattleUnit& unit) const {
 
 void BattleScreen::drawGridLine(int col, int row) {
     const MapCell* c = cell(col, row);
-    if (!c || !gridGroup) return;
+    if (!c || !layers().gridGroup) return;
     const auto bar = [&](double x, double y, double w, double h) {
-        auto r = gridGroup->newRect(x, y, w, h);
+        auto r = layers().gridGroup->newRect(x, y, w, h);
         r->setFillColor(255, 255, 255, 100);
     };
     bar(c->x, c->y - kGrid / 2, kGrid + 2, 2);
@@ -114,34 +111,35 @@ void BattleScreen::drawGridLine(int col, int row) {
 // --- the map ---
 
 void BattleScreen::logMapFix(MapTextFix fix) {
-    if (!loggedFixes_.insert(fix).second) return;
+    if (!field_->loggedFixes.insert(fix).second) return;
     platform::logWarn(std::string("battle map: ") + describeMapFix(fix));
 }
 
 void BattleScreen::decodeBossList() {
-    bossChara = platform::parseJsonValue(stageParams.boss);
-    if (bossChara.is_discarded() || !bossChara.is_array()) {
-        if (!stageParams.boss.empty())
+    state().bossChara = platform::parseJsonValue(state().stageParams.boss);
+    if (state().bossChara.is_discarded() || !state().bossChara.is_array()) {
+        if (!state().stageParams.boss.empty())
             platform::logWarn("battle: the boss list is not a JSON list");
-        bossChara = platform::Json::array();
+        state().bossChara = platform::Json::array();
     }
 }
 
 bool BattleScreen::hasBossEntry(int entry) const {
-    return bossChara.is_array() && entry >= 1 && entry <= static_cast<int>(bossChara.size()) &&
-           bossChara[entry - 1].is_object();
+    return state().bossChara.is_array() && entry >= 1 &&
+           entry <= static_cast<int>(state().bossChara.size()) &&
+           state().bossChara[entry - 1].is_object();
 }
 
 bool BattleScreen::countsAsEnemy(char c, int row) const {
     if (row >= rows()) return false;  // the last line is never spawned
     if (c == 'B') return hasBossEntry(1);
     const int kind = enemyKindOf(c);
-    return kind > 0 && enemyChara.count(kind) > 0;
+    return kind > 0 && state().enemyChara.count(kind) > 0;
 }
 
 void BattleScreen::buildGrid(const std::vector<std::string>& mapRows) {
-    rowCount_ = mapRows.size();
-    cells_.assign(rowCount_ * kGridColumns, MapCell{});
+    field_->rowCount = mapRows.size();
+    field_->cells.assign(field_->rowCount * kGridColumns, MapCell{});
     for (int col = 1; col <= kGridColumns; ++col) {
         for (int row = 1; row <= rows(); ++row) {
             MapCell& c = *cell(col, row);
@@ -153,8 +151,8 @@ void BattleScreen::buildGrid(const std::vector<std::string>& mapRows) {
 
 void BattleScreen::stageSetting() {
     decodeBossList();
-    if (stageParams.map.empty()) {
-        auto enemies = platform::parseJsonValue(stageParams.enemy);
+    if (state().stageParams.map.empty()) {
+        auto enemies = platform::parseJsonValue(state().stageParams.enemy);
         if (enemies.is_discarded()) {
             platform::logWarn("battle map: the enemy list is not JSON; no enemy is drawn");
             enemies = platform::Json::object();
@@ -162,51 +160,51 @@ void BattleScreen::stageSetting() {
         RandomMap drawn = drawRandomMap(rng(), enemies);
         if (drawn.noKinds) platform::logWarn("battle map: no enemy kind has a weight; no enemy");
         buildGrid(drawn.rows);
-        mapMasterData.clear();
+        state().mapMasterData.clear();
         for (std::size_t i = 0; i < drawn.rows.size(); ++i) {
-            if (i > 0) mapMasterData += '\n';
-            mapMasterData += drawn.rows[i];
+            if (i > 0) state().mapMasterData += '\n';
+            state().mapMasterData += drawn.rows[i];
         }
     } else {
-        NormalisedMap normal = normaliseMapText(stageParams.map);
+        NormalisedMap normal = normaliseMapText(state().stageParams.map);
         for (MapTextFix fix : normal.fixes) logMapFix(fix);
         buildGrid(normal.rows);
-        mapMasterData = normal.text();
+        state().mapMasterData = normal.text();
     }
 
-    const std::string tilePath = "image/document/map/" + stageParams.img + "/tile_1.png";
-    enemyQty = 0;
+    const std::string tilePath = "image/document/map/" + state().stageParams.img + "/tile_1.png";
+    state().enemyQty = 0;
     for (int col = 1; col <= kGridColumns; ++col) {
         for (int row = 1; row <= rows(); ++row) {
             MapCell& c = *cell(col, row);
             c.x = cellCentreX(col);
             c.y = cellCentreY(row);
-            if (col == 1 && row % 3 != 0 && tileGroup) {
-                auto tile = setImage(env(), *tileGroup, tilePath);
+            if (col == 1 && row % 3 != 0 && layers().tileGroup) {
+                auto tile = setImage(env(), *layers().tileGroup, tilePath);
                 if (tile->width() > 0) tile->xScale = tile->yScale = kTileWidth / tile->width();
                 tile->x = 160;
                 tile->y = (row - 1) * kGrid + (row % 3 == 2 ? kGrid / 2 : 0);
                 tile->toFront();
             }
-            if (countsAsEnemy(c.dataNo, row)) ++enemyQty;
+            if (countsAsEnemy(c.dataNo, row)) ++state().enemyQty;
             drawGridLine(col, row);
         }
     }
-    bottomLine = loadedLine = rows();
-    if (tileGroup) {
-        auto deepest = setImage(env(), *tileGroup, "image/battle/deepest.png");
+    state().bottomLine = state().loadedLine = rows();
+    if (layers().tileGroup) {
+        auto deepest = setImage(env(), *layers().tileGroup, "image/battle/deepest.png");
         if (deepest->width() > 0) deepest->xScale = kTileWidth / deepest->width();
         deepest->yScale = 0.5;
         deepest->x = 160;
         deepest->y = cellCentreY(1);
     }
-    enemyMax = enemyQty;
-    if (mapBaseGroup) mapBaseGroup->y = mapScrollY(bottomLine);
+    state().enemyMax = state().enemyQty;
+    if (layers().mapBaseGroup) layers().mapBaseGroup->y = mapScrollY(state().bottomLine);
 }
 
 void BattleScreen::laodObject(int row) {
-    if (row >= loadedLine) return;
-    loadedLine = row;
+    if (row >= state().loadedLine) return;
+    state().loadedLine = row;
     if (row < 1) return;
     for (int col = 1; col <= kGridColumns; ++col) {
         MapCell* c = cell(col, row);
@@ -214,29 +212,29 @@ void BattleScreen::laodObject(int row) {
         const char ch = c->dataNo;
         if (ch == 'B') {
             if (!hasBossEntry(1)) continue;
-            if (bossCharaSet(1, col, row, enemyDataIndex)) {
-                ++enemyDataIndex;
+            if (bossCharaSet(1, col, row, state().enemyDataIndex)) {
+                ++state().enemyDataIndex;
             } else {
-                --enemyQty;
-                --enemyMax;
+                --state().enemyQty;
+                --state().enemyMax;
             }
             continue;
         }
         if (c->obj) {
             // Something walked in before the row came into view: the map's object is dropped.
             if (countsAsEnemy(ch, row)) {
-                --enemyQty;
-                --enemyMax;
+                --state().enemyQty;
+                --state().enemyMax;
             }
             continue;
         }
         if (ch == 'b') {
-            if (blockCharaSet(col, row, blockDataIndex)) ++blockDataIndex;
+            if (blockCharaSet(col, row, state().blockDataIndex)) ++state().blockDataIndex;
             continue;
         }
         const int kind = enemyKindOf(ch);
-        if (kind > 0 && enemyChara.count(kind) > 0) {
-            if (enemyCharaSet(kind, col, row, enemyDataIndex)) ++enemyDataIndex;
+        if (kind > 0 && state().enemyChara.count(kind) > 0) {
+            if (enemyCharaSet(kind, col, row, state().enemyDataIndex)) ++state().enemyDataIndex;
         }
     }
 }
@@ -244,9 +242,9 @@ void BattleScreen::laodObject(int row) {
 // --- music and damage entries ---
 
 void BattleScreen::bgmFunc() {
-    const char* file = bossSetFlag             ? "sound/bgm_boss.wav"
-                       : questtype == "battle" ? "sound/bgm_battle.wav"
-                                               : "sound/bgm_quest.wav";
+    const char* file = state().bossSetFlag             ? "sound/bgm_boss.wav"
+                       : state().questtype == "battle" ? "sound/bgm_battle.wav"
+                                                       : "sound/bgm_quest.wav";
     game.bgm.loadPlay(file, 0);
 }
 

@@ -21,6 +21,7 @@
 #include "rules/script_catalogue.h"
 #include "rules/unit_growth.h"
 #include "screens/battle/battle_grid.h"
+#include "screens/battle/battle_state.h"
 #include "screens/battle/battle_unit.h"
 
 namespace platform {
@@ -38,23 +39,6 @@ struct MapCell {
     UnitPtr obj;        // the occupant; empty when free
     double x = 0;       // centre in map space
     double y = 0;
-};
-
-// What the stage gives the grid (filled by the stage loading).
-struct StageParams {
-    std::string map;    // map text; empty for a random map
-    std::string enemy;  // enemy list as JSON text
-    std::string boss;   // boss list as JSON text
-    std::string img;    // floor tile set
-    std::string block;  // block picture
-};
-
-// An enemy killed, kept for the revive and the suspend record.
-struct KillEntry {
-    int x = 0;
-    int y = 0;
-    int dataNo = 0;
-    bool operator==(const KillEntry&) const = default;
 };
 
 // A strike handed to damage resolution.
@@ -81,17 +65,30 @@ struct GridVector {
     double angle = 0;
 };
 
+// The layers of the map, bottom to top, inside gameGroup.
+struct FieldLayers {
+    std::shared_ptr<platform::Group> gameGroup;
+    std::shared_ptr<platform::Group> mapBaseGroup;
+    std::shared_ptr<platform::Group> tileGroup;
+    std::shared_ptr<platform::Group> gridGroup;
+    std::shared_ptr<platform::Group> itemGroup;
+    std::shared_ptr<platform::Group> tileBlackGroup;
+    std::shared_ptr<platform::Group> charaGroup;
+    std::shared_ptr<platform::Group> effectGroup;
+    std::shared_ptr<platform::Group> grabbingGroup;
+    std::shared_ptr<platform::Group> frontEffectGroup;
+};
+
 class BattleScreen : public View {
   public:
     BattleScreen(Game& g, const ScriptRegistry& scripts, SkillRangeFiles& rangeFiles);
     ~BattleScreen() override;
 
-    // Builds gameGroup with its layers (into the view's camera layer) and sets the model
-    // fields to their starting values.
+    // Builds gameGroup with its layers (into the view's camera layer) and a fresh battle state.
     void buildField();
 
     // --- geometry and grid ---
-    int rows() const { return static_cast<int>(rowCount_); }
+    int rows() const { return field_ ? static_cast<int>(field_->rowCount) : 0; }
     // The one way to a cell: nullptr outside the grid.
     MapCell* cell(int col, int row);
     const MapCell* cell(int col, int row) const;
@@ -205,46 +202,16 @@ class BattleScreen : public View {
                      std::vector<std::string> images, double period, double life,
                      std::vector<int> spread, int rotation, double scale);
 
-    // --- model fields ---
-    std::string questtype = "normal";
-    int area = 0;
-    int stage = 0;
-    std::array<std::optional<UnitParams>, 7> playerChara{};  // slots 1..6
-    std::map<int, UnitParams> enemyChara;                    // by map digit
-    platform::Json bossChara = platform::Json::array();
-    StageParams stageParams;
-    std::string mapMasterData;
-    std::string phase = "event";
+    // --- this visit's field: made by buildField, dropped by dropField ---
+    bool hasField() const { return field_.has_value(); }
+    BattleState& state() { return field_.value().state; }
+    const BattleState& state() const { return field_.value().state; }
+    FieldLayers& layers() { return field_.value().layers; }
+    const FieldLayers& layers() const { return field_.value().layers; }
+    // Removes the field's layers and forgets the visit's state.
+    void dropField();
 
     const int grid = static_cast<int>(kGrid);
-    int bottomLine = 0;
-    int loadedLine = 0;
-    std::map<int, UnitPtr> playerData;
-    std::map<int, UnitPtr> enemyData;
-    int enemyDataIndex = 1;
-    bool bossSetFlag = false;
-    std::map<int, UnitPtr> blockData;
-    int blockDataIndex = 1;
-    std::map<int, std::shared_ptr<GoldPile>> goldData;
-    int goldDataIndex = 1;
-    std::map<int, std::shared_ptr<FieldItem>> itemData;
-    int itemDataIndex = 1;
-    int enemyQty = 0;
-    int enemyMax = 0;
-    std::map<int, KillEntry> enemyKillList;
-    int enemyKillListIndex = 1;
-
-    // --- layers ---
-    std::shared_ptr<platform::Group> gameGroup;
-    std::shared_ptr<platform::Group> mapBaseGroup;
-    std::shared_ptr<platform::Group> tileGroup;
-    std::shared_ptr<platform::Group> gridGroup;
-    std::shared_ptr<platform::Group> itemGroup;
-    std::shared_ptr<platform::Group> tileBlackGroup;
-    std::shared_ptr<platform::Group> charaGroup;
-    std::shared_ptr<platform::Group> effectGroup;
-    std::shared_ptr<platform::Group> grabbingGroup;
-    std::shared_ptr<platform::Group> frontEffectGroup;
 
     platform::Random& rng();
 
@@ -315,10 +282,15 @@ class BattleScreen : public View {
 
     const ScriptRegistry& scripts_;
     SkillRangeFiles& rangeFiles_;
-    // Column-major: cells_[(col - 1) * rows + (row - 1)].
-    std::vector<MapCell> cells_;
-    std::size_t rowCount_ = 0;
-    std::set<MapTextFix> loggedFixes_;
+    struct Field {
+        BattleState state;
+        FieldLayers layers;
+        // Column-major: cells[(col - 1) * rows + (row - 1)].
+        std::vector<MapCell> cells;
+        std::size_t rowCount = 0;
+        std::set<MapTextFix> loggedFixes;
+    };
+    std::optional<Field> field_;
 };
 
 }  // namespace game

@@ -28,7 +28,7 @@ int skillRangeNo(int skill) {
 
 UnitPtr BattleScreen::newUnit(double x, double y) {
     auto unit = std::make_shared<BattleUnit>(&game.platform.stage());
-    if (charaGroup) charaGroup->insert(unit);
+    if (layers().charaGroup) layers().charaGroup->insert(unit);
     unit->x = x;
     unit->y = y;
     return unit;
@@ -106,7 +106,7 @@ UnitPtr BattleScreen::unitFromParams(const UnitParams& p, std::string_view type,
 }
 
 UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
-    if (slot < 1 || slot > 6 || !playerChara[slot]) {
+    if (slot < 1 || slot > 6 || !state().playerChara[slot]) {
         platform::logWarn("battle: no party unit in slot " + std::to_string(slot));
         return nullptr;
     }
@@ -115,21 +115,21 @@ UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
         platform::logWarn("battle: party slot " + std::to_string(slot) + " placed off the grid");
         return nullptr;
     }
-    UnitPtr unit = unitFromParams(*playerChara[slot], "player", slot, slot, *c);
-    playerData[slot] = unit;
+    UnitPtr unit = unitFromParams(*state().playerChara[slot], "player", slot, slot, *c);
+    state().playerData[slot] = unit;
     placeUnit(unit, col, row);
     return unit;
 }
 
 UnitPtr BattleScreen::enemyCharaSet(int kind, int col, int row, int index) {
-    const auto it = enemyChara.find(kind);
+    const auto it = state().enemyChara.find(kind);
     const MapCell* c = cell(col, row);
-    if (it == enemyChara.end() || !c) {
+    if (it == state().enemyChara.end() || !c) {
         platform::logWarn("battle: enemy kind " + std::to_string(kind) + " cannot be placed");
         return nullptr;
     }
     UnitPtr unit = unitFromParams(it->second, "enemy", index, kind, *c);
-    enemyData[index] = unit;
+    state().enemyData[index] = unit;
     placeUnit(unit, col, row);
     return unit;
 }
@@ -141,7 +141,7 @@ UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
         platform::logWarn("battle: boss entry " + std::to_string(entry) + " cannot be placed");
         return nullptr;
     }
-    bossSetFlag = true;
+    state().bossSetFlag = true;
     bgmFunc();
     UnitPtr boss = newUnit(anchor->x + kBossHalf, anchor->y - kBossHalf);
     for (int c = 1; c <= kGridColumns; ++c) {
@@ -153,7 +153,7 @@ UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
             }
         }
     }
-    const platform::Json& e = bossChara[entry - 1];
+    const platform::Json& e = state().bossChara[entry - 1];
     boss->no = intField(e, "no");
     const CharaRecord chara = getCharaData(rng(), boss->no);
     boss->img = makeCharaPiece(env(), "enemy", {boss->no, chara.atb});
@@ -196,7 +196,7 @@ UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
     boss->specialRange =
         makeSkillRange(rangeFiles_, "boss", getSpecialData(boss->special).range, 3).cells;
     finishUnit(*boss);
-    enemyData[index] = boss;
+    state().enemyData[index] = boss;
     bossMapFunc("set", col, row, boss);
     return boss;
 }
@@ -205,26 +205,28 @@ UnitPtr BattleScreen::blockCharaSet(int col, int row, int index) {
     const MapCell* c = cell(col, row);
     if (!c) return nullptr;
     UnitPtr block = newUnit(c->x, c->y);
-    auto img = setImage(env(), *block, "image/document/map/block/" + stageParams.block + ".png");
+    auto img =
+        setImage(env(), *block, "image/document/map/block/" + state().stageParams.block + ".png");
     if (img->width() > 0) img->xScale = kGrid / img->width();
     if (img->height() > 0) img->yScale = kGrid / img->height();
     block->img = img;
     block->type = "block";
     block->index = index;
     block->hp = block->maxhp = 10;
-    blockData[index] = block;
+    state().blockData[index] = block;
     placeUnit(block, col, row);
     return block;
 }
 
 void BattleScreen::startCharaSetting() {
     for (int slot = 1; slot <= 6; ++slot) {
-        if (!playerChara[slot]) continue;
-        UnitPtr unit = playerCharaSet(slot, slot, bottomLine - 2);
+        if (!state().playerChara[slot]) continue;
+        UnitPtr unit = playerCharaSet(slot, slot, state().bottomLine - 2);
         // Drawn below the map so that the march walks it up onto its cell.
         if (unit) unit->y = cellCentreY(rows()) + kGrid;
     }
-    for (int row = bottomLine; row >= bottomLine - kWindowDepth; --row) laodObject(row);
+    for (int row = state().bottomLine; row >= state().bottomLine - kWindowDepth; --row)
+        laodObject(row);
 }
 
 void BattleScreen::bossMapFunc(std::string_view how, int col, int row, const UnitPtr& boss) {
@@ -292,18 +294,18 @@ void BattleScreen::removeFromField(const UnitPtr& unit, std::string_view why) {
     if (!unit) return;
     platform::logWarn("battle: " + unit->type + " " + std::to_string(unit->index) +
                       " leaves the field: " + std::string(why));
-    for (MapCell& c : cells_)
+    for (MapCell& c : field_->cells)
         if (c.obj && c.obj->isSame(*unit)) c.obj = nullptr;
     const auto drop = [&](std::map<int, UnitPtr>& list) {
         const auto it = list.find(unit->index);
         if (it != list.end() && it->second == unit) list.erase(it);
     };
-    if (unit->isParty()) drop(playerData);
+    if (unit->isParty()) drop(state().playerData);
     if (unit->isFoe()) {
-        drop(enemyData);
-        if (unit->hp > 0) --enemyQty;
+        drop(state().enemyData);
+        if (unit->hp > 0) --state().enemyQty;
     }
-    if (unit->type == "block") drop(blockData);
+    if (unit->type == "block") drop(state().blockData);
     unit->removeSelf();
 }
 

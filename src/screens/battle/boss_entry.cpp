@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "rules/chara_data.h"
 #include "screens/battle/battle_grid.h"
+#include "screens/battle/field_items.h"
 #include "screens/battle/mode_game.h"
 
 namespace game {
@@ -38,7 +39,7 @@ void removeObject(const std::weak_ptr<platform::DisplayObject>& w) {
 UnitPtr clearField(ModeGame& v) {
     UnitPtr boss;
     std::vector<int> gone;
-    for (const auto& [index, unit] : v.enemyData) {
+    for (const auto& [index, unit] : v.state().enemyData) {
         if (!unit) continue;
         if (unit->type == "boss") {
             boss = unit;
@@ -46,7 +47,7 @@ UnitPtr clearField(ModeGame& v) {
         }
         if (unit->type != "enemy" || !unit->exists() || unit->hp <= 0) continue;
         unit->hp = 0;
-        --v.enemyQty;
+        --v.state().enemyQty;
         for (int col = 1; col <= kGridColumns; ++col)
             for (int row = 1; row <= v.rows(); ++row)
                 if (MapCell* c = v.cell(col, row); c && c->obj == unit) c->obj = nullptr;
@@ -55,43 +56,43 @@ UnitPtr clearField(ModeGame& v) {
                         [w = std::weak_ptr<platform::DisplayObject>(unit)] { removeObject(w); }));
         gone.push_back(index);
     }
-    for (int index : gone) v.enemyData.erase(index);
+    for (int index : gone) v.state().enemyData.erase(index);
     // Rows above the loaded ones never spawn once the field stops scrolling: what they would
     // have brought no longer counts, or the stage could never be cleared.
-    for (int row = 1; row < v.loadedLine && row <= v.rows(); ++row)
+    for (int row = 1; row < v.state().loadedLine && row <= v.rows(); ++row)
         for (int col = 1; col <= kGridColumns; ++col)
             if (const MapCell* c = v.cell(col, row); c && v.countsAsEnemyAt(c->dataNo, row)) {
-                --v.enemyQty;
-                --v.enemyMax;
+                --v.state().enemyQty;
+                --v.state().enemyMax;
             }
     return boss;
 }
 
 void collectGold(ModeGame& v) {
     std::vector<int> taken;
-    for (const auto& [index, pile] : v.goldData) {
+    for (const auto& [index, pile] : v.state().goldData) {
         if (!pile || pile->qty <= 0) continue;
-        v.getGold(pile, platform::TouchPhase::Began);
+        v.items().getGold(pile, platform::TouchPhase::Began);
         taken.push_back(index);
     }
-    for (int index : taken) v.goldData.erase(index);
+    for (int index : taken) v.state().goldData.erase(index);
 }
 
 void lowerMoveBar(ModeGame& v) {
     v.setCursor(0, 0);
-    if (v.bottomButtonGroup) {
-        v.visit().to(v.bottomButtonGroup,
+    if (v.ui().bottomButtonGroup) {
+        v.visit().to(v.ui().bottomButtonGroup,
                      tween({{"y", ModeGame::kBarY + 50}}, 100, Easing::Linear,
-                           [w = std::weak_ptr<platform::Group>(v.bottomButtonGroup)] {
+                           [w = std::weak_ptr<platform::Group>(v.ui().bottomButtonGroup)] {
                                if (auto g = w.lock()) g->alpha = 0;
                            }));
     }
-    if (auto it = v.buttons.find("button_pause"); it != v.buttons.end() && it->second)
+    if (auto it = v.ui().buttons.find("button_pause"); it != v.ui().buttons.end() && it->second)
         it->second->isVisible = true;
 }
 
 void walkParty(ModeGame& v) {
-    for (const auto& [slot, unit] : v.playerData) {
+    for (const auto& [slot, unit] : v.state().playerData) {
         if (!unit || unit->hp <= 0) continue;
         const MapCell* target = v.cell(slot, kPartyRow);
         if (!target) continue;
@@ -110,11 +111,12 @@ void startWords(ModeGame& v, const UnitPtr& boss) {
             const auto& list = *c.startWord;
             const auto pick =
                 static_cast<std::size_t>(v.rng().intIn(0, static_cast<long long>(list.size()) - 1));
-            v.wordViewFunc({list[pick]}, boss, kWordsHold, false, [&v] { v.changeTurn("stay"); });
+            v.wordViewFunc({list[pick]}, boss, kWordsHold, false,
+                           [&v] { v.changeTurn(BattlePhase::stay); });
             return;
         }
     }
-    v.changeTurn("stay");
+    v.changeTurn(BattlePhase::stay);
 }
 
 // The party's final cells: every cell of a party unit given up, then row 7 by slot.
@@ -122,7 +124,7 @@ void lineUp(ModeGame& v, const UnitPtr& boss) {
     for (int col = 1; col <= kGridColumns; ++col)
         for (int row = 1; row <= v.rows(); ++row)
             if (MapCell* c = v.cell(col, row); c && c->obj && c->obj->isParty()) c->obj = nullptr;
-    for (const auto& [slot, unit] : v.playerData) {
+    for (const auto& [slot, unit] : v.state().playerData) {
         if (!unit || unit->hp <= 0 || !unit->exists()) continue;
         unit->nextX.reset();
         unit->nextY.reset();
@@ -130,7 +132,7 @@ void lineUp(ModeGame& v, const UnitPtr& boss) {
             platform::logWarn("battle: party unit " + std::to_string(slot) +
                               " found no cell at the boss entry");
     }
-    v.bottomLine = kBossBottomLine;
+    v.state().bottomLine = kBossBottomLine;
     v.visit().delay(kWordsDelay,
                     [&v, w = std::weak_ptr<BattleUnit>(boss)] { startWords(v, w.lock()); });
 }
@@ -203,7 +205,7 @@ void caption(ModeGame& v, const std::shared_ptr<platform::Group>& layer) {
 }
 
 void warningShow(ModeGame& v) {
-    auto layer = v.screenEffectGroup;
+    auto layer = v.ui().screenEffectGroup;
     if (!layer) return;
     auto lower = warningStrip(v, *layer, true);
     blink(v, lower, 0);
@@ -229,15 +231,14 @@ void warningShow(ModeGame& v) {
     v.visit().delay(kEntryMs, [&v, layer] { caption(v, layer); });
 }
 
-void bossInitFnc(ModeGame& v) {
-    v.hookLog.push_back("bossInitFnc");
-    v.phase = "event";
+void enterBossFight(ModeGame& v) {
+    v.state().phase = BattlePhase::event;
     const UnitPtr boss = clearField(v);
     collectGold(v);
     lowerMoveBar(v);
     walkParty(v);
-    if (v.mapBaseGroup) {
-        v.visit().to(v.mapBaseGroup,
+    if (v.layers().mapBaseGroup) {
+        v.visit().to(v.layers().mapBaseGroup,
                      tween({{"y", mapScrollY(kBossBottomLine)}}, kEntryMs, Easing::Linear,
                            [&v, w = std::weak_ptr<BattleUnit>(boss)] { lineUp(v, w.lock()); }));
     } else {
@@ -247,10 +248,19 @@ void bossInitFnc(ModeGame& v) {
     warningShow(v);
 }
 
+class StandardBossEntry final : public BossEntry {
+  public:
+    explicit StandardBossEntry(ModeGame& screen) : v_(screen) {}
+    void bossInitFnc() override { enterBossFight(v_); }
+
+  private:
+    ModeGame& v_;
+};
+
 }  // namespace
 
-void installBossEntry(ModeGame& v) {
-    v.bossInitFnc = [&v] { bossInitFnc(v); };
+std::unique_ptr<BossEntry> makeBossEntry(ModeGame& screen) {
+    return std::make_unique<StandardBossEntry>(screen);
 }
 
 }  // namespace game

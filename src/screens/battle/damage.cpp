@@ -97,7 +97,7 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
         !active(*victim, "Confine") && !active(*victim, "Stranded")) {
         bool evaded = false;
         eachHook("HitAvoid", victim, [&](const std::string& kind, int no) {
-            if (skillHitFunc(*this, attacker, victim, kind, no)) evaded = true;
+            if (skills().skillHitFunc(attacker, victim, kind, no)) evaded = true;
         });
         if (evaded) {
             addSP(victim, 1);
@@ -118,21 +118,22 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
             const long long r = draw(90, 110);
             damage = std::ceil(damage * (static_cast<double>(r) / 100));
             eachHook("HitFrontAttacker", attacker, [&](const std::string& k, int no) {
-                const DamageCalc c = damageCalcFunc(*this, k, attacker, victim, damage, no, atb);
+                const SkillEngine::DamageCalc c =
+                    skills().damageCalcFunc(k, attacker, victim, damage, no, atb);
                 damage = c.damage;
                 critical = critical || c.critical;
             });
             eachHook("HitFrontVictim", victim, [&](const std::string& k, int no) {
-                damage = damageCalcFunc(*this, k, attacker, victim, damage, no, atb).damage;
+                damage = skills().damageCalcFunc(k, attacker, victim, damage, no, atb).damage;
             });
             if (attacker->striker == BattleUnit::Striker::Unit) {
                 eachHook("HitAfterAttacker", attacker, [&](const std::string& k, int no) {
-                    damagedFunc(*this, k, attacker, victim, damage, no);
+                    skills().damagedFunc(k, attacker, victim, damage, no);
                 });
                 eachHook("HitAfterVictim", victim, [&](const std::string& k, int no) {
-                    damagedFunc(*this, k, attacker, victim, damage, no);
+                    skills().damagedFunc(k, attacker, victim, damage, no);
                 });
-                damage = ReceiveFunc(*this, "Scapegoat", attacker, victim, damage);
+                damage = skills().ReceiveFunc("Scapegoat", attacker, victim, damage);
             }
         }
     }
@@ -158,7 +159,7 @@ void ModeGame::hurt(const Strike& s) {
     const bool block = v.type == "block";
     if (carriesStates(*s.attacker) && !block) {
         eachHook("Hit", s.attacker, [&](const std::string& kind, int no) {
-            skillHitFunc(*this, s.attacker, s.victim, kind, no);
+            skills().skillHitFunc(s.attacker, s.victim, kind, no);
         });
     }
     std::weak_ptr<BattleUnit> weak = s.victim;
@@ -193,9 +194,9 @@ void ModeGame::killed(const Strike& st) {
     if (!block) {
         screenShake();
         if (checkSkillOfChara(v, "Sacrifice"))
-            ReceiveFunc(*this, "Sacrifice", s.attacker, s.victim, std::nullopt);
+            skills().ReceiveFunc("Sacrifice", s.attacker, s.victim, std::nullopt);
         eachHook("HitBreak", s.attacker, [&](const std::string& kind, int no) {
-            breakFunc(*this, kind, s.attacker, s.victim, no);
+            skills().breakFunc(kind, s.attacker, s.victim, no);
         });
         if (checkSkillOfChara(*s.attacker, "GoldPlus")) s.killGold = 75;
         const CharaRecord chara = lookupCharaData(v.no);
@@ -234,53 +235,54 @@ void ModeGame::endStates(BattleUnit& unit) {
 void ModeGame::removeParty(const Strike& s) {
     if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
     endStates(*s.victim);
-    ++deadCount;
+    ++state().deadCount;
     playerDeadFunc(s.victim);
-    for (const auto& [slot, unit] : playerData)
+    for (const auto& [slot, unit] : state().playerData)
         if (unit && unit->living()) addSP(unit, 3);
 }
 
 void ModeGame::removeEnemy(const Strike& s) {
     BattleUnit& v = *s.victim;
-    --enemyQty;
-    ++enemyBuster;
-    if (questtype != "battle") {
+    --state().enemyQty;
+    ++state().enemyBuster;
+    if (state().questtype != "battle") {
         const long long portion = checkSkillOfChara(*s.attacker, "PortionPlus") ? 10 : 1;
         if (draw(1, 50) <= portion) {
-            setItem("portion", "player", v.x, v.y, -1, 2000);
+            items().setItem("portion", "player", v.x, v.y, -1, 2000);
         } else {
-            makeDropGold(s.cell.col, s.cell.row, s.killGold);
+            items().makeDropGold(s.cell.col, s.cell.row, s.killGold);
         }
-        const auto chance = dropPar.find(v.dataNo);
-        const auto dropped = getUnit.size();
-        if (chance != dropPar.end() && dropped < 10) {
+        const auto chance = state().dropPar.find(v.dataNo);
+        const auto dropped = state().getUnit.size();
+        if (chance != state().dropPar.end() && dropped < 10) {
             const long long roll = dropped < 5 ? draw(1, 100) : draw(1, 200);
             if (roll <= chance->second) {
-                getUnit.push_back(v.no);
+                state().getUnit.push_back(v.no);
                 unitDrop(v);
             }
         }
     }
     pointaDelete(v.id());
-    enemyKillList[enemyKillListIndex++] = KillEntry{s.cell.col, s.cell.row, v.dataNo};
-    const auto it = enemyData.find(v.index);
-    if (it != enemyData.end() && it->second == s.victim) enemyData.erase(it);
+    state().enemyKillList[state().enemyKillListIndex++] =
+        KillEntry{s.cell.col, s.cell.row, v.dataNo};
+    const auto it = state().enemyData.find(v.index);
+    if (it != state().enemyData.end() && it->second == s.victim) state().enemyData.erase(it);
     v.removeSelf();
     if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
-    if (questtype == "battle") {
-        for (const auto& [i, unit] : enemyData)
+    if (state().questtype == "battle") {
+        for (const auto& [i, unit] : state().enemyData)
             if (unit && unit->type == "enemy" && unit->living()) addSP(unit, 3);
     }
-    if (area == 1 && stage == 1 && enemyQty == 0) story(7);
+    if (state().area == 1 && state().stage == 1 && state().enemyQty == 0) story(7);
 }
 
 void ModeGame::removeBlock(const Strike& s) {
     BattleUnit& v = *s.victim;
     pointaDelete(v.id());
-    const auto it = blockData.find(v.index);
-    if (it != blockData.end() && it->second == s.victim) blockData.erase(it);
-    if (questtype != "battle" && draw(1, 10LL * (getPiece + 1)) == 1) {
-        ++getPiece;
+    const auto it = state().blockData.find(v.index);
+    if (it != state().blockData.end() && it->second == s.victim) state().blockData.erase(it);
+    if (state().questtype != "battle" && draw(1, 10LL * (state().getPiece + 1)) == 1) {
+        ++state().getPiece;
         pieceFound(s.cell);
     }
     v.removeSelf();
@@ -297,11 +299,11 @@ void ModeGame::removeBoss(const Strike& s) {
             if (c->obj && c->obj->hp == 0) c->obj = nullptr;
         }
     }
-    const auto it = enemyData.find(boss->index);
-    if (it != enemyData.end() && it->second == boss) enemyData.erase(it);
-    --enemyQty;
-    ++enemyBuster;
-    phase = "bossbrake";
+    const auto it = state().enemyData.find(boss->index);
+    if (it != state().enemyData.end() && it->second == boss) state().enemyData.erase(it);
+    --state().enemyQty;
+    ++state().enemyBuster;
+    state().phase = BattlePhase::bossbrake;
     boss->toFront();
     visit().to(boss, tween({{"y", boss->y - 50}}, kBossBreakMs));
     visit().to(boss, tween({{"xScale", boss->xScale * 3}, {"yScale", boss->yScale * 3}},
@@ -313,23 +315,23 @@ void ModeGame::removeBoss(const Strike& s) {
     after(kBossBreakMs, [this, boss, at, pile] {
         shards({boss->x, boss->y}, true);
         boss->removeSelf();
-        if (questtype != "raid") {
+        if (state().questtype != "raid") {
             const std::array<CellPos, 6> piles{
                 CellPos{at.col, at.row},     CellPos{at.col + 1, at.row - 1},
                 CellPos{at.col, at.row - 1}, CellPos{at.col + 1, at.row},
                 CellPos{at.col - 1, at.row}, CellPos{at.col + 2, at.row}};
             for (const CellPos& p : piles)
-                if (cell(p)) makeDropGold(p.col, p.row, pile);
-            checkGetItem(false);
+                if (cell(p)) items().makeDropGold(p.col, p.row, pile);
+            items().checkGetItem(false);
         }
-        clearCheck();
+        outcome().clearCheck();
     });
 }
 
 // --- numbers and words ---
 
 void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical) {
-    if (!unit || !effectGroup) return;
+    if (!unit || !layers().effectGroup) return;
     platform::Color colour{255, 255, 255, 255};
     if (n < 0) {
         colour = {70, 255, 95, 255};
@@ -338,7 +340,7 @@ void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind
     } else if (kind == "STRONG") {
         colour = {170, 135, 255, 255};
     }
-    auto group = effectGroup->newGroup();
+    auto group = layers().effectGroup->newGroup();
     NumStyle style;
     style.prefix = "damage_";
     style.spacing = critical ? 39 : 26;
@@ -361,7 +363,7 @@ void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind
 
 void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit,
                             double holdMs, bool lockUnit, std::function<void()> onDone) {
-    if (!unit || words.empty() || !wordGroup) {
+    if (!unit || words.empty() || !ui().wordGroup) {
         if (onDone) onDone();
         return;
     }
@@ -369,8 +371,8 @@ void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr
                                   ? words.front()
                                   : words[static_cast<std::size_t>(
                                         rng().intIn(0, static_cast<long long>(words.size()) - 1))];
-    const double mapY = mapBaseGroup ? mapBaseGroup->y : 0;
-    auto plate = wordGroup->newGroup();
+    const double mapY = layers().mapBaseGroup ? layers().mapBaseGroup->y : 0;
+    auto plate = ui().wordGroup->newGroup();
     auto label =
         drawText(env(), text, 0, 0, 12, platform::Color{255, 255, 255, 255}, TextStyle::Full);
     auto base = setImage(env(), *plate, "image/battle/word_base.png");
@@ -411,8 +413,8 @@ void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr
 // --- presentations ---
 
 void ModeGame::smokePuff(const BattleUnit& victim) {
-    if (!effectGroup) return;
-    auto smoke = setImage(env(), *effectGroup, "image/battle/smoke.png");
+    if (!layers().effectGroup) return;
+    auto smoke = setImage(env(), *layers().effectGroup, "image/battle/smoke.png");
     smoke->setSize(victim.img ? victim.img->contentWidth() : kGrid,
                    victim.img ? victim.img->contentHeight() : kGrid);
     smoke->x = victim.x;
@@ -423,26 +425,28 @@ void ModeGame::smokePuff(const BattleUnit& victim) {
 }
 
 void ModeGame::screenShake() {
-    if (!mapBaseGroup) return;
-    if (shake_) game.platform.tweens().cancel(shake_);
-    const double restY = mapScrollY(bottomLine);
-    mapBaseGroup->x = 0;
-    mapBaseGroup->y = restY;
-    shake_ = visit().to(
-        mapBaseGroup, tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
-            if (mapBaseGroup)
-                shake_ = visit().to(mapBaseGroup, tween({{"x", 0}, {"y", restY}}, 50));
-        }));
+    if (!layers().mapBaseGroup) return;
+    if (screen_->shake) game.platform.tweens().cancel(screen_->shake);
+    const double restY = mapScrollY(state().bottomLine);
+    layers().mapBaseGroup->x = 0;
+    layers().mapBaseGroup->y = restY;
+    screen_->shake =
+        visit().to(layers().mapBaseGroup,
+                   tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
+                       if (layers().mapBaseGroup)
+                           screen_->shake = visit().to(layers().mapBaseGroup,
+                                                       tween({{"x", 0}, {"y", restY}}, 50));
+                   }));
 }
 
 void ModeGame::shards(platform::Point centre, bool large) {
-    if (!effectGroup) return;
+    if (!layers().effectGroup) return;
     static constexpr std::array<int, 4> images{2, 3, 1, 4};
     static constexpr std::array<platform::Point, 4> offsets{
         platform::Point{-12.75, -12.75}, platform::Point{12.75, -12.75},
         platform::Point{-12.75, 12.75}, platform::Point{12.75, 12.75}};
     for (std::size_t i = 0; i < images.size(); ++i) {
-        auto shard = setImage(env(), *effectGroup,
+        auto shard = setImage(env(), *layers().effectGroup,
                               "image/battle/piece_break_" + std::to_string(images[i]) + ".png");
         shard->toBack();
         const platform::Point d = offsets[i];
@@ -468,11 +472,11 @@ void ModeGame::shards(platform::Point centre, bool large) {
 }
 
 void ModeGame::unitDrop(const BattleUnit& enemy) {
-    if (!screenGroup) return;
+    if (!ui().screenGroup) return;
     const CharaRecord chara = lookupCharaData(enemy.no);
     auto piece = makeDropPiece(env(), chara.atb, chara.rare);
-    screenGroup->insert(piece);
-    const double y = enemy.y + (mapBaseGroup ? mapBaseGroup->y : 0);
+    ui().screenGroup->insert(piece);
+    const double y = enemy.y + (layers().mapBaseGroup ? layers().mapBaseGroup->y : 0);
     piece->x = enemy.x;
     piece->y = y;
     piece->xScale = piece->yScale = 0.5;
@@ -505,8 +509,8 @@ void ModeGame::unitDrop(const BattleUnit& enemy) {
 
 void ModeGame::pieceFound(CellPos at) {
     const MapCell* c = cell(at);
-    if (!c || !effectGroup) return;
-    auto piece = setImage(env(), *effectGroup, "image/battle/piece.png");
+    if (!c || !layers().effectGroup) return;
+    auto piece = setImage(env(), *layers().effectGroup, "image/battle/piece.png");
     piece->xScale = piece->yScale = 0.25;
     piece->x = c->x;
     piece->y = c->y;

@@ -69,59 +69,59 @@ void ModeGame::playerDeadFunc(const UnitPtr& unit) {
     if (unit->hpGauge.base) unit->hpGauge.base->alpha = 0;
     marker->addTapListener([this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
         auto u = w.lock();
-        if (u && u->exists() && phase == "stay") openReviveWindow(u);
+        if (u && u->exists() && state().phase == BattlePhase::stay) openReviveWindow(u);
         return true;
     });
 }
 
 void ModeGame::openReviveWindow(const UnitPtr& unit) {
-    if (!popGroup) return;
-    phase = "pause";
+    if (!ui().popGroup) return;
+    state().phase = BattlePhase::pause;
     const DrawEnv e = env();
-    auto veil = popGroup->newRect(160, 240, 420, 580);
+    auto veil = ui().popGroup->newRect(160, 240, 420, 580);
     veil->setFillColor(0, 0, 0, 150);
     swallowTouches(*veil);
-    halfImage(e, *popGroup, "image/ui/window_s.png", 160, 240);
-    halfImage(e, *popGroup, "image/battle/revive/revive.png", 160, 185);
+    halfImage(e, *ui().popGroup, "image/ui/window_s.png", 160, 240);
+    halfImage(e, *ui().popGroup, "image/battle/revive/revive.png", 160, 185);
     const CharaRecord chara = lookupCharaData(unit->no);
     const int cost = chara.rare * 100;
     auto text = drawText(e, "蘇生費用" + std::to_string(cost) + "Gold", 0, 0, 12,
                          platform::Color{80, 0, 0, 255}, TextStyle::Plain);
-    popGroup->insert(text);
+    ui().popGroup->insert(text);
     text->x = 200;
     text->y = 230;
     auto token = makeCharaPiece(e, "player", {unit->no, chara.atb});
-    popGroup->insert(token);
+    ui().popGroup->insert(token);
     token->x = 90;
     token->y = 230;
-    auto ok = halfImage(e, *popGroup, "image/ui/ok.png", 160, 300);
+    auto ok = halfImage(e, *ui().popGroup, "image/ui/ok.png", 160, 300);
     ok->name = "revive_ok";
-    if (gold >= cost) {
+    if (state().gold >= cost) {
         Push(game, ok,
              [this, cost, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
                  addGold(-cost);
-                 popGroup->removeAll();
+                 ui().popGroup->removeAll();
                  reviveFunc(w.lock(), 1, [this] {
-                     if (popGroup) popGroup->alpha = 1;
-                     phase = "stay";
+                     if (ui().popGroup) ui().popGroup->alpha = 1;
+                     state().phase = BattlePhase::stay;
                  });
              });
     } else {
         ok->setFillColor(150, 150, 150, 255);
         ok->addTapListener([](const platform::TapEvent&) { return true; });
     }
-    auto close = halfImage(e, *popGroup, "image/ui/batsu.png", 295, 160);
+    auto close = halfImage(e, *ui().popGroup, "image/ui/batsu.png", 295, 160);
     close->name = "revive_close";
     Push(game, close, [this](const platform::TapEvent&) {
-        popGroup->removeAll();
-        phase = "stay";
+        ui().popGroup->removeAll();
+        state().phase = BattlePhase::stay;
     });
 }
 
 void ModeGame::reviveEffFunc(double x, double y, std::function<void()> onDone) {
     game.sound.play("sound/revive.wav");
-    if (effectGroup) {
-        auto ring = setImage(env(), *effectGroup, "image/battle/revive/1.png");
+    if (layers().effectGroup) {
+        auto ring = setImage(env(), *layers().effectGroup, "image/battle/revive/1.png");
         ring->xScale = ring->yScale = 0.1;
         ring->alpha = 0;
         ring->x = x;
@@ -175,7 +175,7 @@ void ModeGame::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void
                           // nearest allowed one (a boss's entry empties the cells of downed units).
                           const CellPos at = cellOf(*u);
                           MapCell* c = cell(at);
-                          if (c && c->obj == u && at.row < bottomLine) {
+                          if (c && c->obj == u && at.row < state().bottomLine) {
                               // still its own
                           } else {
                               pointaDelete(u->id());
@@ -192,8 +192,9 @@ void ModeGame::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void
 
 bool ModeGame::enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone) {
     std::vector<int> chosen;
-    for (const auto& [key, entry] : enemyKillList) {
-        if (entry.y < bottomLine - kWindowDepth || entry.y > bottomLine - 1) continue;
+    for (const auto& [key, entry] : state().enemyKillList) {
+        if (entry.y < state().bottomLine - kWindowDepth || entry.y > state().bottomLine - 1)
+            continue;
         const MapCell* c = cell(entry.x, entry.y);
         if (!c || c->obj) continue;
         chosen.push_back(key);
@@ -203,18 +204,19 @@ bool ModeGame::enemyRevive(const std::string& which, double hpRate, std::functio
     auto left = std::make_shared<std::size_t>(chosen.size());
     auto done = std::make_shared<std::function<void()>>(std::move(onDone));
     for (int key : chosen) {
-        const KillEntry entry = enemyKillList[key];
+        const KillEntry entry = state().enemyKillList[key];
         const MapCell* c = cell(entry.x, entry.y);
         reviveEffFunc(c->x, c->y, [this, key, entry, hpRate, left, done] {
             MapCell* at = cell(entry.x, entry.y);
             // Another unit may have entered the cell meanwhile: the entry then stays.
-            if (at && !at->obj && enemyKillList.count(key)) {
-                if (UnitPtr u = enemyCharaSet(entry.dataNo, entry.x, entry.y, enemyDataIndex)) {
-                    ++enemyDataIndex;
+            if (at && !at->obj && state().enemyKillList.count(key)) {
+                if (UnitPtr u =
+                        enemyCharaSet(entry.dataNo, entry.x, entry.y, state().enemyDataIndex)) {
+                    ++state().enemyDataIndex;
                     u->hp = u->maxhp * hpRate;
                     showAgain(*u);
-                    ++enemyQty;
-                    enemyKillList.erase(key);
+                    ++state().enemyQty;
+                    state().enemyKillList.erase(key);
                 }
             }
             if (--*left == 0 && *done) (*done)();

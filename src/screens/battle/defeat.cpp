@@ -20,8 +20,10 @@
 #include "rules/diamond_shop.h"
 #include "rules/rule_formulas.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/battle_outcome.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/suspend_resume.h"
 
 namespace game {
 namespace {
@@ -69,16 +71,16 @@ std::int64_t diamonds(const ModeGame& v) {
 }
 
 void drawContinueText(ModeGame& v) {
-    if (v.continueText) v.continueText->removeSelf();
+    if (v.state().continueText) v.state().continueText->removeSelf();
     auto t =
         drawText(v.game.drawEnv(),
                  "ダイヤ50個を使用して\nパーティを復活させる事ができます！\n現在のダイヤ所持数 " +
                      std::to_string(diamonds(v)) + "個",
                  0, 0, 12, kDarkRed, TextStyle::Plain);
-    v.popGroup->insert(t);
+    v.ui().popGroup->insert(t);
     t->x = 160;
     t->y = 275;
-    v.continueText = t;
+    v.state().continueText = t;
 }
 
 void sendBossHome(ModeGame& v, UnitPtr boss) {
@@ -94,7 +96,7 @@ void sendBossHome(ModeGame& v, UnitPtr boss) {
     boss->move = true;
     const auto arrive = [&v, boss] {
         boss->move = false;
-        if (!v.gameGroup || !boss->exists()) return;
+        if (!v.layers().gameGroup || !boss->exists()) return;
         const int c = boss->dx, r = boss->dy;
         const CellPos body[] = {{c, r}, {c + 1, r}, {c, r - 1}, {c + 1, r - 1}};
         for (int pass = 0; pass < kPushPasses; ++pass) {
@@ -127,32 +129,34 @@ void walkIn(ModeGame& v, const UnitPtr& u, int slot) {
 
 // The party set up again once the diamonds are confirmed.
 void redeploy(ModeGame& v) {
-    if (v.loseSeChannel) {
-        v.game.sound.fadeOut(*v.loseSeChannel);
-        v.loseSeChannel.reset();
+    if (v.state().loseSeChannel) {
+        v.game.sound.fadeOut(*v.state().loseSeChannel);
+        v.state().loseSeChannel.reset();
     }
     v.bgmFunc();
-    v.popGroup->removeAll();
-    v.popBGroup->removeAll();
-    for (auto& [slot, unit] : v.playerData) {
+    v.ui().popGroup->removeAll();
+    v.ui().popBGroup->removeAll();
+    for (auto& [slot, unit] : v.state().playerData) {
         if (!unit) continue;
         const CellPos at = v.cellOf(*unit);
         if (MapCell* c = v.cell(at); c && c->obj == unit) c->obj = nullptr;
         unit->removeSelf();
     }
-    v.playerData.clear();
+    v.state().playerData.clear();
     const int row = redeployRow(v);
-    v.bottomLine = std::min(row + 2, v.rows());
-    if (v.mapBaseGroup) v.visit().to(v.mapBaseGroup, tween({{"y", mapScrollY(v.bottomLine)}}, 300));
+    v.state().bottomLine = std::min(row + 2, v.rows());
+    if (v.layers().mapBaseGroup)
+        v.visit().to(v.layers().mapBaseGroup,
+                     tween({{"y", mapScrollY(v.state().bottomLine)}}, 300));
     for (int slot = 1; slot <= 6; ++slot) {
-        if (!v.playerChara[slot]) continue;
+        if (!v.state().playerChara[slot]) continue;
         if (UnitPtr u = v.playerCharaSet(slot, slot, row)) walkIn(v, u, slot);
     }
     diamondLog(v.game, DiamondLogCase::Revive, -kContinuePrice);
     v.visit().delay(2200, [&v] {
-        v.phase = "event";
-        v.changeTurn("stay");
-        v.breaksFunc(nullptr);
+        v.state().phase = BattlePhase::event;
+        v.changeTurn(BattlePhase::stay);
+        v.suspendRecord().breaksFunc(nullptr);
     });
 }
 
@@ -172,7 +176,7 @@ void continueTapped(ModeGame& v) {
     Game& g = v.game;
     if (!g.state.PLAYERS) return;
     if (diamonds(v) < kContinuePrice) {
-        inappMenu(v, v.popBGroup, v.visit().guard([&v] { drawContinueText(v); }));
+        inappMenu(v, v.ui().popBGroup, v.visit().guard([&v] { drawContinueText(v); }));
         return;
     }
     PaidChain chain = continueChain(g.state);
@@ -186,14 +190,14 @@ void continueTapped(ModeGame& v) {
 
 namespace {
 
-void gameoverFunc(ModeGame& v) {
-    if (v.phase == "gameover") return;
+void showDefeat(ModeGame& v) {
+    if (v.state().phase == BattlePhase::gameover) return;
     v.game.bgm.free();
-    v.loseSeChannel = v.game.sound.play("sound/sel_lose.wav");
-    v.phase = "gameover";
+    v.state().loseSeChannel = v.game.sound.play("sound/sel_lose.wav");
+    v.state().phase = BattlePhase::gameover;
     const DrawEnv e = v.game.drawEnv();
-    veil(*v.popGroup);
-    auto picture = halfImage(e, *v.popGroup, "image/battle/gameover/1.png", 160, 150);
+    veil(*v.ui().popGroup);
+    auto picture = halfImage(e, *v.ui().popGroup, "image/battle/gameover/1.png", 160, 150);
     picture->alpha = 0;
     picture->y += 1;
     v.visit().to(
@@ -204,25 +208,26 @@ void gameoverFunc(ModeGame& v) {
                 if (auto p = w.lock())
                     repeatMotionB(v.game.platform.tweens(), p, 1000, {{"y", 151}, {"alpha", 0.5}});
             }));
-    auto window = halfImage(e, *v.popGroup, "image/ui/window_s.png", 160, 300);
+    auto window = halfImage(e, *v.ui().popGroup, "image/ui/window_s.png", 160, 300);
     window->alpha = 0;
-    v.visit().to(
-        window, tween({{"alpha", 1}}, 300, 0, platform::Easing::Linear, [&v] {
-            if (!v.popGroup || v.phase != "gameover") return;
-            drawContinueText(v);
-            const DrawEnv env = v.game.drawEnv();
-            auto more = halfImage(env, *v.popGroup, "image/battle/button_continue.png", 105, 330);
-            more->name = "continue";
-            auto quit = halfImage(env, *v.popGroup, "image/battle/button_giveup.png", 215, 330);
-            quit->name = "giveUp";
-            sideBySide(*more, *quit, kWindowInside);
-            Push(v.game, more, [&v](const platform::TapEvent&) { continueTapped(v); });
-            Push(v.game, quit, [&v](const platform::TapEvent&) { giveUpTapped(v); });
-        }));
+    v.visit().to(window, tween({{"alpha", 1}}, 300, 0, platform::Easing::Linear, [&v] {
+                     if (!v.ui().popGroup || v.state().phase != BattlePhase::gameover) return;
+                     drawContinueText(v);
+                     const DrawEnv env = v.game.drawEnv();
+                     auto more = halfImage(env, *v.ui().popGroup,
+                                           "image/battle/button_continue.png", 105, 330);
+                     more->name = "continue";
+                     auto quit = halfImage(env, *v.ui().popGroup, "image/battle/button_giveup.png",
+                                           215, 330);
+                     quit->name = "giveUp";
+                     sideBySide(*more, *quit, kWindowInside);
+                     Push(v.game, more, [&v](const platform::TapEvent&) { continueTapped(v); });
+                     Push(v.game, quit, [&v](const platform::TapEvent&) { giveUpTapped(v); });
+                 }));
 }
 
-std::string gameoverText(const ModeGame& v) {
-    if (v.questtype == "battle") {
+std::string defeatWarning(const ModeGame& v) {
+    if (v.state().questtype == "battle") {
         const auto& masters = v.game.state.MASTERS;
         std::string text =
             masters && masters->class_ > 1 ? "[!]闘技場クラスがダウンします。\n" : "";
@@ -235,19 +240,19 @@ std::string gameoverText(const ModeGame& v) {
 }
 
 void leave(ModeGame& v) {
-    if (v.questtype == "raid") {
+    if (v.state().questtype == "raid") {
         v.gm.requestView(views::mode_quest_raid,
-                         platform::Json{{"no", fieldInt(v.raidData, "id")}});
+                         platform::Json{{"no", fieldInt(v.state().raidData, "id")}});
     } else {
         v.gm.requestView(views::mode_home, platform::Json::object());
     }
 }
 
-void gameoveredFunc(ModeGame& v) {
-    v.breaksReset();
+void leaveDefeat(ModeGame& v) {
+    v.suspendRecord().breaksReset();
     // Nearly invisible: their veils still take every touch.
-    if (v.popGroup) v.popGroup->alpha = 0.01;
-    if (v.popBGroup) v.popBGroup->alpha = 0.01;
+    if (v.ui().popGroup) v.ui().popGroup->alpha = 0.01;
+    if (v.ui().popBGroup) v.ui().popBGroup->alpha = 0.01;
     const auto& masters = v.game.state.MASTERS;
     if (masters && masters->lv <= 15) {
         MessageContent m;
@@ -266,29 +271,29 @@ void giveUpTapped(ModeGame& v) {
 }
 
 void giveUpYes(ModeGame& v) {
-    if (v.questtype == "battle") {
-        v.battleLoseFunc([&v] { v.breaksReset(); });
+    if (v.state().questtype == "battle") {
+        v.outcome().battleLoseFunc([&v] { v.suspendRecord().breaksReset(); });
     } else {
-        v.gameoveredFunc();
+        v.outcome().gameoveredFunc();
     }
 }
 
 void giveUpConfirm(ModeGame& v, const std::string& title, const std::string& question) {
     const DrawEnv e = v.game.drawEnv();
-    platform::Group& layer = *v.popBGroup;
+    platform::Group& layer = *v.ui().popBGroup;
     veil(layer);
     halfImage(e, layer, "image/ui/window_m.png", 160, 240);
     placeText(layer, e, title, 180, 16, kDarkRed);
-    placeText(layer, e, v.gameoverText(), 235, 12, kWarnRed);
+    placeText(layer, e, v.outcome().gameoverText(), 235, 12, kWarnRed);
     placeText(layer, e, question, 285, 16, kDarkRed);
     auto no = halfImage(e, layer, "image/ui/button_no.png", 110, 320);
-    Push(v.game, no, [&v](const platform::TapEvent&) { v.popBGroup->removeAll(); });
+    Push(v.game, no, [&v](const platform::TapEvent&) { v.ui().popBGroup->removeAll(); });
     auto yes = halfImage(e, layer, "image/ui/button_yes.png", 210, 320);
     Push(v.game, yes, [&v](const platform::TapEvent&) { giveUpYes(v); });
 }
 
 int redeployRow(ModeGame& v) {
-    const int first = v.bottomLine - 2;
+    const int first = v.state().bottomLine - 2;
     for (int row = std::max(first, 1); row <= v.rows(); ++row) {
         bool block = false;
         for (int col = 1; col <= kGridColumns && !block; ++col) {
@@ -306,20 +311,20 @@ int redeployRow(ModeGame& v) {
     return first;
 }
 
-void installDefeat(ModeGame& view) {
-    ModeGame& v = view;
-    v.gameoverFunc = [&v] {
-        v.hookLog.push_back("gameoverFunc");
-        gameoverFunc(v);
-    };
-    v.gameoverText = [&v] { return gameoverText(v); };
-    v.gameoveredFunc = [&v] { gameoveredFunc(v); };
-    if (!v.battleLoseFunc) {
-        v.battleLoseFunc = [&v](std::function<void()> done) {
-            v.hookLog.push_back("battleLoseFunc");
-            if (done) done();
-        };
-    }
+namespace outcome {
+
+void gameover(ModeGame& v) {
+    showDefeat(v);
 }
+
+std::string gameoverText(const ModeGame& v) {
+    return defeatWarning(v);
+}
+
+void gameovered(ModeGame& v) {
+    leaveDefeat(v);
+}
+
+}  // namespace outcome
 
 }  // namespace game

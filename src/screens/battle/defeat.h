@@ -17,9 +17,6 @@ inline constexpr int kContinuePrice = 50;
 // Takes the continue's price from PLAYERS and returns the chain saving the balance.
 PaidChain continueChain(PlayState& state);
 
-// Puts gameoverFunc, gameoverText and gameoveredFunc into the screen's hook fields.
-void installDefeat(ModeGame& view);
-
 // The defeat screen's two buttons: the continue (the shop below the price) and the give-up
 // confirmation; and that confirmation's yes.
 void continueTapped(ModeGame& view);

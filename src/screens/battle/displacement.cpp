@@ -29,8 +29,9 @@ CellPos quarterCell(int quarter, int n, int i) {
 }  // namespace
 
 bool BattleScreen::allowedCell(const BattleUnit& unit, int col, int row) const {
-    if (!gridCheck(col, row) || cell(col, row)->obj || row >= bottomLine) return false;
-    if (unit.isParty() && !checkSkillOfChara(unit, "frontLine")) return row > bottomLine - 5;
+    if (!gridCheck(col, row) || cell(col, row)->obj || row >= state().bottomLine) return false;
+    if (unit.isParty() && !checkSkillOfChara(unit, "frontLine"))
+        return row > state().bottomLine - 5;
     return true;
 }
 

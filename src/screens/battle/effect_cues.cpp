@@ -183,8 +183,8 @@ void ModeGame::skillEffect(const UnitPtr& unit) {
 }
 
 void ModeGame::missEffect(const UnitPtr& unit) {
-    if (!unit || !unit->exists() || !effectGroup) return;
-    auto img = setImage(env(), *effectGroup, "image/battle/miss.png");
+    if (!unit || !unit->exists() || !layers().effectGroup) return;
+    auto img = setImage(env(), *layers().effectGroup, "image/battle/miss.png");
     img->xScale = img->yScale = 0.5;
     img->x = unit->x;
     img->y = unit->y;

@@ -41,9 +41,9 @@ CellPos ModeGame::planCell(const BattleUnit& unit) const {
 }
 
 void ModeGame::enemyMove() {
-    if (phase != "enemyMove") return;
-    stepSkillFunc("player");
-    phase = "event";
+    if (state().phase != BattlePhase::enemyMove) return;
+    skills().stepSkillFunc("player");
+    state().phase = BattlePhase::event;
 
     std::map<int, EnemyPlan> plans;
     const auto shown = [](const UnitPtr& u) { return u && u->exists(); };
@@ -62,7 +62,7 @@ void ModeGame::enemyMove() {
         return c && (!c->obj || c->obj->type == "enemy");
     };
 
-    for (const auto& [index, unit] : enemyData) {
+    for (const auto& [index, unit] : state().enemyData) {
         if (!shown(unit) || unit->hp <= 0) continue;
         const CellPos at = planCell(*unit);
         if (inRange(at.col, at.row, *unit)) plans[index] = {at, PlanCase::Attack};
@@ -74,7 +74,8 @@ void ModeGame::enemyMove() {
             for (int ci = 0; ci < kGridColumns; ++ci) {
                 const int col = reverse ? kGridColumns - ci : ci + 1;
                 for (int ri = 0; ri < kWindowDepth; ++ri) {
-                    const int row = reverse ? bottomLine - 1 - ri : bottomLine - kWindowDepth + ri;
+                    const int row = reverse ? state().bottomLine - 1 - ri
+                                            : state().bottomLine - kWindowDepth + ri;
                     const CellPos p{col, row};
                     if (!gridCheck(col, row)) continue;
                     if (inRange(col, row, unit) && !targeted(p) && emptyOrEnemy(p)) return p;
@@ -84,9 +85,10 @@ void ModeGame::enemyMove() {
         }
         for (const CellPos& d : kStepOrder) {
             const CellPos p{at.col + d.col, at.row + d.row};
-            if (!gridCheck(p.col, p.row) || p.row > bottomLine - 1) continue;
+            if (!gridCheck(p.col, p.row) || p.row > state().bottomLine - 1) continue;
             if (inRange(p.col, p.row, unit) && !targeted(p) && emptyOrEnemy(p)) return p;
-            if (at.row == bottomLine && p.row < at.row && !targeted(p) && emptyOrEnemy(p)) return p;
+            if (at.row == state().bottomLine && p.row < at.row && !targeted(p) && emptyOrEnemy(p))
+                return p;
         }
         return std::nullopt;
     };
@@ -113,13 +115,14 @@ void ModeGame::enemyMove() {
                 const CellPos p{at.col + d.col, at.row + d.row};
                 for (int s = 1; s <= 4; ++s) {
                     if (!slots[s - 1] || *slots[s - 1] == 0) break;
-                    if (!gridCheck(p.col, p.row) || p.row < bottomLine - 8) continue;
+                    if (!gridCheck(p.col, p.row) || p.row < state().bottomLine - 8) continue;
                     UnitList fellows;
                     if (unit.skillRange[s])
                         checkSkillRangeFunc("enemy", p.col, p.row, unit, *unit.skillRange[s],
                                             fellows);
                     if (!fellows.empty() && !targeted(p) && emptyOrEnemy(p)) return p;
-                    if (at.row == bottomLine && p.row < at.row && !targeted(p) && emptyOrEnemy(p))
+                    if (at.row == state().bottomLine && p.row < at.row && !targeted(p) &&
+                        emptyOrEnemy(p))
                         return p;
                 }
             }
@@ -128,10 +131,10 @@ void ModeGame::enemyMove() {
     };
 
     const auto tryWander = [&](CellPos at) -> std::optional<CellPos> {
-        if (area == 1 && stage == 1) return std::nullopt;
+        if (state().area == 1 && state().stage == 1) return std::nullopt;
         if (draw(1, 3) != 1) return std::nullopt;
         std::vector<CellPos> list{{0, 1}, {1, 1}, {-1, 1}, {1, 0}, {-1, 0}};
-        if (at.row >= bottomLine - 3) {
+        if (at.row >= state().bottomLine - 3) {
             list.push_back({0, -1});
             list.push_back({-1, -1});
             list.push_back({1, -1});
@@ -139,12 +142,13 @@ void ModeGame::enemyMove() {
         const CellPos d =
             list[static_cast<std::size_t>(draw(0, static_cast<long long>(list.size()) - 1))];
         const CellPos p{at.col + d.col, at.row + d.row};
-        if (!gridCheck(p.col, p.row) || p.row > bottomLine - 1 || cell(p)->obj) return std::nullopt;
+        if (!gridCheck(p.col, p.row) || p.row > state().bottomLine - 1 || cell(p)->obj)
+            return std::nullopt;
         return p;
     };
 
     const auto planningPass = [&] {
-        for (const auto& [index, unit] : enemyData) {
+        for (const auto& [index, unit] : state().enemyData) {
             if (!shown(unit)) continue;
             const CellPos at = planCell(*unit);
             if (!plans.count(index) && unit->hp > 0 && !ModeGame::immobile(*unit) &&
@@ -165,7 +169,7 @@ void ModeGame::enemyMove() {
             if (p.kind != PlanCase::Move) continue;
             for (const auto& [j, q] : plans) {
                 if (i == j || p.target != q.target) continue;
-                p = {planCell(*enemyData[i]), PlanCase::Stop};
+                p = {planCell(*state().enemyData[i]), PlanCase::Stop};
                 changed = true;
                 break;
             }
@@ -176,7 +180,7 @@ void ModeGame::enemyMove() {
     bool allStop = true;
     for (const auto& [i, p] : plans) allStop = allStop && p.kind == PlanCase::Stop;
     const double d = allStop ? 10 : 300;
-    for (const auto& [index, unit] : enemyData) {
+    for (const auto& [index, unit] : state().enemyData) {
         if (!shown(unit) || unit->hp <= 0 || ModeGame::immobile(*unit)) continue;
         unit->toFront();
         const auto it = plans.find(index);
@@ -198,8 +202,8 @@ void ModeGame::enemyMove() {
         };
         visit().to(unit, tp);
     }
-    lastEnemyPlanStop = allStop;
-    changeTurn("attackplayer", allStop ? 10 : kDefaultTurnDelay);
+    state().lastEnemyPlanStop = allStop;
+    changeTurn(BattlePhase::attackplayer, allStop ? 10 : kDefaultTurnDelay);
 }
 
 }  // namespace game

@@ -1,5 +1,5 @@
-#include "screens/battle/field_drops.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/field_items.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,10 @@
 #include "core/motions.h"
 #include "core/widgets.h"
 #include "rules/skill_data.h"
+#include "screens/battle/battle_outcome.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -55,8 +57,8 @@ std::vector<int> keysOf(const Map& m) {
 
 void makeDropGold(ModeGame& v, int col, int row, int qty) {
     const MapCell* c = v.cell(col, row);
-    if (!c || qty <= 0 || !v.itemGroup) return;
-    auto img = setImage(v.game.drawEnv(), *v.itemGroup, "image/item/gold.png");
+    if (!c || qty <= 0 || !v.layers().itemGroup) return;
+    auto img = setImage(v.game.drawEnv(), *v.layers().itemGroup, "image/item/gold.png");
     const double sx = img->naturalWidth() > 0 ? kGrid / img->naturalWidth() : 1;
     const double sy = img->naturalHeight() > 0 ? kGrid / img->naturalHeight() : 1;
     img->x = c->x;
@@ -66,7 +68,7 @@ void makeDropGold(ModeGame& v, int col, int row, int qty) {
     pile->px = col;
     pile->py = row;
     pile->qty = qty;
-    v.goldData[v.goldDataIndex++] = pile;
+    v.state().goldData[v.state().goldDataIndex++] = pile;
     img->xScale = sx / 2;
     img->yScale = sy / 2;
     img->alpha = 0;
@@ -76,7 +78,7 @@ void makeDropGold(ModeGame& v, int col, int row, int qty) {
                                 if (!p || !shown(p->obj)) return;
                                 p->obj->addTouchListener([&v, w](const platform::TouchEvent& e) {
                                     auto pp = w.lock();
-                                    return pp ? v.getGold(pp, e.phase) : false;
+                                    return pp ? v.items().getGold(pp, e.phase) : false;
                                 });
                             }));
 }
@@ -87,16 +89,16 @@ bool getGold(ModeGame& v, const PilePtr& pile, TouchPhase phase) {
     auto obj = pile->obj;
     // Collected once: a tap during its exit would run the clear test again.
     obj->clearListeners();
-    const auto finish = [&v] { v.clearCheck(); };
+    const auto finish = [&v] { v.outcome().clearCheck(); };
     if (pile->qty <= 0) {
         removeAfter(v, obj, 50, finish);
         return true;
     }
     v.game.sound.play("sound/gold.wav");
-    v.makeGetNumEff(pile->qty, obj->x, obj->y);
+    v.items().makeGetNumEff(pile->qty, obj->x, obj->y);
     v.addGold(pile->qty);
     pile->qty = 0;
-    if (v.effectGroup) v.effectGroup->insert(obj);
+    if (v.layers().effectGroup) v.layers().effectGroup->insert(obj);
     v.visit().to(obj, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 0}}, 200));
     removeAfter(v, obj, 200, finish);
     return true;
@@ -112,7 +114,7 @@ bool getPortion(ModeGame& v, const UnitPtr& unit, const ItemPtr& item) {
     item->power = 0;
     item->turn = 0;
     if (shown(item->obj)) {
-        if (v.effectGroup) v.effectGroup->insert(item->obj);
+        if (v.layers().effectGroup) v.layers().effectGroup->insert(item->obj);
         v.visit().to(item->obj, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 0}}, 200));
         removeAfter(v, item->obj, 200);
     }
@@ -123,9 +125,9 @@ bool getPortion(ModeGame& v, const UnitPtr& unit, const ItemPtr& item) {
 ItemPtr makeItemObj(ModeGame& v, const std::string& type, const ItemPicture& picture,
                     const std::string& setType, double x, double y, int turn, double power,
                     const std::function<void(const ItemPtr&)>& onShown) {
-    if (!v.itemGroup || picture.img.empty()) return nullptr;
+    if (!v.layers().itemGroup || picture.img.empty()) return nullptr;
     const DrawEnv env = v.game.drawEnv();
-    auto group = v.itemGroup->newGroup();
+    auto group = v.layers().itemGroup->newGroup();
     platform::ObjectPtr img;
     if (picture.img.size() == 1) {
         img = setImage(env, *group, picture.img.front());
@@ -154,7 +156,7 @@ ItemPtr makeItemObj(ModeGame& v, const std::string& type, const ItemPicture& pic
     item->setType = setType;
     item->turn = turn;
     item->power = power;
-    v.itemData[v.itemDataIndex++] = item;
+    v.state().itemData[v.state().itemDataIndex++] = item;
     img->xScale = item->DxScale / 2;
     img->yScale = item->DyScale / 2;
     group->alpha = 0;
@@ -169,13 +171,13 @@ ItemPtr makeItemObj(ModeGame& v, const std::string& type, const ItemPicture& pic
 
 void pickUpPortion(ModeGame& v, const ItemPtr& item, double time) {
     const CellPos at = v.posXY(item->obj->x, item->obj->y);
-    v.touchCharaDefX = at.col;
-    v.touchCharaDefY = at.row;
-    v.touchItem = item;
-    if (v.grabbingGroup) v.grabbingGroup->insert(item->obj);
+    v.state().touchCharaDefX = at.col;
+    v.state().touchCharaDefY = at.row;
+    v.state().touchItem = item;
+    if (v.layers().grabbingGroup) v.layers().grabbingGroup->insert(item->obj);
     repeatMotionB(v.game.platform.tweens(), item->img, 300,
                   {{"xScale", item->DxScale * 1.5}, {"yScale", item->DyScale * 1.5}});
-    v.touchCharaBegan = time;
+    v.state().touchCharaBegan = time;
 }
 
 void listenForPickUp(ModeGame& v, const ItemPtr& item) {
@@ -183,7 +185,9 @@ void listenForPickUp(ModeGame& v, const ItemPtr& item) {
         [&v, w = std::weak_ptr<FieldItem>(item)](const platform::TouchEvent& e) {
             auto it = w.lock();
             if (!it || e.phase != TouchPhase::Began) return false;
-            if (v.phase != "stay" || v.holding() || v.touchMove || it->turn == 0) return false;
+            if (v.state().phase != BattlePhase::stay || v.state().holding() ||
+                v.state().touchMove || it->turn == 0)
+                return false;
             pickUpPortion(v, it, e.time);
             return true;
         });
@@ -209,18 +213,18 @@ ItemPtr setItem(ModeGame& v, const std::string& type, const std::string& setType
     } else {
         return nullptr;
     }
-    return v.makeItemObj(type, picture, setType, x, y, turn, power, onShown);
+    return makeItemObj(v, type, picture, setType, x, y, turn, power, onShown);
 }
 
 void deleteTrap(ModeGame& v, const std::string& type, const std::string& setType, double x,
                 double y) {
     const CellPos at = v.posXY(x, y);
-    for (auto it = v.itemData.begin(); it != v.itemData.end();) {
+    for (auto it = v.state().itemData.begin(); it != v.state().itemData.end();) {
         const ItemPtr& item = it->second;
         if (item && shown(item->obj) && item->type == type && item->setType == setType &&
             v.posXY(item->obj->x, item->obj->y) == at) {
             item->obj->removeSelf();
-            it = v.itemData.erase(it);
+            it = v.state().itemData.erase(it);
         } else {
             ++it;
         }
@@ -238,9 +242,9 @@ bool standsOn(const ModeGame& v, const BattleUnit& unit, CellPos at) {
 void springTrap(ModeGame& v, const UnitPtr& unit, const FieldItem& trap) {
     const int turns = static_cast<int>(trap.power);
     if (trap.type == "SpiderSilk") {
-        v.setConfine(unit, turns, std::nullopt);
+        v.states().setConfine(unit, turns, std::nullopt);
     } else if (trap.type == "ParalysisTrap") {
-        v.setParalysis(unit, turns, std::nullopt);
+        v.states().setParalysis(unit, turns, std::nullopt);
     } else if (trap.type == "Thorn") {
         const double share = unit->type == "boss" ? trap.power * 0.25 : trap.power;
         v.damageSendFunc(attackRecord(std::floor(unit->maxhp * share)), unit, "noavoid");
@@ -268,17 +272,17 @@ void walkField(const ModeGame& v, Map& list, Fn fn) {
 }
 
 void itemCheck(ModeGame& v, const UnitPtr& unit) {
-    walkField(v, v.itemData, [&](int key, const ItemPtr& item, CellPos at) {
+    walkField(v, v.state().itemData, [&](int key, const ItemPtr& item, CellPos at) {
         if (item->turn == 0 || !unit->exists() || !standsOn(v, *unit, at)) return;
         if (item->type == "portion") {
-            if (unit->isParty() && v.getPortion(unit, item)) v.itemData.erase(key);
+            if (unit->isParty() && getPortion(v, unit, item)) v.state().itemData.erase(key);
         } else if (isTrap(item->type)) {
             const bool foreign =
                 unit->isParty() ? item->setType != "player" : item->setType == "player";
             if (!foreign || checkSkillOfChara(*unit, "Floating")) return;
             // It acts once: gone before its effect, which may lay drops of its own.
             item->obj->removeSelf();
-            v.itemData.erase(key);
+            v.state().itemData.erase(key);
             springTrap(v, unit, *item);
         }
     });
@@ -286,16 +290,16 @@ void itemCheck(ModeGame& v, const UnitPtr& unit) {
 
 void collectGold(ModeGame& v, const BattleUnit& unit) {
     const CellPos here = v.cellOf(unit);
-    walkField(v, v.goldData, [&](int key, const PilePtr& pile, CellPos at) {
-        if ((at == here && pile->qty > 0) || pile->py >= v.bottomLine) {
-            v.goldData.erase(key);
-            v.getGold(pile, TouchPhase::Began);
+    walkField(v, v.state().goldData, [&](int key, const PilePtr& pile, CellPos at) {
+        if ((at == here && pile->qty > 0) || pile->py >= v.state().bottomLine) {
+            v.state().goldData.erase(key);
+            v.items().getGold(pile, TouchPhase::Began);
         }
     });
 }
 
 void ageItems(ModeGame& v) {
-    for (const auto& [key, item] : v.itemData) {
+    for (const auto& [key, item] : v.state().itemData) {
         if (!item || !shown(item->obj) || item->turn <= 0) continue;
         if (--item->turn > 0) continue;
         v.visit().to(item->obj, tween({{"alpha", 0}}, 300));
@@ -304,16 +308,16 @@ void ageItems(ModeGame& v) {
 }
 
 void checkGetItem(ModeGame& v, bool countDown) {
-    for (const int slot : keysOf(v.playerData)) {
-        const auto found = v.playerData.find(slot);
-        if (found == v.playerData.end() || !found->second) continue;
+    for (const int slot : keysOf(v.state().playerData)) {
+        const auto found = v.state().playerData.find(slot);
+        if (found == v.state().playerData.end() || !found->second) continue;
         const UnitPtr unit = found->second;
         collectGold(v, *unit);
         if (unit->exists()) itemCheck(v, unit);
     }
-    for (const int index : keysOf(v.enemyData)) {
-        const auto found = v.enemyData.find(index);
-        if (found == v.enemyData.end() || !found->second) continue;
+    for (const int index : keysOf(v.state().enemyData)) {
+        const auto found = v.state().enemyData.find(index);
+        if (found == v.state().enemyData.end() || !found->second) continue;
         const UnitPtr unit = found->second;
         if (unit->exists()) itemCheck(v, unit);
     }
@@ -324,9 +328,9 @@ void checkGetItem(ModeGame& v, bool countDown) {
 
 void makeGetNumEff(ModeGame& v, std::optional<double> n, std::optional<double> x,
                    std::optional<double> y) {
-    if (!n || !x || !y || *n == 0 || !v.frontEffectGroup) return;
+    if (!n || !x || !y || *n == 0 || !v.layers().frontEffectGroup) return;
     const DrawEnv env = v.game.drawEnv();
-    auto group = v.frontEffectGroup->newGroup();
+    auto group = v.layers().frontEffectGroup->newGroup();
     const long long whole = static_cast<long long>(*n);
     const bool lost = *n < 0;
     NumStyle style;
@@ -387,10 +391,10 @@ void makeGetNumEff(ModeGame& v, std::optional<double> n, std::optional<double> x
 // --- a held portion ---
 
 void dropPortion(ModeGame& v, const ItemPtr& item) {
-    v.touchMove = true;
+    v.state().touchMove = true;
     const auto release = [&v] {
-        v.touchItem = nullptr;
-        v.touchMove = false;
+        v.state().touchItem = nullptr;
+        v.state().touchMove = false;
     };
     if (!shown(item->obj)) {
         release();
@@ -404,12 +408,12 @@ void dropPortion(ModeGame& v, const ItemPtr& item) {
     const CellPos at = v.posXY(item->obj->x, item->obj->y);
     const MapCell* c = v.cell(at);
     const UnitPtr there = c ? c->obj : nullptr;
-    const bool stays = c && (!there || (there->isParty() && v.getPortion(there, item)));
+    const bool stays = c && (!there || (there->isParty() && getPortion(v, there, item)));
     if (stays && (!shown(item->obj) || item->turn == 0)) {
         release();  // drunk: it is on its way out
         return;
     }
-    const CellPos to = stays ? at : CellPos{v.touchCharaDefX, v.touchCharaDefY};
+    const CellPos to = stays ? at : CellPos{v.state().touchCharaDefX, v.state().touchCharaDefY};
     const MapCell* target = v.cell(to);
     if (!target) {
         release();
@@ -423,21 +427,19 @@ void dropPortion(ModeGame& v, const ItemPtr& item) {
         if (auto it = w.lock(); it && shown(it->obj)) {
             it->obj->x = tx;
             it->obj->y = ty;
-            if (v.itemGroup) v.itemGroup->insert(it->obj);
+            if (v.layers().itemGroup) v.layers().itemGroup->insert(it->obj);
         }
         release();
     });
 }
 
-}  // namespace
-
 void portionTouch(ModeGame& v, const platform::TouchEvent& e, double mapX, double mapY) {
-    const ItemPtr item = v.touchItem;
-    if (!item || v.touchMove) return;
+    const ItemPtr item = v.state().touchItem;
+    if (!item || v.state().touchMove) return;
     if (e.phase == TouchPhase::Moved) {
-        if (e.time - v.touchCharaBegan <= 100 || !shown(item->obj)) return;
+        if (e.time - v.state().touchCharaBegan <= 100 || !shown(item->obj)) return;
         item->obj->x = std::clamp(mapX, cellCentreX(1), cellCentreX(kGridColumns));
-        item->obj->y = std::min(mapY, (v.bottomLine - 1.5) * kGrid);
+        item->obj->y = std::min(mapY, (v.state().bottomLine - 1.5) * kGrid);
     } else if (e.phase == TouchPhase::Ended) {
         dropPortion(v, item);
     }
@@ -447,39 +449,52 @@ void portionTouch(ModeGame& v, const platform::TouchEvent& e, double mapX, doubl
 void layStartField(ModeGame& v, const platform::Json& field) {
     if (!field.is_object()) return;
     for (const auto& g : field.value("gold", platform::Json::array()))
-        v.makeDropGold(fieldInt(g, "col"), fieldInt(g, "row"), fieldInt(g, "qty"));
+        v.items().makeDropGold(fieldInt(g, "col"), fieldInt(g, "row"), fieldInt(g, "qty"));
     for (const auto& i : field.value("items", platform::Json::array())) {
         const MapCell* c = v.cell(fieldInt(i, "col"), fieldInt(i, "row"));
         if (!c) continue;
         const double power = i.is_object() && i.contains("power") && i["power"].is_number()
                                  ? i["power"].get<double>()
                                  : 0;
-        v.setItem(fieldText(i, "type"), fieldText(i, "setType"), c->x, c->y,
-                  fieldInt(i, "turn", -1), power);
+        v.items().setItem(fieldText(i, "type"), fieldText(i, "setType"), c->x, c->y,
+                          fieldInt(i, "turn", -1), power);
     }
 }
 
-void installFieldDrops(ModeGame& view) {
-    ModeGame& v = view;
-    v.makeDropGold = [&v](int col, int row, int qty) { makeDropGold(v, col, row, qty); };
-    v.getGold = [&v](const PilePtr& pile, TouchPhase phase) { return getGold(v, pile, phase); };
-    v.getPortion = [&v](const UnitPtr& unit, const ItemPtr& item) {
-        return getPortion(v, unit, item);
-    };
-    v.makeItemObj = [&v](const std::string& type, const ItemPicture& picture,
-                         const std::string& setType, double x, double y, int turn, double power,
-                         std::function<void(const ItemPtr&)> onShown) {
-        return makeItemObj(v, type, picture, setType, x, y, turn, power, onShown);
-    };
-    v.setItem = [&v](const std::string& type, const std::string& setType, double x, double y,
-                     int turn,
-                     double power) { return setItem(v, type, setType, x, y, turn, power); };
-    v.deleteTrap = [&v](const std::string& type, const std::string& setType, double x, double y) {
-        deleteTrap(v, type, setType, x, y);
-    };
-    v.checkGetItem = [&v](bool countDown) { checkGetItem(v, countDown); };
-    v.makeGetNumEff = [&v](std::optional<double> n, std::optional<double> x,
-                           std::optional<double> y) { makeGetNumEff(v, n, x, y); };
+class FieldDrops final : public FieldItems {
+  public:
+    explicit FieldDrops(ModeGame& screen) : v_(screen) {}
+
+    void checkGetItem(bool countDown) override { game::checkGetItem(v_, countDown); }
+    void makeDropGold(int col, int row, int qty) override { game::makeDropGold(v_, col, row, qty); }
+    bool getGold(const PilePtr& pile, TouchPhase phase) override {
+        return game::getGold(v_, pile, phase);
+    }
+    ItemPtr setItem(const std::string& type, const std::string& setType, double x, double y,
+                    int turn, double power) override {
+        return game::setItem(v_, type, setType, x, y, turn, power);
+    }
+    void deleteTrap(const std::string& type, const std::string& setType, double x,
+                    double y) override {
+        game::deleteTrap(v_, type, setType, x, y);
+    }
+    void makeGetNumEff(std::optional<double> n, std::optional<double> x,
+                       std::optional<double> y) override {
+        game::makeGetNumEff(v_, n, x, y);
+    }
+    void portionTouch(const platform::TouchEvent& e, double mapX, double mapY) override {
+        game::portionTouch(v_, e, mapX, mapY);
+    }
+    void layStartField(const platform::Json& field) override { game::layStartField(v_, field); }
+
+  private:
+    ModeGame& v_;
+};
+
+}  // namespace
+
+std::unique_ptr<FieldItems> makeFieldItems(ModeGame& screen) {
+    return std::make_unique<FieldDrops>(screen);
 }
 
 }  // namespace game

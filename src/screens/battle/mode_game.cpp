@@ -1,6 +1,4 @@
 #include "screens/battle/mode_game.h"
-#include "core/sound_options.h"
-#include "rules/status_card.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,17 +17,9 @@
 #include "rules/rule_formulas.h"
 #include "rules/special_data.h"
 #include "rules/unit_growth.h"
-#include "screens/battle/attack_phase.h"
 #include "screens/battle/battle_drawing.h"
-#include "screens/battle/boss_entry.h"
 #include "screens/battle/defeat.h"
-#include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
-#include "screens/battle/skill_engine.h"
-#include "screens/battle/special_attack.h"
-#include "screens/battle/status_effects.h"
-#include "screens/battle/suspend_resume.h"
-#include "screens/battle/victory.h"
 
 namespace game {
 namespace {
@@ -39,172 +29,44 @@ const platform::Color kDarkRed{80, 0, 0};
 
 }  // namespace
 
-ModeGame::ModeGame(Game& g) : ModeGameFiles(g.files), BattleScreen(g, g.scripts, rangeFiles) {
-    installDefaults();
-    installFieldDrops(*this);
-    installStatusEffects(*this);
-    installAttackPhase(*this);
-    installSkillEngine(*this);
-    // suspend, resume and defeat
-    installSuspendResume(*this);
-    installDefeat(*this);
-    // The ends of a battle won and of an arena match given up.
-    installVictory(*this);
-    installRaidArenaOutcome(*this);
-    installBossEntry(*this);
-    installSpecialAttack(*this);
+ModeGame::ModeGame(Game& g) : ModeGame(g, standardParts) {}
+
+ModeGame::ModeGame(Game& g, const PartsMaker& makeParts)
+    : ModeGameFiles(g.files), BattleScreen(g, g.scripts, rangeFiles) {
+    parts_ = makeParts(*this);
 }
 
-void ModeGame::installDefaults() {
-    makeStatusWindow = [this](const UnitParams& params, platform::Group& layer,
-                              const std::string& cardMode, std::function<void()> onClose) {
-        auto group = std::static_pointer_cast<platform::Group>(layer.shared_from_this());
-        game::makeStatusWindow(*this, params, group, std::string_view(cardMode),
-                               std::move(onClose));
-    };
-    makeOption = [this](platform::Group& layer, double y) {
-        game::makeOption(game, std::static_pointer_cast<platform::Group>(layer.shared_from_this()),
-                         y);
-    };
-    checkGetItem = [this](bool countDown) {
-        hookLog.push_back(countDown ? "checkGetItem countDown" : "checkGetItem");
-    };
-    attackFunc = [this](const std::string& side) {
-        hookLog.push_back("attackFunc " + side);
-        // The phase's end counts the states down.
-        tickAbnormalities();
-        changeTurn("stay", 10);
-    };
-    stepSkillFunc = [this](const std::string& side) { hookLog.push_back("stepSkillFunc " + side); };
-    bossInitFnc = [this] {
-        hookLog.push_back("bossInitFnc");
-        changeTurn("stay");
-    };
-    clearCheck = [] { return false; };
-    gameoverFunc = [this] {
-        hookLog.push_back("gameoverFunc");
-        phase = "gameover";
-    };
-    timeUp = [this] {
-        hookLog.push_back("timeUp");
-        phase = "gameover";
-    };
-    breaksFunc = [this](std::function<void()> done) {
-        hookLog.push_back("breaksFunc");
-        if (done) done();
-    };
-    specialAttack = [this](const UnitPtr&, std::function<void()> continuation) {
-        hookLog.push_back("specialAttack");
-        if (continuation) continuation();
-    };
-    skillHitFunc = [](ModeGame&, const UnitPtr&, const UnitPtr&, const std::string&, int) {
-        return false;
-    };
-    makeDropGold = [](int, int, int) {};
-    getGold = [](const std::shared_ptr<GoldPile>&, platform::TouchPhase touchPhase) {
-        return touchPhase == platform::TouchPhase::Began;
-    };
-    getPortion = [](const UnitPtr&, const std::shared_ptr<FieldItem>&) { return false; };
-    makeItemObj = [](const std::string&, const ItemPicture&, const std::string&, double, double,
-                     int, double, std::function<void(const std::shared_ptr<FieldItem>&)>) {
-        return std::shared_ptr<FieldItem>();
-    };
-    setItem = [](const std::string&, const std::string&, double, double, int, double) {
-        return std::shared_ptr<FieldItem>();
-    };
-    deleteTrap = [](const std::string&, const std::string&, double, double) {};
-    makeGetNumEff = [](std::optional<double>, std::optional<double>, std::optional<double>) {};
-    const auto refuse = [](const UnitPtr&, int, std::optional<double>) { return false; };
-    setConfine = setAttackSupport = setPoison = setParalysis = setStranded = refuse;
-    tickAbnormalities = [] {};
-    paralysisAction = [](const UnitPtr&, std::function<void()> then) {
-        if (then) then();
-    };
-    damageCalcFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
-                        double damage, int, int) {
-        return DamageCalc{damage, false};
-    };
-    damagedFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, double, int) {};
-    ReceiveFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&,
-                     std::optional<double> damage) { return damage.value_or(0); };
-    breakFunc = [](ModeGame&, const std::string&, const UnitPtr&, const UnitPtr&, int) {};
-    // skill engine entries
-    skillSendFunc = [](ModeGame&, const UnitPtr&, const std::string&, const UnitPtr&, int) {};
-    skillPostFunc = [](ModeGame&, const std::string&, const UnitPtr&, double, int) {};
-    setTrapFunc = [](ModeGame&, const std::string&, const UnitPtr&, int) {};
-    attackFrontSkillFunc = [](ModeGame&, const UnitPtr&, const UnitList&, const std::string&,
-                              std::function<void()> done, std::optional<int>) {
-        if (done) done();
-    };
-}
-
-void ModeGame::resetFields() {
-    resultPost = platform::Json::object();
-    raidData = platform::Json::object();
-    stageType = 0;
-    enemyUnits = platform::Json::object();
-    breaksData.reset();
-    breaksMap.reset();
-    helper.reset();
-    enemyChara.clear();
-    stageParams = {};
-    stageExtras = {};
-    playerChara = {};
-    mode = 1;
-    breaksFlag = false;
-    phase = "event";
-    enemyQtyTmp = enemyBuster = deadCount = getPiece = gold = 0;
-    turn = 0;
-    turnTmp = -1;
-    getUnit.clear();
-    getUnitTmp = -1;
-    selectObj = touchChara = nullptr;
-    touchItem = nullptr;
-    touchMove = false;
-    touchCharaDefX = touchCharaDefY = 0;
-    touchCharaBegan = 0;
-    storyShown.clear();
-    hookLog.clear();
-    turnPending_ = false;
-    rangeUnit_ = nullptr;
-    rangePhase_ = 0;
-    hops_.clear();
-    restY_.clear();
-    tapArmed_ = nullptr;
-    buttons.clear();
-    counters.clear();
-    selectCursor = nullptr;
-    spTexts_.clear();
-    shake_ = {};
-}
+ModeGame::~ModeGame() = default;
 
 void ModeGame::init(const Post& p) {
-    // (1) layers; the loading overlay shows until the field stands
-    resetFields();
-    post = p.is_object() ? p : platform::Json::object();
+    // The layers; the loading overlay shows until the field stands.
+    mode = 1;
     buildField();
+    screen_.emplace();
+    state().post = p.is_object() ? p : platform::Json::object();
+    for (BattlePart* part : parts_.all()) part->enter();
     gm.nowLoadingGroup().playFunc();
-    // (2) what the post names
-    questtype = fieldText(post, "questtype");
-    if (questtype.empty()) questtype = "normal";
-    area = fieldInt(post, "area");
-    stage = fieldInt(post, "stage");
-    if (post.contains("raidData") && post["raidData"].is_object()) {
-        raidData = post["raidData"];
-        raidData["areaName"] = fieldText(post, "areaName");
-        raidData["stageName"] = fieldText(post, "stageName");
+    // What the post names.
+    state().questtype = fieldText(state().post, "questtype");
+    if (state().questtype.empty()) state().questtype = "normal";
+    state().area = fieldInt(state().post, "area");
+    state().stage = fieldInt(state().post, "stage");
+    if (state().post.contains("raidData") && state().post["raidData"].is_object()) {
+        state().raidData = state().post["raidData"];
+        state().raidData["areaName"] = fieldText(state().post, "areaName");
+        state().raidData["stageName"] = fieldText(state().post, "stageName");
         platform::Json list = platform::Json::array();
-        if (post.contains("boss")) list.push_back(post["boss"]);
-        raidData["bossData"] = list.dump();
+        if (state().post.contains("boss")) list.push_back(state().post["boss"]);
+        state().raidData["bossData"] = list.dump();
     }
-    // (4) kind of area and the resume inputs
-    if (post.contains("area")) stageType = getQuestType(area);
-    if (post.contains("enemyUnits") && post["enemyUnits"].is_object())
-        enemyUnits = post["enemyUnits"];
-    if (post.contains("breaksData")) breaksData = post["breaksData"];
-    if (post.contains("breaksMap") && post["breaksMap"].is_string())
-        breaksMap = post["breaksMap"].get<std::string>();
-    // (5) the party slots and the helper slot
+    // The kind of area and what a resume brings.
+    if (state().post.contains("area")) state().stageType = getQuestType(state().area);
+    if (state().post.contains("enemyUnits") && state().post["enemyUnits"].is_object())
+        state().enemyUnits = state().post["enemyUnits"];
+    if (state().post.contains("breaksData")) state().breaksData = state().post["breaksData"];
+    if (state().post.contains("breaksMap") && state().post["breaksMap"].is_string())
+        state().breaksMap = state().post["breaksMap"].get<std::string>();
+    // The party slots and the helper slot.
     const PlayState& st = game.state;
     const int partyno = st.MASTERS ? static_cast<int>(st.MASTERS->partyno) : 1;
     const PartySlots* slots = st.PARTY ? st.PARTY->party(partyno) : nullptr;
@@ -216,41 +78,39 @@ void ModeGame::init(const Post& p) {
         } catch (...) {
             index = 0;
         }
-        if (index > 0) playerChara[i] = makeParams(rng(), "player", st.UNITS, key);
+        if (index > 0) state().playerChara[i] = makeParams(rng(), "player", st.UNITS, key);
     }
-    if (post.contains("helper") && post["helper"].is_object()) {
-        helper = post["helper"];
-        const std::vector<UnitEntry> list{
-            {fieldInt(*helper, "leaderno"), fieldInt(*helper, "leaderlv", 1), std::nullopt}};
-        playerChara[6] = makeParams(rng(), "player", list, 1);
+    if (state().post.contains("helper") && state().post["helper"].is_object()) {
+        state().helper = state().post["helper"];
+        const std::vector<UnitEntry> list{{fieldInt(*state().helper, "leaderno"),
+                                           fieldInt(*state().helper, "leaderlv", 1), std::nullopt}};
+        state().playerChara[6] = makeParams(rng(), "player", list, 1);
     }
-    // (6) the remaining fields
-    goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
-    // (7) the controls
+    // The drawn gold starts one off the real one, so the first frame draws its counter.
+    scratch().goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
     buildControls();
-    // (9) the stage
     loadStage();
 }
 
 void ModeGame::buildControls() {
     const DrawEnv e = env();
-    frontLineGroup = gameGroup->newGroup();
-    frontLine = halfImage(e, *frontLineGroup, "image/battle/front_line.png", 160, 225);
-    frontLineGroup->alpha = 0;
-    screenEffectGroup = gameGroup->newGroup();
-    wordGroup = gameGroup->newGroup();
-    catinGroup = gameGroup->newGroup();
-    catinNameGroup = gameGroup->newGroup();
-    bottomButtonGroup = gameGroup->newGroup();
-    bottomSpButtonGroup = gameGroup->newGroup();
-    screenGroup = gameGroup->newGroup();
-    popGroup = gameGroup->newGroup();
-    popBGroup = gameGroup->newGroup();
+    ui().frontLineGroup = layers().gameGroup->newGroup();
+    ui().frontLine = halfImage(e, *ui().frontLineGroup, "image/battle/front_line.png", 160, 225);
+    ui().frontLineGroup->alpha = 0;
+    ui().screenEffectGroup = layers().gameGroup->newGroup();
+    ui().wordGroup = layers().gameGroup->newGroup();
+    ui().catinGroup = layers().gameGroup->newGroup();
+    ui().catinNameGroup = layers().gameGroup->newGroup();
+    ui().bottomButtonGroup = layers().gameGroup->newGroup();
+    ui().bottomSpButtonGroup = layers().gameGroup->newGroup();
+    ui().screenGroup = layers().gameGroup->newGroup();
+    ui().popGroup = layers().gameGroup->newGroup();
+    ui().popBGroup = layers().gameGroup->newGroup();
 
     // The move bar: a touch that begins on a button moves the party; touches pass through
     // while a unit is dragged.
-    auto base = halfImage(e, *bottomButtonGroup, "image/battle/button_base.png", 160, 0);
-    base->addTouchListener([this](const platform::TouchEvent&) { return !holding(); });
+    auto base = halfImage(e, *ui().bottomButtonGroup, "image/battle/button_base.png", 160, 0);
+    base->addTouchListener([this](const platform::TouchEvent&) { return !state().holding(); });
     base->addTapListener([](const platform::TapEvent&) { return true; });
     const std::pair<const char*, const char*> steps[] = {{"left", "button_step_left"},
                                                          {"front", "button_step_front"},
@@ -258,13 +118,13 @@ void ModeGame::buildControls() {
                                                          {"right", "button_step_right"}};
     double x = 40;
     for (const auto& [dir, name] : steps) {
-        auto b =
-            halfImage(e, *bottomButtonGroup, std::string("image/battle/") + name + ".png", x, 0);
-        buttons[name] = b;
+        auto b = halfImage(e, *ui().bottomButtonGroup, std::string("image/battle/") + name + ".png",
+                           x, 0);
+        ui().buttons[name] = b;
         b->addTouchListener([this, d = std::string(dir), n = std::string(name),
                              w = std::weak_ptr<platform::Image>(b)](const platform::TouchEvent& t) {
-            if (holding()) return false;
-            if (t.phase == platform::TouchPhase::Began && phase == "stay") {
+            if (state().holding()) return false;
+            if (t.phase == platform::TouchPhase::Began && state().phase == BattlePhase::stay) {
                 allMove(d);
                 if (auto obj = w.lock()) buttonPushEff(obj, n);
             }
@@ -272,21 +132,21 @@ void ModeGame::buildControls() {
         });
         x += 80;
     }
-    bottomButtonGroup->y = kBarY + kBarDrop;
-    bottomButtonGroup->alpha = 0;
+    ui().bottomButtonGroup->y = kBarY + kBarDrop;
+    ui().bottomButtonGroup->alpha = 0;
 
     // The special bar in the same place.
-    auto spBase = halfImage(e, *bottomSpButtonGroup, "image/battle/spacial_base.png", 160, 0);
-    spBase->addTouchListener([this](const platform::TouchEvent&) { return !holding(); });
+    auto spBase = halfImage(e, *ui().bottomSpButtonGroup, "image/battle/spacial_base.png", 160, 0);
+    spBase->addTouchListener([this](const platform::TouchEvent&) { return !state().holding(); });
     spBase->addTapListener([](const platform::TapEvent&) { return true; });
-    auto sp = halfImage(e, *bottomSpButtonGroup, "image/battle/button_special.png", 35, 0);
+    auto sp = halfImage(e, *ui().bottomSpButtonGroup, "image/battle/button_special.png", 35, 0);
     sp->addTapListener([this](const platform::TapEvent&) {
         tapSpecial();
         return true;
     });
     flashing(game.platform.tweens(), sp);
-    bottomSpButtonGroup->y = kBarY;
-    bottomSpButtonGroup->isVisible = false;
+    ui().bottomSpButtonGroup->y = kBarY;
+    ui().bottomSpButtonGroup->isVisible = false;
 
     buttonEff();
     buildCounters();
@@ -297,18 +157,18 @@ void ModeGame::buildCounters() {
     const std::pair<const char*, double> icons[] = {
         {"unit", 20}, {"turn", 90}, {"gold", 160}, {"enemy", 235}};
     for (const auto& [name, x] : icons) {
-        halfImage(e, *screenGroup, std::string("image/battle/ui/") + name + ".png", x, 15);
+        halfImage(e, *ui().screenGroup, std::string("image/battle/ui/") + name + ".png", x, 15);
     }
-    auto pause = halfImage(e, *screenGroup, "image/home/pause.png", 300, 15);
-    buttons["button_pause"] = pause;
+    auto pause = halfImage(e, *ui().screenGroup, "image/home/pause.png", 300, 15);
+    ui().buttons["button_pause"] = pause;
     Push(game, pause, [this](const platform::TapEvent&) { openPauseMenu(); });
-    screenGroup->alpha = 0;
+    ui().screenGroup->alpha = 0;
 }
 
 void ModeGame::drawCounter(const std::string& name, const std::string& text, double x) {
-    auto& g = counters[name];
+    auto& g = ui().counters[name];
     if (g) g->removeSelf();
-    g = screenGroup->newGroup();
+    g = ui().screenGroup->newGroup();
     NumStyle style;
     style.prefix = "lv_";
     style.spacing = 8;
@@ -317,10 +177,10 @@ void ModeGame::drawCounter(const std::string& name, const std::string& text, dou
 }
 
 void ModeGame::viewUpdate() {
-    if (!screenGroup) return;
-    if (static_cast<int>(getUnit.size()) != getUnitTmp) {
-        getUnitTmp = static_cast<int>(getUnit.size());
-        drawCounter("unit", std::to_string(getUnitTmp), 32);
+    if (!screen_ || !ui().screenGroup) return;
+    if (static_cast<int>(state().getUnit.size()) != scratch().getUnitTmp) {
+        scratch().getUnitTmp = static_cast<int>(state().getUnit.size());
+        drawCounter("unit", std::to_string(scratch().getUnitTmp), 32);
     }
     const auto countUp = [](long long real, long long& drawn) {
         if (real == drawn) return false;
@@ -332,28 +192,30 @@ void ModeGame::viewUpdate() {
         }
         return true;
     };
-    long long t = turnTmp;
-    if (countUp(turn, t)) {
-        turnTmp = static_cast<int>(t);
-        drawCounter("turn", std::to_string(turnTmp), 102);
+    long long t = scratch().turnTmp;
+    if (countUp(state().turn, t)) {
+        scratch().turnTmp = static_cast<int>(t);
+        drawCounter("turn", std::to_string(scratch().turnTmp), 102);
     }
-    if (countUp(gold, goldTmp)) drawCounter("gold", std::to_string(goldTmp), 172);
-    if (enemyQty != enemyQtyTmp || !counters.count("enemy")) {
-        enemyQtyTmp = enemyQty;
-        drawCounter("enemy", std::to_string(enemyQty) + "s" + std::to_string(enemyMax), 247);
+    if (countUp(state().gold, scratch().goldTmp))
+        drawCounter("gold", std::to_string(scratch().goldTmp), 172);
+    if (state().enemyQty != scratch().enemyQtyTmp || !ui().counters.count("enemy")) {
+        scratch().enemyQtyTmp = state().enemyQty;
+        drawCounter("enemy",
+                    std::to_string(state().enemyQty) + "s" + std::to_string(state().enemyMax), 247);
     }
 }
 
 int ModeGame::addGold(int n) {
-    const long long sum = static_cast<long long>(gold) + n;
-    gold = static_cast<int>(std::clamp<long long>(sum, 0, kGoldMax));
+    const long long sum = static_cast<long long>(state().gold) + n;
+    state().gold = static_cast<int>(std::clamp<long long>(sum, 0, kGoldMax));
     return n;
 }
 
 void ModeGame::buttonPushEff(const platform::ObjectPtr& at, std::string_view name) {
-    if (!at || !popGroup) return;
-    auto echo = halfImage(env(), *popGroup, "image/battle/" + std::string(name) + ".png",
-                          at->x + bottomButtonGroup->x, at->y + bottomButtonGroup->y);
+    if (!at || !ui().popGroup) return;
+    auto echo = halfImage(env(), *ui().popGroup, "image/battle/" + std::string(name) + ".png",
+                          at->x + ui().bottomButtonGroup->x, at->y + ui().bottomButtonGroup->y);
     platform::TweenParams tp;
     tp.props = {{"xScale", 0.7}, {"yScale", 0.7}, {"alpha", 0}};
     tp.time = 400;
@@ -369,7 +231,7 @@ void ModeGame::buttonEff() {
     const char* names[] = {"button_step_left", "button_step_front", "button_step_foot",
                            "button_step_right"};
     for (const char* n : names) {
-        auto b = buttons[n];
+        auto b = ui().buttons[n];
         if (!b || !b->exists()) return;
         platform::TweenParams grow;
         grow.props = {{"xScale", 0.52}, {"yScale", 0.52}};
@@ -395,62 +257,62 @@ void ModeGame::buttonEff() {
 }
 
 void ModeGame::setSpButton(std::string_view kind) {
-    if (!bottomSpButtonGroup) return;
+    if (!ui().bottomSpButtonGroup) return;
     if (kind == "set") {
-        bottomSpButtonGroup->isVisible = true;
-        bottomButtonGroup->alpha = 0;
-        for (auto& o : spTexts_)
+        ui().bottomSpButtonGroup->isVisible = true;
+        ui().bottomButtonGroup->alpha = 0;
+        for (auto& o : screen_->spTexts)
             if (o) o->removeSelf();
-        spTexts_.clear();
-        if (!selectObj) return;
+        screen_->spTexts.clear();
+        if (!state().selectObj) return;
         const DrawEnv e = env();
-        const SpecialRecord sp = getSpecialData(selectObj->special);
+        const SpecialRecord sp = getSpecialData(state().selectObj->special);
         auto name = drawText(e, sp.name, 0, 0, 12);
-        bottomSpButtonGroup->insert(name);
+        ui().bottomSpButtonGroup->insert(name);
         if (name->contentWidth() > 165) name->xScale = name->yScale = 165 / name->contentWidth();
         name->x = 160;
         name->y = -12;
         auto dis = drawText(e, sp.dis, 165, 0, 10);
-        bottomSpButtonGroup->insert(dis);
+        ui().bottomSpButtonGroup->insert(dis);
         dis->x = 160;
         dis->y = 8;
-        auto close = halfImage(e, *bottomSpButtonGroup, "image/ui/batsu.png", 290, 0);
+        auto close = halfImage(e, *ui().bottomSpButtonGroup, "image/ui/batsu.png", 290, 0);
         close->addTapListener([this](const platform::TapEvent&) {
-            if (selectObj && selectObj->rangeImage) {
+            if (state().selectObj && state().selectObj->rangeImage) {
                 rangeImageView(nullptr);
                 setCursor(0, 0);
             }
-            selectObj = nullptr;
+            state().selectObj = nullptr;
             setSpButton("del");
             return true;
         });
-        spTexts_ = {name, dis, close};
+        screen_->spTexts = {name, dis, close};
         return;
     }
-    bottomSpButtonGroup->isVisible = false;
-    bottomButtonGroup->alpha = 1;
+    ui().bottomSpButtonGroup->isVisible = false;
+    ui().bottomButtonGroup->alpha = 1;
 }
 
 void ModeGame::tapSpecial() {
-    if (phase != "stay" || !selectObj) return;
-    if (selectObj->special <= 0 || selectObj->sp < selectObj->spMax) return;
-    // Before the specials exist their module has no func: the tap changes nothing.
+    if (state().phase != BattlePhase::stay || !state().selectObj) return;
+    if (state().selectObj->special <= 0 || state().selectObj->sp < state().selectObj->spMax) return;
+    // A special whose module has no body changes nothing.
     const ActionScript* script =
-        game.scripts.find(specialModuleName(getSpecialData(selectObj->special).file));
+        game.scripts.find(specialModuleName(getSpecialData(state().selectObj->special).file));
     if (!script || !script->func) return;
-    phase = "event";
-    specialAttack(selectObj, nullptr);
+    state().phase = BattlePhase::event;
+    specials().specialAttack(state().selectObj, nullptr);
 }
 
 std::string ModeGame::areaLabel() const {
     const PlayState& st = game.state;
-    if (questtype == "battle")
+    if (state().questtype == "battle")
         return "闘技場 クラス" + std::to_string(st.MASTERS ? st.MASTERS->class_ : 1);
-    if (questtype == "raid") return fieldText(raidData, "areaName");
+    if (state().questtype == "raid") return fieldText(state().raidData, "areaName");
     if (st.STAGE_MASTERS) {
-        const auto k = st.STAGE_MASTERS->find(stageType);
+        const auto k = st.STAGE_MASTERS->find(state().stageType);
         if (k != st.STAGE_MASTERS->end()) {
-            const auto a = k->second.find(area);
+            const auto a = k->second.find(state().area);
             if (a != k->second.end()) return a->second.view;
         }
     }
@@ -459,16 +321,16 @@ std::string ModeGame::areaLabel() const {
 
 std::string ModeGame::stageLabel() const {
     const PlayState& st = game.state;
-    if (questtype == "battle")
+    if (state().questtype == "battle")
         return "第" + std::to_string((st.BATTLES ? st.BATTLES->win : 0) + 1) + "戦目";
-    if (questtype == "raid") return fieldText(raidData, "stageName");
+    if (state().questtype == "raid") return fieldText(state().raidData, "stageName");
     if (st.STAGE_MASTERS) {
-        const auto k = st.STAGE_MASTERS->find(stageType);
+        const auto k = st.STAGE_MASTERS->find(state().stageType);
         if (k != st.STAGE_MASTERS->end()) {
-            const auto a = k->second.find(area);
-            if (a != k->second.end() && a->second.stage.is_array() && stage >= 1 &&
-                stage <= static_cast<int>(a->second.stage.size()))
-                return fieldText(a->second.stage[stage - 1], "name");
+            const auto a = k->second.find(state().area);
+            if (a != k->second.end() && a->second.stage.is_array() && state().stage >= 1 &&
+                state().stage <= static_cast<int>(a->second.stage.size()))
+                return fieldText(a->second.stage[state().stage - 1], "name");
         }
     }
     return "";
@@ -483,55 +345,56 @@ void ModeGame::veil(platform::Group& layer) {
 void ModeGame::confirm(const std::string& title, const std::string& body,
                        std::function<void()> onYes) {
     const DrawEnv e = env();
-    veil(*popBGroup);
-    halfImage(e, *popBGroup, "image/ui/window_m.png", 160, 240);
+    veil(*ui().popBGroup);
+    halfImage(e, *ui().popBGroup, "image/ui/window_m.png", 160, 240);
     auto t = drawText(e, title, 0, 0, 16, kDarkRed, TextStyle::Plain);
-    popBGroup->insert(t);
+    ui().popBGroup->insert(t);
     t->x = 160;
     t->y = 190;
     auto b = drawText(e, body, 0, 0, 12, kDarkRed, TextStyle::Plain);
-    popBGroup->insert(b);
+    ui().popBGroup->insert(b);
     b->x = 160;
     b->y = 240;
-    auto no = halfImage(e, *popBGroup, "image/ui/button_no.png", 110, 290);
-    Push(game, no, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
-    auto yes = halfImage(e, *popBGroup, "image/ui/button_yes.png", 210, 290);
+    auto no = halfImage(e, *ui().popBGroup, "image/ui/button_no.png", 110, 290);
+    Push(game, no, [this](const platform::TapEvent&) { ui().popBGroup->removeAll(); });
+    auto yes = halfImage(e, *ui().popBGroup, "image/ui/button_yes.png", 210, 290);
     Push(game, yes, [onYes = std::move(onYes)](const platform::TapEvent&) { onYes(); });
 }
 
 void ModeGame::openPauseMenu() {
     // A held unit holds no cell: a save from this menu would lose it.
-    if (phase != "stay" || holding() || touchMove) return;
-    phase = "pause";
+    if (state().phase != BattlePhase::stay || state().holding() || state().touchMove) return;
+    state().phase = BattlePhase::pause;
     const DrawEnv e = env();
-    veil(*popGroup);
-    halfImage(e, *popGroup, "image/ui/window_m.png", 160, 240);
-    halfImage(e, *popGroup, "image/battle/areaName.png", 160, 120);
+    veil(*ui().popGroup);
+    halfImage(e, *ui().popGroup, "image/ui/window_m.png", 160, 240);
+    halfImage(e, *ui().popGroup, "image/battle/areaName.png", 160, 120);
     auto a = drawText(e, areaLabel(), 0, 0, 14);
-    popGroup->insert(a);
+    ui().popGroup->insert(a);
     a->x = 160;
     a->y = 120;
-    halfImage(e, *popGroup, "image/battle/stageName.png", 200, 145);
+    halfImage(e, *ui().popGroup, "image/battle/stageName.png", 200, 145);
     auto s = drawText(e, stageLabel(), 0, 0, 10, kDarkRed, TextStyle::Plain);
-    popGroup->insert(s);
+    ui().popGroup->insert(s);
     s->x = 200;
     s->y = 145;
-    const std::pair<const char*, int> lines[] = {
-        {"討伐数", enemyBuster}, {"経過ターン", turn}, {"味方戦闘不能", deadCount}};
+    const std::pair<const char*, int> lines[] = {{"討伐数", state().enemyBuster},
+                                                 {"経過ターン", state().turn},
+                                                 {"味方戦闘不能", state().deadCount}};
     double y = 180;
     for (const auto& [label, value] : lines) {
         auto l = drawText(e, label, 0, 0, 12, kDarkRed, TextStyle::Plain);
-        popGroup->insert(l);
+        ui().popGroup->insert(l);
         l->x = 110;
         l->y = y;
         auto v = drawText(e, std::to_string(value), 0, 0, 12, kDarkRed, TextStyle::Plain);
-        popGroup->insert(v);
+        ui().popGroup->insert(v);
         v->x = 220;
         v->y = y;
         y += 22;
     }
-    auto save = halfImage(e, *popGroup, "image/battle/button_save.png", 160, 260);
-    if (questtype == "raid") {
+    auto save = halfImage(e, *ui().popGroup, "image/battle/button_save.png", 160, 260);
+    if (state().questtype == "raid") {
         save->setFillColor(100, 100, 100);
         Push(game, save, [this](const platform::TapEvent&) {
             MessageContent m;
@@ -543,32 +406,32 @@ void ModeGame::openPauseMenu() {
         Push(game, save, [this](const platform::TapEvent&) {
             confirm("中断セーブ", "現在の進行状況を保存して\nゲームを中断します", [this] {
                 gm.nowLoadingGroup().playFunc();
-                breaksFunc([this] {
+                suspendRecord().breaksFunc([this] {
                     gm.nowLoadingGroup().stopFunc();
                     gm.requestView(views::mode_title, platform::Json::object());
                 });
             });
         });
     }
-    auto option = halfImage(e, *popGroup, "image/battle/button_option.png", 160, 305);
+    auto option = halfImage(e, *ui().popGroup, "image/battle/button_option.png", 160, 305);
     Push(game, option, [this](const platform::TapEvent&) {
-        veil(*popBGroup);
-        if (makeOption) makeOption(*popBGroup, 240);
-        auto close = halfImage(env(), *popBGroup, "image/ui/batsu.png", 280, 110);
-        Push(game, close, [this](const platform::TapEvent&) { popBGroup->removeAll(); });
+        veil(*ui().popBGroup);
+        panels().makeOption(*ui().popBGroup, 240);
+        auto close = halfImage(env(), *ui().popBGroup, "image/ui/batsu.png", 280, 110);
+        Push(game, close, [this](const platform::TapEvent&) { ui().popBGroup->removeAll(); });
     });
-    auto giveup = halfImage(e, *popGroup, "image/battle/button_giveup.png", 160, 350);
+    auto giveup = halfImage(e, *ui().popGroup, "image/battle/button_giveup.png", 160, 350);
     Push(game, giveup, [this](const platform::TapEvent&) {
         giveUpConfirm(*this, "ギブアップ？", "本当にギブアップしますか？");
     });
-    auto close = halfImage(e, *popGroup, "image/ui/batsu.png", 280, 110);
+    auto close = halfImage(e, *ui().popGroup, "image/ui/batsu.png", 280, 110);
     Push(game, close, [this](const platform::TapEvent&) { closePauseMenu(); });
 }
 
 void ModeGame::closePauseMenu() {
-    if (popGroup) popGroup->removeAll();
-    if (popBGroup) popBGroup->removeAll();
-    if (phase == "pause") phase = "stay";
+    if (ui().popGroup) ui().popGroup->removeAll();
+    if (ui().popBGroup) ui().popBGroup->removeAll();
+    if (state().phase == BattlePhase::pause) state().phase = BattlePhase::stay;
 }
 
 void ModeGame::play(const platform::FrameEvent&) {
@@ -576,12 +439,10 @@ void ModeGame::play(const platform::FrameEvent&) {
 }
 
 void ModeGame::final() {
-    if (rangeTimer_) game.platform.timers().cancel(rangeTimer_);
-    if (gameGroup) {
-        allDelete(*gameGroup);
-        gameGroup->removeSelf();
-        gameGroup = nullptr;
-    }
+    if (screen_ && screen_->rangeTimer) game.platform.timers().cancel(screen_->rangeTimer);
+    for (BattlePart* part : parts_.all()) part->leave();
+    screen_.reset();
+    dropField();
 }
 
 void ModeGame::onSystem(platform::SystemEventType type) {

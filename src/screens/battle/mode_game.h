@@ -1,8 +1,7 @@
 #pragma once
 
 // The battle screen as a view: its set-up, the turn cycle, the stage loading, the party's moves
-// and the enemies' move. Operations that later parts of the battle fill in are hooks with
-// defaults that record their calls.
+// and the enemies' move. The rest of the battle is its parts (battle_parts.h).
 
 #include <functional>
 #include <map>
@@ -20,18 +19,33 @@
 #include "core/view_names.h"
 #include "platform/json.h"
 #include "rules/range_patterns.h"
+#include "screens/battle/battle_parts.h"
 #include "screens/battle/battle_screen.h"
 #include "screens/battle/field_items.h"
 
 namespace game {
 
-// The stage description with the fields only the screen reads.
-struct StageExtras {
-    std::string adv;
-    std::string advend;
+// The layers above the map, bottom to top, and the controls on them.
+struct ScreenLayers {
+    std::shared_ptr<platform::Group> frontLineGroup, screenEffectGroup, wordGroup, catinGroup,
+        catinNameGroup, bottomButtonGroup, bottomSpButtonGroup, screenGroup, popGroup, popBGroup;
+    std::shared_ptr<platform::DisplayObject> frontLine;
+    std::map<std::string, platform::ObjectPtr> buttons;  // "button_step_front", ..., "button_pause"
+    std::map<std::string, std::shared_ptr<platform::Group>> counters;  // unit, turn, gold, enemy
+    std::shared_ptr<platform::Group> selectCursor;
 };
 
-// Holds the skill range files before the screen that reads them is built.
+// What this visit has shown: the counters as last drawn (they count up to the battle state's)
+// and the story scenes already played.
+struct ScreenScratch {
+    std::set<std::string> storyShown;
+    int enemyQtyTmp = 0;
+    long long goldTmp = 0;
+    int turnTmp = -1;
+    int getUnitTmp = -1;
+};
+
+// The skill range files, made before the field that reads them.
 struct ModeGameFiles {
     explicit ModeGameFiles(LocalFiles& files) : rangeFiles(files) {}
     SkillRangeFiles rangeFiles;
@@ -44,6 +58,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     static constexpr int kGoldMax = 9999999;
 
     explicit ModeGame(Game& g);
+    // The screen with parts of the caller's making (a test's fakes, the driver's watch).
+    ModeGame(Game& g, const PartsMaker& makeParts);
+    ~ModeGame() override;
 
     void init(const Post& post) override;
     void play(const platform::FrameEvent& e) override;
@@ -64,9 +81,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void tapSpecial();
 
     // --- turn cycle ---
-    void changeTurn(const std::string& next, double delay = kDefaultTurnDelay);
+    void changeTurn(BattlePhase next, double delay = kDefaultTurnDelay);
     // True while a delayed changeTurn has not run yet.
-    bool turnPending() const { return turnPending_; }
+    bool turnPending() const { return state().turnPending; }
     int turnLimit() const;
 
     // --- stage ---
@@ -98,7 +115,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<long long(long long, long long)> scriptedDraw;
     // The cell a unit plans from: the lower-left cell of the boss's body.
     CellPos planCell(const BattleUnit& unit) const;
-    bool lastEnemyPlanStop = false;
     void selectFoe(const UnitPtr& unit, double x, double y);
     void setStatusViewEnemy(const UnitPtr& unit);
     void armCardTap(const UnitPtr& unit);
@@ -108,111 +124,22 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void rangeImageView(const UnitPtr& unit);
     bool attackOverlayShowing(const UnitPtr& unit) const;
 
-    // --- hooks of later parts (defaults record the call) ---
-    std::function<void(bool countDown)> checkGetItem;
-    std::function<void(const std::string& side)> attackFunc;
-    std::function<void(const std::string& side)> stepSkillFunc;
-    std::function<void()> bossInitFnc;
-    std::function<bool()> clearCheck;
-    std::function<void()> gameoverFunc;
-    std::function<void()> timeUp;
-    std::function<void(std::function<void()> done)> breaksFunc;
-    // A party unit's special passes no continuation; an enemy's goes on with its action.
-    std::function<void(const UnitPtr& unit, std::function<void()> continuation)> specialAttack;
-    // Gold, portions and traps on the field, and the five status effects: no-ops here, the
-    // bodies are installed when the screen is made (field_drops.cpp, status_effects.cpp).
-    std::function<void(int col, int row, int qty)> makeDropGold;
-    // The pile's touch handler: true (consumed) for the phase Began.
-    std::function<bool(const std::shared_ptr<GoldPile>& pile, platform::TouchPhase phase)> getGold;
-    std::function<bool(const UnitPtr& unit, const std::shared_ptr<FieldItem>& item)> getPortion;
-    std::function<std::shared_ptr<FieldItem>(
-        const std::string& type, const ItemPicture& picture, const std::string& setType, double x,
-        double y, int turn, double power, std::function<void(const std::shared_ptr<FieldItem>&)>)>
-        makeItemObj;
-    std::function<std::shared_ptr<FieldItem>(const std::string& type, const std::string& setType,
-                                             double x, double y, int turn, double power)>
-        setItem;
-    std::function<void(const std::string& type, const std::string& setType, double x, double y)>
-        deleteTrap;
-    std::function<void(std::optional<double> n, std::optional<double> x, std::optional<double> y)>
-        makeGetNumEff;
-    // (unit, turns, plus): true when the state took; plus falls back to the state's default.
-    using AbnormalitySetter =
-        std::function<bool(const UnitPtr& unit, int turns, std::optional<double> plus)>;
-    AbnormalitySetter setConfine, setAttackSupport, setPoison, setParalysis, setStranded;
-    std::function<void()> tickAbnormalities;
-    std::function<void(const UnitPtr& unit, std::function<void()> then)> paralysisAction;
-    // The unit status card; does nothing until it is provided.
-    std::function<void(const UnitParams& params, platform::Group& layer, const std::string& mode,
-                       std::function<void()> onClose)>
-        makeStatusWindow;
-    // The sound options panel; does nothing until it is provided.
-    std::function<void(platform::Group& layer, double y)> makeOption;
-    std::vector<std::string> hookLog;
+    // --- the screen's collaborators ---
+    FieldItems& items() { return *parts_.items; }
+    StatusEffects& states() { return *parts_.states; }
+    SkillEngine& skills() { return *parts_.skills; }
+    AttackPhase& attackPhase() { return *parts_.attack; }
+    SuspendRecord& suspendRecord() { return *parts_.suspend; }
+    BattleOutcome& outcome() { return *parts_.outcome; }
+    BossEntry& bossEntry() { return *parts_.boss; }
+    SpecialMoves& specials() { return *parts_.specials; }
+    BattlePanels& panels() { return *parts_.panels; }
 
-    // --- suspend, resume and defeat (suspend_resume.cpp, defeat.cpp) ---
-    // Empties the suspend record and stops the defeat sound.
-    std::function<void()> breaksReset;
-    // The resume branch of the start: the field rebuilt from breaksData.
-    std::function<void()> breaksRestore;
-    std::function<std::string()> gameoverText;
-    std::function<void()> gameoveredFunc;
-    std::optional<int> loseSeChannel;
-    platform::ObjectPtr continueText;
-
-    // --- hand-overs of a strike to the skill engine ---
-    // Its owner installs the bodies. Until then they evade nothing, leave the damage as it is
-    // and do nothing.
-    struct DamageCalc {
-        double damage = 0;
-        bool critical = false;
-    };
-    // (screen, attacker, victim, kind, skill number): true evades (at the victim's evasion
-    // point; the answer is unused at the attacker's hit point).
-    std::function<bool(ModeGame&, const UnitPtr& attacker, const UnitPtr& victim,
-                       const std::string& kind, int skillNo)>
-        skillHitFunc;
-    std::function<DamageCalc(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                             const UnitPtr& victim, double damage, int skillNo, int atb)>
-        damageCalcFunc;
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                       const UnitPtr& victim, double damage, int skillNo)>
-        damagedFunc;
-    // "Scapegoat" answers the damage the victim keeps; "Sacrifice" gets no damage.
-    std::function<double(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                         const UnitPtr& victim, std::optional<double> damage)>
-        ReceiveFunc;
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& attacker,
-                       const UnitPtr& victim, int skillNo)>
-        breakFunc;
-
-    // --- skill engine entries the attack phase calls (until installed: do nothing, or done) ---
-    std::function<void(ModeGame&, const UnitPtr& target, const std::string& kind,
-                       const UnitPtr& source, int skillNo)>
-        skillSendFunc;
-    // turns: 2 unless a caller gives its own.
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, double amount,
-                       int turns)>
-        skillPostFunc;
-    std::function<void(ModeGame&, const std::string& kind, const UnitPtr& unit, int skillNo)>
-        setTrapFunc;
-    // Calls done exactly once; skillNo is absent where the stage reads no record.
-    std::function<void(ModeGame&, const UnitPtr& unit, const UnitList& targets,
-                       const std::string& kind, std::function<void()> done,
-                       std::optional<int> skillNo)>
-        attackFrontSkillFunc;
-    // --- a battle won or an arena match given up (victory.cpp, raid_arena_outcome.cpp) ---
-    std::function<void()> clearFunc;
-    // The score battle's and the arena's branches after the common rewards of the victory.
-    std::function<void()> raidClear;
-    std::function<void()> arenaClear;
-    // The arena's loss; done is called just before the switch to the arena screen.
-    std::function<void(std::function<void()> done)> battleLoseFunc;
-    // What the victory's rewards leave for the result screen.
-    platform::Json resultPost = platform::Json::object();
-    // --- special moves (special_attack.cpp) ---
-    // Module names of specials found without a script, each logged once.
-    std::set<std::string> specialsWithoutScript;
+    // --- this visit's layers above the map and what they show: made by init, dropped by final ---
+    ScreenLayers& ui() { return screen_.value().ui; }
+    const ScreenLayers& ui() const { return screen_.value().ui; }
+    ScreenScratch& scratch() { return screen_.value().scratch; }
+    const ScreenScratch& scratch() const { return screen_.value().scratch; }
 
     // --- damage ---
     void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
@@ -234,7 +161,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     bool enemyRevive(const std::string& which, double hpRate,
                      std::function<void()> onDone) override;
     // --- what boss scripts and specials call on their BattleScreen (boss_run.cpp) ---
-    int turnCount() const override { return turn; }
+    int turnCount() const override { return state().turn; }
     void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
                    int skillNo) override;
     // --- what special scripts call on their BattleScreen (special_operations.cpp) ---
@@ -252,46 +179,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void skillEffect(const UnitPtr& unit);
     void missEffect(const UnitPtr& unit);
 
-    // --- fields of the screen ---
-    platform::Json post = platform::Json::object();
-    platform::Json raidData = platform::Json::object();
-    int stageType = 0;
-    platform::Json enemyUnits = platform::Json::object();
-    std::optional<platform::Json> breaksData;
-    std::optional<std::string> breaksMap;
-    std::optional<platform::Json> helper;
-    StageExtras stageExtras;
-    bool breaksFlag = false;
-    int enemyQtyTmp = 0;
-    int enemyBuster = 0;
-    int deadCount = 0;
-    int getPiece = 0;
-    int gold = 0;
-    long long goldTmp = 0;
-    int turn = 0;
-    int turnTmp = -1;
-    std::vector<int> getUnit;
-    int getUnitTmp = -1;
-
-    // scratch of the field (the named objects and flags)
-    UnitPtr selectObj;
-    UnitPtr touchChara;
-    std::shared_ptr<FieldItem> touchItem;  // a held portion
-    bool holding() const { return touchChara || touchItem; }
-    bool touchMove = false;
-    int touchCharaDefX = 0, touchCharaDefY = 0;
-    double touchCharaBegan = 0;
-    std::set<std::string> storyShown;
-    std::map<int, int> dropPar;  // enemy kind -> drop chance in percent
-
-    // --- layers above the map ---
-    std::shared_ptr<platform::Group> frontLineGroup, screenEffectGroup, wordGroup, catinGroup,
-        catinNameGroup, bottomButtonGroup, bottomSpButtonGroup, screenGroup, popGroup, popBGroup;
-    std::shared_ptr<platform::DisplayObject> frontLine;
-    std::map<std::string, platform::ObjectPtr> buttons;  // "button_step_front", ..., "button_pause"
-    std::map<std::string, std::shared_ptr<platform::Group>> counters;  // unit, turn, gold, enemy
-    std::shared_ptr<platform::Group> selectCursor;
-
     // The move bar's resting y.
     static constexpr double kBarY = 455;
 
@@ -306,15 +193,13 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                    std::map<std::string, double> out);
     void buildCounters();
     void drawCounter(const std::string& name, const std::string& text, double x);
-    void installDefaults();
-    void turnStep(const std::string& next);
+    void turnStep(BattlePhase next);
     void cleanBottomRow();
     void openInput();
     void onStageRow(const HttpResult& r);
     // Why a quest or score-battle stage just built cannot be fought (its lists are not JSON,
     // or it holds nothing to defeat); empty when it can.
     std::string unreadableStage() const;
-    void resetFields();
     void dragTo(double x, double y);
     void drop();
     void releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then);
@@ -348,18 +233,26 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::shared_ptr<platform::Group> newCue(BattleUnit& unit,
                                             std::shared_ptr<platform::Group> BattleUnit::*field);
     std::shared_ptr<platform::Emitter> cueEmitter(platform::Group& group, const std::string& pex);
-    platform::TweenHandle shake_;
     std::map<std::string, std::shared_ptr<const platform::EmitterParams>> emitters_;
 
-    bool turnPending_ = false;
-    UnitPtr rangeUnit_;
-    int rangePhase_ = 0;
-    platform::TimerHandle rangeTimer_;
-    std::map<const BattleUnit*, platform::TweenHandle> hops_;
-    std::map<const BattleUnit*, double> restY_;
-    UnitPtr tapArmed_;
-    platform::TweenHandle bottomButtonDown_;
-    std::vector<platform::ObjectPtr> spTexts_;  // the special bar's name, description, close mark
+    // One visit of the screen beside the battle state.
+    struct ScreenVisit {
+        ScreenLayers ui;
+        ScreenScratch scratch;
+        platform::TweenHandle shake;
+        // The range overlays' cycle: the unit shown, its overlay (0 the attack's) and next step.
+        UnitPtr rangeUnit;
+        int rangePhase = 0;
+        platform::TimerHandle rangeTimer;
+        std::map<const BattleUnit*, platform::TweenHandle> hops;
+        std::map<const BattleUnit*, double> restY;
+        UnitPtr tapArmed;
+        platform::TweenHandle bottomButtonDown;
+        std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
+    };
+
+    BattleParts parts_;
+    std::optional<ScreenVisit> screen_;
 };
 
 }  // namespace game

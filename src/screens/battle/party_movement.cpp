@@ -13,9 +13,7 @@
 #include "platform/random.h"
 #include "rules/chara_data.h"
 #include "rules/skill_data.h"
-#include "screens/battle/field_drops.h"
 #include "screens/battle/mode_game.h"
-#include "screens/battle/special_attack.h"
 
 namespace game {
 namespace {
@@ -61,19 +59,19 @@ bool ModeGame::hasFrontLine(const BattleUnit& unit) const {
 }
 
 int ModeGame::frontRow(const BattleUnit& unit) const {
-    return bottomLine - (hasFrontLine(unit) ? 8 : 4);
+    return state().bottomLine - (hasFrontLine(unit) ? 8 : 4);
 }
 
 void ModeGame::setCursor(int col, int row) {
-    if (selectCursor) selectCursor->removeSelf();
-    selectCursor = nullptr;
+    if (ui().selectCursor) ui().selectCursor->removeSelf();
+    ui().selectCursor = nullptr;
     if (col == 0 && row == 0) return;
     const MapCell* c = cell(col, row);
-    if (!c || !effectGroup) return;
-    selectCursor = makeSelectCursor(env());
-    effectGroup->insert(selectCursor);
-    selectCursor->x = c->x;
-    selectCursor->y = c->y;
+    if (!c || !layers().effectGroup) return;
+    ui().selectCursor = makeSelectCursor(env());
+    layers().effectGroup->insert(ui().selectCursor);
+    ui().selectCursor->x = c->x;
+    ui().selectCursor->y = c->y;
 }
 
 void ModeGame::setStep(const UnitPtr& unit) {
@@ -81,46 +79,46 @@ void ModeGame::setStep(const UnitPtr& unit) {
     stopStep(unit);
     const double h = ModeGame::immobile(*unit) ? 0 : 4.0 * static_cast<double>(rng().intIn(1, 5));
     const BattleUnit* key = unit.get();
-    if (!restY_.count(key)) restY_[key] = unit->img->y;
-    const double rest = restY_[key];
+    if (!screen_->restY.count(key)) screen_->restY[key] = unit->img->y;
+    const double rest = screen_->restY[key];
     // The pending tween holds the next hop; the hop itself holds only a weak
     // handle, so a stepping cut short leaves nothing behind.
     auto hop = std::make_shared<std::function<void()>>();
     std::weak_ptr<std::function<void()>> self = hop;
     *hop = [this, w = std::weak_ptr<BattleUnit>(unit), key, rest, h, self] {
         auto u = w.lock();
-        if (!u || !u->exists() || !u->img || !hops_.count(key)) return;
+        if (!u || !u->exists() || !u->img || !screen_->hops.count(key)) return;
         platform::TweenParams up;
         up.props = {{"y", rest - h}};
         up.time = 150;
         up.easing = platform::Easing::OutExpo;
         up.onComplete = [this, w, key, rest, hop = self.lock()] {
             auto u2 = w.lock();
-            if (!u2 || !u2->exists() || !hops_.count(key)) return;
+            if (!u2 || !u2->exists() || !screen_->hops.count(key)) return;
             platform::TweenParams down;
             down.props = {{"y", rest}};
             down.time = 150;
             down.onComplete = [hop] {
                 if (hop && *hop) (*hop)();
             };
-            hops_[key] = visit().to(u2->img, down);
+            screen_->hops[key] = visit().to(u2->img, down);
         };
-        hops_[key] = visit().to(u->img, up);
+        screen_->hops[key] = visit().to(u->img, up);
     };
-    hops_[key] = {};
+    screen_->hops[key] = {};
     (*hop)();
 }
 
 void ModeGame::stopStep(const UnitPtr& unit) {
     if (!unit) return;
     const BattleUnit* key = unit.get();
-    const auto it = hops_.find(key);
-    if (it == hops_.end()) return;
+    const auto it = screen_->hops.find(key);
+    if (it == screen_->hops.end()) return;
     if (it->second) game.platform.tweens().cancel(it->second);
-    hops_.erase(it);
+    screen_->hops.erase(it);
     if (unit->img && unit->exists()) {
         platform::TweenParams back;
-        back.props = {{"y", restY_.count(key) ? restY_[key] : 0.0}};
+        back.props = {{"y", screen_->restY.count(key) ? screen_->restY[key] : 0.0}};
         back.time = 100;
         visit().to(unit->img, back);
     }
@@ -145,7 +143,7 @@ void ModeGame::walkTo(const UnitPtr& unit, CellPos to, double ms) {
 }
 
 void ModeGame::allMove(const std::string& direction) {
-    if (phase != "stay" || holding()) return;
+    if (state().phase != BattlePhase::stay || state().holding()) return;
     struct Plan {
         UnitPtr unit;
         CellPos from, to;
@@ -157,7 +155,7 @@ void ModeGame::allMove(const std::string& direction) {
         const MapCell* c = cell(col, row);
         return c && (!c->obj || c->obj->isParty());
     };
-    for (const auto& [slot, unit] : playerData) {
+    for (const auto& [slot, unit] : state().playerData) {
         if (!unit || !unit->exists()) continue;
         Plan p{unit, cellOf(*unit), cellOf(*unit), unit->hp > 0};
         if (p.fine) {
@@ -178,14 +176,14 @@ void ModeGame::allMove(const std::string& direction) {
         plans.push_back(p);
     }
     const auto scrolls = [&] {
-        if (direction != "front" || bottomLine <= 9) return false;
+        if (direction != "front" || state().bottomLine <= 9) return false;
         for (const Plan& p : plans)
-            if (p.fine && p.to.row >= bottomLine - 1) return false;
+            if (p.fine && p.to.row >= state().bottomLine - 1) return false;
         return true;
     };
-    if (direction == "front" && bottomLine > 9) {
+    if (direction == "front" && state().bottomLine > 9) {
         for (const Plan& p : plans) {
-            if (p.fine && p.to.row >= bottomLine - 1) {
+            if (p.fine && p.to.row >= state().bottomLine - 1) {
                 blocked = p.unit;
                 break;
             }
@@ -198,7 +196,8 @@ void ModeGame::allMove(const std::string& direction) {
         scroll = scrolls();
         if (!scroll) {
             for (Plan& p : plans) {
-                if (!p.fine || p.to.row > bottomLine - (hasFrontLine(*p.unit) ? 9 : 5)) continue;
+                if (!p.fine || p.to.row > state().bottomLine - (hasFrontLine(*p.unit) ? 9 : 5))
+                    continue;
                 if (p.to.row == p.from.row) continue;
                 p.to.row = p.from.row;
                 if (!hasFrontLine(*p.unit)) frontHit = true;
@@ -217,14 +216,14 @@ void ModeGame::allMove(const std::string& direction) {
     for (const Plan& p : plans) made = made || p.to != p.from;
     if (direction == "foot") scroll = false;
 
-    const bool tutorial = area == 1 && stage == 1;
+    const bool tutorial = state().area == 1 && state().stage == 1;
     const auto tutorialStep = [&] {
         if (!tutorial) return;
-        if (bottomLine == 24) {
+        if (state().bottomLine == 24) {
             story(6);
-        } else if (bottomLine == 25) {
+        } else if (state().bottomLine == 25) {
             story(5);
-        } else if (bottomLine == 27) {
+        } else if (state().bottomLine == 27) {
             story(4);
         } else if (direction == "front") {
             story(2);
@@ -234,44 +233,43 @@ void ModeGame::allMove(const std::string& direction) {
     };
 
     if (!made && direction == "front") {
-        if (blocked && effectGroup) {
-            auto mark = setImage(env(), *effectGroup, "image/ui/batsu.png");
+        if (blocked && layers().effectGroup) {
+            auto mark = setImage(env(), *layers().effectGroup, "image/ui/batsu.png");
             mark->xScale = mark->yScale = 0.5;
             mark->x = blocked->x;
             mark->y = blocked->y;
             mark->alpha = 0;
             fadeInOut(mark, 50, 100, 200, {});
         }
-        if (frontHit && frontLineGroup) {
+        if (frontHit && ui().frontLineGroup) {
             platform::TweenParams on;
             on.props = {{"alpha", 1}};
             on.time = 100;
             on.onComplete = [this] {
-                if (!frontLineGroup) return;
+                if (!ui().frontLineGroup) return;
                 platform::TweenParams off;
                 off.props = {{"alpha", 0}};
                 off.time = 100;
-                visit().to(frontLineGroup, off);
+                visit().to(ui().frontLineGroup, off);
             };
-            visit().to(frontLineGroup, on);
+            visit().to(ui().frontLineGroup, on);
         }
-        hookLog.push_back("refused front");
-        checkGetItem(false);
+        items().checkGetItem(false);
         tutorialStep();
         return;
     }
 
     game.sound.play("sound/step.wav");
     if (scroll) {
-        --bottomLine;
-        laodObject(bottomLine - kWindowDepth);
-        for (const auto& [slot, unit] : playerData)
+        --state().bottomLine;
+        laodObject(state().bottomLine - kWindowDepth);
+        for (const auto& [slot, unit] : state().playerData)
             if (unit && unit->hp > 0) addSP(unit, 1);
     }
-    if (mapBaseGroup)
-        visit().to(mapBaseGroup, [&] {
+    if (layers().mapBaseGroup)
+        visit().to(layers().mapBaseGroup, [&] {
             platform::TweenParams tp;
-            tp.props = {{"y", mapScrollY(bottomLine)}};
+            tp.props = {{"y", mapScrollY(state().bottomLine)}};
             tp.time = 300;
             return tp;
         }());
@@ -281,12 +279,12 @@ void ModeGame::allMove(const std::string& direction) {
     }
     for (const Plan& p : plans)
         if (p.fine) walkTo(p.unit, p.to, 300);
-    if (bossSetFlag && bottomLine > 9) {
-        bossInitFnc();
+    if (state().bossSetFlag && state().bottomLine > 9) {
+        bossEntry().bossInitFnc();
     } else {
-        changeTurn("enemyMove");
+        changeTurn(BattlePhase::enemyMove);
     }
-    ++turn;
+    ++state().turn;
     tutorialStep();
 }
 
@@ -295,7 +293,7 @@ void ModeGame::charaStartMove() {
     const auto plate = [&](double x, double y, const char* picture, const std::string& text,
                            double size, double fit, std::optional<platform::Color> colour,
                            TextStyle style, double outX) {
-        auto g = popGroup->newGroup();
+        auto g = ui().popGroup->newGroup();
         g->x = x;
         g->y = y;
         g->alpha = 0;
@@ -312,7 +310,7 @@ void ModeGame::charaStartMove() {
     plate(210, 255, "image/battle/stageName.png", stageLabel(), 10, 110, platform::Color{80, 0, 0},
           TextStyle::Plain, 370);
 
-    for (const auto& [slot, unit] : playerData) {
+    for (const auto& [slot, unit] : state().playerData) {
         if (!unit) continue;
         const double wait = slot * 200 + 50 * static_cast<double>(rng().intIn(1, 4));
         visit().delay(wait, [this, w = std::weak_ptr<BattleUnit>(unit)] {
@@ -328,7 +326,7 @@ void ModeGame::charaStartMove() {
     }
     visit().delay(2400, [this] {
         std::vector<std::pair<UnitPtr, std::string>> words;
-        for (const auto& [slot, unit] : playerData) {
+        for (const auto& [slot, unit] : state().playerData) {
             if (!unit) continue;
             const CharaRecord c = getCharaData(rng(), unit->no);
             if (!c.startWord || c.startWord->empty()) continue;
@@ -344,22 +342,22 @@ void ModeGame::charaStartMove() {
         platform::TweenParams in;
         in.props = {{"alpha", 1}};
         in.time = 200;
-        if (screenGroup) visit().to(screenGroup, in);
-        changeTurn("stay");
-        breaksFunc(nullptr);
-        if (area == 1 && stage == 1) story(1);
+        if (ui().screenGroup) visit().to(ui().screenGroup, in);
+        changeTurn(BattlePhase::stay);
+        suspendRecord().breaksFunc(nullptr);
+        if (state().area == 1 && state().stage == 1) story(1);
     });
 }
 
 // --- selection and range display ---
 
 bool ModeGame::attackOverlayShowing(const UnitPtr& unit) const {
-    return unit && rangeUnit_ == unit && unit->rangeImage && rangePhase_ == 0;
+    return unit && screen_->rangeUnit == unit && unit->rangeImage && screen_->rangePhase == 0;
 }
 
 void ModeGame::rangeImageView(const UnitPtr& unit) {
-    if (rangeTimer_) game.platform.timers().cancel(rangeTimer_);
-    rangeTimer_ = {};
+    if (screen_->rangeTimer) game.platform.timers().cancel(screen_->rangeTimer);
+    screen_->rangeTimer = {};
     const auto overlays = [](const BattleUnit& u) {
         std::vector<std::shared_ptr<platform::Group>> list;
         for (const auto& o :
@@ -367,20 +365,20 @@ void ModeGame::rangeImageView(const UnitPtr& unit) {
             if (o) list.push_back(o);
         return list;
     };
-    if (rangeUnit_)
-        for (const auto& o : overlays(*rangeUnit_)) o->alpha = 0;
-    rangeUnit_ = unit;
-    rangePhase_ = 0;
+    if (screen_->rangeUnit)
+        for (const auto& o : overlays(*screen_->rangeUnit)) o->alpha = 0;
+    screen_->rangeUnit = unit;
+    screen_->rangePhase = 0;
     if (!unit) return;
     const auto list = overlays(*unit);
     if (list.empty()) return;
     list[0]->alpha = 1;
-    rangePhase_ = unit->rangeImage ? 0 : 1;
-    rangeTimer_ = visit().performWithDelay(
+    screen_->rangePhase = unit->rangeImage ? 0 : 1;
+    screen_->rangeTimer = visit().performWithDelay(
         500,
         [this, overlays, w = std::weak_ptr<BattleUnit>(unit)](const platform::TimerEvent&) {
             auto u = w.lock();
-            if (!u || !u->exists() || rangeUnit_ != u) return;
+            if (!u || !u->exists() || screen_->rangeUnit != u) return;
             auto all = overlays(*u);
             std::size_t at = 0;
             for (std::size_t i = 0; i < all.size(); ++i)
@@ -388,7 +386,7 @@ void ModeGame::rangeImageView(const UnitPtr& unit) {
             for (const auto& o : all) o->alpha = 0;
             at = (at + 1) % all.size();
             all[at]->alpha = 1;
-            rangePhase_ = (all[at] == u->rangeImage) ? 0 : static_cast<int>(at) + 1;
+            screen_->rangePhase = (all[at] == u->rangeImage) ? 0 : static_cast<int>(at) + 1;
         },
         0);
 }
@@ -398,7 +396,7 @@ void ModeGame::setStatusViewEnemy(const UnitPtr& unit) {
     unit->img->addTapListener(
         [this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
             auto u = w.lock();
-            if (!u || tapArmed_ != u) return false;
+            if (!u || screen_->tapArmed != u) return false;
             if (u->isParty()) {
                 statusView(u);
             } else {
@@ -409,39 +407,36 @@ void ModeGame::setStatusViewEnemy(const UnitPtr& unit) {
 }
 
 void ModeGame::statusViewEnemy(const UnitPtr& unit) {
-    if (phase != "stay" || !unit || unit->type != "enemy") return;
-    const auto it = enemyChara.find(unit->dataNo);
-    if (it == enemyChara.end()) return;
-    phase = "pause";
-    hookLog.push_back("card enemy");
-    if (makeStatusWindow)
-        makeStatusWindow(it->second, *popGroup, "battle", [this] {
-            popGroup->removeAll();
-            phase = "stay";
-        });
+    if (state().phase != BattlePhase::stay || !unit || unit->type != "enemy") return;
+    const auto it = state().enemyChara.find(unit->dataNo);
+    if (it == state().enemyChara.end()) return;
+    state().phase = BattlePhase::pause;
+    panels().makeStatusWindow(it->second, *ui().popGroup, "battle", [this] {
+        ui().popGroup->removeAll();
+        state().phase = BattlePhase::stay;
+    });
 }
 
 void ModeGame::statusView(const UnitPtr& unit) {
-    if (phase != "stay" || !unit || touchChara != unit) return;
+    if (state().phase != BattlePhase::stay || !unit || state().touchChara != unit) return;
     const int slot = unit->index;
-    if (slot < 1 || slot > 6 || !playerChara[slot]) return;
-    phase = "pause";
-    hookLog.push_back("card player");
-    if (makeStatusWindow)
-        makeStatusWindow(*playerChara[slot], *popGroup, slot == 6 ? "result" : "battle", [this] {
-            popGroup->removeAll();
-            phase = "stay";
-        });
+    if (slot < 1 || slot > 6 || !state().playerChara[slot]) return;
+    state().phase = BattlePhase::pause;
+    panels().makeStatusWindow(*state().playerChara[slot], *ui().popGroup,
+                              slot == 6 ? "result" : "battle", [this] {
+                                  ui().popGroup->removeAll();
+                                  state().phase = BattlePhase::stay;
+                              });
 }
 
 void ModeGame::armCardTap(const UnitPtr& unit) {
     setStatusViewEnemy(unit);
-    tapArmed_ = nullptr;
+    screen_->tapArmed = nullptr;
     // Only a touch during the red attack range arms the card, and for 300 ms.
     if (!attackOverlayShowing(unit)) return;
-    tapArmed_ = unit;
+    screen_->tapArmed = unit;
     visit().delay(300, [this, w = std::weak_ptr<BattleUnit>(unit)] {
-        if (tapArmed_ == w.lock()) tapArmed_ = nullptr;
+        if (screen_->tapArmed == w.lock()) screen_->tapArmed = nullptr;
     });
 }
 
@@ -453,7 +448,7 @@ void ModeGame::selectFoe(const UnitPtr& unit, double x, double y) {
         at = posXY(x, y);
     }
     rangeImageView(unit);
-    selectObj = unit;
+    state().selectObj = unit;
     unit->toFront();
     setCursor(at.col, at.row);
     setSpButton("del");
@@ -463,11 +458,11 @@ void ModeGame::pickUp(const UnitPtr& unit, double time) {
     const CellPos at = cellOf(*unit);
     MapCell* c = cell(at);
     if (!c || c->obj != unit || !unit->living()) return;
-    touchCharaDefX = at.col;
-    touchCharaDefY = at.row;
+    state().touchCharaDefX = at.col;
+    state().touchCharaDefY = at.row;
     c->obj = nullptr;
-    touchChara = unit;
-    grabbingGroup->insert(unit);
+    state().touchChara = unit;
+    layers().grabbingGroup->insert(unit);
     if (unit->img) {
         platform::TweenParams grow;
         grow.props = {{"xScale", 0.6}, {"yScale", 0.6}};
@@ -476,30 +471,30 @@ void ModeGame::pickUp(const UnitPtr& unit, double time) {
     }
     armCardTap(unit);
     rangeImageView(unit);
-    selectObj = unit;
+    state().selectObj = unit;
     setCursor(at.col, at.row);
-    if (frontLineGroup) {
+    if (ui().frontLineGroup) {
         platform::TweenParams in;
         in.props = {{"alpha", 1}};
         in.time = 100;
-        visit().to(frontLineGroup, in);
+        visit().to(ui().frontLineGroup, in);
     }
-    touchCharaBegan = time;
+    state().touchCharaBegan = time;
     const bool canFire =
         unit->special > 0 && unit->sp >= unit->spMax &&
         !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0) &&
-        specialFires(*this, *unit);
+        specials().specialFires(*unit);
     setSpButton(canFire ? "set" : "del");
 }
 
 // --- the screen's touches ---
 
 void ModeGame::touch(const platform::TouchEvent& e) {
-    if (!mapBaseGroup) return;
-    const double mx = e.x - mapBaseGroup->x;
-    const double my = e.y - mapBaseGroup->y;
+    if (!hasField() || !layers().mapBaseGroup) return;
+    const double mx = e.x - layers().mapBaseGroup->x;
+    const double my = e.y - layers().mapBaseGroup->y;
     if (e.phase == platform::TouchPhase::Began) {
-        if (phase != "stay" || holding() || touchMove) return;
+        if (state().phase != BattlePhase::stay || state().holding() || state().touchMove) return;
         const CellPos raw = calcXY(mx, my);
         if (!gridCheck(raw.col, raw.row)) return;
         // A copy: the pick-up empties the cell that holds it.
@@ -508,24 +503,25 @@ void ModeGame::touch(const platform::TouchEvent& e) {
             pickUp(there, e.time);
         } else if (there && there->isFoe() && there->hp > 0) {
             selectFoe(there, mx, my);
-        } else if (!there && !(raw.col == touchCharaDefX && raw.row == touchCharaDefY)) {
-            if (selectObj) {
+        } else if (!there &&
+                   !(raw.col == state().touchCharaDefX && raw.row == state().touchCharaDefY)) {
+            if (state().selectObj) {
                 rangeImageView(nullptr);
                 setCursor(0, 0);
             }
-            selectObj = nullptr;
+            state().selectObj = nullptr;
             setSpButton("del");
         }
         return;
     }
-    if (touchItem) {
-        portionTouch(*this, e, mx, my);
+    if (state().touchItem) {
+        items().portionTouch(e, mx, my);
         return;
     }
-    if (!touchChara || touchMove) return;
+    if (!state().touchChara || state().touchMove) return;
     if (e.phase == platform::TouchPhase::Moved) {
-        if (touchChara->isParty() && ModeGame::immobile(*touchChara)) return;
-        if (e.time - touchCharaBegan <= 100) return;
+        if (state().touchChara->isParty() && ModeGame::immobile(*state().touchChara)) return;
+        if (e.time - state().touchCharaBegan <= 100) return;
         dragTo(mx, my);
     } else if (e.phase == platform::TouchPhase::Ended) {
         drop();
@@ -535,14 +531,15 @@ void ModeGame::touch(const platform::TouchEvent& e) {
 
 void ModeGame::dragTo(double x, double y) {
     double cx = std::clamp(x, cellCentreX(1), cellCentreX(kGridColumns));
-    double cy = std::min(y, (bottomLine - 1.5) * kGrid);
-    if (touchChara->isParty()) {
-        const double top =
-            (hasFrontLine(*touchChara) ? bottomLine - 8.5 : bottomLine - 4.5) * kGrid;
+    double cy = std::min(y, (state().bottomLine - 1.5) * kGrid);
+    if (state().touchChara->isParty()) {
+        const double top = (hasFrontLine(*state().touchChara) ? state().bottomLine - 8.5
+                                                              : state().bottomLine - 4.5) *
+                           kGrid;
         cy = std::max(cy, top);
     }
-    touchChara->x = cx;
-    touchChara->y = cy;
+    state().touchChara->x = cx;
+    state().touchChara->y = cy;
 }
 
 void ModeGame::releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then) {
@@ -559,20 +556,20 @@ void ModeGame::releaseAt(const UnitPtr& unit, CellPos at, double ms, std::functi
         auto u = w.lock();
         if (!u || !u->exists()) return;
         if (MapCell* c = cell(at)) c->obj = u;
-        charaGroup->insert(u);
+        layers().charaGroup->insert(u);
         if (then) then();
     };
     visit().to(unit, tp);
 }
 
 void ModeGame::drop() {
-    UnitPtr held = touchChara;
-    touchMove = true;
-    const CellPos home{touchCharaDefX, touchCharaDefY};
+    UnitPtr held = state().touchChara;
+    state().touchMove = true;
+    const CellPos home{state().touchCharaDefX, state().touchCharaDefY};
     const CellPos at = posXY(held->x, held->y);
     const auto release = [this] {
-        touchChara = nullptr;
-        touchMove = false;
+        state().touchChara = nullptr;
+        state().touchMove = false;
     };
     MapCell* c = cell(at);
     const UnitPtr other = c ? c->obj : nullptr;
@@ -583,10 +580,10 @@ void ModeGame::drop() {
             release();
             setSpButton("del");
         });
-        changeTurn("enemyMove", 60);
-        ++turn;
+        changeTurn(BattlePhase::enemyMove, 60);
+        ++state().turn;
     } else if (other->isParty() && other->hp > 0 && !ModeGame::immobile(*other) &&
-               (home.row > bottomLine - 5 || hasFrontLine(*other))) {
+               (home.row > state().bottomLine - 5 || hasFrontLine(*other))) {
         c->obj = nullptr;
         releaseAt(held, at, 50, nullptr);
         const MapCell* h = cell(home);
@@ -598,16 +595,16 @@ void ModeGame::drop() {
             setSpButton("del");
         };
         visit().to(other, tp);
-        changeTurn("enemyMove", 110);
-        ++turn;
+        changeTurn(BattlePhase::enemyMove, 110);
+        ++state().turn;
     } else {
         releaseAt(held, home, 50, release);
     }
-    if (frontLineGroup) {
+    if (ui().frontLineGroup) {
         platform::TweenParams out;
         out.props = {{"alpha", 0}};
         out.time = 100;
-        visit().to(frontLineGroup, out);
+        visit().to(ui().frontLineGroup, out);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "rules/player_resources.h"
 #include "rules/rule_formulas.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/battle_outcome.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 #include "screens/battle/victory.h"
@@ -28,7 +29,7 @@ using platform::Json;
 constexpr int kNewsRead = 99;
 
 Json raidNo(const ModeGame& v) {
-    return Json{{"no", fieldInt(v.raidData, "id")}};
+    return Json{{"no", fieldInt(v.state().raidData, "id")}};
 }
 
 // The player's record of the event, as the score battle screen loaded it (the defaults when it
@@ -65,30 +66,32 @@ void raidWon(ModeGame& v) {
     Game& g = v.game;
     PlayState& st = g.state;
     RaidScoreRecord rec = raidRecord(v);
-    const Json bosses = jsonText(v.raidData, "boss");
-    const Json fought = jsonText(v.raidData, "bossData");
+    const Json bosses = jsonText(v.state().raidData, "boss");
+    const Json fought = jsonText(v.state().raidData, "bossData");
     const double base = fought.is_array() && !fought.empty() ? numberField(fought[0], "score") : 0;
-    const RaidScore sc = raidScore(base, numberField(v.raidData, "turn"), v.turn, v.deadCount);
+    const RaidScore sc = raidScore(base, numberField(v.state().raidData, "turn"), v.state().turn,
+                                   v.state().deadCount);
     rec.win += 1;
     const std::int64_t totalBefore = rec.score;
     rec.score += sc.s;
     const long long bossCount = bosses.is_array() ? std::max<long long>(1, bosses.size()) : 1;
     rec.next = v.draw(1, bossCount);
     rec.nextLv = v.draw(1, rec.win + 1);
-    const TiersReached tiers = scoreTiers(jsonText(v.raidData, "scoregift"), rec.score, rec.gift);
+    const TiersReached tiers =
+        scoreTiers(jsonText(v.state().raidData, "scoregift"), rec.score, rec.gift);
     rec.gift = tiers.position;
     st.RAIDS = rec;
-    v.resultPost["RAIDS"] = {{"win", rec.win},
-                             {"score", rec.score},
-                             {"gift", rec.gift},
-                             {"next", rec.next},
-                             {"nextLv", rec.nextLv}};
+    v.state().resultPost["RAIDS"] = {{"win", rec.win},
+                                     {"score", rec.score},
+                                     {"gift", rec.gift},
+                                     {"next", rec.next},
+                                     {"nextLv", rec.nextLv}};
     std::string text;
     if (sc.m > 1) text += "スピードクリアボーナス スコア×" + significant14(sc.m) + "\n";
     if (sc.p > 0) text += "戦闘不能ペナルティ スコア－" + std::to_string(sc.p) + "\n";
     text += "スコア " + std::to_string(sc.s) + " ゲット！！\n" + std::to_string(totalBefore) +
             " → " + std::to_string(rec.score);
-    const std::string table = fieldText(v.raidData, "tablename");
+    const std::string table = fieldText(v.state().raidData, "tablename");
     // The score and the gift position are written before the gifts are paid, so a failure
     // between them never pays a tier twice; the gifts' own chain is journalled.
     PaidChain chain{"saveRaidScore"};
@@ -132,8 +135,8 @@ void raidVictory(ModeGame& v) {
                                           FieldList{}));
     chain.effects.push_back([&v] {
         redrawHeader(v, HeaderNumber::Gold);
-        checkRaidTime(v, fieldText(v.raidData, "starttime"), fieldText(v.raidData, "endtime"),
-                      [&v](bool inside) {
+        checkRaidTime(v, fieldText(v.state().raidData, "starttime"),
+                      fieldText(v.state().raidData, "endtime"), [&v](bool inside) {
                           if (inside) return raidWon(v);
                           v.gm.nowLoadingGroup().stopFunc();
                           battleMessage(v,
@@ -251,7 +254,7 @@ void creditOpponent(Game& g, std::int64_t opponent, std::int64_t stopped) {
 }
 
 std::int64_t opponentOf(const ModeGame& v) {
-    const Json& units = v.enemyUnits;
+    const Json& units = v.state().enemyUnits;
     if (units.is_object()) {
         for (const auto& [key, unit] : units.items())
             if (unit.is_object() && unit.contains("mid")) return fieldInt(unit, "mid");
@@ -328,24 +331,37 @@ void arenaLoss(ModeGame& v, std::function<void()> done) {
 
 void timeUpFunc(ModeGame& v) {
     v.game.bgm.stop();
-    v.phase = "gameover";
-    v.hookLog.push_back("timeUp");
+    v.state().phase = BattlePhase::gameover;
     const auto messages = [&v] {
         battleMessage(v, {"･･･倒せませんでしたね", "チカラをつけて\nまたがんばりましょう！"},
                       {"4", "3"}, [&v] { v.gm.requestView(views::mode_quest_raid, raidNo(v)); });
     };
-    const auto last = v.enemyData.find(v.enemyDataIndex - 1);
-    if (last == v.enemyData.end() || !last->second || !last->second->exists()) return messages();
+    const auto last = v.state().enemyData.find(v.state().enemyDataIndex - 1);
+    if (last == v.state().enemyData.end() || !last->second || !last->second->exists())
+        return messages();
     v.visit().to(last->second, tween({{"alpha", 0}}, 1000, 0, platform::Easing::Linear, messages));
 }
 
 }  // namespace
 
-void installRaidArenaOutcome(ModeGame& v) {
-    v.timeUp = [&v] { timeUpFunc(v); };
-    v.raidClear = [&v] { raidVictory(v); };
-    v.arenaClear = [&v] { arenaVictory(v); };
-    v.battleLoseFunc = [&v](std::function<void()> done) { arenaLoss(v, std::move(done)); };
+namespace outcome {
+
+void raidClear(ModeGame& v) {
+    raidVictory(v);
 }
+
+void arenaClear(ModeGame& v) {
+    arenaVictory(v);
+}
+
+void battleLose(ModeGame& v, std::function<void()> done) {
+    arenaLoss(v, std::move(done));
+}
+
+void timeUp(ModeGame& v) {
+    timeUpFunc(v);
+}
+
+}  // namespace outcome
 
 }  // namespace game

@@ -7,7 +7,7 @@ namespace game {
 
 void ModeGame::sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
                          int skillNo) {
-    if (skillSendFunc) skillSendFunc(*this, target, kind, source, skillNo);
+    skills().skillSendFunc(target, kind, source, skillNo);
 }
 
 }  // namespace game

@@ -10,7 +10,8 @@
 #include "rules/skill_data.h"
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/mode_game.h"
-#include "screens/battle/skill_engine.h"
+#include "screens/battle/skill_engine_parts.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -60,8 +61,8 @@ std::vector<double> slotFactors(ModeGame& v, const BattleUnit& holder, const std
 }
 
 void criticalMark(ModeGame& v, const BattleUnit& victim) {
-    if (!v.effectGroup) return;
-    auto mark = setImage(v.game.drawEnv(), *v.effectGroup, "image/battle/critical.png");
+    if (!v.layers().effectGroup) return;
+    auto mark = setImage(v.game.drawEnv(), *v.layers().effectGroup, "image/battle/critical.png");
     mark->xScale = mark->yScale = 0.5;
     mark->x = victim.x;
     mark->y = victim.y + 10;
@@ -69,10 +70,14 @@ void criticalMark(ModeGame& v, const BattleUnit& victim) {
     v.visit().to(mark, tween({{"alpha", 0}}, 100, 400));
 }
 
-ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const UnitPtr& attacker,
-                                const UnitPtr& victim, double d, int skillNo, int atb) {
+}  // namespace
+
+namespace skills {
+
+SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const UnitPtr& attacker,
+                                   const UnitPtr& victim, double d, int skillNo, int atb) {
     const SkillRecord r = recordOf(skillNo);
-    ModeGame::DamageCalc out{d, false};
+    SkillEngine::DamageCalc out{d, false};
     if (kind == "Critical") {
         if (v.draw(1, 100) <= r.par.value_or(0)) {
             out.damage = std::ceil(d * r.power);
@@ -143,6 +148,10 @@ ModeGame::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const Unit
     return out;
 }
 
+}  // namespace skills
+
+namespace {
+
 // The living ally below its maximum with the lowest hp, the first among equals.
 UnitPtr weakestAlly(ModeGame& v, const BattleUnit& unit) {
     UnitPtr best;
@@ -161,9 +170,9 @@ void suck(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, double d,
     } else if (attacker->living() && attacker->hp < attacker->maxhp) {
         target = attacker;
     }
-    if (!target || !v.effectGroup) return;
+    if (!target || !v.layers().effectGroup) return;
     const double amount = std::floor(d * r.power);
-    auto orb = setImage(v.game.drawEnv(), *v.effectGroup, "image/ui/exp_aura.png");
+    auto orb = setImage(v.game.drawEnv(), *v.layers().effectGroup, "image/ui/exp_aura.png");
     orb->setSize(kGrid, kGrid);
     orb->x = victim->x;
     orb->y = victim->y;
@@ -193,8 +202,9 @@ void suck(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, double d,
 void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const SkillRecord& r) {
     attacker->move = true;
     const CellPos at = v.cellOf(*victim);
-    if (v.effectGroup) {
-        auto blast = setImage(v.game.drawEnv(), *v.effectGroup, "image/document/weapon/21_3.png");
+    if (v.layers().effectGroup) {
+        auto blast =
+            setImage(v.game.drawEnv(), *v.layers().effectGroup, "image/document/weapon/21_3.png");
         blast->xScale = blast->yScale = 0.1;
         blast->x = victim->x;
         blast->y = victim->y;
@@ -235,9 +245,9 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
     if (r.per && v.draw(1, 100) > *r.per) return;
     if (r.caseName.value_or("") == "Poison") {
         for (const Step& s : kFromLeft) {
-            if (v.effectGroup) {
-                auto spore =
-                    setImage(v.game.drawEnv(), *v.effectGroup, "image/document/weapon/5_2.png");
+            if (v.layers().effectGroup) {
+                auto spore = setImage(v.game.drawEnv(), *v.layers().effectGroup,
+                                      "image/document/weapon/5_2.png");
                 spore->setFillColor(200, 0, 150, 255);
                 spore->xScale = spore->yScale = 0.5;
                 spore->alpha = 0;
@@ -253,11 +263,15 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
                 v.visit().to(spore, tween({{"alpha", 0}}, 150, 350));
             }
             const UnitPtr near = v.getRelativeTarget(victim.get(), s.dx, s.dy);
-            if (near && v.setPoison(near, 3, r.power)) v.skillEffect(near);
+            if (near && v.states().setPoison(near, 3, r.power)) v.skillEffect(near);
         }
     }
     v.skillEffect(victim);
 }
+
+}  // namespace
+
+namespace skills {
 
 void damaged(ModeGame& v, const std::string& kind, const UnitPtr& attacker, const UnitPtr& victim,
              double d, int skillNo) {
@@ -300,21 +314,10 @@ double receive(ModeGame& v, const std::string& kind, const UnitPtr& victim,
     return kind == "Sacrifice" ? damage.value_or(0) : left;
 }
 
-}  // namespace
-
-void installDamageSkills(ModeGame& view) {
-    view.damageCalcFunc = damageCalc;
-    view.damagedFunc = damaged;
-    view.ReceiveFunc = [](ModeGame& v, const std::string& kind, const UnitPtr&,
-                          const UnitPtr& victim, std::optional<double> damage) {
-        if (!victim || (kind != "Scapegoat" && kind != "Sacrifice")) return damage.value_or(0);
-        return receive(v, kind, victim, damage);
-    };
-    view.breakFunc = [](ModeGame& v, const std::string& kind, const UnitPtr& attacker,
-                        const UnitPtr&, int skillNo) {
-        if (kind != "BreakHeal" || !attacker->living() || attacker->hp >= attacker->maxhp) return;
-        skillHeal(v, attacker, std::floor(attacker->maxhp * recordOf(skillNo).power));
-    };
+void breakHeal(ModeGame& v, const std::string& kind, const UnitPtr& attacker, int skillNo) {
+    if (kind != "BreakHeal" || !attacker->living() || attacker->hp >= attacker->maxhp) return;
+    skillHeal(v, attacker, std::floor(attacker->maxhp * recordOf(skillNo).power));
 }
 
+}  // namespace skills
 }  // namespace game

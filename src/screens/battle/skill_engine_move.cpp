@@ -12,7 +12,7 @@
 #include "rules/skill_data.h"
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/mode_game.h"
-#include "screens/battle/skill_engine.h"
+#include "screens/battle/skill_engine_parts.h"
 
 namespace game {
 namespace {
@@ -37,7 +37,7 @@ struct Step {
 };
 
 bool partyMayStand(const ModeGame& v, const BattleUnit& unit, int row) {
-    return !unit.isParty() || row > v.bottomLine - 5 || v.hasFrontLine(unit);
+    return !unit.isParty() || row > v.state().bottomLine - 5 || v.hasFrontLine(unit);
 }
 
 void emptyCell(ModeGame& v, const UnitPtr& unit) {
@@ -125,9 +125,9 @@ void warp(ModeGame& v, const UnitPtr& unit, const UnitList& targets, bool back, 
         }
         if (!dest) continue;
         if (unit->isParty() &&
-            (!partyMayStand(v, *unit, dest->row) || dest->row <= v.bottomLine - 9))
+            (!partyMayStand(v, *unit, dest->row) || dest->row <= v.state().bottomLine - 9))
             continue;
-        if (dest->row >= v.bottomLine) continue;
+        if (dest->row >= v.state().bottomLine) continue;
         const CellPos to = *dest;
         emptyCell(v, unit);
         v.skillEffect(unit);
@@ -157,8 +157,8 @@ void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
         const CellPos t = v.cellOf(*target);
         bool eligible = target->type != "boss";
         if (eligible && unit->isParty())
-            eligible =
-                partyMayStand(v, *unit, t.row) && t.row > v.bottomLine - 9 && t.row < v.bottomLine;
+            eligible = partyMayStand(v, *unit, t.row) && t.row > v.state().bottomLine - 9 &&
+                       t.row < v.state().bottomLine;
         if (eligible && v.pushing(unit->id(), t.col, t.row, 500)) {
             emptyCell(v, unit);
             v.skillEffect(unit);
@@ -213,8 +213,8 @@ void heartSteal(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const
         const double ox = c->x, oy = c->y;
         v.damageSendFunc(attackRecord(amount), opp, "noavoid");
         drained = true;
-        if (!v.effectGroup) continue;
-        auto orb = setImage(v.game.drawEnv(), *v.effectGroup, "image/ui/exp_aura.png");
+        if (!v.layers().effectGroup) continue;
+        auto orb = setImage(v.game.drawEnv(), *v.layers().effectGroup, "image/ui/exp_aura.png");
         orb->setSize(kGrid, kGrid);
         orb->x = ox;
         orb->y = oy;
@@ -297,8 +297,8 @@ void withdrawal(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Do
     const int y = r.y.value_or(0);
     const CellPos to{at.col, at.row + (unit->isParty() ? y : -y)};
     MapCell* c = v.cell(to);
-    if (y == 0 || !c || c->obj || to.row <= v.bottomLine - 9 || to.row >= v.bottomLine ||
-        !partyMayStand(v, *unit, to.row))
+    if (y == 0 || !c || c->obj || to.row <= v.state().bottomLine - 9 ||
+        to.row >= v.state().bottomLine || !partyMayStand(v, *unit, to.row))
         return done();
     v.skillEffect(unit);
     emptyCell(v, unit);
@@ -313,12 +313,17 @@ void withdrawal(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Do
 
 void wait(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Done& done) {
     const int period = r.turn.value_or(0);
-    if (unit->living() && !stateActive(*unit, "Confine") && period > 0 && v.turn % period != 0) {
+    if (unit->living() && !stateActive(*unit, "Confine") && period > 0 &&
+        v.state().turn % period != 0) {
         v.missEffect(unit);
         unit->abnormalityOf("Confine")->turn = 1;
     }
     done();
 }
+
+}  // namespace
+
+namespace skills {
 
 void attackFront(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const std::string& kind,
                  std::function<void()> callback, std::optional<int> skillNo) {
@@ -344,10 +349,5 @@ void attackFront(ModeGame& v, const UnitPtr& unit, const UnitList& targets, cons
     done();
 }
 
-}  // namespace
-
-void installMoveSkills(ModeGame& view) {
-    view.attackFrontSkillFunc = attackFront;
-}
-
+}  // namespace skills
 }  // namespace game

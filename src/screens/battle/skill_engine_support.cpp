@@ -8,8 +8,9 @@
 #include "core/game.h"
 #include "rules/skill_data.h"
 #include "screens/battle/battle_drawing.h"
+#include "screens/battle/field_items.h"
 #include "screens/battle/mode_game.h"
-#include "screens/battle/skill_engine.h"
+#include "screens/battle/skill_engine_parts.h"
 #include "screens/battle/status_effects.h"
 
 namespace game {
@@ -25,8 +26,13 @@ double supportBase(const BattleUnit& source) {
     return base;
 }
 
+}  // namespace
+
+namespace skills {
+
 void stepSkill(ModeGame& v, const std::string& side) {
-    const std::map<int, UnitPtr> units = side == "player" ? v.playerData : v.enemyData;
+    const std::map<int, UnitPtr> units =
+        side == "player" ? v.state().playerData : v.state().enemyData;
     const std::string type = side == "player" ? "player" : "enemy";
     for (const auto& entry : units) {
         const UnitPtr& unit = entry.second;
@@ -41,11 +47,12 @@ void stepSkill(ModeGame& v, const std::string& side) {
         };
         skillAdjFunc(getSkillData("StepSkill"), *unit, [&](int slot, const std::string& kind) {
             const int no = *slots[static_cast<std::size_t>(slot - 1)];
-            for (const UnitPtr& target : inRange(slot)) v.skillSendFunc(v, target, kind, unit, no);
+            for (const UnitPtr& target : inRange(slot))
+                v.skills().skillSendFunc(target, kind, unit, no);
         });
         skillAdjFunc(getSkillData("StepTrap"), *unit, [&](int slot, const std::string& kind) {
             const int no = *slots[static_cast<std::size_t>(slot - 1)];
-            if (!inRange(slot).empty()) v.setTrapFunc(v, kind, unit, no);
+            if (!inRange(slot).empty()) v.skills().setTrapFunc(kind, unit, no);
         });
     }
 }
@@ -56,19 +63,20 @@ void skillSend(ModeGame& v, const UnitPtr& target, const std::string& kind, cons
     const SkillRecord r = getSkillData(skillNo).record;
     if (kind == "heal") {
         if (target->hp >= target->maxhp) return;
-        v.skillPostFunc(v, "heal", target, std::floor(supportBase(*source) * r.power), 2);
+        v.skills().skillPostFunc("heal", target, std::floor(supportBase(*source) * r.power), 2);
     } else if (kind == "AttackSupport") {
-        v.skillPostFunc(v, "AttackSupport", target, std::floor(supportBase(*source) * r.power), 2);
+        v.skills().skillPostFunc("AttackSupport", target,
+                                 std::floor(supportBase(*source) * r.power), 2);
     } else if (kind == "Relative") {
         if (!r.chara || target->no != *r.chara) return;
-        v.skillPostFunc(v, "AttackSupport", source, std::floor(source->attack * r.power), 1);
+        v.skills().skillPostFunc("AttackSupport", source, std::floor(source->attack * r.power), 1);
         v.skillEffect(source);
         return;
     } else if (kind == "HealAbn") {
         const std::string state = r.caseName.value_or("");
         const Abnormality* a = target->abnormalityOf(state);
         if (!a || a->turn <= 0) return;
-        endAbnormality(v, *target, state);
+        v.states().endAbnormality(*target, state);
         v.healEffect(target);
     } else {
         return;
@@ -83,13 +91,13 @@ void skillPost(ModeGame& v, const std::string& kind, const UnitPtr& unit, double
     if (kind == "heal") {
         skillHeal(v, unit, amount);
     } else if (kind == "AttackSupport") {
-        v.setAttackSupport(unit, turns, amount);
+        v.states().setAttackSupport(unit, turns, amount);
         v.supportEffect(unit);
     } else if (kind == "AllRecover") {
         bool cleared = false;
         for (std::string_view name : kAbnormalityList) {
             if (name == "AttackSupport" || unit->abnormalityOf(name)->turn <= 0) continue;
-            endAbnormality(v, *unit, name);
+            v.states().endAbnormality(*unit, name);
             cleared = true;
         }
         if (cleared) v.healEffect(unit);
@@ -112,9 +120,13 @@ void setTrap(ModeGame& v, const std::string& kind, const UnitPtr& unit, int skil
     }
     const MapCell* c = v.cell(v.posXY(unit->x, unit->y));
     if (!c) return;
-    v.deleteTrap(trap, unit->type, c->x, c->y);
-    v.setItem(trap, unit->type, c->x, c->y, 10, power);
+    v.items().deleteTrap(trap, unit->type, c->x, c->y);
+    v.items().setItem(trap, unit->type, c->x, c->y, 10, power);
 }
+
+}  // namespace skills
+
+namespace {
 
 // Moves the unit from its cell to the free cell at once, sliding there; the flag drops on the
 // clock.
@@ -139,7 +151,7 @@ void knockback(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
     const CellPos from = v.cellOf(*victim);
     const CellPos to{from.col + colStep, from.row + rowStep};
     const MapCell* dest = v.cell(to);
-    if (!dest || dest->obj || to.row >= v.bottomLine) return;
+    if (!dest || dest->obj || to.row >= v.state().bottomLine) return;
     shiftTo(v, victim, from, to, 100, Easing::Linear);
 }
 
@@ -172,8 +184,8 @@ bool atEdge(const ModeGame& v, const Blow& b) {
     const CellPos c = b.held;
     if (b.colStep > 0 && c.col >= kGridColumns) return true;
     if (b.colStep < 0 && c.col <= 1) return true;
-    if (b.rowStep < 0 && (c.row <= 1 || c.row <= v.bottomLine - 8)) return true;
-    if (b.rowStep > 0 && c.row >= v.bottomLine - 1) return true;
+    if (b.rowStep < 0 && (c.row <= 1 || c.row <= v.state().bottomLine - 8)) return true;
+    if (b.rowStep > 0 && c.row >= v.state().bottomLine - 1) return true;
     return false;
 }
 
@@ -230,6 +242,10 @@ bool avoid(ModeGame& v, const UnitPtr& victim) {
     return true;
 }
 
+}  // namespace
+
+namespace skills {
+
 bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const std::string& kind,
               int skillNo) {
     if (!victim || !victim->exists() || victim->hp <= 0) return false;
@@ -242,15 +258,15 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
     // The boss's body moves only whole, through its own placement.
     const bool boss = victim->type == "boss";
     if (kind == "Confine" || kind == "Paralysis" || kind == "Stranded") {
-        if (setAbnormality(v, kind, victim, turns)) v.skillEffect(victim);
+        if (v.states().setAbnormality(kind, victim, turns)) v.skillEffect(victim);
     } else if (kind == "Poison") {
-        if (v.setPoison(victim, 3, r.power)) v.skillEffect(victim);
+        if (v.states().setPoison(victim, 3, r.power)) v.skillEffect(victim);
     } else if (kind == "Pilfer") {
         const long long n = v.draw(static_cast<long long>(std::ceil(r.power * 0.5)),
                                    static_cast<long long>(std::ceil(r.power * 1.5)));
         const double shown = victim->isParty() ? -static_cast<double>(n) : static_cast<double>(n);
         v.addGold(static_cast<int>(shown));
-        v.makeGetNumEff(shown, victim->x, victim->y);
+        v.items().makeGetNumEff(shown, victim->x, victim->y);
         v.skillEffect(victim);
         v.game.sound.play("sound/gold.wav");
     } else if (kind == "Knockback") {
@@ -266,14 +282,5 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
     return false;
 }
 
-}  // namespace
-
-void installSupportSkills(ModeGame& view) {
-    view.stepSkillFunc = [&view](const std::string& side) { stepSkill(view, side); };
-    view.skillSendFunc = skillSend;
-    view.skillPostFunc = skillPost;
-    view.setTrapFunc = setTrap;
-    view.skillHitFunc = skillHit;
-}
-
+}  // namespace skills
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,27 +71,27 @@ void finishSpecial(const RunPtr& r) {
         return;
     }
     r->finished = true;
-    if (v.tileBlackGroup)
-        v.visit().to(v.tileBlackGroup,
+    if (v.layers().tileBlackGroup)
+        v.visit().to(v.layers().tileBlackGroup,
                      tween({{"alpha", 0}}, kFade, Easing::Linear,
-                           [w = std::weak_ptr<platform::Group>(v.tileBlackGroup)] {
+                           [w = std::weak_ptr<platform::Group>(v.layers().tileBlackGroup)] {
                                if (auto g = w.lock()) g->isVisible = false;
                            }));
-    if (v.screenGroup) v.screenGroup->alpha = 1;
+    if (v.ui().screenGroup) v.ui().screenGroup->alpha = 1;
     sideAlpha(*r, 1);
     if (auto u = r->unit.lock()) u->sp = 0;
     const auto end = [r] {
         ModeGame& mv = r->v;
-        if (mv.catinNameGroup) mv.catinNameGroup->removeAll();
+        if (mv.ui().catinNameGroup) mv.ui().catinNameGroup->removeAll();
         if (r->party) {
-            mv.changeTurn("stay");
+            mv.changeTurn(BattlePhase::stay);
         } else if (r->continuation) {
             r->continuation();
         }
-        if (mv.bottomSpButtonGroup) mv.bottomSpButtonGroup->alpha = 1;
+        if (mv.ui().bottomSpButtonGroup) mv.ui().bottomSpButtonGroup->alpha = 1;
     };
-    if (v.catinNameGroup) {
-        v.visit().to(v.catinNameGroup, tween({{"alpha", 0}}, kFade, Easing::Linear, end));
+    if (v.ui().catinNameGroup) {
+        v.visit().to(v.ui().catinNameGroup, tween({{"alpha", 0}}, kFade, Easing::Linear, end));
     } else {
         v.visit().delay(kFade, end);
     }
@@ -98,7 +99,7 @@ void finishSpecial(const RunPtr& r) {
 
 void runScript(const RunPtr& r, const ActionScript* script) {
     ModeGame& v = r->v;
-    if (v.catinGroup) v.catinGroup->removeAll();
+    if (v.ui().catinGroup) v.ui().catinGroup->removeAll();
     auto u = r->unit.lock();
     if (!u || !u->exists() || !script || !script->func) {
         finishSpecial(r);
@@ -109,7 +110,7 @@ void runScript(const RunPtr& r, const ActionScript* script) {
 
 // The name banner: the text squeezed to 250 px over a base at least twice its width.
 void banner(ModeGame& v, const SpecialRecord& sp) {
-    platform::Group& g = *v.catinNameGroup;
+    platform::Group& g = *v.ui().catinNameGroup;
     const DrawEnv e = v.game.drawEnv();
     g.alpha = 0;
     auto base = setImage(e, g, "image/battle/special_base_1.png");
@@ -131,13 +132,13 @@ void banner(ModeGame& v, const SpecialRecord& sp) {
     right->xScale = -0.5;
     placeImage(e, g, "image/battle/special_base_3.png", 160, 56);
     text->toFront();
-    v.visit().to(v.catinNameGroup, tween({{"alpha", 1}}, kFade));
+    v.visit().to(v.ui().catinNameGroup, tween({{"alpha", 1}}, kFade));
 }
 
 // The character's special line under the cut-in.
 void specialLine(ModeGame& v, const CharaRecord& chara) {
-    if (!chara.spWord || !v.catinNameGroup) return;
-    platform::Group& g = *v.catinNameGroup;
+    if (!chara.spWord || !v.ui().catinNameGroup) return;
+    platform::Group& g = *v.ui().catinNameGroup;
     auto bar = g.newRect(160, 330, 320, 30);
     bar->setFillColor(0, 0, 0, 150);
     auto text = drawText(v.game.drawEnv(), *chara.spWord, 0, 0, 12,
@@ -166,7 +167,7 @@ CutIn makeCutIn(ModeGame& v, const BattleUnit& u, const CharaRecord& chara, cons
                 double maskScale, double maskY) {
     const DrawEnv e = v.game.drawEnv();
     CutIn c;
-    c.group = v.catinGroup->newGroup();
+    c.group = v.ui().catinGroup->newGroup();
     c.group->setMask(mask);
     c.group->maskScaleX = c.group->maskScaleY = maskScale;
     c.group->maskX = 160;
@@ -235,7 +236,7 @@ void flashCutIn(const RunPtr& r, const BattleUnit& u, const CharaRecord& chara,
                 const ActionScript* script) {
     ModeGame& v = r->v;
     const DrawEnv e = v.game.drawEnv();
-    auto band = setImage(e, *v.catinGroup, "image/ui/white.png");
+    auto band = setImage(e, *v.ui().catinGroup, "image/ui/white.png");
     stretch(*band, 160, 257, 320, 1);
     const double bandH = band->contentHeight() > 0 ? 30 / band->contentHeight() : 30;
     v.visit().to(band, tween({{"yScale", bandH},
@@ -251,7 +252,7 @@ void flashCutIn(const RunPtr& r, const BattleUnit& u, const CharaRecord& chara,
     c.portrait->xScale = c.portrait->yScale = c.k;
     c.portrait->x = 0;
     c.portrait->y = 240;
-    auto flash = setImage(e, *v.catinGroup, "image/battle/catin/flash.png");
+    auto flash = setImage(e, *v.ui().catinGroup, "image/battle/catin/flash.png");
     stretch(*flash, 160, 240, 320, 320);
     flash->alpha = 0;
     v.visit().delay(200, [r, c, flash] {
@@ -291,23 +292,22 @@ const ActionScript* scriptOf(ModeGame& v, const BattleUnit& unit) {
     return v.game.scripts.find(specialModuleName(getSpecialData(unit.special).file));
 }
 
-void specialAttack(ModeGame& v, const UnitPtr& unit, std::function<void()> continuation) {
-    v.hookLog.push_back("specialAttack");
+void showSpecial(ModeGame& v, const UnitPtr& unit, std::function<void()> continuation) {
     auto r = std::make_shared<SpecialRun>(
         SpecialRun{v, unit, unit && unit->isParty(), std::move(continuation), {}, false});
-    if (!unit || !unit->exists() || !specialFires(v, *unit)) {
+    if (!unit || !unit->exists() || !v.specials().specialFires(*unit)) {
         // Nothing to show: the turn or the action goes on as if the move had ended.
         r->finished = true;
         if (r->party) {
-            v.changeTurn("stay");
+            v.changeTurn(BattlePhase::stay);
         } else if (r->continuation) {
             r->continuation();
         }
         return;
     }
     v.game.sound.play("sound/special.wav");
-    if (v.catinGroup) v.catinGroup->removeAll();
-    if (v.catinNameGroup) v.catinNameGroup->removeAll();
+    if (v.ui().catinGroup) v.ui().catinGroup->removeAll();
+    if (v.ui().catinNameGroup) v.ui().catinNameGroup->removeAll();
     unit->toFront();
     if (unit->spImage) {
         unit->spImage->removeSelf();
@@ -315,15 +315,16 @@ void specialAttack(ModeGame& v, const UnitPtr& unit, std::function<void()> conti
     }
     v.rangeImageView(nullptr);
     v.setCursor(0, 0);
-    for (const auto& g : {v.bottomSpButtonGroup, v.bottomButtonGroup, v.screenGroup})
+    for (const auto& g : {v.ui().bottomSpButtonGroup, v.ui().bottomButtonGroup, v.ui().screenGroup})
         if (g) g->alpha = 0;
-    if (v.tileBlackGroup) {
-        v.tileBlackGroup->y = 240 - (v.mapBaseGroup ? v.mapBaseGroup->y : 0);
-        v.tileBlackGroup->isVisible = true;
-        v.tileBlackGroup->alpha = 0;
-        v.visit().to(v.tileBlackGroup, tween({{"alpha", 1}}, kFade));
+    if (v.layers().tileBlackGroup) {
+        v.layers().tileBlackGroup->y =
+            240 - (v.layers().mapBaseGroup ? v.layers().mapBaseGroup->y : 0);
+        v.layers().tileBlackGroup->isVisible = true;
+        v.layers().tileBlackGroup->alpha = 0;
+        v.visit().to(v.layers().tileBlackGroup, tween({{"alpha", 1}}, kFade));
     }
-    for (const auto& [index, other] : r->party ? v.playerData : v.enemyData) {
+    for (const auto& [index, other] : r->party ? v.state().playerData : v.state().enemyData) {
         if (!other || other == unit || !other->exists()) continue;
         other->alpha = kDimmed;
         r->dimmed.push_back(other);
@@ -331,7 +332,7 @@ void specialAttack(ModeGame& v, const UnitPtr& unit, std::function<void()> conti
     const ActionScript* script = scriptOf(v, *unit);
     const SpecialRecord sp = getSpecialData(unit->special);
     const CharaRecord chara = getCharaData(v.rng(), unit->no);
-    if (!v.catinGroup || !v.catinNameGroup) return runScript(r, script);
+    if (!v.ui().catinGroup || !v.ui().catinNameGroup) return runScript(r, script);
     banner(v, sp);
     if (unit->lv >= 50) {
         framedCutIn(r, *unit, chara, true, script);
@@ -342,22 +343,33 @@ void specialAttack(ModeGame& v, const UnitPtr& unit, std::function<void()> conti
     }
 }
 
+class StandardSpecials final : public SpecialMoves {
+  public:
+    explicit StandardSpecials(ModeGame& screen) : v_(screen) {}
+
+    void specialAttack(const UnitPtr& unit, std::function<void()> continuation) override {
+        showSpecial(v_, unit, std::move(continuation));
+    }
+    bool specialFires(const BattleUnit& unit) override {
+        if (unit.special <= 0) return false;
+        const std::string name = specialModuleName(getSpecialData(unit.special).file);
+        const ActionScript* s = v_.game.scripts.find(name);
+        if (s && s->func) return true;
+        if (withoutScript_.insert(name).second)
+            platform::logWarn("battle: the special " + name + " has no script and is not fired");
+        return false;
+    }
+
+  private:
+    ModeGame& v_;
+    // Module names of specials found without a script, each logged once.
+    std::set<std::string> withoutScript_;
+};
+
 }  // namespace
 
-bool specialFires(ModeGame& v, const BattleUnit& unit) {
-    if (unit.special <= 0) return false;
-    const std::string name = specialModuleName(getSpecialData(unit.special).file);
-    const ActionScript* s = v.game.scripts.find(name);
-    if (s && s->func) return true;
-    if (v.specialsWithoutScript.insert(name).second)
-        platform::logWarn("battle: the special " + name + " has no script yet and is not fired");
-    return false;
-}
-
-void installSpecialAttack(ModeGame& v) {
-    v.specialAttack = [&v](const UnitPtr& unit, std::function<void()> continuation) {
-        specialAttack(v, unit, std::move(continuation));
-    };
+std::unique_ptr<SpecialMoves> makeSpecialMoves(ModeGame& screen) {
+    return std::make_unique<StandardSpecials>(screen);
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The operations special scripts reach through their BattleScreen: the bare field's answers
 // and the battle screen's, which hand them to the skill engine, the gauge and the status
 // effects.
+#include <algorithm>
 #include <string>
 
 #include "platform/log.h"
@@ -20,7 +21,7 @@ bool BattleScreen::setStatus(const std::string&, const UnitPtr&, int, std::optio
 void BattleScreen::showCue(const std::string&, const UnitPtr&) {}
 
 void ModeGame::skillPost(const std::string& kind, const UnitPtr& unit, double amount, int turns) {
-    if (skillPostFunc) skillPostFunc(*this, kind, unit, amount, turns);
+    skills().skillPostFunc(kind, unit, amount, turns);
 }
 
 void ModeGame::giveSP(const UnitPtr& unit, double n) {
@@ -29,17 +30,12 @@ void ModeGame::giveSP(const UnitPtr& unit, double n) {
 
 bool ModeGame::setStatus(const std::string& name, const UnitPtr& unit, int turns,
                          std::optional<double> plus) {
-    const AbnormalitySetter* setter = name == "Confine"         ? &setConfine
-                                      : name == "AttackSupport" ? &setAttackSupport
-                                      : name == "Poison"        ? &setPoison
-                                      : name == "Paralysis"     ? &setParalysis
-                                      : name == "Stranded"      ? &setStranded
-                                                                : nullptr;
-    if (!setter) {
+    if (std::find(kAbnormalityList.begin(), kAbnormalityList.end(), name) ==
+        kAbnormalityList.end()) {
         platform::logWarn("battle: no status effect named " + name);
         return false;
     }
-    return *setter && (*setter)(unit, turns, plus);
+    return states().setAbnormality(name, unit, turns, plus);
 }
 
 void ModeGame::showCue(const std::string& cue, const UnitPtr& unit) {

@@ -11,7 +11,6 @@
 #include "core/story_player.h"
 #include "platform/log.h"
 #include "rules/unit_growth.h"
-#include "screens/battle/field_drops.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
 
@@ -23,34 +22,34 @@ constexpr double kPointerRise = 45;
 }  // namespace
 
 void ModeGame::loadStage() {
-    if (questtype == "battle") {
+    if (state().questtype == "battle") {
         const auto text =
             game.files.dataLoadSys("data/map/battle.txt", platform::BaseDir::Resource);
         if (!text) platform::logWarn("battle: the arena map data/map/battle.txt is missing");
-        stageParams.map = text.value_or("");
+        state().stageParams.map = text.value_or("");
         platform::Json enemy = platform::Json::object();
-        for (const auto& [index, unit] : enemyUnits.items()) {
+        for (const auto& [index, unit] : state().enemyUnits.items()) {
             if (!unit.is_object() || !unit.contains("key")) continue;
             enemy[fieldText(unit, "key")] = {{"no", numberOf(unit.value("no", platform::Json(0)))},
                                              {"lv", numberOf(unit.value("lv", platform::Json(1)))}};
         }
-        stageParams.enemy = enemy.dump();
-        stageParams.img = "battle";
-        stageParams.block = "2";
+        state().stageParams.enemy = enemy.dump();
+        state().stageParams.img = "battle";
+        state().stageParams.block = "2";
         startStage();
         return;
     }
-    if (questtype == "raid") {
-        stageParams.map = fieldText(raidData, "map");
-        stageParams.img = fieldText(raidData, "img");
-        stageParams.block = fieldText(raidData, "block");
-        stageParams.boss = fieldText(raidData, "bossData");
+    if (state().questtype == "raid") {
+        state().stageParams.map = fieldText(state().raidData, "map");
+        state().stageParams.img = fieldText(state().raidData, "img");
+        state().stageParams.block = fieldText(state().raidData, "block");
+        state().stageParams.boss = fieldText(state().raidData, "bossData");
         startStage();
         return;
     }
     LoadParams params;
-    params.condition = {{"area", FieldValue(std::to_string(area))},
-                        {"stage", FieldValue(std::to_string(stage))}};
+    params.condition = {{"area", FieldValue(std::to_string(state().area))},
+                        {"stage", FieldValue(std::to_string(state().stage))}};
     game.remote.loadDB("stageDatas", "first", params,
                        visit().guard([this](const HttpResult& r) { onStageRow(r); }));
 }
@@ -68,27 +67,28 @@ void ModeGame::onStageRow(const HttpResult& r) {
         NetworkErrorMessage(*this);
         return;
     }
-    stageParams.map = fieldText(row, "map");
-    stageParams.enemy = fieldText(row, "enemy");
-    stageParams.boss = fieldText(row, "boss");
-    stageExtras.adv = fieldText(row, "adv");
-    stageExtras.advend = fieldText(row, "advend");
+    state().stageParams.map = fieldText(row, "map");
+    state().stageParams.enemy = fieldText(row, "enemy");
+    state().stageParams.boss = fieldText(row, "boss");
+    state().stageExtras.adv = fieldText(row, "adv");
+    state().stageExtras.advend = fieldText(row, "advend");
     const PlayState& st = game.state;
     if (st.STAGE_MASTERS) {
-        const auto k = st.STAGE_MASTERS->find(stageType);
+        const auto k = st.STAGE_MASTERS->find(state().stageType);
         if (k != st.STAGE_MASTERS->end()) {
-            const auto a = k->second.find(area);
+            const auto a = k->second.find(state().area);
             if (a != k->second.end()) {
-                stageParams.img = a->second.img;
-                stageParams.block = a->second.block;
+                state().stageParams.img = a->second.img;
+                state().stageParams.block = a->second.block;
                 const platform::Json& list = a->second.stage;
-                if (list.is_array() && stage >= 1 && stage <= static_cast<int>(list.size())) {
-                    const platform::Json& entry = list[stage - 1];
+                if (list.is_array() && state().stage >= 1 &&
+                    state().stage <= static_cast<int>(list.size())) {
+                    const platform::Json& entry = list[state().stage - 1];
                     if (entry.is_object() && entry.contains("map") && entry["map"].is_object()) {
                         const std::string img = fieldText(entry["map"], "img");
                         const std::string block = fieldText(entry["map"], "block");
-                        if (!img.empty()) stageParams.img = img;
-                        if (!block.empty()) stageParams.block = block;
+                        if (!img.empty()) state().stageParams.img = img;
+                        if (!block.empty()) state().stageParams.block = block;
                     }
                 }
             }
@@ -99,39 +99,40 @@ void ModeGame::onStageRow(const HttpResult& r) {
 
 void ModeGame::placeParty() {
     startCharaSetting();
-    if (post.contains("startGauge") && post["startGauge"].is_number()) {
-        const double sp = post["startGauge"].get<double>();
-        for (const auto& [slot, unit] : playerData)
+    if (state().post.contains("startGauge") && state().post["startGauge"].is_number()) {
+        const double sp = state().post["startGauge"].get<double>();
+        for (const auto& [slot, unit] : state().playerData)
             if (unit) unit->sp = sp;
         // The enemies of the first window too, so a test can see theirs fire at once.
-        for (const auto& [index, unit] : enemyData)
+        for (const auto& [index, unit] : state().enemyData)
             if (unit) unit->sp = sp;
     }
-    if (post.contains("startField")) layStartField(*this, post["startField"]);
+    if (state().post.contains("startField")) items().layStartField(state().post["startField"]);
 }
 
 std::string ModeGame::unreadableStage() const {
     // The arena's map is the game's own and its kinds are the opponent's units.
-    if (questtype == "battle") return {};
-    if (!stageParams.enemy.empty()) {
-        const platform::Json list = platform::Json::parse(stageParams.enemy, nullptr, false);
+    if (state().questtype == "battle") return {};
+    if (!state().stageParams.enemy.empty()) {
+        const platform::Json list =
+            platform::Json::parse(state().stageParams.enemy, nullptr, false);
         if (!list.is_object()) return "the enemy list is not a JSON object";
     }
-    if (!stageParams.boss.empty()) {
-        const platform::Json list = platform::Json::parse(stageParams.boss, nullptr, false);
+    if (!state().stageParams.boss.empty()) {
+        const platform::Json list = platform::Json::parse(state().stageParams.boss, nullptr, false);
         if (!list.is_array()) return "the boss list is not a JSON list";
     }
-    if (enemyMax <= 0)
-        return questtype == "raid" ? "the score battle's map holds no boss"
-                                   : "the stage holds nothing to defeat";
+    if (state().enemyMax <= 0)
+        return state().questtype == "raid" ? "the score battle's map holds no boss"
+                                           : "the stage holds nothing to defeat";
     return {};
 }
 
 void ModeGame::startStage() {
-    enemyChara.clear();
-    dropPar.clear();
-    if (!stageParams.enemy.empty()) {
-        const platform::Json list = platform::parseJsonValue(stageParams.enemy);
+    state().enemyChara.clear();
+    state().dropPar.clear();
+    if (!state().stageParams.enemy.empty()) {
+        const platform::Json list = platform::parseJsonValue(state().stageParams.enemy);
         if (list.is_object()) {
             for (const auto& [key, entry] : list.items()) {
                 if (!entry.is_object()) continue;
@@ -147,38 +148,38 @@ void ModeGame::startStage() {
                 auto p = makeParams(rng(), "enemy", one, 1);
                 if (!p) continue;
                 p->index = key;
-                enemyChara[kind] = *p;
-                if (entry.contains("par")) dropPar[kind] = numberOf(entry["par"]);
+                state().enemyChara[kind] = *p;
+                if (entry.contains("par")) state().dropPar[kind] = numberOf(entry["par"]);
             }
         } else {
             platform::logWarn("battle: the enemy list is not a JSON object");
         }
     }
-    if (!breaksData) {
+    if (!state().breaksData) {
         stageSetting();
         // A stage that cannot be read is a broken stage row, never a clear without a fight.
         if (const std::string why = unreadableStage(); !why.empty()) {
-            platform::logWarn("battle: area " + std::to_string(area) + " stage " +
-                              std::to_string(stage) + " (" + questtype +
+            platform::logWarn("battle: area " + std::to_string(state().area) + " stage " +
+                              std::to_string(state().stage) + " (" + state().questtype +
                               ") cannot be fought: " + why);
             NetworkErrorMessage(*this);
             return;
         }
-        const bool scene = !stageExtras.adv.empty();
+        const bool scene = !state().stageExtras.adv.empty();
         if (scene) {
-            platform::Json steps = platform::parseJsonValue(stageExtras.adv);
+            platform::Json steps = platform::parseJsonValue(state().stageExtras.adv);
             makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
                 placeParty();
                 charaStartMove();
             });
-        } else if (questtype == "raid") {
+        } else if (state().questtype == "raid") {
             placeParty();
-            bossInitFnc();
+            bossEntry().bossInitFnc();
             visit().delay(2000, [this] {
                 platform::TweenParams in;
                 in.props = {{"alpha", 1}};
                 in.time = 200;
-                if (screenGroup) visit().to(screenGroup, in);
+                if (ui().screenGroup) visit().to(ui().screenGroup, in);
             });
         } else {
             placeParty();
@@ -186,7 +187,7 @@ void ModeGame::startStage() {
         }
         bgmFunc();
     } else {
-        breaksRestore();
+        suspendRecord().breaksRestore();
     }
     gm.nowLoadingGroup().stopFunc();
 }
@@ -215,10 +216,10 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
     const double barY = kBarY - kPointerRise;
     // The unit pointed at: the first party unit, 25 points above its centre on the screen.
     double ux = 160, uy = 240;
-    if (!playerData.empty() && playerData.begin()->second) {
-        const auto& u = *playerData.begin()->second;
+    if (!state().playerData.empty() && state().playerData.begin()->second) {
+        const auto& u = *state().playerData.begin()->second;
         ux = u.x;
-        uy = u.y + (mapBaseGroup ? mapBaseGroup->y : 0) - 25;
+        uy = u.y + (layers().mapBaseGroup ? layers().mapBaseGroup->y : 0) - 25;
     }
     switch (n) {
         case 1:
@@ -255,9 +256,8 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
 
 void ModeGame::story(int n) {
     const std::string key = "story" + std::to_string(n);
-    if (storyShown.count(key)) return;
-    storyShown.insert(key);
-    hookLog.push_back(key);
+    if (scratch().storyShown.count(key)) return;
+    scratch().storyShown.insert(key);
     switch (n) {
         case 1:
             storyMessage(n, {"これが前進ボタンです\nパーティの全員が前に進みますよ"}, {"1"}, false);

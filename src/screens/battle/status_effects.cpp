@@ -123,10 +123,10 @@ bool setState(ModeGame& v, std::size_t i, const UnitPtr& unit, int turns,
     return true;
 }
 
-void tickAbnormalities(ModeGame& v) {
+void tickStates(ModeGame& v) {
     UnitList units;
-    for (const auto& [slot, unit] : v.playerData) units.push_back(unit);
-    for (const auto& [index, unit] : v.enemyData) units.push_back(unit);
+    for (const auto& [slot, unit] : v.state().playerData) units.push_back(unit);
+    for (const auto& [index, unit] : v.state().enemyData) units.push_back(unit);
     const std::size_t poison = *indexOf("Poison");
     for (const UnitPtr& unit : units) {
         if (!unit) continue;
@@ -144,7 +144,7 @@ void tickAbnormalities(ModeGame& v) {
     }
 }
 
-void paralysisAction(ModeGame& v, const UnitPtr& unit, std::function<void()> then) {
+void shakeParalysed(ModeGame& v, const UnitPtr& unit, std::function<void()> then) {
     double x0 = 0;
     if (unit && unit->exists()) {
         const CellPos c = v.cellOf(*unit);
@@ -170,39 +170,31 @@ void paralysisAction(ModeGame& v, const UnitPtr& unit, std::function<void()> the
     });
 }
 
+class StandardStatusEffects final : public StatusEffects {
+  public:
+    explicit StandardStatusEffects(ModeGame& screen) : v_(screen) {}
+
+    bool setAbnormality(std::string_view name, const UnitPtr& unit, int turns,
+                        std::optional<double> plus) override {
+        const auto i = indexOf(name);
+        return i && setState(v_, *i, unit, turns, plus);
+    }
+    void endAbnormality(BattleUnit& unit, std::string_view name) override {
+        if (const auto i = indexOf(name)) clearState(v_, unit, *i);
+    }
+    void tickAbnormalities() override { tickStates(v_); }
+    void paralysisAction(const UnitPtr& unit, std::function<void()> then) override {
+        shakeParalysed(v_, unit, std::move(then));
+    }
+
+  private:
+    ModeGame& v_;
+};
+
 }  // namespace
 
-bool setAbnormality(ModeGame& v, std::string_view name, const UnitPtr& unit, int turns,
-                    std::optional<double> plus) {
-    if (name == "Confine") return v.setConfine(unit, turns, plus);
-    if (name == "AttackSupport") return v.setAttackSupport(unit, turns, plus);
-    if (name == "Poison") return v.setPoison(unit, turns, plus);
-    if (name == "Paralysis") return v.setParalysis(unit, turns, plus);
-    if (name == "Stranded") return v.setStranded(unit, turns, plus);
-    return false;
-}
-
-void endAbnormality(ModeGame& v, BattleUnit& unit, std::string_view name) {
-    if (const auto i = indexOf(name)) clearState(v, unit, *i);
-}
-
-void installStatusEffects(ModeGame& view) {
-    ModeGame& v = view;
-    const auto setter = [&v](std::string_view name) {
-        const std::size_t i = *indexOf(name);
-        return [&v, i](const UnitPtr& unit, int turns, std::optional<double> plus) {
-            return setState(v, i, unit, turns, plus);
-        };
-    };
-    v.setConfine = setter("Confine");
-    v.setAttackSupport = setter("AttackSupport");
-    v.setPoison = setter("Poison");
-    v.setParalysis = setter("Paralysis");
-    v.setStranded = setter("Stranded");
-    v.tickAbnormalities = [&v] { tickAbnormalities(v); };
-    v.paralysisAction = [&v](const UnitPtr& unit, std::function<void()> then) {
-        paralysisAction(v, unit, std::move(then));
-    };
+std::unique_ptr<StatusEffects> makeStatusEffects(ModeGame& screen) {
+    return std::make_unique<StandardStatusEffects>(screen);
 }
 
 }  // namespace game

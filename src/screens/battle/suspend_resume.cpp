@@ -17,6 +17,7 @@
 #include "screens/battle/field_items.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/status_effects.h"
 
 namespace game {
 namespace {
@@ -67,8 +68,8 @@ void failedSave(ModeGame& v) {
                                   [&hold](int) { hold.clear(); }));
 }
 
-void breaksFunc(ModeGame& v, std::function<void()> done) {
-    if (v.questtype == "raid") {
+void saveRecord(ModeGame& v, std::function<void()> done) {
+    if (v.state().questtype == "raid") {
         if (done) done();
         return;
     }
@@ -82,8 +83,8 @@ void breaksFunc(ModeGame& v, std::function<void()> done) {
     // The save builder form-encodes every value, so the JSON texts go as they are; the field
     // keeps its map with its line ends.
     const FieldList values{{"data", data.dump()},
-                           {"battleenemy", v.enemyUnits.dump()},
-                           {"map", mapToRecord(v.mapMasterData)}};
+                           {"battleenemy", v.state().enemyUnits.dump()},
+                           {"map", mapToRecord(v.state().mapMasterData)}};
     v.game.remote.saveDB(kTable, {{"id", v.game.state.AID}}, values,
                          v.visit().guard([&v, done = std::move(done)](const HttpResult& r) {
                              const ReplyKind kind = classifyReply(r).kind;
@@ -97,13 +98,13 @@ void breaksFunc(ModeGame& v, std::function<void()> done) {
                          false);
 }
 
-void breaksReset(ModeGame& v) {
+void emptyRecord(ModeGame& v) {
     const FieldList values{{"data", ""}, {"battleenemy", ""}, {"map", ""}};
     v.game.remote.saveDB(
         kTable, {{"id", v.game.state.AID}}, values, [](const HttpResult&) {}, false);
-    if (v.loseSeChannel) {
-        v.game.sound.fadeOut(*v.loseSeChannel);
-        v.loseSeChannel.reset();
+    if (v.state().loseSeChannel) {
+        v.game.sound.fadeOut(*v.state().loseSeChannel);
+        v.state().loseSeChannel.reset();
     }
 }
 
@@ -160,14 +161,13 @@ void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
     if (type != "block") {
         u->abnormality = {};
         const Json states = e.value("abnormality", Json::object());
-        const ModeGame::AbnormalitySetter* setters[] = {
-            &v.setConfine, &v.setAttackSupport, &v.setPoison, &v.setParalysis, &v.setStranded};
         for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
             const std::string name(kAbnormalityList[i]);
             if (!states.is_object() || !states.contains(name) || !states[name].is_object())
                 continue;
             const int turns = entryInt(states[name], "turn");
-            if (turns > 0) (*setters[i])(u, turns, entryNumber(states[name], "plus"));
+            if (turns > 0)
+                v.states().setAbnormality(name, u, turns, entryNumber(states[name], "plus"));
         }
     }
     u->hp = entryNumber(e, "hp");
@@ -195,39 +195,39 @@ std::string mapFromRecord(const std::string& text) {
 
 Json suspendData(ModeGame& v) {
     Json d = Json::object();
-    d["turn"] = v.turn;
-    d["gold"] = v.gold;
-    d["bottomLine"] = v.bottomLine;
-    d["enemyDataIndex"] = v.enemyDataIndex;
-    d["blockDataIndex"] = v.blockDataIndex;
-    d["enemyQty"] = v.enemyQty;
-    d["enemyMax"] = v.enemyMax;
-    d["enemyBuster"] = v.enemyBuster;
-    d["deadCount"] = v.deadCount;
-    d["getPiece"] = v.getPiece;
-    d["enemyKillListIndex"] = v.enemyKillListIndex;
-    d["getUnit"] = v.getUnit;
+    d["turn"] = v.state().turn;
+    d["gold"] = v.state().gold;
+    d["bottomLine"] = v.state().bottomLine;
+    d["enemyDataIndex"] = v.state().enemyDataIndex;
+    d["blockDataIndex"] = v.state().blockDataIndex;
+    d["enemyQty"] = v.state().enemyQty;
+    d["enemyMax"] = v.state().enemyMax;
+    d["enemyBuster"] = v.state().enemyBuster;
+    d["deadCount"] = v.state().deadCount;
+    d["getPiece"] = v.state().getPiece;
+    d["enemyKillListIndex"] = v.state().enemyKillListIndex;
+    d["getUnit"] = v.state().getUnit;
     Json kills = Json::object();
-    for (const auto& [n, k] : v.enemyKillList)
+    for (const auto& [n, k] : v.state().enemyKillList)
         kills[std::to_string(n)] = {{"x", k.x}, {"y", k.y}, {"dataNo", k.dataNo}};
     d["enemyKillList"] = kills;
-    d["area"] = v.area;
-    d["stage"] = v.stage;
-    d["questtype"] = v.questtype;
-    if (v.helper && v.helper->is_object()) {
-        v.helper->erase("party");
-        d["helper"] = *v.helper;
+    d["area"] = v.state().area;
+    d["stage"] = v.state().stage;
+    d["questtype"] = v.state().questtype;
+    if (v.state().helper && v.state().helper->is_object()) {
+        v.state().helper->erase("party");
+        d["helper"] = *v.state().helper;
     }
     d["mapData"] = mapEntries(v);
     Json gold = Json::array();
-    for (const auto& [n, pile] : v.goldData) {
+    for (const auto& [n, pile] : v.state().goldData) {
         if (!pile || !pile->obj || !pile->obj->exists()) continue;
         const CellPos at = v.posXY(pile->obj->x, pile->obj->y);
         gold.push_back({{"type", "gold"}, {"x", at.col}, {"y", at.row}, {"qty", pile->qty}});
     }
     d["goldData"] = gold;
     Json items = Json::array();
-    for (const auto& [n, item] : v.itemData) {
+    for (const auto& [n, item] : v.state().itemData) {
         if (!item || !item->obj || !item->obj->exists()) continue;
         const CellPos at = v.posXY(item->obj->x, item->obj->y);
         items.push_back({{"type", item->type},
@@ -242,40 +242,41 @@ Json suspendData(ModeGame& v) {
 }
 
 void restoreSuspended(ModeGame& v) {
-    const Json d = v.breaksData && v.breaksData->is_object() ? *v.breaksData : Json::object();
-    // (1) the saved map wins over the stage's own text: a random map comes back as drawn
-    if (v.breaksMap) v.stageParams.map = mapFromRecord(*v.breaksMap);
+    const Json d = v.state().breaksData && v.state().breaksData->is_object() ? *v.state().breaksData
+                                                                             : Json::object();
+    // The saved map wins over the stage's own text: a random map comes back as drawn.
+    if (v.state().breaksMap) v.state().stageParams.map = mapFromRecord(*v.state().breaksMap);
     v.stageSetting();
-    // (2) the window
-    if (d.contains("bottomLine")) v.bottomLine = entryInt(d, "bottomLine");
-    v.loadedLine = v.bottomLine;
-    if (v.mapBaseGroup) v.mapBaseGroup->y = mapScrollY(v.bottomLine);
-    // (3) the counters replace what the map gave
-    v.turn = entryInt(d, "turn");
-    v.gold = entryInt(d, "gold");
-    v.getUnit.clear();
+    // The window.
+    if (d.contains("bottomLine")) v.state().bottomLine = entryInt(d, "bottomLine");
+    v.state().loadedLine = v.state().bottomLine;
+    if (v.layers().mapBaseGroup) v.layers().mapBaseGroup->y = mapScrollY(v.state().bottomLine);
+    // The counters replace what the map gave.
+    v.state().turn = entryInt(d, "turn");
+    v.state().gold = entryInt(d, "gold");
+    v.state().getUnit.clear();
     if (d.contains("getUnit") && d["getUnit"].is_array())
-        for (const Json& n : d["getUnit"]) v.getUnit.push_back(numberOf(n));
-    v.enemyDataIndex = fieldInt(d, "enemyDataIndex", 1);
-    v.blockDataIndex = fieldInt(d, "blockDataIndex", 1);
-    v.enemyQty = entryInt(d, "enemyQty");
-    v.enemyMax = entryInt(d, "enemyMax");
-    v.enemyBuster = entryInt(d, "enemyBuster");
-    v.deadCount = entryInt(d, "deadCount");
-    v.enemyKillList.clear();
+        for (const Json& n : d["getUnit"]) v.state().getUnit.push_back(numberOf(n));
+    v.state().enemyDataIndex = fieldInt(d, "enemyDataIndex", 1);
+    v.state().blockDataIndex = fieldInt(d, "blockDataIndex", 1);
+    v.state().enemyQty = entryInt(d, "enemyQty");
+    v.state().enemyMax = entryInt(d, "enemyMax");
+    v.state().enemyBuster = entryInt(d, "enemyBuster");
+    v.state().deadCount = entryInt(d, "deadCount");
+    v.state().enemyKillList.clear();
     if (d.contains("enemyKillList") && d["enemyKillList"].is_object()) {
         for (const auto& [key, k] : d["enemyKillList"].items()) {
             try {
-                v.enemyKillList[std::stoi(key)] = {entryInt(k, "x"), entryInt(k, "y"),
-                                                   entryInt(k, "dataNo")};
+                v.state().enemyKillList[std::stoi(key)] = {entryInt(k, "x"), entryInt(k, "y"),
+                                                           entryInt(k, "dataNo")};
             } catch (...) {
                 platform::logWarn("battle resume: a kill entry without a number");
             }
         }
     }
-    v.enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
-    if (d.contains("getPiece")) v.getPiece = entryInt(d, "getPiece");
-    // (4) the units through their builders
+    v.state().enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
+    if (d.contains("getPiece")) v.state().getPiece = entryInt(d, "getPiece");
+    // The units, through their builders.
     if (d.contains("mapData") && d["mapData"].is_object()) {
         for (const auto& [colKey, column] : d["mapData"].items()) {
             if (!column.is_object()) continue;
@@ -292,14 +293,14 @@ void restoreSuspended(ModeGame& v) {
             }
         }
     }
-    // (5) gold piles; one being collected at the save was worth nothing
+    // Gold piles; one being collected at the save was worth nothing.
     if (d.contains("goldData") && d["goldData"].is_array()) {
         for (const Json& g : d["goldData"]) {
             const int qty = entryInt(g, "qty");
-            if (qty > 0) v.makeDropGold(entryInt(g, "x"), entryInt(g, "y"), qty);
+            if (qty > 0) v.items().makeDropGold(entryInt(g, "x"), entryInt(g, "y"), qty);
         }
     }
-    // (6) items; the input phase that follows counts their lifetime down once
+    // Items; the input phase that follows counts their lifetime down once.
     if (d.contains("itemData") && d["itemData"].is_array()) {
         for (const Json& it : d["itemData"]) {
             const MapCell* c = v.cell(entryInt(it, "x"), entryInt(it, "y"));
@@ -308,28 +309,36 @@ void restoreSuspended(ModeGame& v) {
                 continue;
             }
             const int turn = entryInt(it, "turn");
-            v.setItem(fieldText(it, "type"), fieldText(it, "setType"), c->x, c->y,
-                      turn > 0 ? turn + 1 : turn, entryNumber(it, "power"));
+            v.items().setItem(fieldText(it, "type"), fieldText(it, "setType"), c->x, c->y,
+                              turn > 0 ? turn + 1 : turn, entryNumber(it, "power"));
         }
     }
-    // (7) music and counters
+    // Music and counters.
     v.bgmFunc();
-    if (v.screenGroup) v.visit().to(v.screenGroup, tween({{"alpha", 1}}, 200));
-    // (8) this input phase was saved already
-    if (v.turn > 0 && v.turn % 5 == 0) v.breaksFlag = true;
-    // (9)
-    v.phase = "event";
-    v.changeTurn("stay");
+    if (v.ui().screenGroup) v.visit().to(v.ui().screenGroup, tween({{"alpha", 1}}, 200));
+    // This input phase was saved already.
+    if (v.state().turn > 0 && v.state().turn % 5 == 0) v.state().breaksFlag = true;
+    v.state().phase = BattlePhase::event;
+    v.changeTurn(BattlePhase::stay);
 }
 
-void installSuspendResume(ModeGame& view) {
-    ModeGame& v = view;
-    v.breaksFunc = [&v](std::function<void()> done) {
-        v.hookLog.push_back("breaksFunc");
-        breaksFunc(v, std::move(done));
-    };
-    v.breaksReset = [&v] { breaksReset(v); };
-    v.breaksRestore = [&v] { restoreSuspended(v); };
+namespace {
+
+class StandardSuspendRecord final : public SuspendRecord {
+  public:
+    explicit StandardSuspendRecord(ModeGame& screen) : v_(screen) {}
+    void breaksFunc(std::function<void()> done) override { saveRecord(v_, std::move(done)); }
+    void breaksReset() override { emptyRecord(v_); }
+    void breaksRestore() override { restoreSuspended(v_); }
+
+  private:
+    ModeGame& v_;
+};
+
+}  // namespace
+
+std::unique_ptr<SuspendRecord> makeSuspendRecord(ModeGame& screen) {
+    return std::make_unique<StandardSuspendRecord>(screen);
 }
 
 }  // namespace game

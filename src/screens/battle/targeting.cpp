@@ -129,7 +129,8 @@ template <class Pick>
 UnitList walkWindow(BattleScreen& view, Pick pick) {
     UnitList out;
     for (int col = 1; col <= kGridColumns; ++col) {
-        for (int row = std::max(1, view.bottomLine - kWindowDepth); row <= view.bottomLine; ++row) {
+        for (int row = std::max(1, view.state().bottomLine - kWindowDepth);
+             row <= view.state().bottomLine; ++row) {
             const MapCell* c = view.cell(col, row);
             if (c && c->obj && c->obj->exists() && pick(*c->obj)) out.push_back(c->obj);
         }
@@ -155,7 +156,8 @@ UnitList BattleScreen::fellowAll(const BattleUnit& unit) {
 
 void BattleScreen::pointaDelete(const UnitId& unit) {
     for (int col = 1; col <= kGridColumns; ++col) {
-        for (int row = std::max(1, bottomLine - kWindowDepth); row <= bottomLine; ++row) {
+        for (int row = std::max(1, state().bottomLine - kWindowDepth); row <= state().bottomLine;
+             ++row) {
             MapCell* c = cell(col, row);
             if (c && c->obj && c->obj->id() == unit) c->obj = nullptr;
         }

@@ -13,99 +13,101 @@
 namespace game {
 namespace {
 
-bool endPhase(const std::string& phase) {
-    return phase == "clear" || phase == "gameover" || phase == "bossbrake";
+bool endPhase(BattlePhase phase) {
+    return phase == BattlePhase::clear || phase == BattlePhase::gameover ||
+           phase == BattlePhase::bossbrake;
 }
 
 }  // namespace
 
 int ModeGame::turnLimit() const {
-    return fieldInt(raidData, "turn");
+    return fieldInt(state().raidData, "turn");
 }
 
-void ModeGame::changeTurn(const std::string& next, double delay) {
-    if (endPhase(phase)) return;
-    if (turnPending_) {
+void ModeGame::changeTurn(BattlePhase next, double delay) {
+    if (endPhase(state().phase)) return;
+    if (state().turnPending) {
         // Two advances in flight would both run their delayed part.
-        platform::logWarn("battle: changeTurn(" + next + ") while another is pending");
+        platform::logWarn("battle: changeTurn(" + std::string(to_string(next)) +
+                          ") while another is pending");
         assert(!"changeTurn while another is pending");
     }
-    if (selectObj) {
+    if (state().selectObj) {
         rangeImageView(nullptr);
         setCursor(0, 0);
     }
-    selectObj = nullptr;
+    state().selectObj = nullptr;
     setSpButton("del");
-    phase = "event";
-    if (next == "enemyMove" && bottomButtonGroup) {
+    state().phase = BattlePhase::event;
+    if (next == BattlePhase::enemyMove && ui().bottomButtonGroup) {
         platform::TweenParams down;
         down.props = {{"y", kBarY + 55}};
         down.time = 100;
         down.onComplete = [this] {
-            if (bottomButtonGroup) bottomButtonGroup->alpha = 0;
+            if (ui().bottomButtonGroup) ui().bottomButtonGroup->alpha = 0;
         };
-        bottomButtonDown_ = visit().to(bottomButtonGroup, down);
-        if (auto p = buttons["button_pause"]) p->isVisible = false;
+        screen_->bottomButtonDown = visit().to(ui().bottomButtonGroup, down);
+        if (auto p = ui().buttons["button_pause"]) p->isVisible = false;
         game.ui.TOUCH_EFF = false;
     }
-    turnPending_ = true;
+    state().turnPending = true;
     visit().delay(delay, [this, next] {
-        turnPending_ = false;
+        state().turnPending = false;
         turnStep(next);
     });
 }
 
 void ModeGame::cleanBottomRow() {
-    const int row = bottomLine + 1;
+    const int row = state().bottomLine + 1;
     for (int col = 1; col <= kGridColumns; ++col) {
         MapCell* c = cell(col, row);
         if (!c || !c->obj || c->obj->type == "block") continue;
         UnitPtr unit = c->obj;
         c->obj = nullptr;
         if (unit->isParty()) {
-            const auto it = playerData.find(unit->index);
-            if (it != playerData.end() && it->second == unit) playerData.erase(it);
+            const auto it = state().playerData.find(unit->index);
+            if (it != state().playerData.end() && it->second == unit) state().playerData.erase(it);
         } else if (unit->isFoe()) {
-            const auto it = enemyData.find(unit->index);
-            if (it != enemyData.end() && it->second == unit) enemyData.erase(it);
-            if (unit->type == "enemy") --enemyQty;
+            const auto it = state().enemyData.find(unit->index);
+            if (it != state().enemyData.end() && it->second == unit) state().enemyData.erase(it);
+            if (unit->type == "enemy") --state().enemyQty;
         }
         unit->removeSelf();
     }
     const auto belowWindow = [&](const platform::DisplayObject& o) {
         return posXY(o.x, o.y).row >= row;
     };
-    for (auto it = goldData.begin(); it != goldData.end();) {
+    for (auto it = state().goldData.begin(); it != state().goldData.end();) {
         auto obj = it->second ? it->second->obj : nullptr;
         if (obj && obj->exists() && belowWindow(*obj)) obj->removeSelf();
         if (!obj || !obj->exists()) {
-            it = goldData.erase(it);
+            it = state().goldData.erase(it);
         } else {
             ++it;
         }
     }
-    for (auto it = itemData.begin(); it != itemData.end();) {
+    for (auto it = state().itemData.begin(); it != state().itemData.end();) {
         auto obj = it->second ? it->second->obj : nullptr;
         if (obj && obj->exists() && belowWindow(*obj)) obj->removeSelf();
         if (!obj || !obj->exists()) {
-            it = itemData.erase(it);
+            it = state().itemData.erase(it);
         } else {
             ++it;
         }
     }
 }
 
-void ModeGame::turnStep(const std::string& next) {
-    if (!gameGroup) return;
+void ModeGame::turnStep(BattlePhase next) {
+    if (!layers().gameGroup) return;
     cleanBottomRow();
-    if (!endPhase(phase)) phase = next;
-    if (next == "enemyMove") {
-        checkGetItem(false);
+    if (!endPhase(state().phase)) state().phase = next;
+    if (next == BattlePhase::enemyMove) {
+        items().checkGetItem(false);
         enemyMove();
-    } else if (next == "attackplayer") {
-        checkGetItem(false);
-        attackFunc("player");
-    } else if (next == "stay") {
+    } else if (next == BattlePhase::attackplayer) {
+        items().checkGetItem(false);
+        attackPhase().attackFunc("player");
+    } else if (next == BattlePhase::stay) {
         game.ui.TOUCH_EFF = true;
         openInput();
     }
@@ -113,43 +115,42 @@ void ModeGame::turnStep(const std::string& next) {
 
 void ModeGame::openInput() {
     bool anyUp = false;
-    for (const auto& [slot, unit] : playerData) anyUp = anyUp || (unit && unit->hp > 0);
-    const bool raid = questtype == "raid";
+    for (const auto& [slot, unit] : state().playerData) anyUp = anyUp || (unit && unit->hp > 0);
+    const bool raid = state().questtype == "raid";
     if (!anyUp) {
-        if (raid && turn >= turnLimit()) {
-            timeUp();
+        if (raid && state().turn >= turnLimit()) {
+            outcome().timeUp();
         } else {
-            gameoverFunc();
+            outcome().gameoverFunc();
         }
         return;
     }
-    if (clearCheck()) return;
-    if (raid && turn >= turnLimit()) {
-        timeUp();
+    if (outcome().clearCheck()) return;
+    if (raid && state().turn >= turnLimit()) {
+        outcome().timeUp();
         return;
     }
-    if (raid && turn == turnLimit() - 5) {
+    if (raid && state().turn == turnLimit() - 5) {
         MessageContent m;
         m.souce = {"あと 5ターン です！\nがんばりましょう！"};
         m.navi = {"5"};
         makeMessage(*this, m);
-        hookLog.push_back("fiveTurns");
     }
-    checkGetItem(true);
-    if (bottomButtonGroup) {
-        bottomButtonGroup->alpha = 1;
-        if (bottomButtonDown_) game.platform.tweens().cancel(bottomButtonDown_);
+    items().checkGetItem(true);
+    if (ui().bottomButtonGroup) {
+        ui().bottomButtonGroup->alpha = 1;
+        if (screen_->bottomButtonDown) game.platform.tweens().cancel(screen_->bottomButtonDown);
         platform::TweenParams up;
         up.props = {{"y", kBarY}};
         up.time = 100;
-        visit().to(bottomButtonGroup, up);
+        visit().to(ui().bottomButtonGroup, up);
     }
-    if (auto p = buttons["button_pause"]) p->isVisible = true;
-    if (turn > 0 && turn % 5 == 0) {
-        if (breaksFlag) {
-            breaksFlag = false;
+    if (auto p = ui().buttons["button_pause"]) p->isVisible = true;
+    if (state().turn > 0 && state().turn % 5 == 0) {
+        if (state().breaksFlag) {
+            state().breaksFlag = false;
         } else {
-            breaksFunc(nullptr);
+            suspendRecord().breaksFunc(nullptr);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "screens/battle/victory.h"
 
+#include "screens/battle/battle_outcome.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "screens/battle/battle_drawing.h"
 #include "screens/battle/json_fields.h"
 #include "screens/battle/mode_game.h"
+#include "screens/battle/suspend_resume.h"
 #include "screens/battle/victory_rules.h"
 
 namespace game {
@@ -37,21 +40,22 @@ bool shownObj(const std::shared_ptr<platform::DisplayObject>& obj) {
 const Json* stageEntry(const ModeGame& v) {
     const PlayState& st = v.game.state;
     if (!st.STAGE_MASTERS) return nullptr;
-    const auto k = st.STAGE_MASTERS->find(v.stageType);
+    const auto k = st.STAGE_MASTERS->find(v.state().stageType);
     if (k == st.STAGE_MASTERS->end()) return nullptr;
-    const auto a = k->second.find(v.area);
+    const auto a = k->second.find(v.state().area);
     if (a == k->second.end()) return nullptr;
     const Json& list = a->second.stage;
-    if (!list.is_array() || v.stage < 1 || v.stage > static_cast<int>(list.size())) return nullptr;
-    return &list[v.stage - 1];
+    if (!list.is_array() || v.state().stage < 1 || v.state().stage > static_cast<int>(list.size()))
+        return nullptr;
+    return &list[v.state().stage - 1];
 }
 
 int stageCount(const ModeGame& v) {
     const PlayState& st = v.game.state;
     if (!st.STAGE_MASTERS) return 0;
-    const auto k = st.STAGE_MASTERS->find(v.stageType);
+    const auto k = st.STAGE_MASTERS->find(v.state().stageType);
     if (k == st.STAGE_MASTERS->end()) return 0;
-    const auto a = k->second.find(v.area);
+    const auto a = k->second.find(v.state().area);
     if (a == k->second.end() || !a->second.stage.is_array()) return 0;
     return static_cast<int>(a->second.stage.size());
 }
@@ -68,16 +72,16 @@ Json readHelperLog(Game& g) {
 
 // The helper's friend points for this clear: once per helper until the log is reset.
 void rewardHelperPoints(ModeGame& v) {
-    if (!v.helper) return;
-    if (fieldInt(*v.helper, "id") == 0) {
-        v.helper.reset();  // a stage guest earns nothing
+    if (!v.state().helper) return;
+    if (fieldInt(*v.state().helper, "id") == 0) {
+        v.state().helper.reset();  // a stage guest earns nothing
         return;
     }
     Game& g = v.game;
     const Json log = readHelperLog(g);
-    const std::string id = std::to_string(fieldInt(*v.helper, "id"));
+    const std::string id = std::to_string(fieldInt(*v.state().helper, "id"));
     if (log.contains(id) || !g.state.PLAYERS) return;
-    const bool friendOf = checkFriends(g.state, fieldInt(*v.helper, "id"));
+    const bool friendOf = checkFriends(g.state, fieldInt(*v.state().helper, "id"));
     g.state.PLAYERS->pt = std::min(g.state.PLAYERS->pt + (friendOf ? 10 : 5), getMaxPt());
 }
 
@@ -107,17 +111,17 @@ struct QuestPlan {
 QuestPlan planQuests(ModeGame& v, int bonus) {
     QuestPlan plan;
     PlayState& st = v.game.state;
-    const std::string areaKey = std::to_string(v.area);
+    const std::string areaKey = std::to_string(v.state().area);
     QuestRecord& rec = st.QUESTS[areaKey];
     if (rec.area.empty()) rec.area = areaKey;
-    if (const auto stars = improvedStars(rec.data, v.stage, bonus)) {
+    if (const auto stars = improvedStars(rec.data, v.state().stage, bonus)) {
         rec.data = *stars;
         plan.rows.push_back({"", std::to_string(st.AID), areaKey, rec.data});
         plan.threeStars = bonus == 3;
     }
-    const std::string nextKey = std::to_string(v.area + 1);
-    if (v.questtype == "normal" && v.stageType == 1 && !st.QUESTS.count(nextKey) &&
-        v.stage == stageCount(v)) {
+    const std::string nextKey = std::to_string(v.state().area + 1);
+    if (v.state().questtype == "normal" && v.state().stageType == 1 && !st.QUESTS.count(nextKey) &&
+        v.state().stage == stageCount(v)) {
         st.QUESTS[nextKey] = {"", std::to_string(st.AID), nextKey, ""};
         plan.rows.push_back(st.QUESTS[nextKey]);
     }
@@ -145,11 +149,11 @@ ChainStep questsStep(const std::vector<QuestRecord>& rows) {
 void showResult(ModeGame& v, std::optional<int> channel) {
     auto finish = [&v, channel] {
         v.gm.nowLoadingGroup().playFunc();
-        v.gm.requestView(views::mode_result, v.resultPost);
+        v.gm.requestView(views::mode_result, v.state().resultPost);
         if (channel) v.game.sound.fadeOut(*channel);
     };
-    if (v.stageExtras.advend.empty()) return finish();
-    const Json steps = platform::parseJsonValue(v.stageExtras.advend);
+    if (v.state().stageExtras.advend.empty()) return finish();
+    const Json steps = platform::parseJsonValue(v.state().stageExtras.advend);
     v.gm.nowLoadingGroup().stopFunc();
     makeADV(v, steps, nullptr, finish);
 }
@@ -159,11 +163,11 @@ void questChain(ModeGame& v, const Json& before, std::vector<UnitRecord> units, 
     Game& g = v.game;
     PlayState& st = g.state;
     const std::string aid = std::to_string(st.AID);
-    const QuestPlan plan = planQuests(v, v.resultPost["bonus"].get<int>());
+    const QuestPlan plan = planQuests(v, v.state().resultPost["bonus"].get<int>());
     PaidChain chain{"questClear"};
     if (!plan.rows.empty()) chain.steps.push_back(questsStep(plan.rows));
     if (plan.threeStars) {
-        v.resultPost["getDia"] = kFirstThreeStars;
+        v.state().resultPost["getDia"] = kFirstThreeStars;
         st.PLAYERS->diamond = addedDiamond(st.PLAYERS->diamond, kFirstThreeStars).value;
         chain.bestEffort.push_back(
             diamondLogStep(diamondLogRecord(g, DiamondLogCase::ThreeStars, kFirstThreeStars)));
@@ -175,9 +179,9 @@ void questChain(ModeGame& v, const Json& before, std::vector<UnitRecord> units, 
             u.lv = fieldInt(gift, "lv", 1);
             u.limit = fieldInt(gift, "limit", 0);
             units.push_back(u);
-            v.resultPost["unit"].push_back(u.no);
+            v.state().resultPost["unit"].push_back(u.no);
             const std::string key = std::to_string(u.no);
-            auto& fresh = v.resultPost["new"];
+            auto& fresh = v.state().resultPost["new"];
             if (!st.BOOKS.count(key) && std::find(fresh.begin(), fresh.end(), u.no) == fresh.end())
                 fresh.push_back(u.no);
         }
@@ -204,7 +208,7 @@ void questChain(ModeGame& v, const Json& before, std::vector<UnitRecord> units, 
                                               {{"unitindex", std::to_string(indexBefore)}}));
     }
     std::optional<std::int64_t> helperId;
-    if (v.helper) helperId = fieldInt(*v.helper, "id");
+    if (v.state().helper) helperId = fieldInt(*v.state().helper, "id");
     chain.effects.push_back([&v, &g, books = taken.newBooks, helperId, channel] {
         redrawHeader(v, HeaderNumber::Gold);
         addBooks(g, books);
@@ -236,7 +240,8 @@ void rewards(ModeGame& v, std::optional<int> channel) {
         return;
     }
     PlayerRecord& p = *st.PLAYERS;
-    const Stars stars = starsOf(v.enemyBuster, v.enemyMax, v.turn, v.rows(), v.deadCount);
+    const Stars stars = starsOf(v.state().enemyBuster, v.state().enemyMax, v.state().turn, v.rows(),
+                                v.state().deadCount);
     const Json before = {{"gold", p.gold},
                          {"power", p.power},
                          {"diamond", p.diamond},
@@ -245,29 +250,29 @@ void rewards(ModeGame& v, std::optional<int> channel) {
                          {"piece", p.piece},
                          {"piecetotal", p.piecetotal},
                          {"lv", st.MASTERS ? st.MASTERS->lv : 1}};
-    Json& r = v.resultPost;
-    r = Json{{"area", v.area},
-             {"stage", v.stage},
-             {"enemyBuster", v.enemyBuster},
-             {"turn", v.turn},
-             {"deadCount", v.deadCount},
+    Json& r = v.state().resultPost;
+    r = Json{{"area", v.state().area},
+             {"stage", v.state().stage},
+             {"enemyBuster", v.state().enemyBuster},
+             {"turn", v.state().turn},
+             {"deadCount", v.state().deadCount},
              {"bonus", stars.bonus},
              {"starA", stars.a},
              {"starB", stars.b},
              {"starC", stars.c},
              {"goldBefore", p.gold},
-             {"goldPlus", v.gold},
+             {"goldPlus", v.state().gold},
              {"lvBefore", before["lv"]},
              {"expBefore", p.exp},
              {"exp", 25},
              {"unit", Json::array()},
              {"new", Json::array()},
              {"helper", nullptr},
-             {"stageImage", v.stageParams.img},
+             {"stageImage", v.state().stageParams.img},
              {"getDia", 0}};
-    addPiece(st, v.getPiece);
+    addPiece(st, v.state().getPiece);
     bool levelRose = false;
-    if (v.questtype == "normal" && st.MASTERS) {
+    if (v.state().questtype == "normal" && st.MASTERS) {
         const LevelGain lg = gainExp(st.MASTERS->lv, p.exp, p.power, 25);
         st.MASTERS->lv = lg.lv;
         p.exp = lg.exp;
@@ -275,9 +280,9 @@ void rewards(ModeGame& v, std::optional<int> channel) {
         levelRose = lg.rose;
     }
     // Clamped like every other gold gain.
-    p.gold = addedGold(p.gold, multipliedGold(v.gold, stars.multiplier)).value;
+    p.gold = addedGold(p.gold, multipliedGold(v.state().gold, stars.multiplier)).value;
     std::vector<UnitRecord> units;
-    for (int no : v.getUnit) {
+    for (int no : v.state().getUnit) {
         UnitRecord u;
         u.no = no;
         u.lv = 1;
@@ -289,15 +294,15 @@ void rewards(ModeGame& v, std::optional<int> channel) {
             fresh.push_back(no);
     }
     rewardHelperPoints(v);
-    if (v.helper) r["helper"] = *v.helper;
-    if (v.questtype == "battle")
-        v.arenaClear();
-    else if (v.questtype == "raid")
-        v.raidClear();
+    if (v.state().helper) r["helper"] = *v.state().helper;
+    if (v.state().questtype == "battle")
+        v.outcome().arenaClear();
+    else if (v.state().questtype == "raid")
+        v.outcome().raidClear();
     else
         questChain(v, before, std::move(units), levelRose, channel);
     // At once and for every kind, while the chain runs: its journal keeps the chain safe.
-    v.breaksReset();
+    v.suspendRecord().breaksReset();
 }
 
 void pulse(ModeGame& v, const std::shared_ptr<platform::DisplayObject>& obj,
@@ -318,7 +323,7 @@ void pulse(ModeGame& v, const std::shared_ptr<platform::DisplayObject>& obj,
 
 void victoryScreen(ModeGame& v, std::optional<int> channel) {
     const DrawEnv e = v.game.drawEnv();
-    platform::Group& pop = *v.popGroup;
+    platform::Group& pop = *v.ui().popGroup;
     auto veil = pop.newRect(160, 240, 420, 580);
     veil->setFillColor(0, 0, 0, 150);
     veil->alpha = 0;
@@ -327,7 +332,6 @@ void victoryScreen(ModeGame& v, std::optional<int> channel) {
     veil->addTouchListener([&v, armed, channel](const platform::TouchEvent& t) {
         if (t.phase != platform::TouchPhase::Began || !*armed) return true;
         *armed = false;
-        v.hookLog.push_back("rewards");
         rewards(v, channel);
         return true;
     });
@@ -341,23 +345,24 @@ void victoryScreen(ModeGame& v, std::optional<int> channel) {
     banner3->xScale = banner3->yScale = 2;
     banner3->alpha = 0;
     std::weak_ptr<platform::Image> w3 = banner3;
-    v.visit().to(banner3, tween({{"xScale", 0.5}, {"yScale", 0.5}, {"alpha", 1}}, 800, 0,
-                                platform::Easing::Linear, [&v, w3, e] {
-                                    auto b = w3.lock();
-                                    if (!b || !b->exists()) return;
-                                    for (int i = 0; i < 8; ++i) {
-                                        auto spark = halfImage(
-                                            e, *v.popGroup, "image/battle/clear/4.png", b->x, b->y);
-                                        const double a = i * M_PI / 4;
-                                        v.visit().to(spark, tween({{"x", b->x + 120 * std::cos(a)},
-                                                                   {"y", b->y + 120 * std::sin(a)},
-                                                                   {"alpha", 0}},
-                                                                  200, 0, platform::Easing::Linear,
-                                                                  remover(spark)));
-                                    }
-                                    v.visit().to(b, tween({{"alpha", 0}}, 200));
-                                    pulse(v, b, "alpha", 0, 0.3, 600, 200);
-                                }));
+    v.visit().to(
+        banner3,
+        tween({{"xScale", 0.5}, {"yScale", 0.5}, {"alpha", 1}}, 800, 0, platform::Easing::Linear,
+              [&v, w3, e] {
+                  auto b = w3.lock();
+                  if (!b || !b->exists()) return;
+                  for (int i = 0; i < 8; ++i) {
+                      auto spark =
+                          halfImage(e, *v.ui().popGroup, "image/battle/clear/4.png", b->x, b->y);
+                      const double a = i * M_PI / 4;
+                      v.visit().to(spark, tween({{"x", b->x + 120 * std::cos(a)},
+                                                 {"y", b->y + 120 * std::sin(a)},
+                                                 {"alpha", 0}},
+                                                200, 0, platform::Easing::Linear, remover(spark)));
+                  }
+                  v.visit().to(b, tween({{"alpha", 0}}, 200));
+                  pulse(v, b, "alpha", 0, 0.3, 600, 200);
+              }));
     auto banner2 = halfImage(e, pop, "image/battle/clear/2.png", 480, 260);
     v.visit().to(banner2, tween({{"x", 160}}, 300, 600, platform::Easing::Linear,
                                 [&v, w = std::weak_ptr<platform::Image>(banner2)] {
@@ -365,7 +370,7 @@ void victoryScreen(ModeGame& v, std::optional<int> channel) {
                                 }));
     v.visit().delay(500 + 1100, [&v, veil, e, armed] {
         if (!veil->exists()) return;
-        halfImage(e, *v.popGroup, "image/ui/ok.png", 160, 360);
+        halfImage(e, *v.ui().popGroup, "image/ui/ok.png", 160, 360);
         *armed = true;
     });
 }
@@ -396,36 +401,38 @@ void battleMessage(ModeGame& v, std::vector<std::string> pages, std::vector<std:
     makeMessage(v, std::move(m), std::nullopt, std::move(then));
 }
 
-void installVictory(ModeGame& v) {
-    v.clearCheck = [&v] {
-        if (v.enemyQty > 0) return false;
-        for (auto it = v.goldData.begin(); it != v.goldData.end();) {
-            const auto& pile = it->second;
-            if (!pile || !shownObj(pile->obj) || pile->qty <= 0) {
-                it = v.goldData.erase(it);
-                continue;
-            }
-            if (v.posXY(pile->obj->x, pile->obj->y).row >= v.bottomLine + 1) {
-                pile->obj->removeSelf();
-                it = v.goldData.erase(it);
-                continue;
-            }
-            ++it;
+namespace outcome {
+
+bool clearCheck(ModeGame& v) {
+    if (v.state().enemyQty > 0) return false;
+    for (auto it = v.state().goldData.begin(); it != v.state().goldData.end();) {
+        const auto& pile = it->second;
+        if (!pile || !shownObj(pile->obj) || pile->qty <= 0) {
+            it = v.state().goldData.erase(it);
+            continue;
         }
-        if (!v.goldData.empty()) return false;
-        v.clearFunc();
-        return true;
-    };
-    v.clearFunc = [&v] {
-        if (v.phase != "stay" && v.phase != "bossbrake") return;
-        v.game.bgm.free();
-        const std::optional<int> channel = v.game.sound.play("sound/sel_win.wav");
-        v.phase = "clear";
-        v.hookLog.push_back("clearFunc");
-        // The whole top layer goes: the counters still count up the gold into it.
-        if (v.screenGroup) v.screenGroup->isVisible = false;
-        victoryScreen(v, channel);
-    };
+        if (v.posXY(pile->obj->x, pile->obj->y).row >= v.state().bottomLine + 1) {
+            pile->obj->removeSelf();
+            it = v.state().goldData.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    if (!v.state().goldData.empty()) return false;
+    v.outcome().clearFunc();
+    return true;
 }
+
+void clearFunc(ModeGame& v) {
+    if (v.state().phase != BattlePhase::stay && v.state().phase != BattlePhase::bossbrake) return;
+    v.game.bgm.free();
+    const std::optional<int> channel = v.game.sound.play("sound/sel_win.wav");
+    v.state().phase = BattlePhase::clear;
+    // The whole top layer goes: the counters still count up the gold into it.
+    if (v.ui().screenGroup) v.ui().screenGroup->isVisible = false;
+    victoryScreen(v, channel);
+}
+
+}  // namespace outcome
 
 }  // namespace game

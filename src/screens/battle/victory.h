@@ -13,9 +13,6 @@ namespace game {
 
 class ModeGame;
 
-void installVictory(ModeGame& view);
-void installRaidArenaOutcome(ModeGame& view);
-
 // What a step writing absolute values found: only that the player's account stands, since
 // sending it again leaves the same rows.
 RowCheck accountCheck(const std::string& aid);

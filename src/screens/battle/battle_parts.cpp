@@ -1,0 +1,24 @@
+#include "screens/battle/battle_parts.h"
+
+namespace game {
+
+std::vector<BattlePart*> BattleParts::all() const {
+    return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
+            outcome.get(), boss.get(),   specials.get(), panels.get()};
+}
+
+BattleParts standardParts(ModeGame& screen) {
+    BattleParts p;
+    p.items = makeFieldItems(screen);
+    p.states = makeStatusEffects(screen);
+    p.skills = makeSkillEngine(screen);
+    p.attack = makeAttackPhase(screen);
+    p.suspend = makeSuspendRecord(screen);
+    p.outcome = makeBattleOutcome(screen);
+    p.boss = makeBossEntry(screen);
+    p.specials = makeSpecialMoves(screen);
+    p.panels = makeBattlePanels(screen);
+    return p;
+}
+
+}  // namespace game
