@@ -1,5 +1,7 @@
 #include "core/rows/raid_score_row.h"
 
+#include "core/remote_table.h"
+
 namespace game {
 
 const RowDescriptor<RaidScoreRecord>& RaidScoreRecord::rowDescriptor() {
@@ -15,6 +17,16 @@ const RowDescriptor<RaidScoreRecord>& RaidScoreRecord::rowDescriptor() {
                                         integerColumn("nextLv", &R::nextLv),
                                     }};
     return d;
+}
+
+std::string scoreUpsertStatement(const std::string& table, std::int64_t aid,
+                                 const RaidScoreRecord& r) {
+    const auto n = [](std::int64_t x) { return std::to_string(x); };
+    return "INSERT INTO " + quotedIdentifier(table) +
+           " (`id`,`win`,`score`,`gift`,`next`,`nextLv`) VALUES (" + n(aid) + "," + n(r.win) + "," +
+           n(r.score) + "," + n(r.gift) + "," + n(r.next) + "," + n(r.nextLv) +
+           ") ON DUPLICATE KEY UPDATE `win`=VALUES(`win`),`score`=VALUES(`score`),"
+           "`gift`=VALUES(`gift`),`next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)";
 }
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/rows/row_descriptor.h"
 
@@ -14,5 +15,9 @@ struct RaidScoreRecord {
 
     static const RowDescriptor<RaidScoreRecord>& rowDescriptor();
 };
+
+// A battle won: the player's whole row of the event's table (its `tablename`).
+std::string scoreUpsertStatement(const std::string& table, std::int64_t aid,
+                                 const RaidScoreRecord& row);
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/remote_table.h"
 #include "screens/battle/victory_rules.h"
 
 namespace game {
