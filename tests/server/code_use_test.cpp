@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/rows/code_use_row.h"
 #include "form_codec.h"
 #include "live_server.h"
 #include "sql_parser.h"
@@ -24,20 +25,17 @@ long long now() {
 TEST(CodeUses, TheUseRowIsMadeByAListedInsert) {
     PermissiveResolver names;
     std::string error;
-    const auto compiled =
-        compileStatement("INSERT INTO `codeUses` (`id`) VALUES (12)", names, error);
+    const auto compiled = compileStatement(game::codeUseInsertStatement(12), names, error);
     ASSERT_TRUE(compiled) << error;
     EXPECT_TRUE(ShapeList(clientStatements()).find(compiled->shape));
 
     REQUIRE_LIVE_SERVER(s);
     const long long me = freshAccount();
-    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")"), "null");
+    EXPECT_EQ(s->sql(kSubex, game::codeUseInsertStatement(me)), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}), "");
     // A second insert of the same row changes nothing.
-    EXPECT_EQ(
-        s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")").rfind("MISS", 0),
-        0u);
+    EXPECT_EQ(s->sql(kSubex, game::codeUseInsertStatement(me)).rfind("MISS", 0), 0u);
     s->db(kSubex, "DELETE FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)});
 }
 

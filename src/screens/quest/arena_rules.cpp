@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
 
 #include "core/rows/row_descriptor.h"
 #include "platform/log.h"
@@ -32,24 +31,6 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return v;
-}
-
-// The candidates' condition: the class, the level bounds, and no excluded account. The
-// exclusions are written as the ranges between them, so that the statement keeps one shape
-// however many opponents the streak has met.
-std::string candidates(const OpponentQuery& q) {
-    std::string where = "`class`=" + n(q.arenaClass) + " AND `lv`>=" + n(kMinOpponentLevel);
-    if (q.arenaClass < kBoundedBelowClass) where += " AND `lv`<=" + n(9 + q.arenaClass);
-    std::set<std::int64_t> out(q.excluded.begin(), q.excluded.end());
-    out.insert(q.aid);
-    std::string ranges;
-    std::optional<std::int64_t> last;
-    for (const std::int64_t id : out) {
-        ranges += last ? " OR (`id`>" + n(*last) + " AND `id`<" + n(id) + ")" : "`id`<" + n(id);
-        last = id;
-    }
-    ranges += " OR `id`>" + n(*last);
-    return where + " AND (" + ranges + ")";
 }
 
 }  // namespace
@@ -177,33 +158,8 @@ std::string appendBattleId(const std::string& list, std::int64_t id) {
     return list.empty() ? n(id) : list + "," + n(id);
 }
 
-std::string candidateTopStatement(const OpponentQuery& query) {
-    return "SELECT `id` FROM `masters` WHERE " + candidates(query) + " ORDER BY `id` DESC LIMIT 1";
-}
-
-std::string opponentStatement(const OpponentQuery& query, std::int64_t pivot) {
-    return "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE " + candidates(query) +
-           " AND `id`>=" + n(pivot) + " ORDER BY `id` ASC LIMIT " + n(kCandidateRows);
-}
-
 std::int64_t pivotOf(double fraction, std::int64_t largest) {
     return static_cast<std::int64_t>(std::ceil(fraction * static_cast<double>(largest)));
-}
-
-std::string partyStatement(std::int64_t id) {
-    return "SELECT * FROM `parties` WHERE `id`=" + n(id) + " LIMIT 1";
-}
-
-std::optional<std::string> unitsStatement(std::int64_t mid, const PartySlots& slots) {
-    std::string in;
-    for (int s = 1; s <= PartySlots::kSlotCount; ++s) {
-        const auto index = wholeNumber(slots.slot(s));
-        if (!index || *index <= 0) continue;
-        in += (in.empty() ? "" : ",") + n(*index);
-    }
-    if (in.empty()) return std::nullopt;
-    return "SELECT * FROM `units` WHERE `mid`=" + n(mid) + " AND `index` IN (" + in + ") LIMIT " +
-           n(PartySlots::kSlotCount);
 }
 
 EnemyParty enemyPartyOf(const Json& rows, const PartySlots& slots) {
