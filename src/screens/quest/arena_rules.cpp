@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "core/rows/row_descriptor.h"
 #include "platform/log.h"
@@ -31,6 +34,16 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return v;
+}
+
+// A whole number of the entry that an `int` holds: a larger one would wrap (a price past the
+// range would turn into a gain).
+std::optional<int> keyInt(const Json& entry, std::string_view key) {
+    const auto whole = entry.is_object() ? keyWhole(entry, key) : std::nullopt;
+    if (!whole || *whole < std::numeric_limits<int>::min() ||
+        *whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*whole);
 }
 
 }  // namespace
@@ -81,29 +94,29 @@ std::vector<TradeOffer> readTradeOffers(std::string_view trade) {
     }
     for (const auto& entry : list) {
         TradeOffer offer;
-        const auto i = entry.is_object() ? keyWhole(entry, "i") : std::nullopt;
-        const auto pt = entry.is_object() ? keyWhole(entry, "pt") : std::nullopt;
+        const auto i = keyInt(entry, "i");
+        const auto pt = keyInt(entry, "pt");
         if (!i || !pt || *pt < 0) {
             warnOnce("offer", "a prize without its place or price is left out");
             continue;
         }
-        offer.i = static_cast<int>(*i);
-        offer.pt = static_cast<int>(*pt);
+        offer.i = *i;
+        offer.pt = *pt;
         offer.type = keyText(entry, "type");
         if (offer.type == "units") {
-            const auto no = keyWhole(entry, "no");
-            if (!no || lookupCharaData(static_cast<int>(*no)).name.empty()) {
+            const auto no = keyInt(entry, "no");
+            if (!no || lookupCharaData(*no).name.empty()) {
                 warnOnce("unit", "a unit prize without a character record is left out");
                 continue;
             }
-            offer.no = static_cast<int>(*no);
+            offer.no = *no;
         } else if (offer.type == "gold") {
-            const auto qty = keyWhole(entry, "qty");
+            const auto qty = keyInt(entry, "qty");
             if (!qty || *qty < 1) {
                 warnOnce("gold", "a gold prize below 1 is left out");
                 continue;
             }
-            offer.qty = static_cast<int>(*qty);
+            offer.qty = *qty;
         } else {
             warnOnce("type", "a prize of an unknown type is left out");
             continue;
