@@ -55,12 +55,13 @@ struct UnitSeed {
 };
 
 // A test player's starting rows beside its account's number: the master's and the player's
-// columns, its units, its first party and, when asked, the sub database's battle row.
+// columns, its units, its first party (none when not given) and, when asked, the sub
+// database's battle row.
 struct PlayerRows {
     Columns master{};
     Columns player{};
     std::vector<UnitSeed> units{};
-    std::string party = "0,0,1,0,0";
+    std::optional<std::string> party = "0,0,1,0,0";
     bool battleRow = false;
 };
 
@@ -81,7 +82,9 @@ inline void seedPlayer(LiveServer& live, long long aid, const PlayerRows& rows) 
                    {"index", number(u.index)},
                    {"no", number(u.no)},
                    {"lv", number(u.lv)}});
-    insertRow(live, kMain, "parties", {{"id", number(aid)}, {"data1", Param::ofText(rows.party)}});
+    if (rows.party)
+        insertRow(live, kMain, "parties",
+                  {{"id", number(aid)}, {"data1", Param::ofText(*rows.party)}});
     if (rows.battleRow) insertRow(live, kSub, "battles", {{"id", number(aid)}});
 }
 
