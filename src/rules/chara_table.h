@@ -2,11 +2,16 @@
 
 // The character catalogue as built into the client: one row per character, the
 // lines of those who speak and the evolutions, each table sorted by number.
-// Only chara_data reads these; everyone else asks getCharaData.
+// Only chara_data reads these; everyone else asks getCharaData. The rows are the data
+// file rules/tables/characters.tsv.
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace game::chara_table {
 
@@ -43,6 +48,17 @@ struct Evol {
     int after;
     std::array<int, 5> mat;
 };
+
+// The rows of a character file's text, with the names they point into and what is wrong
+// with it: one line per fault, naming the file's line (from 1). A faulty line is left out.
+// The text is the header line of the column names, then one line a character by ascending
+// number, fields separated by tabs; empty lines and lines starting with "#" are skipped.
+struct RowFile {
+    std::deque<std::string> names;
+    std::vector<Row> rows;
+    std::vector<std::string> faults;
+};
+RowFile readRows(std::string_view text);
 
 std::span<const Row> rows();
 std::span<const Lines> lines();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/random.h"
+#include "rules/chara_table.h"
+#include "rules/table_files.h"
 
 namespace game {
 namespace {
@@ -102,6 +104,51 @@ TEST(CharaTable, HoldsExactlyTheListedNumbers) {
     EXPECT_EQ(got.size(), 182u);
     EXPECT_EQ(got, recordNumbers());
     for (const auto& [no, c] : table()) EXPECT_EQ(c.no, no);
+}
+
+TEST(CharaTable, TheShippedFileReadsWithoutAFault) {
+    std::string_view text;
+    for (const EmbeddedText& file : ruleTableFiles())
+        if (file.name == "characters") text = file.text;
+    const chara_table::RowFile read = chara_table::readRows(text);
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    EXPECT_EQ(read.rows.size(), 182u);
+    EXPECT_EQ(chara_table::rows().size(), 182u);
+}
+
+TEST(CharaTable, AFaultyLineIsNamedAndLeftOut) {
+    const std::string header =
+        "no\tname\trare\tatb\tattackType\thp\tattack\tspeed\tsp\tspecial\tskill1\t"
+        "skill1lv\tskill2\tskill2lv\trange\tattackQty\n";
+    const std::string good = "5\tB\t2\t1\t1\t400\t160\t55\t30\t40\t67\t5\t154\t10\t1\t3\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"a field short", header + good + "6\tC\t2\n", {"line 3: 3 fields, not 16"}},
+        {"no number",
+         header + good + "6\tC\t2\t1\t1\t4x0" + good.substr(good.find("\t160")),
+         {"line 3: hp is no whole number: 4x0"}},
+        {"no name", header + good + "6\t" + good.substr(good.find("\t2\t1")), {"line 3: no name"}},
+        {"not ascending", header + good + good, {"line 3: number 5 does not follow 5"}},
+        {"another header",
+         "no\tname\n" + good,
+         {"line 1: the header is not the columns no, "
+          "name, ... attackQty"}},
+        {"nothing", "# only a comment\n", {"no header line"}},
+    };
+    for (const Case& c : cases) {
+        const chara_table::RowFile read = chara_table::readRows(c.text);
+        EXPECT_EQ(read.faults, c.faults) << c.name;
+        if (c.faults.size() == 1 && std::string(c.name) != "another header" &&
+            std::string(c.name) != "nothing") {
+            ASSERT_EQ(read.rows.size(), 1u) << c.name;
+            EXPECT_STREQ(read.rows[0].name, "B") << c.name;
+            EXPECT_EQ(read.rows[0].attackQty, 3) << c.name;
+        }
+    }
 }
 
 TEST(CharaTable, RarityByAttribute) {
