@@ -12,7 +12,7 @@
 
 #include "platform/random.h"
 #include "rules/chara_table.h"
-#include "rules/table_files.h"
+#include "rules/table_text.h"
 
 namespace game {
 namespace {
@@ -106,14 +106,38 @@ TEST(CharaTable, HoldsExactlyTheListedNumbers) {
     for (const auto& [no, c] : table()) EXPECT_EQ(c.no, no);
 }
 
-TEST(CharaTable, TheShippedFileReadsWithoutAFault) {
-    std::string_view text;
-    for (const EmbeddedText& file : ruleTableFiles())
-        if (file.name == "characters") text = file.text;
-    const chara_table::RowFile read = chara_table::readRows(text);
-    EXPECT_EQ(read.faults, std::vector<std::string>{});
-    EXPECT_EQ(read.rows.size(), 182u);
+TEST(CharaTable, TheShippedFilesReadWithoutAFault) {
+    const auto rows = chara_table::readRows(ruleTableText("characters"));
+    EXPECT_EQ(rows.faults, std::vector<std::string>{});
+    EXPECT_EQ(rows.rows.size(), 182u);
     EXPECT_EQ(chara_table::rows().size(), 182u);
+    const auto lines = chara_table::readLines(ruleTableText("character_lines"));
+    EXPECT_EQ(lines.faults, std::vector<std::string>{});
+    EXPECT_EQ(lines.lines.size(), 92u);
+    const auto evols = chara_table::readEvols(ruleTableText("evolutions"));
+    EXPECT_EQ(evols.faults, std::vector<std::string>{});
+    EXPECT_EQ(evols.evols.size(), 52u);
+}
+
+TEST(CharaTable, LinesAndEvolutionsReadTheirNoneMarks) {
+    const auto lines = chara_table::readLines(
+        "no\tspWord\tdeadWord\tstartWord1\tstartWord2\tstartWord3\tstartWord4\n"
+        "4\tA\t-\tB\t-\t-\t-\n"
+        "3\tA\t-\t-\t-\t-\t-\n");
+    EXPECT_EQ(lines.faults, std::vector<std::string>{"line 3: number 3 does not follow 4"});
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_STREQ(lines.lines[0].spWord, "A");
+    EXPECT_EQ(lines.lines[0].deadWord, nullptr);
+    EXPECT_STREQ(lines.lines[0].startWord[0], "B");
+    EXPECT_EQ(lines.lines[0].startWord[1], nullptr);
+    const auto evols = chara_table::readEvols(
+        "no\tafter\tmat1\tmat2\tmat3\tmat4\tmat5\n"
+        "1\t2\t230\t231\t-\t-\t-\n"
+        "2\t3\t0\t-\t-\t-\t-\n");
+    EXPECT_EQ(evols.faults, std::vector<std::string>{"line 3: mat1 is no number above 0: 0"});
+    ASSERT_EQ(evols.evols.size(), 1u);
+    EXPECT_EQ(evols.evols[0].after, 2);
+    EXPECT_EQ(evols.evols[0].mat, (std::array<int, 5>{230, 231, 0, 0, 0}));
 }
 
 TEST(CharaTable, AFaultyLineIsNamedAndLeftOut) {
@@ -135,8 +159,8 @@ TEST(CharaTable, AFaultyLineIsNamedAndLeftOut) {
         {"not ascending", header + good + good, {"line 3: number 5 does not follow 5"}},
         {"another header",
          "no\tname\n" + good,
-         {"line 1: the header is not the columns no, "
-          "name, ... attackQty"}},
+         {"line 1: the header is not the columns no, name, rare, atb, attackType, hp, attack, "
+          "speed, sp, special, skill1, skill1lv, skill2, skill2lv, range, attackQty"}},
         {"nothing", "# only a comment\n", {"no header line"}},
     };
     for (const Case& c : cases) {

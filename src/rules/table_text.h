@@ -1,0 +1,50 @@
+#pragma once
+
+// The rule tables built into the client as data files (rules/tables/*.tsv): a header line
+// naming the columns, then one record a line, fields separated by tabs; empty lines and lines
+// starting with "#" are skipped. A file is checked before it ships: its faults, one line each
+// naming the file's line (from 1), are what the tests look at.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace game {
+
+struct TableLine {
+    int line = 0;
+    std::vector<std::string_view> fields;
+};
+
+struct TableText {
+    std::vector<TableLine> lines;  // each with one field a column
+    std::vector<std::string> faults;
+
+    // Adds the fault of a line to a list of faults.
+    static void fault(std::vector<std::string>& faults, int line, const std::string& why) {
+        faults.push_back("line " + std::to_string(line) + ": " + why);
+    }
+};
+
+// The data lines of the text; a header other than `columns` and a line of another count of
+// fields are faults, such a line left out. The fields point into `text`.
+TableText readTableText(std::string_view text, std::span<const std::string_view> columns);
+
+// A field that is a whole number of an int.
+bool wholeField(std::string_view field, int& out);
+
+// True when `no` follows the last number of `rows`, which stay ascending; else the fault.
+template <class Row>
+bool ascends(const std::vector<Row>& rows, int no, std::vector<std::string>& faults, int line) {
+    if (rows.empty() || rows.back().no < no) return true;
+    TableText::fault(
+        faults, line,
+        "number " + std::to_string(no) + " does not follow " + std::to_string(rows.back().no));
+    return false;
+}
+
+// The text of the embedded file rules/tables/<name>.tsv; empty when there is none.
+std::string_view ruleTableText(std::string_view name);
+
+}  // namespace game
