@@ -33,7 +33,7 @@ EvolFile readEvols(std::string_view text) {
             TableText::fault(out.faults, at.line, fault);
             continue;
         }
-        if (ascends(out.evols, e.no, out.faults, at.line)) out.evols.push_back(e);
+        if (ascends(out.evols, &Evol::no, e.no, out.faults, at.line)) out.evols.push_back(e);
     }
     return out;
 }

@@ -26,7 +26,7 @@ LinesFile readLines(std::string_view text) {
                              "no is no whole number: " + std::string(at.fields[0]));
             continue;
         }
-        if (!ascends(out.lines, l.no, out.faults, at.line)) continue;
+        if (!ascends(out.lines, &Lines::no, l.no, out.faults, at.line)) continue;
         const auto line = [&](std::string_view field) -> const char* {
             return field == "-" ? nullptr : out.texts.emplace_back(field).c_str();
         };

@@ -37,7 +37,7 @@ RowFile readRows(std::string_view text) {
             TableText::fault(out.faults, at.line, "no name");
             continue;
         }
-        if (!ascends(out.rows, n[0], out.faults, at.line)) continue;
+        if (!ascends(out.rows, &Row::no, n[0], out.faults, at.line)) continue;
         const char* name = out.names.emplace_back(f[1]).c_str();
         out.rows.push_back({n[0], name, n[2], n[3], n[4], n[5], n[6], n[7], n[8], n[9], n[10],
                             n[11], n[12], n[13], n[14], n[15]});

@@ -2,6 +2,7 @@
 
 // The skill master's tables, shared by the getter and its data checks.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,14 @@ struct CategoryEntry {
 
 // Every skill record, ids ascending.
 const std::vector<SkillEntry>& skillRecords();
+
+// The records of a skill file's text (rules/tables/skills.tsv; rules/table_text.h) with what
+// is wrong with it, a faulty line left out. A field "-" is a member the record does not have.
+struct SkillFile {
+    std::vector<SkillEntry> records;
+    std::vector<std::string> faults;
+};
+SkillFile readSkills(std::string_view text);
 // The skill kinds with their ids, in table order.
 const std::vector<KindEntry>& skillKinds();
 // The trigger categories with their kinds, in table order.

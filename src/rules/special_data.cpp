@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <string>
 #include <utility>
 
@@ -42,7 +41,6 @@ SpecialTable readSpecials(std::string_view text) {
         SpecialTable::Row row;
         SpecialRecord& rec = row.record;
         double power = 0;
-        const auto [end, ec] = std::from_chars(f[3].data(), f[3].data() + f[3].size(), power);
         std::string fault;
         for (const std::size_t i : {0u, 2u, 4u, 5u, 7u}) {
             int& to = i == 0   ? row.no
@@ -53,15 +51,14 @@ SpecialTable readSpecials(std::string_view text) {
             if (fault.empty() && !wholeField(f[i], to))
                 fault = std::string(kColumns[i]) + " is no whole number: " + std::string(f[i]);
         }
-        if (fault.empty() &&
-            (f[3].empty() || ec != std::errc() || end != f[3].data() + f[3].size()))
+        if (fault.empty() && !numberField(f[3], power))
             fault = "power is no number: " + std::string(f[3]);
         if (fault.empty() && f[1].empty()) fault = "no file";
         if (!fault.empty()) {
             TableText::fault(out.faults, at.line, fault);
             continue;
         }
-        if (!ascends(out.rows, row.no, out.faults, at.line)) continue;
+        if (!ascends(out.rows, &SpecialTable::Row::no, row.no, out.faults, at.line)) continue;
         rec.file = fileOf(f[1]);
         rec.power = power;
         rec.abn = textOf(f[6]);

@@ -58,6 +58,11 @@ bool wholeField(std::string_view field, int& out) {
     return !field.empty() && ec == std::errc() && end == field.data() + field.size();
 }
 
+bool numberField(std::string_view field, double& out) {
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), out);
+    return !field.empty() && ec == std::errc() && end == field.data() + field.size();
+}
+
 std::string_view ruleTableText(std::string_view name) {
     for (const EmbeddedText& file : ruleTableFiles()) {
         if (file.name == name) return file.text;

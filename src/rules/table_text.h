@@ -34,13 +34,18 @@ TableText readTableText(std::string_view text, std::span<const std::string_view>
 // A field that is a whole number of an int.
 bool wholeField(std::string_view field, int& out);
 
-// True when `no` follows the last number of `rows`, which stay ascending; else the fault.
+// A field that is a number.
+bool numberField(std::string_view field, double& out);
+
+// True when `no` follows the last row's number (its `key`), the rows staying ascending; else
+// the fault.
 template <class Row>
-bool ascends(const std::vector<Row>& rows, int no, std::vector<std::string>& faults, int line) {
-    if (rows.empty() || rows.back().no < no) return true;
+bool ascends(const std::vector<Row>& rows, int Row::*key, int no, std::vector<std::string>& faults,
+             int line) {
+    if (rows.empty() || rows.back().*key < no) return true;
     TableText::fault(
         faults, line,
-        "number " + std::to_string(no) + " does not follow " + std::to_string(rows.back().no));
+        "number " + std::to_string(no) + " does not follow " + std::to_string(rows.back().*key));
     return false;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rules/skill_data_table.h"
+#include "rules/table_text.h"
 
 namespace game {
 namespace {
@@ -225,6 +226,38 @@ std::vector<std::map<std::string, std::string>> expectedFields(const MasterGroup
 }
 
 // ---- data checks -----------------------------------------------------------
+
+TEST(SkillMaster, TheShippedFileReadsWithoutAFault) {
+    const skill_table::SkillFile read = skill_table::readSkills(ruleTableText("skills"));
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    EXPECT_EQ(read.records.size(), 172u);
+}
+
+TEST(SkillMaster, AFaultyLineIsNamedAndLeftOut) {
+    const std::string header =
+        "id\tname\tdis\ttype\tpower\trange\tpar\tcase\tatb\tangle\tattack\tchara\ty\t"
+        "pushing\tturn\tother\tper\n";
+    const skill_table::SkillFile read = skill_table::readSkills(
+        header +
+        "7\tA\tB\tHit\t0.5\t2\t30\tPoison\t-\tfront\t1.5\t-\t-1\ttrue\t-\tfalse\t-\n"
+        "8\tA\tB\tHit\t0.5\t2\t-\t-\t-\t-\t-\t-\t-\tyes\t-\t-\t-\n"
+        "9\tA\tB\tHit\t0.5\t2\tx\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "6\tA\tB\tHit\t0\t0\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n");
+    EXPECT_EQ(read.faults, (std::vector<std::string>{"line 3: pushing is not of its form: yes",
+                                                     "line 4: par is not of its form: x",
+                                                     "line 5: number 6 does not follow 7"}));
+    ASSERT_EQ(read.records.size(), 1u);
+    const SkillRecord& r = read.records[0].record;
+    EXPECT_EQ(r.power, 0.5);
+    EXPECT_EQ(r.par, 30);
+    EXPECT_EQ(r.caseName, "Poison");
+    EXPECT_EQ(r.atb, std::nullopt);
+    EXPECT_EQ(r.attack, 1.5);
+    EXPECT_EQ(r.y, -1);
+    EXPECT_EQ(r.pushing, true);
+    EXPECT_EQ(r.other, false);
+    EXPECT_EQ(r.per, std::nullopt);
+}
 
 TEST(SkillMaster, HoldsExactlyTheListedIds) {
     const std::vector<int> ids = masterIds();
