@@ -35,6 +35,19 @@ struct SkillFile {
     std::vector<std::string> faults;
 };
 SkillFile readSkills(std::string_view text);
+// The kinds and the categories of their files' texts (rules/tables/skill_kinds.tsv and
+// skill_categories.tsv), in file order; lists are separated by commas, "-" an empty one. The
+// names point into the text.
+struct KindFile {
+    std::vector<KindEntry> kinds;
+    std::vector<std::string> faults;
+};
+KindFile readSkillKinds(std::string_view text);
+struct CategoryFile {
+    std::vector<CategoryEntry> categories;
+    std::vector<std::string> faults;
+};
+CategoryFile readSkillCategories(std::string_view text);
 // The skill kinds with their ids, in table order.
 const std::vector<KindEntry>& skillKinds();
 // The trigger categories with their kinds, in table order.

@@ -231,6 +231,27 @@ TEST(SkillMaster, TheShippedFileReadsWithoutAFault) {
     const skill_table::SkillFile read = skill_table::readSkills(ruleTableText("skills"));
     EXPECT_EQ(read.faults, std::vector<std::string>{});
     EXPECT_EQ(read.records.size(), 172u);
+    const skill_table::KindFile kinds = skill_table::readSkillKinds(ruleTableText("skill_kinds"));
+    EXPECT_EQ(kinds.faults, std::vector<std::string>{});
+    EXPECT_EQ(kinds.kinds.size(), 54u);
+    const skill_table::CategoryFile categories =
+        skill_table::readSkillCategories(ruleTableText("skill_categories"));
+    EXPECT_EQ(categories.faults, std::vector<std::string>{});
+    EXPECT_EQ(categories.categories.size(), 14u);
+}
+
+TEST(SkillMaster, KindAndCategoryListsReadByCommas) {
+    const skill_table::KindFile kinds =
+        skill_table::readSkillKinds("kind\tids\nheal\t2,3\nbad\t4,x\n");
+    EXPECT_EQ(kinds.faults, std::vector<std::string>{"line 3: a skill id is no whole number: x"});
+    ASSERT_EQ(kinds.kinds.size(), 1u);
+    EXPECT_EQ(kinds.kinds[0].ids, (std::vector<int>{2, 3}));
+    const skill_table::CategoryFile categories =
+        skill_table::readSkillCategories("category\tkinds\nA\theal,Warp\nB\t-\n");
+    EXPECT_EQ(categories.faults, std::vector<std::string>{});
+    ASSERT_EQ(categories.categories.size(), 2u);
+    EXPECT_EQ(categories.categories[0].kinds, (std::vector<std::string_view>{"heal", "Warp"}));
+    EXPECT_TRUE(categories.categories[1].kinds.empty());
 }
 
 TEST(SkillMaster, AFaultyLineIsNamedAndLeftOut) {
