@@ -13,16 +13,6 @@
 namespace game::skill_table {
 namespace {
 
-std::vector<std::string_view> commaList(std::string_view text) {
-    std::vector<std::string_view> out;
-    for (std::size_t comma; (comma = text.find(',')) != std::string_view::npos;) {
-        out.push_back(text.substr(0, comma));
-        text.remove_prefix(comma + 1);
-    }
-    out.push_back(text);
-    return out;
-}
-
 constexpr std::array<std::string_view, 2> kKindColumns{"kind", "ids"};
 constexpr std::array<std::string_view, 2> kCategoryColumns{"category", "kinds"};
 
@@ -35,7 +25,7 @@ KindFile readSkillKinds(std::string_view text) {
     for (const TableLine& at : table.lines) {
         KindEntry e{at.fields[0], {}};
         bool ok = !e.kind.empty();
-        for (std::string_view id : commaList(at.fields[1])) {
+        for (std::string_view id : splitOn(at.fields[1], ',')) {
             int no = 0;
             if (ok && !(ok = wholeField(id, no)))
                 TableText::fault(out.faults, at.line,
@@ -58,7 +48,7 @@ CategoryFile readSkillCategories(std::string_view text) {
             continue;
         }
         CategoryEntry e{at.fields[0], {}};
-        if (at.fields[1] != "-") e.kinds = commaList(at.fields[1]);
+        if (at.fields[1] != "-") e.kinds = splitOn(at.fields[1], ',');
         out.categories.push_back(std::move(e));
     }
     return out;

@@ -7,19 +7,15 @@
 
 namespace game {
 
-namespace {
-
-std::vector<std::string_view> fields(std::string_view line) {
+std::vector<std::string_view> splitOn(std::string_view text, char separator) {
     std::vector<std::string_view> out;
-    for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos;) {
-        out.push_back(line.substr(0, tab));
-        line.remove_prefix(tab + 1);
+    for (std::size_t at; (at = text.find(separator)) != std::string_view::npos;) {
+        out.push_back(text.substr(0, at));
+        text.remove_prefix(at + 1);
     }
-    out.push_back(line);
+    out.push_back(text);
     return out;
 }
-
-}  // namespace
 
 TableText readTableText(std::string_view text, std::span<const std::string_view> columns) {
     TableText out;
@@ -30,7 +26,7 @@ TableText readTableText(std::string_view text, std::span<const std::string_view>
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!at.empty() && at.back() == '\r') at.remove_suffix(1);
         if (at.empty() || at.front() == '#') continue;
-        std::vector<std::string_view> f = fields(at);
+        std::vector<std::string_view> f = splitOn(at, '\t');
         if (!header) {
             header = true;
             if (!std::equal(f.begin(), f.end(), columns.begin(), columns.end())) {

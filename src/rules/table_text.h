@@ -31,6 +31,9 @@ struct TableText {
 // fields are faults, such a line left out. The fields point into `text`.
 TableText readTableText(std::string_view text, std::span<const std::string_view> columns);
 
+// The parts of a text between the separators (one part for a text without one).
+std::vector<std::string_view> splitOn(std::string_view text, char separator);
+
 // A field that is a whole number of an int.
 bool wholeField(std::string_view field, int& out);
 

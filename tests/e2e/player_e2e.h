@@ -49,6 +49,13 @@ inline void insertRow(LiveServer& live, Server db, const std::string& table, con
     live.db(db, "INSERT INTO `" + table + "` (" + names + ") VALUES (" + marks + ")", values);
 }
 
+// The columns of a master seen at `modified` with character 13 (level 5) leading its party 1:
+// the quest screens' players and helpers.
+inline Columns leadingMaster(const std::string& name, int lv, long long modified) {
+    return {{"name", Param::ofText(name)}, {"lv", number(lv)},      {"partyno", number(1)},
+            {"leaderno", number(13)},      {"leaderlv", number(5)}, {"modified", number(modified)}};
+}
+
 // A unit of a seeded player.
 struct UnitSeed {
     long long index = 1, no = 13, lv = 1;

@@ -35,12 +35,7 @@ class QuestE2E : public ::testing::Test {
         const auto now = static_cast<long long>(std::time(nullptr));
         const Param me = Param::ofInteger(aid);
         auto master = [](long long id, int lv, long long modified) {
-            return Columns{{"name", Param::ofText("冒険" + std::to_string(id))},
-                           {"lv", number(lv)},
-                           {"partyno", number(1)},
-                           {"leaderno", number(13)},
-                           {"leaderlv", number(5)},
-                           {"modified", number(modified)}};
+            return leadingMaster("冒険" + std::to_string(id), lv, modified);
         };
         // Full stamina at level 3: the payment moves the time base.
         seedPlayer(*live, aid,

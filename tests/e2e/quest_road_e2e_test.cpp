@@ -42,12 +42,7 @@ class QuestRoadE2E : public ::testing::Test {
         const std::string uuid = platform::secure_random::uuidV4();
         live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
         auto master = [](long long id, int lv, long long modified) {
-            return Columns{{"name", Param::ofText("道" + std::to_string(id))},
-                           {"lv", number(lv)},
-                           {"partyno", number(1)},
-                           {"leaderno", number(13)},
-                           {"leaderlv", number(5)},
-                           {"modified", number(modified)}};
+            return leadingMaster("道" + std::to_string(id), lv, modified);
         };
         // Full stamina at level 3, last seen today: no bonus window on the home.
         seedPlayer(*live, aid,
