@@ -7,7 +7,7 @@
 
 #include "core/text_utils.h"
 #include "live_server.h"
-#include "screens/quest/raid_rules.h"
+#include "core/rows/raid_score_row.h"
 
 namespace {
 

@@ -14,8 +14,8 @@ mkdir -p "$OUT"
 # Absolute: the targets run from inside it.
 OUT=$(cd "$OUT" && pwd)
 SOURCES=(sql_lexer.cpp sql_parser.cpp catalog.cpp statement_shapes.cpp table_request.cpp
-  form_codec.cpp write_policy.cpp)
-TARGETS=(statement condition table_request form)
+  form_codec.cpp write_policy.cpp http_range.cpp)
+TARGETS=(statement condition table_request form range)
 COMMON=(-std=c++20 -O1 -g -I"$ROOT/server/src" -DFUZZ_SCHEMA_DIR="\"$ROOT/server/schema\"")
 
 probe() {  # compiler flags...

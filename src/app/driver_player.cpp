@@ -74,23 +74,18 @@ void loadPlayerRows(Game& game, std::int64_t aid) {
     first("parties", [](PlayState& s, const platform::Json& j) {
         if (auto row = parseRow<PartyRecord>(j)) s.PARTY = partiesFromRecord(*row, s.PARTY_MAX);
     });
-    remote.getDBsql("units",
-                    "SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,999",
-                    counted([&game](const HttpResult& r) {
+    remote.getDBsql("units", playerUnitsStatement(aid), counted([&game](const HttpResult& r) {
                         const Reply reply = classifyReply(r);
                         if (reply.kind == ReplyKind::Json)
                             game.state.UNITS = unitsFromRows(reply.json);
                     }));
     // The quest progress and the areas, as the title's login chain loads them.
-    remote.getDBsql("quests",
-                    "SELECT * FROM `quests` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,9999",
-                    counted([&game](const HttpResult& r) {
+    remote.getDBsql("quests", playerQuestsStatement(aid), counted([&game](const HttpResult& r) {
                         const Reply reply = classifyReply(r);
                         if (reply.kind == ReplyKind::Json && reply.json.is_array())
                             game.state.QUESTS = questsFromRows(reply.json);
                     }));
-    remote.getDBsql("stageMasters",
-                    "SELECT `id`,`data`,`condition`,`advflag` FROM `stageMasters` LIMIT 0,999",
+    remote.getDBsql("stageMasters", stageMastersStatement("stageMasters"),
                     counted([&game](const HttpResult& r) {
                         const Reply reply = classifyReply(r);
                         if (reply.kind == ReplyKind::Json && reply.json.is_array())

@@ -14,6 +14,7 @@
 #include "core/loading_overlay.h"
 #include "core/network_error.h"
 #include "core/remote_table.h"
+#include "core/rows/loadfile_row.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
 #include "core/text_utils.h"
@@ -428,20 +429,6 @@ std::string loadfilesTimeKey(bool music) {
 }
 std::string loadfilesCheckKey(bool music) {
     return music ? "loadfilesCheck2" : "loadfilesCheck";
-}
-
-std::string loadfilesStatement(const std::vector<int>& tags, bool list, std::int64_t since) {
-    std::string cond;
-    if (list) {
-        cond = "tag IN(";
-        for (std::size_t i = 0; i < tags.size(); ++i)
-            cond += (i ? "," : "") + std::to_string(tags[i]);
-        cond += ")";
-    } else {
-        cond = "tag=" + std::to_string(tags.empty() ? 0 : tags[0]);
-    }
-    return "SELECT * FROM `loadfiles` WHERE " + cond + " AND modified > " + std::to_string(since) +
-           " LIMIT 0 , 9999;";
 }
 
 double downloadPercent(std::int64_t indexMax, std::int64_t index) {

@@ -28,8 +28,6 @@ struct DownloadFileRecord {
 void networkFileDL(View& view, int tag, std::function<void()> onDone = nullptr);
 void networkFileDL(View& view, std::vector<int> tags, std::function<void()> onDone = nullptr);
 
-// The row query of a call.
-std::string loadfilesStatement(const std::vector<int>& tags, bool list, std::int64_t since);
 // The shown percentage of rows taken: one decimal at most, kept in 0-100.
 double downloadPercent(std::int64_t indexMax, std::int64_t index);
 // "12.5/100%", "40/100%".

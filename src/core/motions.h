@@ -29,6 +29,7 @@ void repeatMotionB(platform::Tweens& tweens, const platform::ObjectPtr& obj, dou
                    const MotionProps& target);
 // Holds each state for `ms`: the rest state, then each step's properties (set
 // at once), then the rest state again. Records "index" and "indexMax".
+// ("roop" reads "loop": the game's own name for it, kept.)
 void roopMotion(platform::Tweens& tweens, const platform::ObjectPtr& obj, double ms,
                 const std::vector<MotionProps>& steps);
 // An exposure filter on the fill going 0 -> 0.5 -> 0 over 300 + 300 ms, repeatedly.

@@ -61,6 +61,15 @@ std::string escapeSqlLiteral(std::string_view text) {
     return backslashed(text, "'\"\\");
 }
 
+std::string quotedIdentifier(const std::string& name) {
+    std::string out = "`";
+    for (char c : name) {
+        out += c;
+        if (c == '`') out += '`';
+    }
+    return out + "`";
+}
+
 std::string buildConditionKey(const ConditionTable& condition) {
     std::vector<std::string> terms;
     for (const auto& [column, value] : condition) {

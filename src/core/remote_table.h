@@ -52,6 +52,8 @@ inline constexpr std::string_view kClockRequest = "getTime";
 std::string escapeLikeValue(std::string_view value);
 // Quotes and backslashes of a text placed in an SQL literal get a backslash.
 std::string escapeSqlLiteral(std::string_view text);
+// A table name as a quoted SQL identifier.
+std::string quotedIdentifier(const std::string& name);
 
 // The where fragment of a condition; empty for no condition.
 std::string buildConditionKey(const ConditionTable& condition);

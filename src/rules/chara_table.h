@@ -2,11 +2,18 @@
 
 // The character catalogue as built into the client: one row per character, the
 // lines of those who speak and the evolutions, each table sorted by number.
-// Only chara_data reads these; everyone else asks getCharaData.
+// Only chara_data reads these; everyone else asks getCharaData. The rows are the data
+// files rules/tables/characters.tsv, character_lines.tsv and evolutions.tsv; each reader
+// below gives the table of a file's text (rules/table_text.h) with what is wrong with it, a
+// faulty line left out.
 
 #include <array>
 #include <cstddef>
+#include <deque>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace game::chara_table {
 
@@ -44,17 +51,29 @@ struct Evol {
     std::array<int, 5> mat;
 };
 
+// The rows, by ascending number, with the names they point into.
+struct RowFile {
+    std::deque<std::string> names;
+    std::vector<Row> rows;
+    std::vector<std::string> faults;
+};
+RowFile readRows(std::string_view text);
+// The lines, by ascending number; "-" is a line the character does not have.
+struct LinesFile {
+    std::deque<std::string> texts;
+    std::vector<Lines> lines;
+    std::vector<std::string> faults;
+};
+LinesFile readLines(std::string_view text);
+// The evolutions, by ascending number; a material "-" is none.
+struct EvolFile {
+    std::vector<Evol> evols;
+    std::vector<std::string> faults;
+};
+EvolFile readEvols(std::string_view text);
+
 std::span<const Row> rows();
 std::span<const Lines> lines();
 std::span<const Evol> evols();
-
-// Lookups search by number, so every table must stay strictly ascending.
-template <class T, std::size_t N>
-constexpr bool sortedByNo(const std::array<T, N>& table) {
-    for (std::size_t i = 1; i < N; ++i) {
-        if (table[i - 1].no >= table[i].no) return false;
-    }
-    return true;
-}
 
 }  // namespace game::chara_table

@@ -1,72 +1,46 @@
 #include "rules/chara_table.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "rules/table_text.h"
+
 namespace game::chara_table {
 namespace {
 
-// clang-format off
-constexpr std::array<Evol, 52> kEvols{{
-    // no, after, materials (one owned unit used up per entry)
-    {1, 2, {230, 230, 231}},
-    {2, 3, {230, 231, 231, 232}},
-    {4, 5, {233, 233, 234}},
-    {5, 6, {233, 234, 234, 235}},
-    {7, 8, {236, 236, 237}},
-    {8, 9, {236, 237, 237, 238}},
-    {10, 11, {239, 242, 240}},
-    {11, 12, {242, 240, 243, 241}},
-    {19, 20, {242, 242}},
-    {23, 24, {233, 243, 243}},
-    {25, 26, {236, 230, 25, 25}},
-    {31, 32, {190, 230, 231, 31, 31}},
-    {33, 34, {242, 243, 243}},
-    {35, 36, {239, 239}},
-    {37, 38, {242, 242}},
-    {39, 40, {236, 237, 237}},
-    {53, 54, {242, 243, 243}},
-    {86, 87, {242, 243, 243}},
-    {92, 93, {231, 231, 231, 92, 92}},
-    {94, 95, {233, 234, 234}},
-    {98, 99, {239, 239}},
-    {99, 100, {239, 240, 240}},
-    {101, 102, {233, 234, 234}},
-    {102, 103, {233, 234, 234, 235}},
-    {104, 105, {236, 236}},
-    {106, 107, {239, 240, 240}},
-    {110, 111, {236, 236}},
-    {111, 112, {236, 237, 237}},
-    {113, 114, {230, 231, 231}},
-    {114, 115, {230, 231, 231, 232}},
-    {116, 117, {233, 233}},
-    {118, 119, {230, 231, 231}},
-    {122, 123, {230, 230}},
-    {123, 124, {230, 231, 231}},
-    {125, 126, {236, 237, 237}},
-    {126, 127, {236, 237, 237, 238}},
-    {128, 129, {233, 234, 234}},
-    {130, 131, {239, 240, 240}},
-    {140, 141, {230, 231, 231, 232}},
-    {142, 143, {242, 243, 243, 244}},
-    {146, 147, {233, 233}},
-    {147, 148, {233, 234, 234}},
-    {152, 153, {236, 236}},
-    {161, 162, {239, 240, 240}},
-    {162, 163, {239, 240, 240, 241}},
-    {171, 172, {236, 231, 240}},
-    {178, 179, {233, 233}},
-    {179, 180, {233, 234, 234}},
-    {184, 185, {236, 237, 237}},
-    {252, 253, {242, 243, 243}},
-    {257, 258, {230, 230}},
-    {259, 260, {242, 243, 243}},
-}};
-// clang-format on
-
-static_assert(sortedByNo(kEvols));
+constexpr std::array<std::string_view, 7> kColumns{"no",   "after", "mat1", "mat2",
+                                                   "mat3", "mat4",  "mat5"};
 
 }  // namespace
 
+EvolFile readEvols(std::string_view text) {
+    EvolFile out;
+    TableText table = readTableText(text, kColumns);
+    out.faults = std::move(table.faults);
+    for (const TableLine& at : table.lines) {
+        Evol e{};
+        std::string fault;
+        for (std::size_t i = 0; i < kColumns.size() && fault.empty(); ++i) {
+            const std::string_view f = at.fields[i];
+            int& to = i == 0 ? e.no : i == 1 ? e.after : e.mat[i - 2];
+            if (i >= 2 && f == "-") continue;
+            if (!wholeField(f, to) || to <= 0)
+                fault = std::string(kColumns[i]) + " is no number above 0: " + std::string(f);
+        }
+        if (!fault.empty()) {
+            TableText::fault(out.faults, at.line, fault);
+            continue;
+        }
+        if (ascends(out.evols, &Evol::no, e.no, out.faults, at.line)) out.evols.push_back(e);
+    }
+    return out;
+}
+
 std::span<const Evol> evols() {
-    return kEvols;
+    static const EvolFile file = readEvols(ruleTableText("evolutions"));
+    return file.evols;
 }
 
 }  // namespace game::chara_table

@@ -9,6 +9,7 @@
 #include "core/message_window.h"
 #include "core/network_error.h"
 #include "core/remote_table.h"
+#include "core/rows/friend_row.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
 #include "core/view.h"
@@ -204,19 +205,6 @@ std::vector<std::int64_t> friendIdsOf(std::int64_t aid, const platform::Json& ro
         out.push_back(f.ida == aid ? f.idb : f.ida);
     }
     return out;
-}
-
-std::string friendListStatement(std::int64_t aid) {
-    const std::string me = number(aid);
-    return "SELECT * FROM `friends` WHERE `ida`=" + me +
-           " AND `case`=1 UNION SELECT * FROM `friends` WHERE `idb`=" + me +
-           " AND `case`=1 LIMIT 999";
-}
-
-std::string friendRequestCountStatement(std::int64_t aid) {
-    const std::string me = number(aid);
-    return "SELECT count(*) FROM `friends` WHERE (`ida`=" + me + " OR `idb`=" + me +
-           ") AND `case`=0 AND `send`<>" + me;
 }
 
 void getFriend(View& view, std::function<void()> callback) {

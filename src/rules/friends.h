@@ -50,9 +50,6 @@ bool checkFriends(const PlayState& state, std::int64_t id);
 
 // The friend numbers of the list statement's rows, in reply order.
 std::vector<std::int64_t> friendIdsOf(std::int64_t aid, const platform::Json& rows);
-// The statements of the friend list and of the request count.
-std::string friendListStatement(std::int64_t aid);
-std::string friendRequestCountStatement(std::int64_t aid);
 
 // Loads FRIEND (nothing when the player has no friend or the list failed),
 // then calls the callback; a transport error ends in the network alert.

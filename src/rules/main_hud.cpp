@@ -10,6 +10,7 @@
 #include "core/network_error.h"
 #include "core/push_button.h"
 #include "core/remote_table.h"
+#include "core/rows/player_row.h"
 #include "core/scene_manager.h"
 #include "core/server_clock.h"
 #include "core/story_player.h"
@@ -220,11 +221,6 @@ StaminaRecovery recoverStamina(std::int64_t power, std::int64_t timebase, std::i
     const std::int64_t points = elapsed / kStaminaPeriod;
     return {std::max(power, std::min(power + points, max)),
             std::min(timebase + points * kStaminaPeriod, serverTime), true};
-}
-
-std::string staminaStatement(std::int64_t aid) {
-    return "SELECT `id`,`power`,`timebase` FROM `players` WHERE `id`=" + std::to_string(aid) +
-           " LIMIT 1";
 }
 
 bool hudBuilt(const Game& game) {

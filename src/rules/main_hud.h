@@ -58,7 +58,4 @@ struct StaminaRecovery {
 StaminaRecovery recoverStamina(std::int64_t power, std::int64_t timebase, std::int64_t serverTime,
                                std::int64_t max);
 
-// The recovery check's read of the player's stamina columns.
-std::string staminaStatement(std::int64_t aid);
-
 }  // namespace game

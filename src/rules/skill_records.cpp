@@ -1,190 +1,93 @@
-// The skill records: one line per skill, ids ascending. A description shows
-// "par" where the status card puts the chance and "name" where it puts the
-// partner's name; no other text may hold those two words.
+// The skill records: the data file rules/tables/skills.tsv, one line per skill, ids ascending.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "rules/skill_data_table.h"
+#include "rules/table_text.h"
 
 namespace game::skill_table {
+namespace {
+
+constexpr std::array<std::string_view, 17> kColumns{
+    "id",    "name",   "dis",   "type", "power",   "range", "par",   "case", "atb",
+    "angle", "attack", "chara", "y",    "pushing", "turn",  "other", "per"};
+
+// One field into its member; false when it is not of the member's form. "-" leaves an optional
+// member without a value.
+bool read(std::string_view f, std::string& to) {
+    to = std::string(f);
+    return true;
+}
+bool read(std::string_view f, int& to) {
+    return wholeField(f, to);
+}
+bool read(std::string_view f, double& to) {
+    return numberField(f, to);
+}
+bool read(std::string_view f, bool& to) {
+    if (f != "true" && f != "false") return false;
+    to = f == "true";
+    return true;
+}
+template <class T>
+bool read(std::string_view f, std::optional<T>& to) {
+    if (f == "-") return true;
+    T value{};
+    if (!read(f, value)) return false;
+    to = std::move(value);
+    return true;
+}
+
+}  // namespace
+
+SkillFile readSkills(std::string_view text) {
+    SkillFile out;
+    TableText table = readTableText(text, kColumns);
+    out.faults = std::move(table.faults);
+    for (const TableLine& at : table.lines) {
+        SkillEntry e{};
+        SkillRecord& r = e.record;
+        std::size_t i = 0;
+        bool ok = true;
+        const auto field = [&](auto& to) {
+            if (ok && !read(at.fields[i], to)) {
+                TableText::fault(
+                    out.faults, at.line,
+                    std::string(kColumns[i]) + " is not of its form: " + std::string(at.fields[i]));
+                ok = false;
+            }
+            ++i;
+        };
+        field(e.id);
+        field(r.name);
+        field(r.dis);
+        field(r.type);
+        field(r.power);
+        field(r.range);
+        field(r.par);
+        field(r.caseName);
+        field(r.atb);
+        field(r.angle);
+        field(r.attack);
+        field(r.chara);
+        field(r.y);
+        field(r.pushing);
+        field(r.turn);
+        field(r.other);
+        field(r.per);
+        if (ok && ascends(out.records, &SkillEntry::id, e.id, out.faults, at.line))
+            out.records.push_back(std::move(e));
+    }
+    return out;
+}
 
 const std::vector<SkillEntry>& skillRecords() {
-    // clang-format off
-    static const std::vector<SkillEntry> records = {
-        {1,   {.name = "前線突破", .dis = "中央のラインを越えて前へ進める", .type = "Passive"}},
-        {2,   {.name = "癒しの手Lv1", .dis = "移動後、近くの味方を攻撃力の50%分回復", .type = "Step", .power = 0.5, .range = 1}},
-        {3,   {.name = "癒しの手Lv2", .dis = "移動後、近くの味方を攻撃力の70%分回復", .type = "Step", .power = 0.7, .range = 1}},
-        {4,   {.name = "癒しの手Lv3", .dis = "移動後、近くの味方を攻撃力の100%分回復", .type = "Step", .power = 1, .range = 1}},
-        {5,   {.name = "癒しの風Lv1", .dis = "移動後、風に乗せて味方を攻撃力の40%分回復", .type = "Step", .power = 0.4, .range = 2}},
-        {6,   {.name = "癒しの風Lv2", .dis = "移動後、風に乗せて味方を攻撃力の60%分回復", .type = "Step", .power = 0.6, .range = 2}},
-        {7,   {.name = "癒しの風Lv3", .dis = "移動後、風に乗せて味方を攻撃力の80%分回復", .type = "Step", .power = 0.8, .range = 2}},
-        {8,   {.name = "癒しの雨Lv1", .dis = "移動後、雨を降らせ味方を攻撃力の30%分回復", .type = "Step", .power = 0.3, .range = 3}},
-        {9,   {.name = "癒しの雨Lv2", .dis = "移動後、雨を降らせ味方を攻撃力の40%分回復", .type = "Step", .power = 0.4, .range = 3}},
-        {10,  {.name = "癒しの雨Lv3", .dis = "移動後、雨を降らせ味方を攻撃力の50%分回復", .type = "Step", .power = 0.5, .range = 3}},
-        {11,  {.name = "癒しの歌Lv1", .dis = "移動後、歌声で味方を攻撃力の30%分回復", .type = "Step", .power = 0.3, .range = 4}},
-        {12,  {.name = "癒しの歌Lv2", .dis = "移動後、歌声で味方を攻撃力の40%分回復", .type = "Step", .power = 0.4, .range = 4}},
-        {13,  {.name = "癒しの歌Lv3", .dis = "移動後、歌声で味方を攻撃力の50%分回復", .type = "Step", .power = 0.5, .range = 4}},
-        {14,  {.name = "癒しの光Lv1", .dis = "移動後、光で照らし味方を攻撃力の30%分回復", .type = "Step", .power = 0.3, .range = 5}},
-        {15,  {.name = "癒しの光Lv2", .dis = "移動後、光で照らし味方を攻撃力の40%分回復", .type = "Step", .power = 0.4, .range = 5}},
-        {16,  {.name = "癒しの光Lv3", .dis = "移動後、光で照らし味方を攻撃力の50%分回復", .type = "Step", .power = 0.5, .range = 5}},
-        {17,  {.name = "大地の恵みLv1", .dis = "移動後、広い範囲の味方を攻撃力の40%分回復", .type = "Step", .power = 0.4, .range = 6}},
-        {18,  {.name = "大地の恵みLv2", .dis = "移動後、広い範囲の味方を攻撃力の60%分回復", .type = "Step", .power = 0.6, .range = 6}},
-        {19,  {.name = "大地の恵みLv3", .dis = "移動後、広い範囲の味方を攻撃力の80%分回復", .type = "Step", .power = 0.8, .range = 6}},
-        {20,  {.name = "束縛の鎖Lv1", .dis = "parの確率で攻撃した敵を3ターン拘束", .type = "Hit", .power = 3, .par = 30}},
-        {21,  {.name = "束縛の鎖Lv2", .dis = "鎖を放ち、parの確率で敵を3ターン拘束", .type = "Hit", .power = 3, .par = 50}},
-        {22,  {.name = "束縛の鎖Lv3", .dis = "鋼の鎖で、parの確率で敵を3ターン拘束", .type = "Hit", .power = 3, .par = 80}},
-        {23,  {.name = "拘束無効", .dis = "拘束されなくなる", .type = "Passive"}},
-        {24,  {.name = "押し返しLv1", .dis = "parの確率で敵を1マス後ろへ押し返す", .type = "Hit", .par = 30, .angle = "front"}},
-        {25,  {.name = "押し返しLv2", .dis = "強く打ち、parの確率で敵を1マス押し返す", .type = "Hit", .par = 50, .angle = "front"}},
-        {26,  {.name = "押し返しLv3", .dis = "渾身の力で、parの確率で敵を1マス押し返す", .type = "Hit", .par = 80, .angle = "front"}},
-        {27,  {.name = "不動の構え", .dis = "押し返されなくなる", .type = "Passive"}},
-        {28,  {.name = "鉄壁の守護", .dis = "拘束・毒・麻痺・足止め・押し返し・吹き飛ばしを受けない", .type = "Passive"}},
-        {29,  {.name = "横払いLv1", .dis = "parの確率で敵を左右へ1マス押し出す", .type = "Hit", .par = 30, .angle = "side"}},
-        {30,  {.name = "横払いLv2", .dis = "鋭く払い、parの確率で敵を左右へ押し出す", .type = "Hit", .par = 50, .angle = "side"}},
-        {31,  {.name = "横払いLv3", .dis = "豪快に払い、parの確率で敵を左右へ押し出す", .type = "Hit", .par = 80, .angle = "side"}},
-        {32,  {.name = "吹き飛ばしLv1", .dis = "parの確率で敵を後方へ吹き飛ばす", .type = "Hit", .par = 30, .angle = "front"}},
-        {33,  {.name = "吹き飛ばしLv2", .dis = "強打で、parの確率で敵を後方へ吹き飛ばす", .type = "Hit", .par = 50, .angle = "front"}},
-        {34,  {.name = "吹き飛ばしLv3", .dis = "豪打で、parの確率で敵を後方へ吹き飛ばす", .type = "Hit", .par = 80, .angle = "front"}},
-        {35,  {.name = "薙ぎ飛ばしLv1", .dis = "parの確率で敵を横へ吹き飛ばす", .type = "Hit", .par = 30, .angle = "side"}},
-        {36,  {.name = "薙ぎ飛ばしLv2", .dis = "大振りで、parの確率で敵を横へ吹き飛ばす", .type = "Hit", .par = 50, .angle = "side"}},
-        {37,  {.name = "薙ぎ飛ばしLv3", .dis = "旋風で、parの確率で敵を横へ吹き飛ばす", .type = "Hit", .par = 80, .angle = "side"}},
-        {38,  {.name = "踏ん張り", .dis = "吹き飛ばされなくなる", .type = "Passive"}},
-        {39,  {.name = "見切りLv1", .dis = "parの確率で攻撃をかわす", .type = "Passive", .par = 30}},
-        {40,  {.name = "見切りLv2", .dis = "身を翻し、parの確率で攻撃をかわす", .type = "Passive", .par = 60}},
-        {41,  {.name = "見切りLv3", .dis = "風のように、parの確率で攻撃をかわす", .type = "Passive", .par = 90}},
-        {42,  {.name = "鼓舞Lv1", .dis = "攻撃前、近くの味方の攻撃力を2ターン10%上げる", .type = "Attack", .power = 0.1, .range = 2}},
-        {43,  {.name = "鼓舞Lv2", .dis = "攻撃前、近くの味方の攻撃力を2ターン30%上げる", .type = "Attack", .power = 0.3, .range = 2}},
-        {44,  {.name = "鼓舞Lv3", .dis = "攻撃前、近くの味方の攻撃力を2ターン50%上げる", .type = "Attack", .power = 0.5, .range = 2}},
-        {45,  {.name = "号令Lv1", .dis = "号令で範囲内の味方の攻撃力を2ターン10%上げる", .type = "Attack", .power = 0.1, .range = 3, .par = 100}},
-        {46,  {.name = "号令Lv2", .dis = "号令で範囲内の味方の攻撃力を2ターン30%上げる", .type = "Attack", .power = 0.3, .range = 3, .par = 100}},
-        {47,  {.name = "号令Lv3", .dis = "号令で範囲内の味方の攻撃力を2ターン50%上げる", .type = "Attack", .power = 0.5, .range = 3, .par = 100}},
-        {48,  {.name = "激励Lv1", .dis = "激励で範囲内の味方の攻撃力を2ターン10%上げる", .type = "Attack", .power = 0.1, .range = 4, .par = 100}},
-        {49,  {.name = "激励Lv2", .dis = "激励で範囲内の味方の攻撃力を2ターン30%上げる", .type = "Attack", .power = 0.3, .range = 4, .par = 100}},
-        {50,  {.name = "激励Lv3", .dis = "激励で範囲内の味方の攻撃力を2ターン50%上げる", .type = "Attack", .power = 0.5, .range = 4, .par = 100}},
-        {51,  {.name = "戦神の号令", .dis = "攻撃前、広い範囲の味方の攻撃力を2ターン50%上げる", .type = "Attack", .power = 0.5, .range = 6, .par = 100}},
-        {52,  {.name = "勝利の雄叫び", .dis = "雄叫びで広い範囲の味方の攻撃力を2ターン50%上げる", .type = "Attack", .power = 0.5, .range = 6, .par = 100}},
-        {53,  {.name = "英雄の凱歌", .dis = "凱歌で広い範囲の味方の攻撃力を2ターン50%上げる", .type = "Attack", .power = 0.5, .range = 6, .par = 100}},
-        {54,  {.name = "会心の一撃Lv1", .dis = "parの確率でダメージが1.5倍になる", .type = "Attack", .power = 1.5, .par = 10}},
-        {55,  {.name = "会心の一撃Lv2", .dis = "parの確率でダメージが2倍になる", .type = "Attack", .power = 2, .par = 10}},
-        {56,  {.name = "会心の一撃Lv3", .dis = "parの確率でダメージが2.5倍になる", .type = "Attack", .power = 2.5, .par = 10}},
-        {57,  {.name = "突撃", .dis = "攻撃前、前方の敵の目の前まで駆け寄る", .type = "Attack", .range = 8}},
-        {58,  {.name = "瞬間移動", .dis = "攻撃前、敵の目の前へ瞬間移動する", .type = "Attack", .range = 9}},
-        {59,  {.name = "大跳躍", .dis = "攻撃前、敵のマスへ跳び乗り押しのける", .type = "Attack", .range = 10}},
-        {60,  {.name = "蜘蛛の巣", .dis = "移動後、踏んだ敵を拘束する蜘蛛の巣を張る", .type = "Step", .range = 5, .caseName = "SpiderSilk"}},
-        {61,  {.name = "茨の罠Lv1", .dis = "移動後、最大HPの10%を奪う茨の罠を仕掛ける", .type = "Step", .power = 0.1, .range = 5, .caseName = "Thorn"}},
-        {62,  {.name = "茨の罠Lv2", .dis = "移動後、最大HPの20%を奪う茨の罠を仕掛ける", .type = "Step", .power = 0.2, .range = 5, .caseName = "Thorn"}},
-        {63,  {.name = "茨の罠Lv3", .dis = "移動後、最大HPの30%を奪う茨の罠を仕掛ける", .type = "Step", .power = 0.3, .range = 5, .caseName = "Thorn"}},
-        {64,  {.name = "岩砕き", .dis = "攻撃前、目の前の障害物を一撃で壊す", .type = "Attack", .range = 7}},
-        {65,  {.name = "身代わり", .dis = "隣の味方が受けるダメージを半分引き受ける", .type = "Passive", .range = 4}},
-        {66,  {.name = "自己犠牲", .dis = "倒れると周りの味方のHPを全回復する", .type = "Passive", .range = 4}},
-        {67,  {.name = "勝利の糧Lv1", .dis = "敵を倒すと最大HPの10%回復する", .type = "Passive", .power = 0.1}},
-        {68,  {.name = "勝利の糧Lv2", .dis = "敵を倒すと最大HPの20%回復する", .type = "Passive", .power = 0.2}},
-        {69,  {.name = "勝利の糧Lv3", .dis = "敵を倒すと最大HPの30%回復する", .type = "Passive", .power = 0.3}},
-        {70,  {.name = "吸血", .dis = "与えたダメージの25%分HPを回復する", .type = "Hit", .power = 0.25}},
-        {71,  {.name = "毒の牙Lv1", .dis = "parの確率で敵を3ターン毒にする", .type = "Hit", .power = 0.1, .par = 30}},
-        {72,  {.name = "毒の牙Lv2", .dis = "牙に毒を込め、parの確率で敵を毒にする", .type = "Hit", .power = 0.1, .par = 50}},
-        {73,  {.name = "毒の牙Lv3", .dis = "濃い毒で、parの確率で敵を毒にする", .type = "Hit", .power = 0.1, .par = 80}},
-        {74,  {.name = "猛毒の刃Lv1", .dis = "parの確率で敵を3ターン猛毒にする", .type = "Hit", .power = 0.3, .par = 5}},
-        {75,  {.name = "猛毒の刃Lv2", .dis = "刃に猛毒を塗り、parの確率で敵を侵す", .type = "Hit", .power = 0.3, .par = 10}},
-        {76,  {.name = "猛毒の刃Lv3", .dis = "死の猛毒で、parの確率で敵を侵す", .type = "Hit", .power = 0.3, .par = 15}},
-        {77,  {.name = "毒無効", .dis = "毒を受けなくなる", .type = "Passive"}},
-        {78,  {.name = "浮遊", .dis = "宙に浮き、罠にかからない", .type = "Passive"}},
-        {79,  {.name = "金運", .dis = "倒した敵から得るゼニが1.5倍になる", .type = "Attack"}},
-        {80,  {.name = "薬草探し", .dis = "倒した敵がポーションを落としやすくなる", .type = "Passive"}},
-        {81,  {.name = "盗み", .dis = "parの確率で敵からゼニを盗む", .type = "Hit", .power = 10, .par = 30}},
-        {82,  {.name = "必中", .dis = "攻撃がかわされなくなる", .type = "Passive"}},
-        {83,  {.name = "反射の鏡", .dis = "受けたダメージの半分を相手に返す", .type = "Passive"}},
-        {84,  {.name = "守りの盾Lv1", .dis = "時々、受けるダメージを30%減らす", .type = "Passive", .power = 0.3, .par = 50}},
-        {85,  {.name = "守りの盾Lv2", .dis = "時々、受けるダメージを50%減らす", .type = "Passive", .power = 0.5, .par = 50}},
-        {86,  {.name = "守りの盾Lv3", .dis = "時々、受けるダメージを80%減らす", .type = "Passive", .power = 0.8, .par = 50}},
-        {87,  {.name = "影渡り", .dis = "攻撃前、敵の背後へ瞬間移動する", .type = "Attack", .range = 9}},
-        {88,  {.name = "痺れ針Lv1", .dis = "parの確率で敵を麻痺させる", .type = "Hit", .power = 10, .par = 30}},
-        {89,  {.name = "痺れ針Lv2", .dis = "鋭い針で、parの確率で敵を麻痺させる", .type = "Hit", .power = 10, .par = 50}},
-        {90,  {.name = "痺れ針Lv3", .dis = "雷の針で、parの確率で敵を麻痺させる", .type = "Hit", .power = 10, .par = 80}},
-        {91,  {.name = "麻痺無効", .dis = "麻痺しなくなる", .type = "Passive"}},
-        {92,  {.name = "足止めLv1", .dis = "parの確率で敵を5ターン足止めする", .type = "Hit", .power = 5, .par = 30}},
-        {93,  {.name = "足止めLv2", .dis = "足を払い、parの確率で敵を足止めする", .type = "Hit", .power = 5, .par = 50}},
-        {94,  {.name = "足止めLv3", .dis = "影を縫い、parの確率で敵を足止めする", .type = "Hit", .power = 5, .par = 80}},
-        {95,  {.name = "足止め無効", .dis = "足止めされなくなる", .type = "Passive"}},
-        {96,  {.name = "大地の根", .dis = "押し返しも吹き飛ばしも受けない", .type = "Passive"}},
-        {97,  {.name = "解放の祈り", .dis = "移動後、範囲内の味方の拘束を解く", .type = "Step", .range = 3, .caseName = "Confine"}},
-        {98,  {.name = "解毒の祈り", .dis = "移動後、範囲内の味方の毒を治す", .type = "Step", .range = 3, .caseName = "Poison"}},
-        {99,  {.name = "痺れ治し", .dis = "移動後、範囲内の味方の麻痺を治す", .type = "Step", .range = 3, .caseName = "Paralysis"}},
-        {100, {.name = "自由の祈り", .dis = "移動後、範囲内の味方の足止めを解く", .type = "Step", .range = 3, .caseName = "Stranded"}},
-        {101, {.name = "命吸い", .dis = "攻撃前、周りの敵からHPを吸い取る", .type = "Attack", .range = 4}},
-        {102, {.name = "引き寄せ", .dis = "攻撃前、前方の敵を目の前へ引き寄せる", .type = "Attack", .range = 8}},
-        {103, {.name = "孤軍奮闘", .dis = "周りの敵が多いほど与えるダメージが上がる", .type = "Attack", .range = 4}},
-        {104, {.name = "期待の星", .dis = "周りの味方が多いほど与えるダメージが上がる", .type = "Attack", .range = 4}},
-        {105, {.name = "逆境", .dis = "自分のHPが減っているほどダメージが上がる", .type = "Attack"}},
-        {106, {.name = "追い打ち", .dis = "傷ついた敵ほど大きなダメージを与える", .type = "Attack"}},
-        {107, {.name = "蓄えた経験Lv1", .dis = "強化素材として使う際のEXPアップ", .type = "Passive", .power = 5}},
-        {108, {.name = "蓄えた経験Lv2", .dis = "強化素材として使う際のEXPアップ", .type = "Passive", .power = 10}},
-        {109, {.name = "蓄えた経験Lv3", .dis = "強化素材として使う際のEXPアップ", .type = "Passive", .power = 25}},
-        {110, {.name = "火吸収", .dis = "火属性の攻撃を吸収しHPを回復する", .type = "Passive", .atb = 1}},
-        {111, {.name = "水吸収", .dis = "水属性の攻撃を吸収しHPを回復する", .type = "Passive", .atb = 2}},
-        {112, {.name = "木吸収", .dis = "木属性の攻撃を吸収しHPを回復する", .type = "Passive", .atb = 3}},
-        {113, {.name = "光吸収", .dis = "光属性の攻撃を吸収しHPを回復する", .type = "Passive", .atb = 4}},
-        {114, {.name = "闇吸収", .dis = "闇属性の攻撃を吸収しHPを回復する", .type = "Passive", .atb = 5}},
-        {115, {.name = "鋼の守り", .dis = "受けるダメージを常に50%減らす", .type = "Passive", .power = 0.5, .par = 100}},
-        {116, {.name = "秘めた力", .dis = "まだ目覚めていない秘めた力", .type = "Passive", .power = 40}},
-        {117, {.name = "眠れる力", .dis = "奥底に眠る大いなる力", .type = "Passive", .power = 55}},
-        {118, {.name = "蓄えたゼニLv1", .dis = "売却価格がアップ", .type = "Passive", .power = 500}},
-        {119, {.name = "蓄えたゼニLv2", .dis = "売却価格がアップ", .type = "Passive", .power = 2000}},
-        {120, {.name = "蓄えたゼニLv3", .dis = "売却価格がアップ", .type = "Passive", .power = 9000}},
-        {121, {.name = "絆の力", .dis = "nameが範囲内にいると攻撃力が2倍になる", .type = "Passive", .power = 1, .range = 11, .chara = 78}},
-        {122, {.name = "友情の力", .dis = "範囲内のnameと力を合わせ攻撃力が2倍", .type = "Passive", .power = 1, .range = 11, .chara = 79}},
-        {123, {.name = "誓いの力", .dis = "nameが近くにいると奮い立ち攻撃力が2倍", .type = "Passive", .power = 1, .range = 12, .chara = 77}},
-        {124, {.name = "無属性特効", .dis = "無属性の敵に2倍のダメージを与える", .type = "Attack", .power = 2, .atb = 0}},
-        {125, {.name = "火属性特効", .dis = "火属性の敵に2倍のダメージを与える", .type = "Attack", .power = 2, .atb = 1}},
-        {126, {.name = "水属性特効", .dis = "水属性の敵に2倍のダメージを与える", .type = "Attack", .power = 2, .atb = 2}},
-        {127, {.name = "木属性特効", .dis = "木属性の敵に2倍のダメージを与える", .type = "Attack", .power = 2, .atb = 3}},
-        {128, {.name = "光属性特効", .dis = "光属性の敵に2倍のダメージを与える", .type = "Attack", .power = 2, .atb = 4}},
-        {129, {.name = "闇属性特効", .dis = "闇属性の敵に2倍のダメージを与える", .type = "Attack", .power = 2, .atb = 5}},
-        {130, {.name = "無属性耐性", .dis = "無属性の攻撃のダメージを半減する", .type = "Passive", .power = 0.5, .atb = 0}},
-        {131, {.name = "火属性耐性", .dis = "火属性の攻撃のダメージを半減する", .type = "Passive", .power = 0.5, .atb = 1}},
-        {132, {.name = "水属性耐性", .dis = "水属性の攻撃のダメージを半減する", .type = "Passive", .power = 0.5, .atb = 2}},
-        {133, {.name = "木属性耐性", .dis = "木属性の攻撃のダメージを半減する", .type = "Passive", .power = 0.5, .atb = 3}},
-        {134, {.name = "光属性耐性", .dis = "光属性の攻撃のダメージを半減する", .type = "Passive", .power = 0.5, .atb = 4}},
-        {135, {.name = "闇属性耐性", .dis = "闇属性の攻撃のダメージを半減する", .type = "Passive", .power = 0.5, .atb = 5}},
-        {136, {.name = "猛突進", .dis = "攻撃前、遠くの敵の目の前まで駆け寄る", .type = "Attack", .range = 18}},
-        {137, {.name = "疾風突撃", .dis = "攻撃前、疾風のごとく敵の前へ駆け寄る", .type = "Attack", .range = 19}},
-        {138, {.name = "衝撃波", .dis = "攻撃後、衝撃波で周りの敵を攻撃する", .type = "Attack", .power = 0.25, .range = 4, .pushing = false}},
-        {139, {.name = "大衝撃波", .dis = "攻撃後、衝撃波で周りの敵を攻撃し押しのける", .type = "Attack", .power = 0.25, .range = 4, .pushing = true}},
-        {140, {.name = "一歩後退", .dis = "攻撃後、1マス後ろへ下がる", .type = "Attack", .y = 1}},
-        {141, {.name = "完全防御", .dis = "parの確率で受けるダメージを無効にする", .type = "Passive", .power = 1, .par = 50}},
-        // The only record without a label of its own: it acts after a hit, as "Suck" does.
-        {142, {.name = "爆裂", .dis = "攻撃した敵の周りの敵にも爆発でダメージ", .type = "Hit", .power = 0.2, .pushing = false}},
-        {144, {.name = "痺れ罠", .dis = "移動後、踏んだ敵を3ターン麻痺させる罠を仕掛ける", .type = "Step", .range = 5, .caseName = "ParalysisTrap", .turn = 3}},
-        {146, {.name = "命の分け前", .dis = "与えたダメージの25%で弱った味方を回復する", .type = "Hit", .power = 0.25, .other = true}},
-        {147, {.name = "毒胞子", .dis = "攻撃を受けると周りの敵を毒にする", .type = "Passive", .power = 0.3, .range = 4, .caseName = "Poison"}},
-        {151, {.name = "盗賊の心得Lv1", .dis = "時々攻撃をかわし、ゼニを盗み、攻撃後に下がる", .type = "Passive", .power = 10, .par = 30, .y = 1}},
-        {152, {.name = "盗賊の心得Lv2", .dis = "よく攻撃をかわし、ゼニを盗み、攻撃後に下がる", .type = "Passive", .power = 10, .par = 60, .y = 1}},
-        {153, {.name = "盗賊の心得Lv3", .dis = "大抵の攻撃をかわし、ゼニを盗み、攻撃後に下がる", .type = "Passive", .power = 10, .par = 90, .y = 1}},
-        {154, {.name = "不屈の闘志Lv1", .dis = "HPが減るほど強くなり、味方が近いと被ダメージ40%減", .type = "Passive", .power = 0.4, .range = 28, .chara = 0}},
-        {155, {.name = "不屈の闘志Lv2", .dis = "HPが減るほど強くなり、味方が近いと被ダメージ50%減", .type = "Passive", .power = 0.5, .range = 28, .chara = 0}},
-        {156, {.name = "不屈の闘志Lv3", .dis = "HPが減るほど強くなり、味方が近いと被ダメージ60%減", .type = "Passive", .power = 0.6, .range = 28, .chara = 0}},
-        {157, {.name = "仲間の守りLv1", .dis = "範囲内に味方がいると受けるダメージを40%減らす", .type = "Passive", .power = 0.4, .range = 28, .chara = 0}},
-        {158, {.name = "仲間の守りLv2", .dis = "範囲内に味方がいると受けるダメージを50%減らす", .type = "Passive", .power = 0.5, .range = 28, .chara = 0}},
-        {159, {.name = "仲間の守りLv3", .dis = "範囲内に味方がいると受けるダメージを60%減らす", .type = "Passive", .power = 0.6, .range = 28, .chara = 0}},
-        {160, {.name = "怒涛の一撃Lv1", .dis = "速い敵に1.2倍のダメージ、時々押し返し足止めする", .type = "Passive", .power = 5, .par = 30, .caseName = "over", .angle = "front", .attack = 1.2}},
-        {161, {.name = "怒涛の一撃Lv2", .dis = "速い敵に1.35倍のダメージ、時々押し返し足止めする", .type = "Passive", .power = 5, .par = 30, .caseName = "over", .angle = "front", .attack = 1.35}},
-        {162, {.name = "怒涛の一撃Lv3", .dis = "速い敵に1.5倍のダメージ、時々押し返し足止めする", .type = "Passive", .power = 5, .par = 30, .caseName = "over", .angle = "front", .attack = 1.5}},
-        {163, {.name = "狩人の眼Lv1", .dis = "必中、傷ついた敵に強く、遅い敵に1.2倍のダメージ", .type = "Passive", .caseName = "under", .attack = 1.2}},
-        {164, {.name = "狩人の眼Lv2", .dis = "必中、傷ついた敵に強く、遅い敵に1.35倍のダメージ", .type = "Passive", .caseName = "under", .attack = 1.35}},
-        {165, {.name = "狩人の眼Lv3", .dis = "必中、傷ついた敵に強く、遅い敵に1.5倍のダメージ", .type = "Passive", .caseName = "under", .attack = 1.5}},
-        {166, {.name = "先手必勝Lv1", .dis = "自分より遅い敵へのダメージが1.2倍になる", .type = "Attack", .caseName = "under", .attack = 1.2}},
-        {167, {.name = "先手必勝Lv2", .dis = "自分より遅い敵へのダメージが1.35倍になる", .type = "Attack", .caseName = "under", .attack = 1.35}},
-        {168, {.name = "先手必勝Lv3", .dis = "自分より遅い敵へのダメージが1.5倍になる", .type = "Attack", .caseName = "under", .attack = 1.5}},
-        {169, {.name = "後の先Lv1", .dis = "自分より速い敵へのダメージが1.2倍になる", .type = "Attack", .caseName = "over", .attack = 1.2}},
-        {170, {.name = "後の先Lv2", .dis = "自分より速い敵へのダメージが1.35倍になる", .type = "Attack", .caseName = "over", .attack = 1.35}},
-        {171, {.name = "後の先Lv3", .dis = "自分より速い敵へのダメージが1.5倍になる", .type = "Attack", .caseName = "over", .attack = 1.5}},
-        {172, {.name = "無属性吸収", .dis = "無属性の攻撃を吸収しHPを回復する", .type = "Passive", .atb = 0}},
-        {173, {.name = "力溜め", .dis = "3ターンに1度だけ行動する", .type = "Passive", .turn = 3}},
-        {174, {.name = "溜め撃ち", .dis = "2ターンに1度だけ行動する", .type = "Passive", .turn = 2}},
-        {175, {.name = "守護の結界", .dis = "範囲内に味方がいると受けるダメージを90%減らす", .type = "Passive", .power = 0.9, .range = 28, .chara = 0}},
-        {176, {.name = "一歩前進", .dis = "攻撃後、1マス前へ出る", .type = "Attack", .y = -1}},
-        {177, {.name = "森の加護", .dis = "毒と麻痺を受けず、木属性の攻撃を吸収する", .type = "Passive", .atb = 3}},
-    };
-    // clang-format on
-    return records;
+    static const SkillFile file = readSkills(ruleTableText("skills"));
+    return file.records;
 }
 
 }  // namespace game::skill_table

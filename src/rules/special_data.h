@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace game {
 
@@ -32,6 +33,18 @@ struct SpecialRecord {
 SpecialRecord getSpecialData(int id);
 // The same for an id given as decimal text, as server rows deliver it.
 SpecialRecord getSpecialData(std::string_view id);
+
+// The specials of a table file's text (rules/tables/specials.tsv; rules/table_text.h) by
+// ascending id, with what is wrong with it, a faulty line left out. "-" is an empty text.
+struct SpecialTable {
+    struct Row {
+        int no = 0;
+        SpecialRecord record;
+    };
+    std::vector<Row> rows;
+    std::vector<std::string> faults;
+};
+SpecialTable readSpecials(std::string_view text);
 
 // "data.special." followed by the file.
 std::string specialModuleName(const SpecialFile& file);

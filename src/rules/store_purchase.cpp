@@ -10,6 +10,7 @@
 #include "core/loading_overlay.h"
 #include "core/network_error.h"
 #include "core/remote_table.h"
+#include "core/rows/iap_row.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
 #include "core/view.h"
@@ -59,10 +60,6 @@ void showAlert(View& view, int title, const std::string& message, std::function<
 }
 
 }  // namespace
-
-std::string iapOffersStatement() {
-    return "SELECT * FROM `iap` WHERE `id` IN (1,2,3,4,5,6,7) LIMIT 7";
-}
 
 IapOffers parseIapOffers(const Json& rows) {
     IapOffers out;

@@ -21,8 +21,6 @@ namespace game {
 
 class View;
 
-// The SQL of the offers: rows 1 to 7.
-std::string iapOffersStatement();
 // The offers of the server's rows; `event` of 1 or less is 1.
 IapOffers parseIapOffers(const platform::Json& rows);
 

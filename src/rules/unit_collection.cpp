@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/loading_overlay.h"
 #include "core/network_error.h"
+#include "core/rows/book_row.h"
 #include "core/scene_manager.h"
 #include "core/view.h"
 #include "platform/log.h"
@@ -31,35 +32,6 @@ std::vector<std::int64_t> indexesOf(const std::vector<UnitRecord>& units) {
 }
 
 }  // namespace
-
-std::string unitsInsertStatement(std::int64_t aid, const std::vector<UnitRecord>& units) {
-    std::string sql = "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) VALUES ";
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        const UnitRecord& u = units[i];
-        if (i > 0) sql += ",";
-        sql += "(NULL," + number(aid) + "," + number(u.index) + "," + number(u.no) + "," +
-               number(u.lv) + "," + number(u.exp) + "," + number(u.limit) + ")";
-    }
-    return sql;
-}
-
-std::string unitsDeleteStatement(std::int64_t aid, const std::vector<std::int64_t>& indexes) {
-    std::string sql = "DELETE FROM `units` WHERE ";
-    for (std::size_t i = 0; i < indexes.size(); ++i) {
-        if (i > 0) sql += " OR ";
-        sql += "(`mid`=" + number(aid) + " AND `index`=" + number(indexes[i]) + ")";
-    }
-    return sql;
-}
-
-std::string booksInsertStatement(std::int64_t aid, const std::vector<std::int64_t>& numbers) {
-    std::string sql = "INSERT INTO `books` (`id`,`mid`,`no`) VALUES ";
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-        if (i > 0) sql += ",";
-        sql += "(NULL," + number(aid) + "," + number(numbers[i]) + ")";
-    }
-    return sql;
-}
 
 ChainStep unitsInsertStep(std::int64_t aid, const std::vector<UnitRecord>& units) {
     return ChainStep::insert("units", unitsInsertStatement(aid, units),

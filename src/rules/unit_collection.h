@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/paid_chain.h"
+#include "core/rows/book_row.h"
 #include "core/rows/unit_row.h"
 
 namespace game {
@@ -18,15 +19,8 @@ class Game;
 class View;
 struct PlayState;
 
-// The statement inserting the units (every column but the row id, which the
-// server assigns), one row per unit in order.
-std::string unitsInsertStatement(std::int64_t aid, const std::vector<UnitRecord>& units);
-// The statement deleting this player's units of these serials.
-std::string unitsDeleteStatement(std::int64_t aid, const std::vector<std::int64_t>& indexes);
-// The statement inserting one book row per character number.
-std::string booksInsertStatement(std::int64_t aid, const std::vector<std::int64_t>& numbers);
-
-// The chain steps that write them, for chains that pay for units.
+// The chain steps that write units (their statements beside the row), for chains that pay for
+// units.
 ChainStep unitsInsertStep(std::int64_t aid, const std::vector<UnitRecord>& units);
 ChainStep unitsDeleteStep(std::int64_t aid, const std::vector<std::int64_t>& indexes);
 

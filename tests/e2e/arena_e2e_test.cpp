@@ -28,14 +28,22 @@ class ArenaE2E : public PlayerE2E {
         const Param me = Param::ofInteger(aid), them = Param::ofInteger(foe);
         live->db(kMain, "UPDATE `masters` SET `lv`=20,`class`=? WHERE `id`=?",
                  {Param::ofInteger(kClass), me});
-        live->db(kMain,
-                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`class`) VALUES (?,?,30,2,?)",
-                 {them, Param::ofText("foe" + std::to_string(foe)), Param::ofInteger(kClass)});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`,`data2`) VALUES (?,'0,0,0,0,0',?)",
-                 {them, Param::ofText("0,5,8,0,0")});
+        insertRow(*live, kMain, "masters",
+                  {{"id", them},
+                   {"name", Param::ofText("foe" + std::to_string(foe))},
+                   {"lv", number(30)},
+                   {"partyno", number(2)},
+                   {"class", number(kClass)}});
+        insertRow(*live, kMain, "parties",
+                  {{"id", them},
+                   {"data1", Param::ofText("0,0,0,0,0")},
+                   {"data2", Param::ofText("0,5,8,0,0")}});
         for (int index : {5, 8})
-            live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,13,?)",
-                     {them, Param::ofInteger(index), Param::ofInteger(index)});
+            insertRow(*live, kMain, "units",
+                      {{"mid", them},
+                       {"index", number(index)},
+                       {"no", number(13)},
+                       {"lv", number(index)}});
         // Ended a little while ago: the interval panel with its skip.
         live->db(kSub, "UPDATE `battles` SET `winpt`=1000,`interval`=?,`battleid`='' WHERE `id`=?",
                  {Param::ofInteger(static_cast<long long>(std::time(nullptr)) - 100), me});
@@ -46,12 +54,7 @@ class ArenaE2E : public PlayerE2E {
         ASSERT_TRUE(loaded()) << game->log();
     }
     void TearDown() override {
-        if (live && foe) {
-            const std::vector<Param> them = {Param::ofInteger(foe)};
-            for (const char* t : {"masters", "parties"})
-                live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", them);
-            live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", them);
-        }
+        if (live && foe) removePlayer(*live, foe);
         PlayerE2E::TearDown();
     }
     // The arena row with the game's own sample prize list, as the seed loads it.

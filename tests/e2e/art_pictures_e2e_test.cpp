@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -86,10 +87,12 @@ void collectImages(const Json& node, std::set<std::string>& seen) {
 class ArtPicturesE2E : public StageBattleE2E {
   protected:
     std::int64_t area() const override { return 600 + aid % 90; }
-    PlayerSeed seed() const override {
+    Columns seed() const override {
         // Logged in today: no bonus window over the home.
-        return {"`gold`,`diamond`,`unit`,`unitindex`,`power`,`login`,`logincount`",
-                "12345,678,50,6,10,UNIX_TIMESTAMP(),3"};
+        return {{"gold", number(12345)},  {"diamond", number(678)},
+                {"unit", number(50)},     {"unitindex", number(6)},
+                {"power", number(10)},    {"login", number(std::time(nullptr))},
+                {"logincount", number(3)}};
     }
     void SetUp() override {
         if (!fs::is_directory(ART_PACKAGE_DIR "/data/core/images"))

@@ -17,6 +17,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "player_e2e.h"
 
 namespace e2e {
 
@@ -141,23 +142,20 @@ class TwoPlayers : public ::testing::Test {
         if (!live) GTEST_SKIP() << reason;
         for (std::int64_t* id : {&a, &b}) {
             *id = tableserver::testing::freshAccount();
-            const tableserver::Param me = tableserver::Param::ofInteger(*id);
-            live->db(kMain,
-                     "INSERT INTO `masters` (`id`,`name`,`lv`,`leaderno`,`leaderlv`) "
-                     "VALUES (?,?,3,13,5)",
-                     {me, tableserver::Param::ofText("友" + std::to_string(*id))});
-            live->db(kMain,
-                     "INSERT INTO `players` (`id`,`diamond`,`unit`,`unitindex`) VALUES (?,10,50,1)",
-                     {me});
+            seedPlayer(*live, *id,
+                       {.master = {{"name", tableserver::Param::ofText("友" + std::to_string(*id))},
+                                   {"lv", number(3)},
+                                   {"leaderno", number(13)},
+                                   {"leaderlv", number(5)}},
+                        .player = {{"diamond", number(10)},
+                                   {"unit", number(50)},
+                                   {"unitindex", number(1)}},
+                        .party = std::nullopt});
         }
     }
     void TearDown() override {
         if (!live) return;
-        for (std::int64_t id : {a, b}) {
-            const std::vector<tableserver::Param> me = {tableserver::Param::ofInteger(id)};
-            live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", me);
-            live->db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
-        }
+        for (std::int64_t id : {a, b}) removePlayer(*live, id);
     }
 
     LiveServer* live = nullptr;

@@ -14,13 +14,6 @@ using tableserver::Param;
 
 class FriendsE2E : public TwoPlayers {
   protected:
-    void TearDown() override {
-        if (live)
-            for (std::int64_t id : {a, b})
-                live->db(kSub, "DELETE FROM `friends` WHERE `ida`=? OR `idb`=?",
-                         {Param::ofInteger(id), Param::ofInteger(id)});
-        TwoPlayers::TearDown();
-    }
     std::string pair(const char* column) {
         return live
             ->value(kSub,

@@ -16,6 +16,7 @@
 #include "live_game.h"
 #include "live_server.h"
 #include "platform/random.h"
+#include "player_e2e.h"
 
 namespace e2e {
 namespace {
@@ -44,19 +45,22 @@ class HomeE2E : public ::testing::Test {
         const Param me = Param::ofInteger(aid);
         const std::string uuid = platform::secure_random::uuidV4();
         live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
-        live->db(kMain,
-                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
-                 "VALUES (?,?,5,1,1,5)",
-                 {me, Param::ofText("帰還" + std::to_string(aid))});
-        // Last paid the day before yesterday: this launch is a new game day.
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`power`,`gold`,`diamond`,`unit`,`unitindex`,"
-                 "`login`,`logincount`) VALUES (?,20,1000,5,50,3,?,4)",
-                 {me, Param::ofInteger(std::time(nullptr) - 2 * 86400)});
-        live->db(kMain,
-                 "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,1,5),(?,2,15,10)",
-                 {me, me});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,2,1,0,0')", {me});
+        seedPlayer(*live, aid,
+                   {.master = {{"name", Param::ofText("帰還" + std::to_string(aid))},
+                               {"lv", number(5)},
+                               {"partyno", number(1)},
+                               {"leaderno", number(1)},
+                               {"leaderlv", number(5)}},
+                    // Last paid the day before yesterday: this launch is a new game day.
+                    .player = {{"power", number(20)},
+                               {"gold", number(1000)},
+                               {"diamond", number(5)},
+                               {"unit", number(50)},
+                               {"unitindex", number(3)},
+                               {"login", number(std::time(nullptr) - 2 * 86400)},
+                               {"logincount", number(4)}},
+                    .units = {{1, 1, 5}, {2, 15, 10}},
+                    .party = "0,2,1,0,0"});
         const std::vector<std::pair<std::string, std::string>> files = {
             {"uuid", uuid}, {"msg_home_1", "true"}, {"msg_org_front_1", "true"}};
         for (const auto& [file, text] : files) std::ofstream(docs.path() / file) << text;
@@ -88,13 +92,7 @@ class HomeE2E : public ::testing::Test {
     void TearDown() override {
         if (!live) return;
         game.reset();
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"masters", "players", "parties"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live->db(kSubex, "DELETE FROM `alerts` WHERE `id`=?", me);
-        live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", me);
+        removePlayer(*live, aid);
     }
 
     Json state() { return game->state(); }

@@ -19,6 +19,7 @@
 #include "layout_check.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "player_e2e.h"
 
 namespace e2e {
 namespace {
@@ -41,21 +42,27 @@ class LayoutE2E : public ::testing::Test {
         if (!live) GTEST_SKIP() << reason;
         aid = freshAccount();
         const Param me = Param::ofInteger(aid);
-        live->db(kMain,
-                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`,"
-                 "`class`) VALUES (?,?,20,1,13,5,1)",
-                 {me, Param::ofText("画面" + std::to_string(aid))});
-        // Logged in today: the home opens no bonus over the tour.
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`gold`,`diamond`,`unit`,`unitindex`,`power`,`pt`,"
-                 "`login`) VALUES (?,5000,300,50,8,30,500,?)",
-                 {me, Param::ofInteger(std::time(nullptr))});
-        int index = 0;
+        std::vector<UnitSeed> units;
         for (const auto& [no, lv] : kUnits)
-            live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,?,?)",
-                     {me, Param::ofInteger(++index), Param::ofInteger(no), Param::ofInteger(lv)});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,2,1,0,0')", {me});
-        live->db(kSub, "INSERT INTO `battles` (`id`) VALUES (?)", {me});
+            units.push_back({static_cast<long long>(units.size()) + 1, no, lv});
+        seedPlayer(*live, aid,
+                   {.master = {{"name", Param::ofText("画面" + std::to_string(aid))},
+                               {"lv", number(20)},
+                               {"partyno", number(1)},
+                               {"leaderno", number(13)},
+                               {"leaderlv", number(5)},
+                               {"class", number(1)}},
+                    // Logged in today: the home opens no bonus over the tour.
+                    .player = {{"gold", number(5000)},
+                               {"diamond", number(300)},
+                               {"unit", number(50)},
+                               {"unitindex", number(8)},
+                               {"power", number(30)},
+                               {"pt", number(500)},
+                               {"login", number(std::time(nullptr))}},
+                    .units = units,
+                    .party = "0,2,1,0,0",
+                    .battleRow = true});
         // Two stages of the first area cleared, the second area opened.
         live->db(kSub, "INSERT INTO `quests` (`mid`,`area`,`data`) VALUES (?,1,'3,2'),(?,2,'')",
                  {me, me});
@@ -78,13 +85,10 @@ class LayoutE2E : public ::testing::Test {
     }
     void TearDown() override {
         if (!live) return;
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"masters", "players", "parties", "raidScore1", "ids"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `battles` WHERE `id`=?", me);
-        for (const char* t : {"quests", "books", "gachaLogs"})
-            live->db(kSub, std::string("DELETE FROM `") + t + "` WHERE `mid`=?", me);
+        removePlayer(*live, aid);
+        for (const char* t : {"raidScore1", "ids"})
+            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?",
+                     {Param::ofInteger(aid)});
     }
     bool loaded() {
         const auto a = game->send("player");

@@ -14,6 +14,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "player_e2e.h"
 
 namespace e2e {
 namespace {
@@ -34,19 +35,21 @@ class MailboxE2E : public ::testing::Test {
         friendId = freshAccount();
         const Param me = Param::ofInteger(aid);
         const std::int64_t now = std::time(nullptr);
-        live->db(
-            kMain,
-            "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`,"
-            "`created`) VALUES (?,?,5,1,13,1,?)",
-            {me, Param::ofText("郵" + std::to_string(aid % 100000)), Param::ofInteger(now - 3600)});
-        live->db(
-            kMain, "INSERT INTO `masters` (`id`,`name`) VALUES (?,?)",
-            {Param::ofInteger(friendId), Param::ofText("友" + std::to_string(friendId % 100000))});
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`gold`,`diamond`,`unit`,`unitindex`) "
-                 "VALUES (?,1000,20,50,1)",
-                 {me});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,0,0,0')", {me});
+        seedPlayer(*live, aid,
+                   {.master = {{"name", Param::ofText("郵" + std::to_string(aid % 100000))},
+                               {"lv", number(5)},
+                               {"partyno", number(1)},
+                               {"leaderno", number(13)},
+                               {"leaderlv", number(1)},
+                               {"created", number(now - 3600)}},
+                    .player = {{"gold", number(1000)},
+                               {"diamond", number(20)},
+                               {"unit", number(50)},
+                               {"unitindex", number(1)}},
+                    .party = "0,0,0,0,0"});
+        insertRow(*live, kMain, "masters",
+                  {{"id", number(friendId)},
+                   {"name", Param::ofText("友" + std::to_string(friendId % 100000))}});
         live->db(kSubex,
                  "INSERT INTO `mails` (`mid`,`writer`,`title`,`data`,`gift`,`open`,`created`) "
                  "VALUES (?,0,'贈り物','どうぞ','[{\"type\":\"gold\",\"qty\":500},"
@@ -72,13 +75,8 @@ class MailboxE2E : public ::testing::Test {
     }
     void TearDown() override {
         if (!live) return;
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"masters", "players", "parties"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", {Param::ofInteger(friendId)});
-        live->db(kSubex, "DELETE FROM `mails` WHERE `mid`=?", me);
-        live->db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", me);
-        live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+        removePlayer(*live, aid);
+        removePlayer(*live, friendId);
     }
     Json state() {
         const auto a = game->send("state");

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "game_process.h"
@@ -27,32 +28,112 @@ using tableserver::testing::kSub;
 using tableserver::testing::kSubex;
 using tableserver::testing::LiveServer;
 
-// The player's columns beside the account's number.
-struct PlayerSeed {
-    std::string players = "`gold`,`diamond`,`unit`,`unitindex`,`power`";
-    std::string values = "1000,300,50,2,10";
+using tableserver::testing::Server;
+
+// The columns of a seeded row and their values.
+using Columns = std::vector<std::pair<std::string, Param>>;
+
+inline Param number(long long v) {
+    return Param::ofInteger(v);
+}
+
+// One row of the columns, on the database of its table.
+inline void insertRow(LiveServer& live, Server db, const std::string& table, const Columns& row) {
+    std::string names, marks;
+    std::vector<Param> values;
+    for (const auto& [column, value] : row) {
+        names += (names.empty() ? "`" : ",`") + column + "`";
+        marks += marks.empty() ? "?" : ",?";
+        values.push_back(value);
+    }
+    live.db(db, "INSERT INTO `" + table + "` (" + names + ") VALUES (" + marks + ")", values);
+}
+
+// The columns of a master seen at `modified` with character 13 (level 5) leading its party 1:
+// the quest screens' players and helpers.
+inline Columns leadingMaster(const std::string& name, int lv, long long modified) {
+    return {{"name", Param::ofText(name)}, {"lv", number(lv)},      {"partyno", number(1)},
+            {"leaderno", number(13)},      {"leaderlv", number(5)}, {"modified", number(modified)}};
+}
+
+// A unit of a seeded player.
+struct UnitSeed {
+    long long index = 1, no = 13, lv = 1;
 };
+
+// A test player's starting rows beside its account's number: the master's and the player's
+// columns, its units, its first party (none when not given) and, when asked, the sub
+// database's battle row.
+struct PlayerRows {
+    Columns master{};
+    Columns player{};
+    std::vector<UnitSeed> units{};
+    std::optional<std::string> party = "0,0,1,0,0";
+    bool battleRow = false;
+};
+
+// A row keyed by the account's number: `id` first, then the columns.
+inline void insertKeyed(LiveServer& live, const std::string& table, long long aid,
+                        const Columns& columns) {
+    Columns row = {{"id", number(aid)}};
+    row.insert(row.end(), columns.begin(), columns.end());
+    insertRow(live, kMain, table, row);
+}
+
+inline void seedPlayer(LiveServer& live, long long aid, const PlayerRows& rows) {
+    insertKeyed(live, "masters", aid, rows.master);
+    insertKeyed(live, "players", aid, rows.player);
+    for (const UnitSeed& u : rows.units)
+        insertRow(live, kMain, "units",
+                  {{"mid", number(aid)},
+                   {"index", number(u.index)},
+                   {"no", number(u.no)},
+                   {"lv", number(u.lv)}});
+    if (rows.party)
+        insertRow(live, kMain, "parties",
+                  {{"id", number(aid)}, {"data1", Param::ofText(*rows.party)}});
+    if (rows.battleRow) insertRow(live, kSub, "battles", {{"id", number(aid)}});
+}
+
+// Every row a seeded player's play may leave on the three databases; the account stays.
+inline void removePlayer(LiveServer& live, long long aid) {
+    const std::vector<Param> me = {number(aid)};
+    const auto drop = [&](Server db, const char* table, const char* key) {
+        live.db(db, std::string("DELETE FROM `") + table + "` WHERE `" + key + "`=?", me);
+    };
+    for (const char* t : {"masters", "players", "parties"}) drop(kMain, t, "id");
+    for (const char* t : {"units", "products"}) drop(kMain, t, "mid");
+    drop(kSub, "battles", "id");
+    for (const char* t : {"quests", "books", "gachaLogs"}) drop(kSub, t, "mid");
+    live.db(kSub, "DELETE FROM `friends` WHERE `ida`=? OR `idb`=?", {me[0], me[0]});
+    for (const char* t : {"alerts", "breaks"}) drop(kSubex, t, "id");
+    for (const char* t : {"logs", "mails", "newsOpen"}) drop(kSubex, t, "mid");
+}
 
 class PlayerE2E : public ::testing::Test {
   protected:
-    virtual PlayerSeed seed() const { return {}; }
+    // The player's columns beside the account's number.
+    virtual Columns seed() const {
+        return {{"gold", number(1000)},
+                {"diamond", number(300)},
+                {"unit", number(50)},
+                {"unitindex", number(2)},
+                {"power", number(10)}};
+    }
     void SetUp() override {
         std::string reason;
         live = LiveServer::get(reason);
         if (!live) GTEST_SKIP() << reason;
         aid = freshAccount();
-        const Param me = Param::ofInteger(aid);
-        live->db(kMain,
-                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
-                 "VALUES (?,?,1,1,13,1)",
-                 {me, Param::ofText("e2e" + std::to_string(aid))});
-        const PlayerSeed p = seed();
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`," + p.players + ") VALUES (?," + p.values + ")",
-                 {me});
-        live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,13,1)", {me});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
-        live->db(kSub, "INSERT INTO `battles` (`id`) VALUES (?)", {me});
+        seedPlayer(*live, aid,
+                   {.master = {{"name", Param::ofText("e2e" + std::to_string(aid))},
+                               {"lv", number(1)},
+                               {"partyno", number(1)},
+                               {"leaderno", number(13)},
+                               {"leaderlv", number(1)}},
+                    .player = seed(),
+                    .units = {{1, 13, 1}},
+                    .battleRow = true});
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
         ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
                                tableserver::testing::deviceOf(aid)));
@@ -60,15 +141,7 @@ class PlayerE2E : public ::testing::Test {
         ASSERT_TRUE(loaded()) << game->log();
     }
     void TearDown() override {
-        if (!live) return;
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"masters", "players", "parties"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live->db(kMain, "DELETE FROM `products` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `gachaLogs` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `battles` WHERE `id`=?", me);
-        live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+        if (live) removePlayer(*live, aid);
     }
     bool loaded() {
         const auto a = game->send("player");

@@ -12,6 +12,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "player_e2e.h"
 
 namespace e2e {
 namespace {
@@ -33,24 +34,21 @@ class QuestE2E : public ::testing::Test {
         buddy = freshAccount();
         const auto now = static_cast<long long>(std::time(nullptr));
         const Param me = Param::ofInteger(aid);
-        auto master = [&](long long id, int lv, long long modified) {
-            live->db(kMain,
-                     "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`,"
-                     "`modified`) VALUES (?,?,?,1,13,5,?)",
-                     {Param::ofInteger(id), Param::ofText("冒険" + std::to_string(id)),
-                      Param::ofInteger(lv), Param::ofInteger(modified)});
+        auto master = [](long long id, int lv, long long modified) {
+            return leadingMaster("冒険" + std::to_string(id), lv, modified);
         };
-        master(aid, 3, now);
-        // Active in the last day, and a friend of level 1 seen long ago.
-        master(recent, 4, now + 100000);
-        master(buddy, 1, now - 200000);
         // Full stamina at level 3: the payment moves the time base.
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`power`,`timebase`,`gold`,`unit`,`unitindex`) "
-                 "VALUES (?,?,5,100,50,2)",
-                 {me, Param::ofInteger(full)});
-        live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,13,5)", {me});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
+        seedPlayer(*live, aid,
+                   {.master = master(aid, 3, now),
+                    .player = {{"power", number(full)},
+                               {"timebase", number(5)},
+                               {"gold", number(100)},
+                               {"unit", number(50)},
+                               {"unitindex", number(2)}},
+                    .units = {{1, 13, 5}}});
+        // Active in the last day, and a friend of level 1 seen long ago.
+        insertKeyed(*live, "masters", recent, master(recent, 4, now + 100000));
+        insertKeyed(*live, "masters", buddy, master(buddy, 1, now - 200000));
         live->db(kSub, "INSERT INTO `quests` (`mid`,`area`,`data`) VALUES (?,1,'')", {me});
         live->db(kSub, "INSERT INTO `friends` (`ida`,`idb`,`case`,`send`) VALUES (?,?,1,?)",
                  {me, Param::ofInteger(buddy), me});
@@ -67,14 +65,7 @@ class QuestE2E : public ::testing::Test {
     }
     void TearDown() override {
         if (!live) return;
-        for (long long id : {aid, recent, buddy})
-            live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", {Param::ofInteger(id)});
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"players", "parties"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `friends` WHERE `ida`=? OR `idb`=?", {me[0], me[0]});
+        for (long long id : {aid, recent, buddy}) removePlayer(*live, id);
     }
     bool loaded() {
         const auto a = game->send("player");

@@ -16,6 +16,7 @@
 #include "live_game.h"
 #include "live_server.h"
 #include "platform/random.h"
+#include "player_e2e.h"
 
 namespace e2e {
 namespace {
@@ -40,25 +41,24 @@ class QuestRoadE2E : public ::testing::Test {
         const Param me = Param::ofInteger(aid);
         const std::string uuid = platform::secure_random::uuidV4();
         live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
-        auto master = [&](long long id, int lv, long long modified) {
-            live->db(kMain,
-                     "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`,"
-                     "`modified`) VALUES (?,?,?,1,13,5,?)",
-                     {Param::ofInteger(id), Param::ofText("道" + std::to_string(id)),
-                      Param::ofInteger(lv), Param::ofInteger(modified)});
+        auto master = [](long long id, int lv, long long modified) {
+            return leadingMaster("道" + std::to_string(id), lv, modified);
         };
-        master(aid, 3, start);
+        // Full stamina at level 3, last seen today: no bonus window on the home.
+        seedPlayer(*live, aid,
+                   {.master = master(aid, 3, start),
+                    .player = {{"power", number(kFull)},
+                               {"timebase", number(5)},
+                               {"gold", number(100)},
+                               {"unit", number(50)},
+                               {"unitindex", number(2)},
+                               {"login", number(start)},
+                               {"logincount", number(3)}},
+                    .units = {{1, 13, 5}}});
         // Active within the last day (ahead of the other tests' players), and a friend of
         // level 1 seen long ago, offered only as a friend.
-        master(recent, 4, start + 100000);
-        master(buddy, 1, start - 200000);
-        // Full stamina at level 3, last seen today: no bonus window on the home.
-        live->db(kMain,
-                 "INSERT INTO `players` (`id`,`power`,`timebase`,`gold`,`unit`,`unitindex`,"
-                 "`login`,`logincount`) VALUES (?,?,5,100,50,2,?,3)",
-                 {me, Param::ofInteger(kFull), Param::ofInteger(start)});
-        live->db(kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,1,13,5)", {me});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
+        insertKeyed(*live, "masters", recent, master(recent, 4, start + 100000));
+        insertKeyed(*live, "masters", buddy, master(buddy, 1, start - 200000));
         live->db(kSub, "INSERT INTO `friends` (`ida`,`idb`,`case`,`send`) VALUES (?,?,1,?)",
                  {me, Param::ofInteger(buddy), me});
         // Areas of the three kinds: a normal one the player has opened, an event area without
@@ -87,18 +87,7 @@ class QuestRoadE2E : public ::testing::Test {
     void TearDown() override {
         if (!live) return;
         game.reset();
-        for (long long id : {aid, recent, buddy})
-            live->db(kMain, "DELETE FROM `masters` WHERE `id`=?", {Param::ofInteger(id)});
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"players", "parties"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", me);
-        live->db(kSub, "DELETE FROM `battles` WHERE `id`=?", me);
-        live->db(kSub, "DELETE FROM `friends` WHERE `ida`=? OR `idb`=?", {me[0], me[0]});
-        live->db(kSubex, "DELETE FROM `breaks` WHERE `id`=?", me);
-        live->db(kSubex, "DELETE FROM `alerts` WHERE `id`=?", me);
-        live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+        for (long long id : {aid, recent, buddy}) removePlayer(*live, id);
         for (long long id : {normal(), event(), sub()})
             live->db(kSub, "DELETE FROM `stageMasters` WHERE `id`=?", {Param::ofInteger(id)});
         live->db(kSub, "DELETE FROM `stageDatas` WHERE `area`=?", {Param::ofInteger(normal())});

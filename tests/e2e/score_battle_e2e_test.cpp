@@ -14,9 +14,10 @@ namespace {
 class ScoreBattleE2E : public PlayerE2E {
   protected:
     // Logged in today already: the home opens no bonus.
-    PlayerSeed seed() const override {
-        return {"`gold`,`diamond`,`unit`,`unitindex`,`power`,`login`",
-                "1000,300,50,2,30," + std::to_string(std::time(nullptr))};
+    Columns seed() const override {
+        return {{"gold", number(1000)}, {"diamond", number(300)},
+                {"unit", number(50)},   {"unitindex", number(2)},
+                {"power", number(30)},  {"login", number(std::time(nullptr))}};
     }
     void SetUp() override {
         PlayerE2E::SetUp();

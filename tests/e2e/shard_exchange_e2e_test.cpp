@@ -13,8 +13,9 @@ namespace {
 
 class ShardExchangeE2E : public PlayerE2E {
   protected:
-    PlayerSeed seed() const override {
-        return {"`gold`,`unit`,`unitindex`,`power`,`piece`,`piecetotal`", "1000,50,2,10,100,110"};
+    Columns seed() const override {
+        return {{"gold", number(1000)}, {"unit", number(50)},   {"unitindex", number(2)},
+                {"power", number(10)},  {"piece", number(100)}, {"piecetotal", number(110)}};
     }
     void SetUp() override {
         PlayerE2E::SetUp();

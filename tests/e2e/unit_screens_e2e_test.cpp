@@ -14,6 +14,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "player_e2e.h"
 
 namespace e2e {
 namespace {
@@ -39,18 +40,18 @@ class UnitScreensE2E : public ::testing::Test {
         if (!live) GTEST_SKIP() << reason;
         aid = freshAccount();
         const Param me = Param::ofInteger(aid);
-        live->db(kMain,
-                 "INSERT INTO `masters` (`id`,`name`,`lv`,`partyno`,`leaderno`,`leaderlv`) "
-                 "VALUES (?,?,1,1,99,0)",
-                 {me, Param::ofText("編成" + std::to_string(aid))});
-        live->db(
-            kMain, "INSERT INTO `players` (`id`,`gold`,`unit`,`unitindex`) VALUES (?,?,50,?)",
-            {me, Param::ofInteger(gold), Param::ofInteger(static_cast<int>(units.size()) + 1)});
-        for (const UnitRow& u : units)
-            live->db(
-                kMain, "INSERT INTO `units` (`mid`,`index`,`no`,`lv`) VALUES (?,?,?,?)",
-                {me, Param::ofInteger(u.index), Param::ofInteger(u.no), Param::ofInteger(u.lv)});
-        live->db(kMain, "INSERT INTO `parties` (`id`,`data1`) VALUES (?,'0,0,1,0,0')", {me});
+        std::vector<UnitSeed> seeded;
+        for (const UnitRow& u : units) seeded.push_back({u.index, u.no, u.lv});
+        seedPlayer(*live, aid,
+                   {.master = {{"name", Param::ofText("編成" + std::to_string(aid))},
+                               {"lv", number(1)},
+                               {"partyno", number(1)},
+                               {"leaderno", number(99)},
+                               {"leaderlv", number(0)}},
+                    .player = {{"gold", number(gold)},
+                               {"unit", number(50)},
+                               {"unitindex", number(static_cast<int>(units.size()) + 1)}},
+                    .units = seeded});
         // The game talks to the test database's tableserver, where the rows were put.
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
         ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
@@ -64,11 +65,7 @@ class UnitScreensE2E : public ::testing::Test {
     }
     void TearDown() override {
         if (!live) return;
-        const std::vector<Param> me = {Param::ofInteger(aid)};
-        for (const char* t : {"masters", "players", "parties"})
-            live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?", me);
-        live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live->db(tableserver::testing::kSub, "DELETE FROM `books` WHERE `mid`=?", me);
+        removePlayer(*live, aid);
     }
     bool loaded() {
         const auto a = game->send("player");

@@ -85,6 +85,14 @@ TEST(ArenaRules, PrizeListIsReadByPlaceAndLeavesOutWhatItCannotShow) {
              R"(,{"i":2,"type":"item","pt":1},{"i":3,"type":"gold","qty":0,"pt":1},)"
              R"({"i":4,"type":"units","no":999999,"pt":1},{"i":5,"type":"gold","qty":1}])",
          {1}},
+        // Past an int they would wrap: a price into a gain, 2^32 + 13 into character 13.
+        {"place, price, gold or character past an int",
+         "[" + unit +
+             R"(,{"i":2,"type":"gold","qty":1,"pt":3000000000},)"
+             R"({"i":3,"type":"gold","qty":4294967297,"pt":1},)"
+             R"({"i":4,"type":"units","no":4294967309,"pt":1},)"
+             R"({"i":4294967297,"type":"gold","qty":1,"pt":1}])",
+         {1}},
     };
     for (const auto& c : cases) {
         std::vector<int> places;

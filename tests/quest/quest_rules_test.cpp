@@ -2,6 +2,7 @@
 // the stage checks and the helper candidates.
 #include <gtest/gtest.h>
 
+#include "core/rows/master_row.h"
 #include "core/time_utils.h"
 #include "screens/quest/quest_rules.h"
 #include "sql_parser.h"

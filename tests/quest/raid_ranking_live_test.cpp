@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/rows/master_row.h"
+#include "core/rows/raid_score_row.h"
 #include "core/text_utils.h"
 #include "live_server.h"
 #include "screens/quest/raid_rules.h"

@@ -4,6 +4,8 @@
 
 #include <deque>
 
+#include "core/rows/master_row.h"
+#include "core/rows/raid_score_row.h"
 #include "platform/random.h"
 #include "screens/battle/victory_rules.h"
 #include "screens/quest/raid_rules.h"

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "platform/random.h"
+#include "rules/chara_table.h"
+#include "rules/table_text.h"
 
 namespace game {
 namespace {
@@ -102,6 +104,75 @@ TEST(CharaTable, HoldsExactlyTheListedNumbers) {
     EXPECT_EQ(got.size(), 182u);
     EXPECT_EQ(got, recordNumbers());
     for (const auto& [no, c] : table()) EXPECT_EQ(c.no, no);
+}
+
+TEST(CharaTable, TheShippedFilesReadWithoutAFault) {
+    const auto rows = chara_table::readRows(ruleTableText("characters"));
+    EXPECT_EQ(rows.faults, std::vector<std::string>{});
+    EXPECT_EQ(rows.rows.size(), 182u);
+    EXPECT_EQ(chara_table::rows().size(), 182u);
+    const auto lines = chara_table::readLines(ruleTableText("character_lines"));
+    EXPECT_EQ(lines.faults, std::vector<std::string>{});
+    EXPECT_EQ(lines.lines.size(), 92u);
+    const auto evols = chara_table::readEvols(ruleTableText("evolutions"));
+    EXPECT_EQ(evols.faults, std::vector<std::string>{});
+    EXPECT_EQ(evols.evols.size(), 52u);
+}
+
+TEST(CharaTable, LinesAndEvolutionsReadTheirNoneMarks) {
+    const auto lines = chara_table::readLines(
+        "no\tspWord\tdeadWord\tstartWord1\tstartWord2\tstartWord3\tstartWord4\n"
+        "4\tA\t-\tB\t-\t-\t-\n"
+        "3\tA\t-\t-\t-\t-\t-\n");
+    EXPECT_EQ(lines.faults, std::vector<std::string>{"line 3: number 3 does not follow 4"});
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_STREQ(lines.lines[0].spWord, "A");
+    EXPECT_EQ(lines.lines[0].deadWord, nullptr);
+    EXPECT_STREQ(lines.lines[0].startWord[0], "B");
+    EXPECT_EQ(lines.lines[0].startWord[1], nullptr);
+    const auto evols = chara_table::readEvols(
+        "no\tafter\tmat1\tmat2\tmat3\tmat4\tmat5\n"
+        "1\t2\t230\t231\t-\t-\t-\n"
+        "2\t3\t0\t-\t-\t-\t-\n");
+    EXPECT_EQ(evols.faults, std::vector<std::string>{"line 3: mat1 is no number above 0: 0"});
+    ASSERT_EQ(evols.evols.size(), 1u);
+    EXPECT_EQ(evols.evols[0].after, 2);
+    EXPECT_EQ(evols.evols[0].mat, (std::array<int, 5>{230, 231, 0, 0, 0}));
+}
+
+TEST(CharaTable, AFaultyLineIsNamedAndLeftOut) {
+    const std::string header =
+        "no\tname\trare\tatb\tattackType\thp\tattack\tspeed\tsp\tspecial\tskill1\t"
+        "skill1lv\tskill2\tskill2lv\trange\tattackQty\n";
+    const std::string good = "5\tB\t2\t1\t1\t400\t160\t55\t30\t40\t67\t5\t154\t10\t1\t3\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {"a field short", header + good + "6\tC\t2\n", {"line 3: 3 fields, not 16"}},
+        {"no number",
+         header + good + "6\tC\t2\t1\t1\t4x0" + good.substr(good.find("\t160")),
+         {"line 3: hp is no whole number: 4x0"}},
+        {"no name", header + good + "6\t" + good.substr(good.find("\t2\t1")), {"line 3: no name"}},
+        {"not ascending", header + good + good, {"line 3: number 5 does not follow 5"}},
+        {"another header",
+         "no\tname\n" + good,
+         {"line 1: the header is not the columns no, name, rare, atb, attackType, hp, attack, "
+          "speed, sp, special, skill1, skill1lv, skill2, skill2lv, range, attackQty"}},
+        {"nothing", "# only a comment\n", {"no header line"}},
+    };
+    for (const Case& c : cases) {
+        const chara_table::RowFile read = chara_table::readRows(c.text);
+        EXPECT_EQ(read.faults, c.faults) << c.name;
+        if (c.faults.size() == 1 && std::string(c.name) != "another header" &&
+            std::string(c.name) != "nothing") {
+            ASSERT_EQ(read.rows.size(), 1u) << c.name;
+            EXPECT_STREQ(read.rows[0].name, "B") << c.name;
+            EXPECT_EQ(read.rows[0].attackQty, 3) << c.name;
+        }
+    }
 }
 
 TEST(CharaTable, RarityByAttribute) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/rows/iap_row.h"
 #include "core/text_utils.h"
 #include "rules/store_purchase.h"
 #include "rules_world.h"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "rules/skill_data_table.h"
+#include "rules/table_text.h"
 
 namespace game {
 namespace {
@@ -225,6 +226,59 @@ std::vector<std::map<std::string, std::string>> expectedFields(const MasterGroup
 }
 
 // ---- data checks -----------------------------------------------------------
+
+TEST(SkillMaster, TheShippedFileReadsWithoutAFault) {
+    const skill_table::SkillFile read = skill_table::readSkills(ruleTableText("skills"));
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    EXPECT_EQ(read.records.size(), 172u);
+    const skill_table::KindFile kinds = skill_table::readSkillKinds(ruleTableText("skill_kinds"));
+    EXPECT_EQ(kinds.faults, std::vector<std::string>{});
+    EXPECT_EQ(kinds.kinds.size(), 54u);
+    const skill_table::CategoryFile categories =
+        skill_table::readSkillCategories(ruleTableText("skill_categories"));
+    EXPECT_EQ(categories.faults, std::vector<std::string>{});
+    EXPECT_EQ(categories.categories.size(), 14u);
+}
+
+TEST(SkillMaster, KindAndCategoryListsReadByCommas) {
+    const skill_table::KindFile kinds =
+        skill_table::readSkillKinds("kind\tids\nheal\t2,3\nbad\t4,x\n");
+    EXPECT_EQ(kinds.faults, std::vector<std::string>{"line 3: a skill id is no whole number: x"});
+    ASSERT_EQ(kinds.kinds.size(), 1u);
+    EXPECT_EQ(kinds.kinds[0].ids, (std::vector<int>{2, 3}));
+    const skill_table::CategoryFile categories =
+        skill_table::readSkillCategories("category\tkinds\nA\theal,Warp\nB\t-\n");
+    EXPECT_EQ(categories.faults, std::vector<std::string>{});
+    ASSERT_EQ(categories.categories.size(), 2u);
+    EXPECT_EQ(categories.categories[0].kinds, (std::vector<std::string_view>{"heal", "Warp"}));
+    EXPECT_TRUE(categories.categories[1].kinds.empty());
+}
+
+TEST(SkillMaster, AFaultyLineIsNamedAndLeftOut) {
+    const std::string header =
+        "id\tname\tdis\ttype\tpower\trange\tpar\tcase\tatb\tangle\tattack\tchara\ty\t"
+        "pushing\tturn\tother\tper\n";
+    const skill_table::SkillFile read = skill_table::readSkills(
+        header +
+        "7\tA\tB\tHit\t0.5\t2\t30\tPoison\t-\tfront\t1.5\t-\t-1\ttrue\t-\tfalse\t-\n"
+        "8\tA\tB\tHit\t0.5\t2\t-\t-\t-\t-\t-\t-\t-\tyes\t-\t-\t-\n"
+        "9\tA\tB\tHit\t0.5\t2\tx\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n"
+        "6\tA\tB\tHit\t0\t0\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\t-\n");
+    EXPECT_EQ(read.faults, (std::vector<std::string>{"line 3: pushing is not of its form: yes",
+                                                     "line 4: par is not of its form: x",
+                                                     "line 5: number 6 does not follow 7"}));
+    ASSERT_EQ(read.records.size(), 1u);
+    const SkillRecord& r = read.records[0].record;
+    EXPECT_EQ(r.power, 0.5);
+    EXPECT_EQ(r.par, 30);
+    EXPECT_EQ(r.caseName, "Poison");
+    EXPECT_EQ(r.atb, std::nullopt);
+    EXPECT_EQ(r.attack, 1.5);
+    EXPECT_EQ(r.y, -1);
+    EXPECT_EQ(r.pushing, true);
+    EXPECT_EQ(r.other, false);
+    EXPECT_EQ(r.per, std::nullopt);
+}
 
 TEST(SkillMaster, HoldsExactlyTheListedIds) {
     const std::vector<int> ids = masterIds();

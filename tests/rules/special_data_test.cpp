@@ -11,6 +11,7 @@
 
 #include "platform/log.h"
 #include "rules/script_catalogue.h"
+#include "rules/table_text.h"
 
 namespace game {
 namespace {
@@ -185,6 +186,30 @@ TEST_F(SpecialDataTest, RangesAreNoneOrASpecialRangeText) {
         const int range = getSpecialData(id).range;
         EXPECT_TRUE(range == 0 || (range >= 30 && range <= 54)) << id << ": " << range;
     }
+}
+
+TEST(SpecialTable, TheShippedFileReadsWithoutAFault) {
+    const SpecialTable read = readSpecials(ruleTableText("specials"));
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    EXPECT_EQ(read.rows.size(), 78u);
+}
+
+TEST(SpecialTable, AFaultyLineIsNamedAndLeftOut) {
+    const std::string header = "id\tfile\trange\tpower\tatb\tturn\tabn\tsp\tname\tdis\n";
+    const SpecialTable read = readSpecials(header +
+                                           "3\t_13\t30\t0.25\t1\t3\tPoison\t0\tA\t-\n"
+                                           "4\t4\t30\t0,5\t1\t3\t-\t0\tB\tC\n"
+                                           "5\t5\tx\t1\t1\t3\t-\t0\tB\tC\n"
+                                           "2\t2\t0\t1\t0\t0\t-\t0\tB\tC\n");
+    EXPECT_EQ(read.faults, (std::vector<std::string>{"line 3: power is no number: 0,5",
+                                                     "line 4: range is no whole number: x",
+                                                     "line 5: number 2 does not follow 3"}));
+    ASSERT_EQ(read.rows.size(), 1u);
+    const SpecialRecord& r = read.rows[0].record;
+    EXPECT_EQ(r.file, SpecialFile(std::string("_13")));
+    EXPECT_EQ(r.power, 0.25);
+    EXPECT_EQ(r.abn, "Poison");
+    EXPECT_EQ(r.dis, "");
 }
 
 TEST_F(SpecialDataTest, IdZeroIsNoSpecial) {

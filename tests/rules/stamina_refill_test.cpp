@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rows/iap_row.h"
 #include "rules/diamond_log.h"
 #include "rules/rule_formulas.h"
 #include "rules/store_purchase.h"

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "core/rows/master_row.h"
+#include "core/rows/party_row.h"
+#include "core/rows/unit_row.h"
 #include "sql_parser.h"
 #include "statement_shapes.h"
 
@@ -13,23 +16,22 @@ namespace {
 TEST(ArenaStatementShapes, TakeTheGamesFormsAndRefuseNearVariants) {
     const ShapeList shapes(clientStatements());
     PermissiveResolver names;
-    const std::string top = "SELECT `id` FROM `masters` WHERE `class`=2 AND `lv`>=5 AND `lv`<=11";
-    const std::string pick =
-        "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=7 AND `lv`>=5";
-    const std::string many =
-        " AND (`id`<3 OR (`id`>3 AND `id`<7) OR (`id`>7 AND `id`<12) OR "
-        "(`id`>12 AND `id`<40) OR `id`>40)";
+    using game::arena::OpponentQuery;
+    const OpponentQuery alone{2, 7, {}}, streak{7, 7, {3, 12, 40}};
     struct Case {
         std::string sql;
         bool taken;
     };
     const Case cases[] = {
-        {top + " AND (`id`<7 OR `id`>7) ORDER BY `id` DESC LIMIT 1", true},
-        {top + many + " ORDER BY `id` DESC LIMIT 1", true},
-        {pick + many + " AND `id`>=30 ORDER BY `id` ASC LIMIT 10", true},
-        {pick + " AND (`id`<7 OR `id`>7) AND `id`>=30 ORDER BY `id` LIMIT 10", true},
-        {"SELECT * FROM `parties` WHERE `id`=12 LIMIT 1", true},
-        {"SELECT * FROM `units` WHERE `mid`=12 AND `index` IN (3,4,9,1,2) LIMIT 5", true},
+        {game::arena::candidateTopStatement(alone), true},
+        {game::arena::candidateTopStatement({2, 7, {3, 12, 40}}), true},
+        {game::arena::opponentStatement(streak, 30), true},
+        // The order's direction left to its default.
+        {"SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE `class`=7 AND `lv`>=5 AND "
+         "(`id`<7 OR `id`>7) AND `id`>=30 ORDER BY `id` LIMIT 10",
+         true},
+        {game::arena::partyStatement(12), true},
+        {*game::arena::unitsStatement(12, game::PartySlots::fromText("3,4,9,1,2")), true},
         // Every column of the candidates, or candidates of any class.
         {"SELECT * FROM `masters` WHERE `class`=7 AND `lv`>=5 AND (`id`<7 OR `id`>7) "
          "AND `id`>=30 ORDER BY `id` ASC LIMIT 10",

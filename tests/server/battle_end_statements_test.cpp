@@ -1,10 +1,14 @@
 // The writes that end a battle: the star lists, the score battle's own table and the arena's
-// news board, each listed in the form the game sends and refused when it writes more.
+// news board, each taken in the form the game builds and refused when it writes more.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "core/rows/bulletin_row.h"
+#include "core/rows/quest_row.h"
+#include "core/rows/raid_score_row.h"
 #include "live_server.h"
 #include "sql_parser.h"
 #include "statement_shapes.h"
@@ -16,24 +20,26 @@ std::string n(long long v) {
     return std::to_string(v);
 }
 
-std::string questsUpsert(long long aid, const std::string& update = "`data`=VALUES(`data`)") {
-    return "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES (NULL," + n(aid) +
-           ",4,'3,3,2'),(NULL," + n(aid) + ",5,'') ON DUPLICATE KEY UPDATE " + update;
+// The stage's star list and the next area's empty one.
+std::string questsUpsert(long long aid) {
+    return game::questsUpsertStatement({{"", n(aid), "4", "3,3,2"}, {"", n(aid), "5", ""}});
+}
+
+// The same rows writing their owner too.
+std::string questsUpsertWithOwner(long long aid) {
+    std::string sql = questsUpsert(aid);
+    return sql.replace(sql.rfind("`data`=VALUES(`data`)"), std::string::npos,
+                       "`data`=VALUES(`data`),`mid`=VALUES(`mid`)");
 }
 
 std::string scoreUpsert(const std::string& table, long long aid, int score) {
-    return "INSERT INTO `" + table + "` (`id`,`win`,`score`,`gift`,`next`,`nextLv`) VALUES (" +
-           n(aid) + ",1," + n(score) +
-           ",2,3,1) ON DUPLICATE KEY UPDATE `win`=VALUES(`win`),`score`=VALUES(`score`),"
-           "`gift`=VALUES(`gift`),`next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)";
+    return game::scoreUpsertStatement(table, aid, {0, 1, score, 2, 3, 1});
 }
 
 std::string bulletinUpsert(int rows, long long from) {
-    std::string sql = "INSERT INTO `battleBulletin` (`id`,`data`,`modified`) VALUES ";
-    for (int i = 1; i <= rows; ++i)
-        sql += std::string(i > 1 ? "," : "") + "(" + n(i) + ",'line " + n(i) + "'," + n(from - i) +
-               ")";
-    return sql + " ON DUPLICATE KEY UPDATE `data`=VALUES(`data`),`modified`=VALUES(`modified`)";
+    std::vector<game::BulletinLine> lines;
+    for (int i = 1; i <= rows; ++i) lines.push_back({i, "line " + n(i), from - i});
+    return game::bulletinUpsertStatement(lines);
 }
 
 bool listed(const std::string& sql) {
@@ -53,9 +59,9 @@ TEST(BattleEndStatements, TheGamesFormsAreListedAndWiderOnesAreNot) {
         bool accepted;
     } cases[] = {
         {questsUpsert(7), true},
-        {questsUpsert(7, "`data`=VALUES(`data`),`mid`=VALUES(`mid`)"), false},
+        {questsUpsertWithOwner(7), false},
         {scoreUpsert(kScoreTableName, 7, 100), true},
-        {"SELECT * FROM `battleBulletin` LIMIT 0,99", true},
+        {game::bulletinReadStatement(), true},
         {bulletinUpsert(10, 1000), true},
         {bulletinUpsert(11, 1000), false},
         {"INSERT INTO `battleBulletin` (`id`,`data`,`modified`) VALUES (1,'a',2) ON DUPLICATE "
@@ -69,17 +75,11 @@ TEST(BattleEndStatements, StarListsReplaceOnlyTheirData) {
     REQUIRE_LIVE_SERVER(s);
     const long long aid = freshAccount();
     ASSERT_EQ(s->sql(kSub, questsUpsert(aid), aid), "null");
-    ASSERT_EQ(s->sql(kSub,
-                     "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES (NULL," + n(aid) +
-                         ",4,'3,3,3') ON DUPLICATE KEY UPDATE `data`=VALUES(`data`)",
-                     aid),
-              "null");
-    const auto rows = nlohmann::json::parse(
-        s->sql(kSub, "SELECT * FROM `quests` WHERE `mid`=" + n(aid) + " LIMIT 0,9999"));
+    ASSERT_EQ(s->sql(kSub, game::questsUpsertStatement({{"", n(aid), "4", "3,3,3"}}), aid), "null");
+    const auto rows = nlohmann::json::parse(s->sql(kSub, game::playerQuestsStatement(aid)));
     ASSERT_EQ(rows.size(), 2u);
     for (const auto& r : rows) EXPECT_EQ(r["data"], r["area"] == "4" ? "3,3,3" : "");
-    EXPECT_NE(s->sql(kSub, questsUpsert(aid, "`data`=VALUES(`data`),`mid`=VALUES(`mid`)"), aid),
-              "null");
+    EXPECT_NE(s->sql(kSub, questsUpsertWithOwner(aid), aid), "null");
     s->db(kSub, "DELETE FROM `quests` WHERE `mid`=?", {Param::ofInteger(aid)});
 }
 
@@ -102,8 +102,7 @@ TEST(BattleEndStatements, NewsBoardIsReadAndWrittenInTen) {
     REQUIRE_LIVE_SERVER(s);
     // Dated long ago: lines from the future would outrank every real news line for good.
     ASSERT_EQ(s->sql(kSub, bulletinUpsert(10, 1000000000)), "null");
-    const auto rows =
-        nlohmann::json::parse(s->sql(kSub, "SELECT * FROM `battleBulletin` LIMIT 0,99"));
+    const auto rows = nlohmann::json::parse(s->sql(kSub, game::bulletinReadStatement()));
     EXPECT_LE(rows.size(), 10u);
     EXPECT_NE(s->sql(kSub, bulletinUpsert(11, 1000000000)), "null");
 }

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/rows/code_use_row.h"
 #include "form_codec.h"
 #include "live_server.h"
 #include "sql_parser.h"
@@ -24,20 +25,19 @@ long long now() {
 TEST(CodeUses, TheUseRowIsMadeByAListedInsert) {
     PermissiveResolver names;
     std::string error;
-    const auto compiled =
-        compileStatement("INSERT INTO `codeUses` (`id`) VALUES (12)", names, error);
+    const auto compiled = compileStatement(game::codeUseInsertStatement(12), names, error);
     ASSERT_TRUE(compiled) << error;
     EXPECT_TRUE(ShapeList(clientStatements()).find(compiled->shape));
 
     REQUIRE_LIVE_SERVER(s);
     const long long me = freshAccount();
-    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")", me), "null");
+    EXPECT_EQ(s->sql(kSubex, game::codeUseInsertStatement(me), me), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}), "");
     // A second insert of the same row (its reply lost) changes nothing and is answered as the
     // first was.
     s->db(kSubex, "UPDATE `codeUses` SET `data`='{\"1\":1}' WHERE `id`=?", {Param::ofInteger(me)});
-    EXPECT_EQ(s->sql(kSubex, "INSERT INTO `codeUses` (`id`) VALUES (" + n(me) + ")", me), "null");
+    EXPECT_EQ(s->sql(kSubex, game::codeUseInsertStatement(me), me), "null");
     EXPECT_EQ(
         s->value(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", {Param::ofInteger(me)}),
         "{\"1\":1}");

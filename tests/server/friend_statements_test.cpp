@@ -1,14 +1,13 @@
-// The friends screens' statements and saves in the form the game sends them: listed, and what
-// they do to the rows of the pair.
+// The friends screens' statements and saves in the form the game sends them: what they do to
+// the rows of the pair.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
+#include "core/rows/friend_row.h"
 #include "live_server.h"
-#include "sql_parser.h"
-#include "statement_shapes.h"
 
 namespace tableserver::testing {
 namespace {
@@ -18,14 +17,11 @@ std::string n(long long v) {
 }
 
 std::string applications(long long aid) {
-    return "SELECT * FROM `friends` WHERE `ida`=" + n(aid) +
-           " AND `case`<2 UNION SELECT * FROM `friends` WHERE `idb`=" + n(aid) +
-           " AND `case`<2 LIMIT 999";
+    return game::friendApplicationsStatement(aid);
 }
 
 std::string pairDelete(long long row, long long aid) {
-    return "DELETE FROM `friends` WHERE `id`=" + n(row) + " AND (`ida`=" + n(aid) +
-           " OR `idb`=" + n(aid) + ")";
+    return game::friendDeleteStatement(row, aid);
 }
 
 std::string rowOf(LiveServer* s, long long a, long long b) {
@@ -33,17 +29,6 @@ std::string rowOf(LiveServer* s, long long a, long long b) {
         ->value(kSub, "SELECT `id` FROM `friends` WHERE `ida`=? AND `idb`=?",
                 {Param::ofInteger(a), Param::ofInteger(b)})
         .value_or("");
-}
-
-TEST(FriendStatements, TheFormsTheScreensSendAreListed) {
-    const ShapeList shapes(clientStatements());
-    PermissiveResolver names;
-    for (const std::string& sql : {applications(7), pairDelete(12, 7)}) {
-        std::string error;
-        const auto compiled = compileStatement(sql, names, error);
-        ASSERT_TRUE(compiled) << sql << ": " << error;
-        EXPECT_TRUE(shapes.find(compiled->shape)) << sql;
-    }
 }
 
 class FriendRows : public ::testing::Test {

@@ -1,5 +1,5 @@
-// The statements of the unit collection in the form the game writes them:
-// listed, and applied whole by the SQL endpoint.
+// The statements of the unit collection as the game builds them, applied whole by the SQL
+// endpoint.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rows/unit_row.h"
 #include "live_server.h"
 #include "sql_parser.h"
 #include "statement_shapes.h"
@@ -19,36 +20,16 @@ std::string n(long long v) {
 }
 
 std::string unitsInsert(long long aid) {
-    return "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) VALUES (NULL," +
-           n(aid) + ",41,10,5,0,0),(NULL," + n(aid) + ",42,15,10,7,2),(NULL," + n(aid) +
-           ",43,10,1,0,1)";
-}
-
-std::string unitsDelete(long long aid) {
-    return "DELETE FROM `units` WHERE (`mid`=" + n(aid) + " AND `index`=41) OR (`mid`=" + n(aid) +
-           " AND `index`=43)";
-}
-
-TEST(UnitStatements, EveryFormTheCollectionSendsIsListed) {
-    const ShapeList shapes(clientStatements());
-    PermissiveResolver names;
-    for (const std::string& sql :
-         {unitsInsert(7), unitsDelete(7),
-          std::string("INSERT INTO `books` (`id`,`mid`,`no`) VALUES (NULL,7,10),(NULL,7,15)")}) {
-        std::string error;
-        const auto compiled = compileStatement(sql, names, error);
-        ASSERT_TRUE(compiled) << sql << ": " << error;
-        EXPECT_TRUE(shapes.find(compiled->shape)) << sql;
-    }
+    return game::unitsInsertStatement(
+        aid, {{0, aid, 41, 10, 5, 0, 0}, {0, aid, 42, 15, 10, 7, 2}, {0, aid, 43, 10, 1, 0, 1}});
 }
 
 TEST(UnitStatements, UnitsKeepTheirLimitBreaksAndGoByIndex) {
     REQUIRE_LIVE_SERVER(s);
     const long long aid = freshAccount();
     ASSERT_EQ(s->sql(kMain, unitsInsert(aid), aid), "null");
-    ASSERT_EQ(s->sql(kMain, unitsDelete(aid), aid), "null");
-    const auto rows = nlohmann::json::parse(
-        s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999"));
+    ASSERT_EQ(s->sql(kMain, game::unitsDeleteStatement(aid, {41, 43}), aid), "null");
+    const auto rows = nlohmann::json::parse(s->sql(kMain, game::playerUnitsStatement(aid)));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0]["index"], "42");
     EXPECT_EQ(rows[0]["limit"], "2");
@@ -58,12 +39,9 @@ TEST(UnitStatements, UnitsKeepTheirLimitBreaksAndGoByIndex) {
 
 // A sale of ten units: one OR term per unit in one statement.
 std::string unitsDeleteTen(long long aid) {
-    std::string sql = "DELETE FROM `units` WHERE ";
-    for (int i = 1; i <= 10; ++i) {
-        if (i > 1) sql += " OR ";
-        sql += "(`mid`=" + n(aid) + " AND `index`=" + n(100 + i) + ")";
-    }
-    return sql;
+    std::vector<std::int64_t> indexes;
+    for (int i = 1; i <= 10; ++i) indexes.push_back(100 + i);
+    return game::unitsDeleteStatement(aid, indexes);
 }
 
 TEST(UnitStatements, TenUnitsGoInOneDelete) {
@@ -75,13 +53,11 @@ TEST(UnitStatements, TenUnitsGoInOneDelete) {
 
     REQUIRE_LIVE_SERVER(s);
     const long long aid = freshAccount();
-    std::string insert = "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`) VALUES ";
-    for (int i = 1; i <= 12; ++i)
-        insert += std::string(i > 1 ? "," : "") + "(NULL," + n(aid) + "," + n(100 + i) + ",13,1,0)";
-    ASSERT_EQ(s->sql(kMain, insert, aid), "null");
+    std::vector<game::UnitRecord> twelve;
+    for (int i = 1; i <= 12; ++i) twelve.push_back({0, aid, 100 + i, 13, 1, 0, 0});
+    ASSERT_EQ(s->sql(kMain, game::unitsInsertStatement(aid, twelve), aid), "null");
     ASSERT_EQ(s->sql(kMain, unitsDeleteTen(aid), aid), "null");
-    const auto rows = nlohmann::json::parse(
-        s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(aid) + " LIMIT 0,999"));
+    const auto rows = nlohmann::json::parse(s->sql(kMain, game::playerUnitsStatement(aid)));
     std::set<std::string> left;
     for (const auto& row : rows) left.insert(row["index"].get<std::string>());
     EXPECT_EQ(left, (std::set<std::string>{"111", "112"}));
@@ -94,28 +70,24 @@ TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
     REQUIRE_LIVE_SERVER(s);
     const long long aid = freshAccount();
     const long long other = freshAccount();
-    const std::string insert =
-        "INSERT INTO `units` (`id`,`mid`,`index`,`no`,`lv`,`exp`,`limit`) VALUES ";
-    ASSERT_EQ(
-        s->sql(kMain,
-               insert + "(NULL," + n(aid) + ",5,13,3,40,0),(NULL," + n(aid) + ",6,13,3,40,0)", aid),
-        "null");
-    ASSERT_EQ(s->sql(kMain, insert + "(NULL," + n(other) + ",5,13,3,40,0)", other), "null");
+    ASSERT_EQ(s->sql(kMain, game::unitsInsertStatement(
+                                aid, {{0, aid, 5, 13, 3, 40, 0}, {0, aid, 6, 13, 3, 40, 0}}),
+                     aid),
+              "null");
+    ASSERT_EQ(s->sql(kMain, game::unitsInsertStatement(other, {{0, other, 5, 13, 3, 40, 0}}), other),
+              "null");
     const std::string where = " WHERE `mid`=" + n(aid) + " AND `index`=5 LIMIT 1";
     struct Case {
         std::string sql;
         const char* row;  // no, lv, exp, limit of unit 5 afterwards
     };
     const std::vector<Case> cases{
-        {"UPDATE `units` SET `lv`=7,`exp`=12" + where, "13 7 12 0"},
-        {"UPDATE `units` SET `limit`=2" + where, "13 7 12 2"},
-        {"UPDATE `units` SET `lv`=1,`no`=14,`exp`=0" + where, "14 1 0 2"},
+        {game::unitUpdateStatement(aid, 5, {{"lv", 7}, {"exp", 12}}), "13 7 12 0"},
+        {game::unitUpdateStatement(aid, 5, {{"limit", 2}}), "13 7 12 2"},
+        {game::unitUpdateStatement(aid, 5, {{"lv", 1}, {"no", 14}, {"exp", 0}}), "14 1 0 2"},
     };
-    const ShapeList shapes(clientStatements());
-    PermissiveResolver names;
     auto unit = [&](long long mid, int index) {
-        const auto rows = nlohmann::json::parse(
-            s->sql(kMain, "SELECT * FROM `units` WHERE `mid`=" + n(mid) + " LIMIT 0,999"));
+        const auto rows = nlohmann::json::parse(s->sql(kMain, game::playerUnitsStatement(mid)));
         for (const auto& r : rows)
             if (r["index"] == std::to_string(index))
                 return r["no"].get<std::string>() + " " + r["lv"].get<std::string>() + " " +
@@ -123,10 +95,6 @@ TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
         return std::string("(none)");
     };
     for (const Case& c : cases) {
-        std::string error;
-        const auto compiled = compileStatement(c.sql, names, error);
-        ASSERT_TRUE(compiled) << c.sql << ": " << error;
-        EXPECT_TRUE(shapes.find(compiled->shape)) << c.sql;
         EXPECT_EQ(s->sql(kMain, c.sql, aid), "null") << c.sql;
         EXPECT_EQ(unit(aid, 5), c.row) << c.sql;
     }

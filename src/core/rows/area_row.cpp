@@ -75,4 +75,8 @@ int areaQuestKind(std::int64_t areaId) {
     return 3;
 }
 
+std::string stageMastersStatement(const std::string& table) {
+    return "SELECT `id`,`data`,`condition`,`advflag` FROM `" + table + "` LIMIT 0,999";
+}
+
 }  // namespace game

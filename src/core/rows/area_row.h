@@ -38,4 +38,8 @@ StageMasters stageMastersFromRows(const platform::Json& rows);
 // 3 sub (from 2000).
 int areaQuestKind(std::int64_t areaId);
 
+// Every area of the table (`stageMasters`, or the sandbox's own table), as the login chain
+// loads them.
+std::string stageMastersStatement(const std::string& table);
+
 }  // namespace game

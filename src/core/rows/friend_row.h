@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/rows/row_descriptor.h"
 
@@ -15,5 +16,16 @@ struct FriendRecord {
 
     static const RowDescriptor<FriendRecord>& rowDescriptor();
 };
+
+// The statements the game sends `friends`.
+
+// The player's friendships (`case` 1), as one union.
+std::string friendListStatement(std::int64_t aid);
+// How many requests wait for the player's answer.
+std::string friendRequestCountStatement(std::int64_t aid);
+// The player's pending and accepted rows (`case` below 2), as one union.
+std::string friendApplicationsStatement(std::int64_t aid);
+// The delete of one pair row that names the player.
+std::string friendDeleteStatement(std::int64_t rowId, std::int64_t aid);
 
 }  // namespace game

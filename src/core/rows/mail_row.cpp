@@ -18,4 +18,11 @@ const RowDescriptor<MailRecord>& MailRecord::rowDescriptor() {
     return d;
 }
 
+std::string mailsStatement(std::int64_t aid, std::int64_t accountCreated) {
+    return "(SELECT * FROM `mails` WHERE `mid`=" + std::to_string(aid) +
+           " ORDER BY `id` DESC LIMIT 50) UNION ALL (SELECT * FROM `mails` WHERE `mid`=-1 AND "
+           "`open`=0 AND `created`>=" +
+           std::to_string(accountCreated) + " ORDER BY `id` DESC LIMIT 50)";
+}
+
 }  // namespace game

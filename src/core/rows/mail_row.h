@@ -16,4 +16,8 @@ struct MailRecord {
     static const RowDescriptor<MailRecord>& rowDescriptor();
 };
 
+// The 50 newest mails to the player followed by the 50 newest mails to every player made since
+// the account.
+std::string mailsStatement(std::int64_t aid, std::int64_t accountCreated);
+
 }  // namespace game

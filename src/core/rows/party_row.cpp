@@ -85,4 +85,22 @@ PartyList partiesFromRecord(const PartyRecord& record, int partyMax) {
     return PartyList(std::move(parties));
 }
 
+std::string defaultPartyStatement(std::int64_t aid) {
+    return "INSERT INTO `parties` (`id`,`data1`) VALUES (" + std::to_string(aid) + ",'" +
+           kDefaultParty + "') ON DUPLICATE KEY UPDATE `data1`='" + kDefaultParty + "'";
+}
+
+std::string newPartyStatement(std::int64_t aid) {
+    return "INSERT INTO `parties` (`id`,`data1`) VALUES (" + std::to_string(aid) + ",'" +
+           kDefaultParty + "')";
+}
+
+namespace arena {
+
+std::string partyStatement(std::int64_t id) {
+    return "SELECT * FROM `parties` WHERE `id`=" + std::to_string(id) + " LIMIT 1";
+}
+
+}  // namespace arena
+
 }  // namespace game

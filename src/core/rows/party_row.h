@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,22 @@ class PartyList {
 
 // Party n of memory is column `data` + n split at ",".
 PartyList partiesFromRecord(const PartyRecord& record, int partyMax);
+
+// The party a player gets before choosing one: the first unit in the
+// leader's slot, the second and third beside it.
+inline constexpr const char* kDefaultParty = "0,2,1,3,0";
+
+// The statements the game sends `parties`.
+
+// Creates the player's parties row holding the default party (or sets it).
+std::string defaultPartyStatement(std::int64_t aid);
+// Creates the player's parties row holding the default party; a row standing stays as it is
+// (the database refuses the statement).
+std::string newPartyStatement(std::int64_t aid);
+
+namespace arena {
+// An opponent's parties row.
+std::string partyStatement(std::int64_t id);
+}  // namespace arena
 
 }  // namespace game

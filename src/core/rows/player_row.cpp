@@ -28,4 +28,9 @@ const RowDescriptor<PlayerRecord>& PlayerRecord::rowDescriptor() {
     return d;
 }
 
+std::string staminaStatement(std::int64_t aid) {
+    return "SELECT `id`,`power`,`timebase` FROM `players` WHERE `id`=" + std::to_string(aid) +
+           " LIMIT 1";
+}
+
 }  // namespace game

@@ -18,4 +18,7 @@ struct PlayerRecord {
     static const RowDescriptor<PlayerRecord>& rowDescriptor();
 };
 
+// The stamina check's read of the player's stamina columns.
+std::string staminaStatement(std::int64_t aid);
+
 }  // namespace game

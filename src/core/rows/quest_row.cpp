@@ -23,4 +23,17 @@ std::map<std::string, QuestRecord> questsFromRows(const platform::Json& rows) {
     return quests;
 }
 
+std::string playerQuestsStatement(std::int64_t aid) {
+    return "SELECT * FROM `quests` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,9999";
+}
+
+std::string questsUpsertStatement(const std::vector<QuestRecord>& rows) {
+    std::string sql = "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES ";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        sql += (i ? "," : "") + std::string("(NULL,") + rows[i].mid + "," + rows[i].area + ",'" +
+               rows[i].data + "')";
+    }
+    return sql + " ON DUPLICATE KEY UPDATE `data`=VALUES(`data`)";
+}
+
 }  // namespace game

@@ -24,6 +24,12 @@ namespace game {
 // match the record's own; its type joins the descriptor checks in
 // tests/core/server_rows_test.cpp. core/server_rows.h includes every table
 // for callers that want them all.
+//
+// What goes on the wire to a table is built beside its record too: each
+// statement the game sends the SQL endpoint is a named builder in its table's
+// file (a table the game reads without a record, such as `iap`, has a file of
+// its builders alone), and tests/server/client_statements_test.cpp runs every
+// builder through the reference server's list of shapes.
 
 // How a column becomes its member when a row loads.
 enum class ColumnLoad {

@@ -2,8 +2,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "core/field_value.h"
 #include "core/rows/row_descriptor.h"
 
 namespace game {
@@ -17,5 +20,24 @@ struct UnitRecord {
 
 // `UNITS` from a list of rows, by `index` as text.
 std::map<std::string, UnitRecord> unitsFromRows(const platform::Json& rows);
+
+struct PartySlots;
+
+// The statements the game sends `units`.
+
+// The player's units, as the login chain loads them.
+std::string playerUnitsStatement(std::int64_t aid);
+// Inserts the units (every column but the row id, which the server assigns), one row per unit
+// in order.
+std::string unitsInsertStatement(std::int64_t aid, const std::vector<UnitRecord>& units);
+// Deletes this player's units of these serials, one OR term per serial.
+std::string unitsDeleteStatement(std::int64_t aid, const std::vector<std::int64_t>& indexes);
+// UPDATE of the player's unit `index`, at most one row, setting `after`.
+std::string unitUpdateStatement(std::int64_t aid, std::int64_t index, const FieldList& after);
+
+namespace arena {
+// The units of the party's filled slots; nothing when every slot is empty.
+std::optional<std::string> unitsStatement(std::int64_t mid, const PartySlots& slots);
+}  // namespace arena
 
 }  // namespace game

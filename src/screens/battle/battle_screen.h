@@ -3,6 +3,13 @@
 // The battle screen's model: the grid and its map, the units on it, the counters the field
 // keeps, and the operations that the turn cycle, the skill engine and the action scripts use
 // to find, strike and move units.
+//
+// Names kept from the game's own terms, though they read oddly:
+//   laodObject        "load object": spawns the enemies, boss and blocks of a map line as it
+//                     scrolls into view
+//   pointa...         "pointer": works on the units a cell points at (pointaDelete clears a
+//                     unit's cells, pointaAttackFunc strikes every unit of a list)
+//   phase "bossbrake" "boss break": the boss is downed and flies off before the field goes on
 
 #include <array>
 #include <functional>

@@ -8,6 +8,8 @@
 #include "core/loading_overlay.h"
 #include "core/network_error.h"
 #include "core/remote_table.h"
+#include "core/rows/bulletin_row.h"
+#include "core/rows/raid_score_row.h"
 #include "core/scene_manager.h"
 #include "platform/log.h"
 #include "rules/fight_checks.h"
@@ -25,8 +27,6 @@ namespace game {
 namespace {
 
 using platform::Json;
-
-constexpr int kNewsRead = 99;
 
 Json raidNo(const ModeGame& v) {
     return Json{{"no", fieldInt(v.state().raidData, "id")}};
@@ -46,15 +46,6 @@ Json jsonText(const Json& holder, const char* key) {
     if (!v.is_string()) return v;
     Json parsed = platform::parseJsonValue(v.get<std::string>());
     return parsed.is_discarded() ? Json::array() : parsed;
-}
-
-std::string scoreUpsert(const std::string& table, std::int64_t aid, const RaidScoreRecord& r) {
-    const auto n = [](std::int64_t x) { return std::to_string(x); };
-    return "INSERT INTO " + quotedIdentifier(table) +
-           " (`id`,`win`,`score`,`gift`,`next`,`nextLv`) VALUES (" + n(aid) + "," + n(r.win) + "," +
-           n(r.score) + "," + n(r.gift) + "," + n(r.next) + "," + n(r.nextLv) +
-           ") ON DUPLICATE KEY UPDATE `win`=VALUES(`win`),`score`=VALUES(`score`),"
-           "`gift`=VALUES(`gift`),`next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)";
 }
 
 void toRaidScreen(ModeGame& v) {
@@ -95,7 +86,7 @@ void raidWon(ModeGame& v) {
     // The score and the gift position are written before the gifts are paid, so a failure
     // between them never pays a tier twice; the gifts' own chain is journalled.
     PaidChain chain{"saveRaidScore"};
-    ChainStep step = ChainStep::bestEffortSql(table, scoreUpsert(table, st.AID, rec));
+    ChainStep step = ChainStep::bestEffortSql(table, scoreUpsertStatement(table, st.AID, rec));
     step.found = {accountCheck(std::to_string(st.AID))};
     step.leaves = {{table,
                     {{"id", std::to_string(st.AID)}},
@@ -162,22 +153,15 @@ FieldList arenaValues(const ArenaRecord& b, bool withAffirmation) {
 // Best effort: the board's ten newest lines with this one.
 void postClassUpNews(Game& g, const std::string& name, std::int64_t newClass) {
     g.remote.getDBsql(
-        "battleBulletin", "SELECT * FROM `battleBulletin` LIMIT 0," + std::to_string(kNewsRead),
-        [&g, name, newClass](const HttpResult& r) {
+        "battleBulletin", bulletinReadStatement(), [&g, name, newClass](const HttpResult& r) {
             if (r.isError) return;
             const Reply reply = classifyReply(r);
             const Json rows = reply.kind == ReplyKind::Json ? reply.json : Json::array();
             const auto lines = newsBoard(
                 rows, {0, name + "が闘技場クラス" + std::to_string(newClass) + "になりました!",
                        g.state.TimeMaster});
-            std::string sql = "INSERT INTO `battleBulletin` (`id`,`data`,`modified`) VALUES ";
-            for (size_t i = 0; i < lines.size(); ++i) {
-                sql += (i ? "," : "") + std::string("(") + std::to_string(lines[i].id) + ",'" +
-                       escapeSqlLiteral(lines[i].data) + "'," + std::to_string(lines[i].modified) +
-                       ")";
-            }
-            sql += " ON DUPLICATE KEY UPDATE `data`=VALUES(`data`),`modified`=VALUES(`modified`)";
-            g.remote.getDBsql("battleBulletin", sql, [](const HttpResult&) {});
+            g.remote.getDBsql("battleBulletin", bulletinUpsertStatement(lines),
+                              [](const HttpResult&) {});
         });
 }
 

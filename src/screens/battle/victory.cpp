@@ -128,17 +128,8 @@ QuestPlan planQuests(ModeGame& v, int bonus) {
     return plan;
 }
 
-std::string questsUpsert(const std::vector<QuestRecord>& rows) {
-    std::string sql = "INSERT INTO `quests` (`id`,`mid`,`area`,`data`) VALUES ";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        sql += (i ? "," : "") + std::string("(NULL,") + rows[i].mid + "," + rows[i].area + ",'" +
-               rows[i].data + "')";
-    }
-    return sql + " ON DUPLICATE KEY UPDATE `data`=VALUES(`data`)";
-}
-
 ChainStep questsStep(const std::vector<QuestRecord>& rows) {
-    ChainStep step = ChainStep::bestEffortSql("quests", questsUpsert(rows));
+    ChainStep step = ChainStep::bestEffortSql("quests", questsUpsertStatement(rows));
     step.found = {accountCheck(rows.front().mid)};
     // Sent again it writes the same lists; done once every row holds its list.
     for (const auto& r : rows)

@@ -121,13 +121,4 @@ std::vector<BulletinLine> newsBoard(const platform::Json& rows, BulletinLine add
     return lines;
 }
 
-std::string quotedIdentifier(const std::string& name) {
-    std::string out = "`";
-    for (char c : name) {
-        out += c;
-        if (c == '`') out += '`';
-    }
-    return out + "`";
-}
-
 }  // namespace game

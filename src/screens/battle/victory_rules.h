@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rows/bulletin_row.h"
 #include "platform/json.h"
 
 namespace game {
@@ -57,17 +58,8 @@ struct TiersReached {
 };
 TiersReached scoreTiers(const platform::Json& tiers, std::int64_t total, std::int64_t position);
 
-// One news line of the arena board.
-struct BulletinLine {
-    std::int64_t id = 0;
-    std::string data;
-    std::int64_t modified = 0;
-};
 // The board's rows (as read, any order) with the new line: newest first, at most ten,
 // numbered 1 to 10.
 std::vector<BulletinLine> newsBoard(const platform::Json& rows, BulletinLine added);
-
-// A table name as a quoted SQL identifier.
-std::string quotedIdentifier(const std::string& name);
 
 }  // namespace game

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <set>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 #include "core/rows/row_descriptor.h"
 #include "core/text_data.h"
@@ -35,22 +37,14 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
     return v;
 }
 
-// The candidates' condition: the class, the level bounds, and no excluded account. The
-// exclusions are written as the ranges between them, so that the statement keeps one shape
-// however many opponents the streak has met.
-std::string candidates(const OpponentQuery& q) {
-    std::string where = "`class`=" + n(q.arenaClass) + " AND `lv`>=" + n(kMinOpponentLevel);
-    if (q.arenaClass < kBoundedBelowClass) where += " AND `lv`<=" + n(9 + q.arenaClass);
-    std::set<std::int64_t> out(q.excluded.begin(), q.excluded.end());
-    out.insert(q.aid);
-    std::string ranges;
-    std::optional<std::int64_t> last;
-    for (const std::int64_t id : out) {
-        ranges += last ? " OR (`id`>" + n(*last) + " AND `id`<" + n(id) + ")" : "`id`<" + n(id);
-        last = id;
-    }
-    ranges += " OR `id`>" + n(*last);
-    return where + " AND (" + ranges + ")";
+// A whole number of the entry that an `int` holds: a larger one would wrap (a price past the
+// range would turn into a gain).
+std::optional<int> keyInt(const Json& entry, std::string_view key) {
+    const auto whole = entry.is_object() ? keyWhole(entry, key) : std::nullopt;
+    if (!whole || *whole < std::numeric_limits<int>::min() ||
+        *whole > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return static_cast<int>(*whole);
 }
 
 }  // namespace
@@ -100,29 +94,29 @@ std::vector<TradeOffer> readTradeOffers(std::string_view trade) {
     }
     for (const auto& entry : list) {
         TradeOffer offer;
-        const auto i = entry.is_object() ? keyWhole(entry, "i") : std::nullopt;
-        const auto pt = entry.is_object() ? keyWhole(entry, "pt") : std::nullopt;
+        const auto i = keyInt(entry, "i");
+        const auto pt = keyInt(entry, "pt");
         if (!i || !pt || *pt < 0) {
             warnOnce("offer", "a prize without its place or price is left out");
             continue;
         }
-        offer.i = static_cast<int>(*i);
-        offer.pt = static_cast<int>(*pt);
+        offer.i = *i;
+        offer.pt = *pt;
         offer.type = keyText(entry, "type");
         if (offer.type == "units") {
-            const auto no = keyWhole(entry, "no");
-            if (!no || lookupCharaData(static_cast<int>(*no)).name.empty()) {
+            const auto no = keyInt(entry, "no");
+            if (!no || lookupCharaData(*no).name.empty()) {
                 warnOnce("unit", "a unit prize without a character record is left out");
                 continue;
             }
-            offer.no = static_cast<int>(*no);
+            offer.no = *no;
         } else if (offer.type == "gold") {
-            const auto qty = keyWhole(entry, "qty");
+            const auto qty = keyInt(entry, "qty");
             if (!qty || *qty < 1) {
                 warnOnce("gold", "a gold prize below 1 is left out");
                 continue;
             }
-            offer.qty = static_cast<int>(*qty);
+            offer.qty = *qty;
         } else {
             warnOnce("type", "a prize of an unknown type is left out");
             continue;
@@ -177,33 +171,8 @@ std::string appendBattleId(const std::string& list, std::int64_t id) {
     return list.empty() ? n(id) : list + "," + n(id);
 }
 
-std::string candidateTopStatement(const OpponentQuery& query) {
-    return "SELECT `id` FROM `masters` WHERE " + candidates(query) + " ORDER BY `id` DESC LIMIT 1";
-}
-
-std::string opponentStatement(const OpponentQuery& query, std::int64_t pivot) {
-    return "SELECT `id`,`name`,`partyno`,`lv` FROM `masters` WHERE " + candidates(query) +
-           " AND `id`>=" + n(pivot) + " ORDER BY `id` ASC LIMIT " + n(kCandidateRows);
-}
-
 std::int64_t pivotOf(double fraction, std::int64_t largest) {
     return static_cast<std::int64_t>(std::ceil(fraction * static_cast<double>(largest)));
-}
-
-std::string partyStatement(std::int64_t id) {
-    return "SELECT * FROM `parties` WHERE `id`=" + n(id) + " LIMIT 1";
-}
-
-std::optional<std::string> unitsStatement(std::int64_t mid, const PartySlots& slots) {
-    std::string in;
-    for (int s = 1; s <= PartySlots::kSlotCount; ++s) {
-        const auto index = wholeNumber(slots.slot(s));
-        if (!index || *index <= 0) continue;
-        in += (in.empty() ? "" : ",") + n(*index);
-    }
-    if (in.empty()) return std::nullopt;
-    return "SELECT * FROM `units` WHERE `mid`=" + n(mid) + " AND `index` IN (" + in + ") LIMIT " +
-           n(PartySlots::kSlotCount);
 }
 
 EnemyParty enemyPartyOf(const Json& rows, const PartySlots& slots) {

@@ -21,10 +21,6 @@ namespace game::arena {
 
 inline constexpr std::int64_t kIntervalSeconds = 10800;
 inline constexpr std::int64_t kSkipPrice = 50;
-inline constexpr std::int64_t kMinOpponentLevel = 5;
-// Below this class the opponents' level is bounded by 9 + the class.
-inline constexpr std::int64_t kBoundedBelowClass = 5;
-inline constexpr int kCandidateRows = 10;
 
 // True while the last streak's end lies less than (or exactly) the interval ago.
 bool intervalCheck(const ArenaRecord& record, std::int64_t now);
@@ -57,22 +53,8 @@ std::vector<std::int64_t> battleIds(std::string_view list);
 // The list with `id` added after a "," (none before the first).
 std::string appendBattleId(const std::string& list, std::int64_t id);
 
-// Who may be met: the class, the player's own account and the opponents of the streak.
-struct OpponentQuery {
-    std::int64_t arenaClass = 1;
-    std::int64_t aid = 0;
-    std::vector<std::int64_t> excluded;
-};
-// The largest id among the candidates (one column, one row at most).
-std::string candidateTopStatement(const OpponentQuery& query);
-// Up to ten candidates from the pivot on, by ascending id.
-std::string opponentStatement(const OpponentQuery& query, std::int64_t pivot);
 // The smallest whole id at or above fraction x largest.
 std::int64_t pivotOf(double fraction, std::int64_t largest);
-
-std::string partyStatement(std::int64_t id);
-// The units of the party's filled slots; nothing when every slot is empty.
-std::optional<std::string> unitsStatement(std::int64_t mid, const PartySlots& slots);
 
 // The opponent's units by index as text, each with `key` its slot, and the party's cost.
 struct EnemyParty {

@@ -12,6 +12,7 @@
 #include "core/paid_chain.h"
 #include "core/push_button.h"
 #include "core/remote_table.h"
+#include "core/rows/bulletin_row.h"
 #include "core/scene_manager.h"
 #include "core/scroll.h"
 #include "core/story_player.h"
@@ -515,7 +516,7 @@ void ModeBattleFront::trade(const TradeOffer& offer) {
 // --- news ticker ------------------------------------------------------------------------------
 
 void ModeBattleFront::startTicker() {
-    game.remote.getDBsql("battleBulletin", "SELECT * FROM `battleBulletin` LIMIT 0,99",
+    game.remote.getDBsql("battleBulletin", bulletinReadStatement(),
                          visit().guard([this](const HttpResult& r) {
                              const Reply reply = classifyReply(r);
                              if (reply.kind != ReplyKind::Json) return;

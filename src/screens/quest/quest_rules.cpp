@@ -17,8 +17,6 @@ namespace {
 using quest::truthy;
 
 constexpr std::int64_t kDay = 86400;
-constexpr std::int64_t kRecentSeconds = 86400;
-constexpr int kRecentRows = 10, kHelperRowsBase = 20, kHelperRowsCap = 30;
 
 std::optional<std::int64_t> numberOf(const platform::Json& v) {
     if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
@@ -213,29 +211,6 @@ std::string stageCheckMessage(const platform::Json& entry, const platform::Json*
     std::string message = getTextData("quest.needLevel", lang, {std::to_string(*need)});
     for (const auto& name : low) message += "\n[" + name + "]";
     return message;
-}
-
-std::string helperStatement(std::int64_t now, std::int64_t aid,
-                            const std::vector<std::int64_t>& friends,
-                            const std::map<std::string, bool>& helperLog) {
-    std::vector<std::int64_t> unused;
-    for (std::int64_t f : friends)
-        if (f != aid && !helperLog.count(std::to_string(f)) &&
-            std::find(unused.begin(), unused.end(), f) == unused.end())
-            unused.push_back(f);
-    std::string sql =
-        "(SELECT * FROM `masters` WHERE `modified`>=" + std::to_string(now - kRecentSeconds) +
-        " AND `lv`>1 AND `id`<>" + std::to_string(aid) + " ORDER BY `modified` DESC LIMIT " +
-        std::to_string(kRecentRows) + ")";
-    if (!unused.empty()) {
-        sql += " UNION (SELECT * FROM `masters` WHERE `id` IN (";
-        for (std::size_t i = 0; i < unused.size(); ++i)
-            sql += (i ? "," : "") + std::to_string(unused[i]);
-        sql += "))";
-    }
-    const auto limit = std::min<std::int64_t>(
-        kHelperRowsBase + static_cast<std::int64_t>(unused.size()), kHelperRowsCap);
-    return sql + " ORDER BY `modified` DESC LIMIT " + std::to_string(limit);
 }
 
 platform::Json helperRows(const platform::Json& candidates, const platform::Json& guest,

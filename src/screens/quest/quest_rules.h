@@ -2,7 +2,7 @@
 
 // The rules of the quest screen that need no drawing: when an event or sub area is shown, which
 // stages an area lists, the marks of an area row, the lock and level checks of a stage, and the
-// helper candidates' query and list.
+// helper candidates' list.
 
 #include <cstddef>
 #include <cstdint>
@@ -56,12 +56,6 @@ std::string stageCheckMessage(const platform::Json& entry, const platform::Json*
                               const StageMasters& masters,
                               const std::map<std::string, QuestRecord>& quests,
                               const std::vector<PartyUnit>& party, std::string_view lang = "ja");
-
-// The candidate query: recent players of level 2 and above but the player, joined with the
-// friends that the helper log does not hold.
-std::string helperStatement(std::int64_t now, std::int64_t aid,
-                            const std::vector<std::int64_t>& friends,
-                            const std::map<std::string, bool>& helperLog);
 
 // The rows the helper list draws: the stage's guest first (when it has one), then the
 // candidates; at most 50.

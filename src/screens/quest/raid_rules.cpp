@@ -19,13 +19,6 @@ std::string n(std::int64_t v) {
     return std::to_string(v);
 }
 
-// Every positive score with its rank: 1 + the rows scoring strictly higher (rows of 0 or
-// below are never higher than a listed one, so ranking the listed rows alone counts the same).
-std::string rankedRows(const std::string& table) {
-    return "SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM " +
-           quotedIdentifier(table) + " WHERE `score`>0";
-}
-
 }  // namespace
 
 std::int64_t raidBossScore(double base, std::int64_t level) {
@@ -115,38 +108,6 @@ JsonList jsonListOf(const Json& row, const char* column) {
     }
     out.list = std::move(parsed);
     return out;
-}
-
-std::string scoreRefreshStatement(const std::string& table, std::int64_t aid, RaidPair pair) {
-    return "INSERT INTO " + quotedIdentifier(table) + " (`id`,`next`,`nextLv`) VALUES (" + n(aid) +
-           "," + n(pair.next) + "," + n(pair.nextLv) +
-           ") ON DUPLICATE KEY UPDATE `next`=VALUES(`next`),`nextLv`=VALUES(`nextLv`)";
-}
-
-std::string rankingTopStatement(const std::string& table, std::int64_t offset) {
-    // Ranked among the rows down to the page's last: every row scoring higher than one of them
-    // is one of them, so the ranks are those of the whole table, and the score index serves
-    // only that many rows. The id breaks ties (in the index's order), so that pages neither repeat
-    // nor skip a row.
-    const std::string order = " ORDER BY `score` DESC,`id` DESC LIMIT ";
-    return "SELECT `id`,`score`,RANK() OVER (ORDER BY `score` DESC) AS `rank` FROM (SELECT "
-           "`id`,`score` FROM " +
-           quotedIdentifier(table) + " WHERE `score`>0" + order + "0," + n(offset + kRankingPage) +
-           ") AS `leading`" + order + n(offset) + "," + n(kRankingPage);
-}
-
-std::string rankingAroundStatement(const std::string& table, std::int64_t score) {
-    const std::string ranked = "SELECT * FROM (" + rankedRows(table) + ") AS `ranked` WHERE ";
-    const std::string half = n(kRankingHalf);
-    return "(" + ranked + "`score`>=" + n(score) + " ORDER BY `score` ASC,`id` ASC LIMIT " + half +
-           ") UNION (" + ranked + "`score`<=" + n(score) +
-           " ORDER BY `score` DESC,`id` DESC LIMIT " + half + ") ORDER BY `score` DESC,`id` DESC";
-}
-
-std::string profilesStatement(const std::vector<std::int64_t>& ids) {
-    std::string list;
-    for (std::size_t i = 0; i < ids.size(); ++i) list += (i ? "," : "") + n(ids[i]);
-    return "SELECT * FROM `masters` WHERE `id` IN (" + list + ") LIMIT " + n(ids.size());
 }
 
 std::string rankIcon(std::int64_t rank) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The arithmetic of the score battle screen and its ranking: the boss of the moment, the
-// enemy refresh draw, the gift lists and the statements sent for the event's score table.
+// enemy refresh draw and the gift lists.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/rows/raid_score_row.h"
 #include "platform/json.h"
 
 namespace game {
@@ -32,10 +33,6 @@ std::optional<RaidBoss> bossOfTheMoment(const std::vector<platform::Json>& bosse
 // A new pair for the enemy refresh: `next` from 1 to bossCount and `nextLv` from 1 to win + 1,
 // drawn again while both equal the pair met before (as the screen counts it: 0 and a `next`
 // beyond the list are 1, a level of 0 or less is 1). `draw(lo, hi)` is the game's source.
-struct RaidPair {
-    std::int64_t next = 1, nextLv = 1;
-    bool operator==(const RaidPair&) const = default;
-};
 RaidPair refreshPair(const std::function<long long(long long, long long)>& draw,
                      std::int64_t bossCount, std::int64_t win, RaidPair before);
 
@@ -67,16 +64,6 @@ struct JsonList {
     bool ok = true;
 };
 JsonList jsonListOf(const platform::Json& row, const char* column);
-
-// The ranking's page size, and how many rows each half of the page around the player asks for.
-inline constexpr int kRankingPage = 20;
-inline constexpr int kRankingHalf = kRankingPage / 2 + 1;
-
-// The statements, before form encoding. `table` is the event's score table.
-std::string scoreRefreshStatement(const std::string& table, std::int64_t aid, RaidPair pair);
-std::string rankingTopStatement(const std::string& table, std::int64_t offset);
-std::string rankingAroundStatement(const std::string& table, std::int64_t score);
-std::string profilesStatement(const std::vector<std::int64_t>& ids);
 
 // The rank icon: "image/score/icon_rank_" + rank for ranks 1 to 3, else + 0.
 std::string rankIcon(std::int64_t rank);

@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "core/local_files.h"
 #include "core/network_error.h"
+#include "core/rows/friend_row.h"
 #include "core/rows/row_descriptor.h"
 #include "core/scene_manager.h"
 #include "core/view.h"
@@ -17,19 +18,6 @@
 #include "screens/services/etc_frame.h"
 
 namespace game {
-
-std::string friendApplicationsStatement(std::int64_t aid) {
-    const std::string me = std::to_string(aid);
-    return "SELECT * FROM `friends` WHERE `ida`=" + me +
-           " AND `case`<2 UNION SELECT * FROM `friends` WHERE `idb`=" + me +
-           " AND `case`<2 LIMIT 999";
-}
-
-std::string friendDeleteStatement(std::int64_t rowId, std::int64_t aid) {
-    const std::string me = std::to_string(aid);
-    return "DELETE FROM `friends` WHERE `id`=" + std::to_string(rowId) + " AND (`ida`=" + me +
-           " OR `idb`=" + me + ")";
-}
 
 std::optional<std::vector<FriendRecord>> friendRowsOf(const Reply& reply) {
     if (reply.kind != ReplyKind::Json || !reply.json.is_array()) return std::nullopt;

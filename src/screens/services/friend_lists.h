@@ -28,11 +28,6 @@ inline constexpr std::size_t kFriendRowsDrawn = 50;
 inline constexpr double kFriendRowGap = 5;
 inline constexpr double kFriendCountY = 420;
 
-// The player's pending and accepted rows (`case` below 2), as one union.
-std::string friendApplicationsStatement(std::int64_t aid);
-// The delete of one pair row that names the player.
-std::string friendDeleteStatement(std::int64_t rowId, std::int64_t aid);
-
 // The rows of a list read; nothing for "MISS", "null" or anything but a list of rows.
 std::optional<std::vector<FriendRecord>> friendRowsOf(const Reply& reply);
 

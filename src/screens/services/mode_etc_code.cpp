@@ -9,6 +9,7 @@
 #include "core/network_error.h"
 #include "core/paid_chain.h"
 #include "core/remote_table.h"
+#include "core/rows/code_use_row.h"
 #include "core/rows/row_descriptor.h"
 #include "core/scene_manager.h"
 #include "core/settings.h"
@@ -129,16 +130,15 @@ void ModeEtcCode::readUses(const std::string& code, bool made) {
             if (reply.kind == ReplyKind::NoData) {
                 // Made once per redemption: a row still missing after that is a fault.
                 if (made) return NetworkErrorMessage(*this);
-                game.remote.getDBsql(
-                    "codeUses",
-                    "INSERT INTO `codeUses` (`id`) VALUES (" + std::to_string(game.state.AID) + ")",
-                    visit().guard([this, code](const HttpResult& c) {
-                        const Reply created = classifyReply(c);
-                        if (created.kind == ReplyKind::TransportError)
-                            return alert(getTextData(2), getTextData(3));
-                        if (created.kind != ReplyKind::Null) return NetworkErrorMessage(*this);
-                        readUses(code, true);
-                    }));
+                game.remote.getDBsql("codeUses", codeUseInsertStatement(game.state.AID),
+                                     visit().guard([this, code](const HttpResult& c) {
+                                         const Reply created = classifyReply(c);
+                                         if (created.kind == ReplyKind::TransportError)
+                                             return alert(getTextData(2), getTextData(3));
+                                         if (created.kind != ReplyKind::Null)
+                                             return NetworkErrorMessage(*this);
+                                         readUses(code, true);
+                                     }));
                 return;
             }
             if (reply.kind != ReplyKind::Json || !reply.json.is_object())

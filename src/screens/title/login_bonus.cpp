@@ -12,6 +12,7 @@
 #include "core/network_error.h"
 #include "core/paid_chain.h"
 #include "core/remote_table.h"
+#include "core/rows/master_row.h"
 #include "core/scene_manager.h"
 #include "core/text_data.h"
 #include "platform/log.h"
@@ -170,8 +171,7 @@ void reportAlerts(ModeHome& home, const AlertRecord& alerts, int rereads) {
                   rereads);
         return;
     }
-    const std::string sql =
-        "SELECT `name` FROM `masters` WHERE `id`=" + std::to_string(alerts.battleid) + " LIMIT 1";
+    const std::string sql = masterNameStatement(alerts.battleid);
     g.remote.getDBsql("masters", sql, [&home, alerts, rereads](const HttpResult& result) {
         const Reply reply = classifyReply(result);
         if (reply.kind == ReplyKind::TransportError) {

@@ -11,6 +11,8 @@
 #include "core/network_error.h"
 #include "core/push_button.h"
 #include "core/remote_table.h"
+#include "core/rows/mail_row.h"
+#include "core/rows/master_row.h"
 #include "core/scene_manager.h"
 #include "core/scroll.h"
 #include "core/time_utils.h"
@@ -87,25 +89,6 @@ const MailOpenRecord* markOf(const PlayState& s, std::int64_t mailId) {
 
 const char* to_string(Mailbox::MailTab tab) {
     return tab == Mailbox::MailTab::user ? "user" : "admin";
-}
-
-std::string mailsStatement(std::int64_t aid, std::int64_t accountCreated) {
-    return "(SELECT * FROM `mails` WHERE `mid`=" + key(aid) +
-           " ORDER BY `id` DESC LIMIT 50) UNION ALL (SELECT * FROM `mails` WHERE `mid`=-1 AND "
-           "`open`=0 AND `created`>=" +
-           key(accountCreated) + " ORDER BY `id` DESC LIMIT 50)";
-}
-
-std::optional<std::string> writerNamesStatement(const std::vector<MailRecord>& mails) {
-    // The operator (0 and below) has no name to ask for.
-    std::set<std::int64_t> writers;
-    for (const MailRecord& m : mails)
-        if (m.writer > 0) writers.insert(m.writer);
-    if (writers.empty()) return std::nullopt;
-    std::string list;
-    for (std::int64_t w : writers) list += (list.empty() ? "" : ",") + key(w);
-    return "SELECT `id`,`name` FROM `masters` WHERE `id` IN (" + list + ") LIMIT " +
-           std::to_string(writers.size());
 }
 
 ChainStep mailGiftClaim(std::int64_t aid, std::int64_t mailId) {

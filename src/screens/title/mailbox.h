@@ -21,12 +21,6 @@ namespace game {
 
 class View;
 
-// The statement of the 50 newest mails to the player followed by the 50
-// newest mails to every player made since the account.
-std::string mailsStatement(std::int64_t aid, std::int64_t accountCreated);
-// The names of the writers above 0 of the player's own mails, once each;
-// nothing when there is none.
-std::optional<std::string> writerNamesStatement(const std::vector<MailRecord>& mails);
 // The claim of a mail's gift: its read mark set to taken (made if missing).
 ChainStep mailGiftClaim(std::int64_t aid, std::int64_t mailId);
 

@@ -335,8 +335,7 @@ void ModeTitle::loadParties() {
 }
 
 void ModeTitle::loadBooks() {
-    const std::string aid = std::to_string(game.state.AID);
-    game.remote.getDBsql("books", "SELECT * FROM `books` WHERE `mid`=" + aid + " LIMIT 0,9999",
+    game.remote.getDBsql("books", playerBooksStatement(game.state.AID),
                          visit().guard([this](const HttpResult& r) {
                              const Reply reply = classifyReply(r);
                              if (reply.kind == ReplyKind::TransportError) return failed();
@@ -347,32 +346,30 @@ void ModeTitle::loadBooks() {
 }
 
 void ModeTitle::loadQuests() {
-    const std::string aid = std::to_string(game.state.AID);
-    game.remote.getDBsql("quests", "SELECT * FROM `quests` WHERE `mid`=" + aid + " LIMIT 0,9999",
-                         visit().guard([this](const HttpResult& r) {
-                             const Reply reply = classifyReply(r);
-                             if (reply.kind == ReplyKind::Json && reply.json.is_array()) {
-                                 game.state.QUESTS = questsFromRows(reply.json);
-                                 return loadStageMasters();
-                             }
-                             if (reply.kind != ReplyKind::Null) return failed();
-                             createRow("quests", {{"id", ""}},
-                                       {{"mid", game.state.AID}, {"area", 1}},
-                                       &ModeTitle::loadQuests);
-                         }));
+    const std::string sql = playerQuestsStatement(game.state.AID);
+    game.remote.getDBsql("quests", sql, visit().guard([this](const HttpResult& r) {
+        const Reply reply = classifyReply(r);
+        if (reply.kind == ReplyKind::Json && reply.json.is_array()) {
+            game.state.QUESTS = questsFromRows(reply.json);
+            return loadStageMasters();
+        }
+        if (reply.kind != ReplyKind::Null) return failed();
+        createRow("quests", {{"id", ""}}, {{"mid", game.state.AID}, {"area", 1}},
+                  &ModeTitle::loadQuests);
+    }));
 }
 
 void ModeTitle::loadStageMasters() {
     const std::string table =
         game.isSimulator() && game.setting.sandbox ? "stageMastersTest" : "stageMasters";
-    game.remote.getDBsql(
-        table, "SELECT `id`,`data`,`condition`,`advflag` FROM `" + table + "` LIMIT 0,999",
-        visit().guard([this](const HttpResult& r) {
-            const Reply reply = classifyReply(r);
-            if (reply.kind != ReplyKind::Json || !reply.json.is_array()) return failed();
-            game.state.STAGE_MASTERS = stageMastersFromRows(reply.json);
-            resumeChains();
-        }));
+    game.remote.getDBsql(table, stageMastersStatement(table),
+                         visit().guard([this](const HttpResult& r) {
+                             const Reply reply = classifyReply(r);
+                             if (reply.kind != ReplyKind::Json || !reply.json.is_array())
+                                 return failed();
+                             game.state.STAGE_MASTERS = stageMastersFromRows(reply.json);
+                             resumeChains();
+                         }));
 }
 
 void ModeTitle::resumeChains() {

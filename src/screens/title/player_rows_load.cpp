@@ -6,24 +6,12 @@
 #include "core/game.h"
 #include "core/network_error.h"
 #include "core/remote_table.h"
+#include "core/rows/party_row.h"
+#include "core/rows/unit_row.h"
 #include "core/server_rows.h"
 #include "core/view.h"
 
 namespace game {
-
-std::string playerUnitsStatement(std::int64_t aid) {
-    return "SELECT * FROM `units` WHERE `mid`=" + std::to_string(aid) + " LIMIT 0,999";
-}
-
-std::string defaultPartyStatement(std::int64_t aid) {
-    return "INSERT INTO `parties` (`id`,`data1`) VALUES (" + std::to_string(aid) + ",'" +
-           kDefaultParty + "') ON DUPLICATE KEY UPDATE `data1`='" + kDefaultParty + "'";
-}
-
-std::string newPartyStatement(std::int64_t aid) {
-    return "INSERT INTO `parties` (`id`,`data1`) VALUES (" + std::to_string(aid) + ",'" +
-           kDefaultParty + "')";
-}
 
 namespace {
 

@@ -3,21 +3,10 @@
 #include <utility>
 
 #include "core/game.h"
+#include "core/rows/unit_row.h"
 #include "rules/rule_formulas.h"
 
 namespace game {
-
-std::string unitUpdateStatement(std::int64_t aid, std::int64_t index, const FieldList& after) {
-    std::string sql = "UPDATE `units` SET ";
-    bool first = true;
-    for (const auto& [column, value] : after) {
-        if (!first) sql += ",";
-        first = false;
-        sql += "`" + column + "`=" + value.text();
-    }
-    return sql + " WHERE `mid`=" + std::to_string(aid) + " AND `index`=" + std::to_string(index) +
-           " LIMIT 1";
-}
 
 ChainStep unitUpdateStep(std::int64_t aid, std::int64_t index, const FieldList& before,
                          const FieldList& after) {

@@ -13,9 +13,8 @@ namespace game {
 class Game;
 struct PlayState;
 
-// UPDATE of the player's unit `index`, at most one row, setting `after`.
-std::string unitUpdateStatement(std::int64_t aid, std::int64_t index, const FieldList& after);
-// The update as a step that finds the row holding `before` and leaves it holding `after`.
+// The update of the player's unit `index` as a step that finds the row holding `before` and leaves
+// it holding `after`.
 ChainStep unitUpdateStep(std::int64_t aid, std::int64_t index, const FieldList& before,
                          const FieldList& after);
 
