@@ -189,7 +189,7 @@ void ModeTitle::createRow(const std::string& table, const FieldList& key, const 
 
 void ModeTitle::loadIds() {
     // Every request from here on names the device.
-    game.httpClient.setDevice(uuid_);
+    game.httpClient.setDevice(now_->uuid);
     if (game.state.TimeMaster <= 0) {
         visit().performWithDelay(kClockWaitMs, [this](const platform::TimerEvent&) { loadIds(); });
         return;
