@@ -3,6 +3,10 @@
 // The skill master: skill records by id, skill kinds (lists of ids) and
 // trigger categories (lists of kinds), all behind one getter, plus the
 // checks every rule uses to ask which skills a unit holds.
+//
+// Kind names kept from the game's data, though they read oddly: "...Gard" is a guard against the
+// named effect (ConfineGard, PoisonGard, ...); "PortionPlus" raises the chance that a downed
+// enemy leaves a potion ("portion" on the field).
 
 #include <array>
 #include <functional>
