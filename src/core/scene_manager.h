@@ -52,7 +52,7 @@ class SceneManager {
     ViewNavigator& navigator() { return navigator_; }
 
     // The last switch asked for by setView or requestView, kept also when it
-    // was refused, so a check can see a request for a screen not built yet.
+    // was refused, so a check can see a request for a screen that is not registered.
     struct Asked {
         std::string view;
         Post post = Post::object();

@@ -7,7 +7,7 @@ namespace game::views {
 
 // Every screen's registered name. Screens are asked for by these constants,
 // never by a literal, so a typo does not compile; a name here whose screen is
-// not built yet is refused by the scene manager with a log line.
+// not registered is refused by the scene manager with a log line.
 
 // Title, login and home (screens/title).
 inline constexpr const char* mode_logo = "mode_logo";

@@ -173,7 +173,7 @@ TEST_F(SceneManagerTest, AnUnknownViewIsRefusedWithALogLine) {
 }
 
 // The last request is kept with its post and, when refused, why: a check can
-// see that a screen asked for one that is not built yet.
+// see that a screen asked for one that is not registered.
 TEST_F(SceneManagerTest, TheLastRequestIsKeptAlsoWhenRefused) {
     f.switchTo("a");
     struct Case {

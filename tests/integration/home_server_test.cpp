@@ -251,8 +251,11 @@ TEST_F(HomeServer, TheBonusWaitsForTheReviewOfferAndDecliningTwiceEndsIt) {
     s.APPMASTERS->columns["url" + g.game->setting.deviceCase] = "https://store.example/app";
     s.QUESTS["2"] = QuestRecord{};
     auto tapImage = [&](const char* path) {
+        // A window opens a few frames after the reply that calls it, later on a busy machine.
+        ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
+            return testing::imagesWithPath(g.game->gm().front_message(), path).size() == 1;
+        })) << path;
         const auto found = testing::imagesWithPath(g.game->gm().front_message(), path);
-        ASSERT_EQ(found.size(), 1u) << path;
         g.platform->injectTap(found[0]->x, found[0]->y);
         g.platform->stepFrames(40);
     };
