@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -11,5 +12,10 @@ std::string getTextData(int n);
 // Text 163 shows the number of diamonds bought; the value is ignored by
 // every other text.
 std::string getTextData(int n, std::int64_t value);
+
+// The texts of one screen by key ("battle.guide.1"); "{value}" in a text takes the value. An
+// unknown key gives the empty text.
+std::string getText(std::string_view key);
+std::string getText(std::string_view key, std::int64_t value);
 
 }  // namespace game

@@ -31,5 +31,13 @@ TEST(TextData, PurchaseMessageShowsTheDiamonds) {
     EXPECT_EQ(getTextData(162, 100), getTextData(162));  // other texts take no value
 }
 
+TEST(KeyedText, AKeyGivesItsTextAndItsValueAnUnknownKeyNothing) {
+    EXPECT_EQ(getText("battle.revive.cost", 300), "蘇生費用300Gold");
+    EXPECT_EQ(getText("battle.pause.kills"), "討伐数");
+    EXPECT_EQ(getText("battle.pause.kills", 3), "討伐数");  // a text without a mark
+    EXPECT_EQ(getText("battle.no.such.key"), "");
+    EXPECT_EQ(getText("battle.no.such.key", 3), "");
+}
+
 }  // namespace
 }  // namespace game
