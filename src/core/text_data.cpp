@@ -79,6 +79,9 @@ constexpr KeyedText kKeyedTexts[] = {
     {"battle.guide.7",
      "ステージ内の敵を全部やっつけて\n落ちてるGoldを全部回収すると\nクエストク"
      "リアでーす！"},
+    // the battle's labels of an arena match: the class and the match of the run
+    {"battle.label.arenaClass", "闘技場 クラス{value}"},
+    {"battle.label.arenaMatch", "第{value}戦目"},
     // the battle's pause menu
     {"battle.pause.kills", "討伐数"},
     {"battle.pause.turns", "経過ターン"},

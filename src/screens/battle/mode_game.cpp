@@ -308,7 +308,7 @@ void ModeGame::tapSpecial() {
 std::string ModeGame::areaLabel() const {
     const PlayState& st = game.state;
     if (state().questtype == "battle")
-        return "闘技場 クラス" + std::to_string(st.MASTERS ? st.MASTERS->class_ : 1);
+        return getText("battle.label.arenaClass", st.MASTERS ? st.MASTERS->class_ : 1);
     if (state().questtype == "raid") return fieldText(state().raidData, "areaName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(state().stageType);
@@ -323,7 +323,7 @@ std::string ModeGame::areaLabel() const {
 std::string ModeGame::stageLabel() const {
     const PlayState& st = game.state;
     if (state().questtype == "battle")
-        return "第" + std::to_string((st.BATTLES ? st.BATTLES->win : 0) + 1) + "戦目";
+        return getText("battle.label.arenaMatch", (st.BATTLES ? st.BATTLES->win : 0) + 1);
     if (state().questtype == "raid") return fieldText(state().raidData, "stageName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(state().stageType);
