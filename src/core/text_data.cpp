@@ -58,6 +58,7 @@ constexpr TextEntry kTexts[] = {
     {218, "タイトルへ戻る"},
 };
 
+
 const TextEntry* find(int n) {
     const auto* it = std::lower_bound(std::begin(kTexts), std::end(kTexts), n,
                                       [](const TextEntry& e, int key) { return e.n < key; });
@@ -144,10 +145,21 @@ std::string getTextData(int n) {
     return fill(e->text, "");
 }
 
+
+
 std::string getTextData(int n, std::int64_t value) {
     const TextEntry* e = find(n);
     if (!e) return getTextData(n);
     return fill(e->text, std::to_string(value));
+}
+
+std::string getText(std::string_view key) {
+    return getTextData(key, "ja");
+}
+
+std::string getText(std::string_view key, std::int64_t value) {
+    const std::string v = std::to_string(value);
+    return getTextData(key, "ja", {v});
 }
 
 }  // namespace game

@@ -26,5 +26,8 @@ std::string getTextData(std::string_view key, std::string_view lang,
                         std::initializer_list<std::string_view> values = {});
 // The files of core/texts/; the build compiles them in.
 std::span<const EmbeddedText> textFiles();
+// The battle's keyed texts ("battle.guide.1"), in Japanese; the value takes "{1}".
+std::string getText(std::string_view key);
+std::string getText(std::string_view key, std::int64_t value);
 
 }  // namespace game

@@ -110,6 +110,13 @@ TEST(TextData, TheCodeAndTheJapaneseTableNameTheSameKeys) {
         }
     }
     for (const std::string& k : ja) EXPECT_TRUE(named.contains(k)) << "never used: " << k;
+
+TEST(KeyedText, AKeyGivesItsTextAndItsValueAnUnknownKeyNothing) {
+    EXPECT_EQ(getText("battle.revive.cost", 300), "蘇生費用300Gold");
+    EXPECT_EQ(getText("battle.pause.kills"), "討伐数");
+    EXPECT_EQ(getText("battle.pause.kills", 3), "討伐数");  // a text without a mark
+    EXPECT_EQ(getText("battle.no.such.key"), "");
+    EXPECT_EQ(getText("battle.no.such.key", 3), "");
 }
 
 }  // namespace

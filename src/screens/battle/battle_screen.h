@@ -86,6 +86,16 @@ struct FieldLayers {
     std::shared_ptr<platform::Group> frontEffectGroup;
 };
 
+// One visit's field: the battle state, the map's layers and the grid.
+struct BattleField {
+    BattleState state;
+    FieldLayers layers;
+    // Column-major: cells[(col - 1) * rows + (row - 1)].
+    std::vector<MapCell> cells;
+    std::size_t rowCount = 0;
+    std::set<MapTextFix> loggedFixes;
+};
+
 class BattleScreen : public View {
   public:
     BattleScreen(Game& g, const ScriptRegistry& scripts, SkillRangeFiles& rangeFiles);
@@ -289,15 +299,7 @@ class BattleScreen : public View {
 
     const ScriptRegistry& scripts_;
     SkillRangeFiles& rangeFiles_;
-    struct Field {
-        BattleState state;
-        FieldLayers layers;
-        // Column-major: cells[(col - 1) * rows + (row - 1)].
-        std::vector<MapCell> cells;
-        std::size_t rowCount = 0;
-        std::set<MapTextFix> loggedFixes;
-    };
-    std::optional<Field> field_;
+    std::optional<BattleField> field_;
 };
 
 }  // namespace game

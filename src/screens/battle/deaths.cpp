@@ -9,6 +9,7 @@
 #include "core/game.h"
 #include "core/image_load.h"
 #include "core/push_button.h"
+#include "core/text_data.h"
 #include "core/widgets.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
@@ -85,7 +86,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
     halfImage(e, *ui().popGroup, "image/battle/revive/revive.png", 160, 185);
     const CharaRecord chara = lookupCharaData(unit->no);
     const int cost = chara.rare * 100;
-    auto text = drawText(e, "蘇生費用" + std::to_string(cost) + "Gold", 0, 0, 12,
+    auto text = drawText(e, getText("battle.revive.cost", cost), 0, 0, 12,
                          platform::Color{80, 0, 0, 255}, TextStyle::Plain);
     ui().popGroup->insert(text);
     text->x = 200;

@@ -15,6 +15,7 @@
 #include "core/paid_chain.h"
 #include "core/push_button.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/diamond_log.h"
 #include "rules/diamond_shop.h"
@@ -72,11 +73,8 @@ std::int64_t diamonds(const ModeGame& v) {
 
 void drawContinueText(ModeGame& v) {
     if (v.state().continueText) v.state().continueText->removeSelf();
-    auto t =
-        drawText(v.game.drawEnv(),
-                 "ダイヤ50個を使用して\nパーティを復活させる事ができます！\n現在のダイヤ所持数 " +
-                     std::to_string(diamonds(v)) + "個",
-                 0, 0, 12, kDarkRed, TextStyle::Plain);
+    auto t = drawText(v.game.drawEnv(), getText("battle.defeat.continue", diamonds(v)), 0, 0, 12,
+                      kDarkRed, TextStyle::Plain);
     v.ui().popGroup->insert(t);
     t->x = 160;
     t->y = 275;
@@ -230,13 +228,10 @@ std::string defeatWarning(const ModeGame& v) {
     if (v.state().questtype == "battle") {
         const auto& masters = v.game.state.MASTERS;
         std::string text =
-            masters && masters->class_ > 1 ? "[!]闘技場クラスがダウンします。\n" : "";
-        return text +
-               "[!]確約していない暫定勝利Ptは\n獲得できなくなります。\n[!]使用したダイヤは返還"
-               "されません。";
+            masters && masters->class_ > 1 ? getText("battle.defeat.warn.classDown") : "";
+        return text + getText("battle.defeat.warn.arena");
     }
-    return "[!]獲得したGold、ユニットは\n全て入手できなくなります。\n[!]使用した行動力、ダイヤは\n"
-           "返還されません。";
+    return getText("battle.defeat.warn.quest");
 }
 
 void leave(ModeGame& v) {
@@ -256,7 +251,7 @@ void leaveDefeat(ModeGame& v) {
     const auto& masters = v.game.state.MASTERS;
     if (masters && masters->lv <= 15) {
         MessageContent m;
-        m.souce = {"[!]敵が強く感じたら\nパーティ編成をしたり\nユニットを強化しましょう!"};
+        m.souce = {getText("battle.defeat.advice")};
         m.navi = {"3"};
         makeMessage(v, std::move(m), std::nullopt, v.visit().guard([&v] { leave(v); }));
         return;
@@ -267,7 +262,7 @@ void leaveDefeat(ModeGame& v) {
 }  // namespace
 
 void giveUpTapped(ModeGame& v) {
-    giveUpConfirm(v, "本当に諦めますか？", "よろしいですか？");
+    giveUpConfirm(v, getText("battle.defeat.giveUp.title"), getText("battle.defeat.giveUp.body"));
 }
 
 void giveUpYes(ModeGame& v) {

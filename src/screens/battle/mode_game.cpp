@@ -12,6 +12,7 @@
 #include "core/motions.h"
 #include "core/push_button.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "rules/rule_formulas.h"
@@ -307,7 +308,7 @@ void ModeGame::tapSpecial() {
 std::string ModeGame::areaLabel() const {
     const PlayState& st = game.state;
     if (state().questtype == "battle")
-        return "闘技場 クラス" + std::to_string(st.MASTERS ? st.MASTERS->class_ : 1);
+        return getText("battle.label.arenaClass", st.MASTERS ? st.MASTERS->class_ : 1);
     if (state().questtype == "raid") return fieldText(state().raidData, "areaName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(state().stageType);
@@ -322,7 +323,7 @@ std::string ModeGame::areaLabel() const {
 std::string ModeGame::stageLabel() const {
     const PlayState& st = game.state;
     if (state().questtype == "battle")
-        return "第" + std::to_string((st.BATTLES ? st.BATTLES->win : 0) + 1) + "戦目";
+        return getText("battle.label.arenaMatch", (st.BATTLES ? st.BATTLES->win : 0) + 1);
     if (state().questtype == "raid") return fieldText(state().raidData, "stageName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(state().stageType);
@@ -378,12 +379,12 @@ void ModeGame::openPauseMenu() {
     ui().popGroup->insert(s);
     s->x = 200;
     s->y = 145;
-    const std::pair<const char*, int> lines[] = {{"討伐数", state().enemyBuster},
-                                                 {"経過ターン", state().turn},
-                                                 {"味方戦闘不能", state().deadCount}};
+    const std::pair<const char*, int> lines[] = {{"battle.pause.kills", state().enemyBuster},
+                                                 {"battle.pause.turns", state().turn},
+                                                 {"battle.pause.fallen", state().deadCount}};
     double y = 180;
     for (const auto& [label, value] : lines) {
-        auto l = drawText(e, label, 0, 0, 12, kDarkRed, TextStyle::Plain);
+        auto l = drawText(e, getText(label), 0, 0, 12, kDarkRed, TextStyle::Plain);
         ui().popGroup->insert(l);
         l->x = 110;
         l->y = y;
@@ -398,13 +399,13 @@ void ModeGame::openPauseMenu() {
         save->setFillColor(100, 100, 100);
         Push(game, save, [this](const platform::TapEvent&) {
             MessageContent m;
-            m.souce = {"スコアバトルでは\n中断セーブは出来ないのですよ"};
+            m.souce = {getText("battle.pause.noSaveInScoreBattle")};
             m.navi = {"4"};
             makeMessage(*this, m);
         });
     } else {
         Push(game, save, [this](const platform::TapEvent&) {
-            confirm("中断セーブ", "現在の進行状況を保存して\nゲームを中断します", [this] {
+            confirm(getText("battle.pause.save.title"), getText("battle.pause.save.body"), [this] {
                 gm.nowLoadingGroup().playFunc();
                 suspendRecord().breaksFunc([this] {
                     gm.nowLoadingGroup().stopFunc();
@@ -422,7 +423,8 @@ void ModeGame::openPauseMenu() {
     });
     auto giveup = halfImage(e, *ui().popGroup, "image/battle/button_giveup.png", 160, 350);
     Push(game, giveup, [this](const platform::TapEvent&) {
-        giveUpConfirm(*this, "ギブアップ？", "本当にギブアップしますか？");
+        giveUpConfirm(*this, getText("battle.pause.giveUp.title"),
+                      getText("battle.pause.giveUp.body"));
     });
     auto close = halfImage(e, *ui().popGroup, "image/ui/batsu.png", 280, 110);
     Push(game, close, [this](const platform::TapEvent&) { closePauseMenu(); });

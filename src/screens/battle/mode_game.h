@@ -45,6 +45,22 @@ struct ScreenScratch {
     int getUnitTmp = -1;
 };
 
+// One visit of the screen beside the battle state.
+struct ModeGameVisit {
+    ScreenLayers ui;
+    ScreenScratch scratch;
+    platform::TweenHandle shake;
+    // The range overlays' cycle: the unit shown, its overlay (0 the attack's) and next step.
+    UnitPtr rangeUnit;
+    int rangePhase = 0;
+    platform::TimerHandle rangeTimer;
+    std::map<const BattleUnit*, platform::TweenHandle> hops;
+    std::map<const BattleUnit*, double> restY;
+    UnitPtr tapArmed;
+    platform::TweenHandle bottomButtonDown;
+    std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
+};
+
 // The skill range files, made before the field that reads them.
 struct ModeGameFiles {
     explicit ModeGameFiles(LocalFiles& files) : rangeFiles(files) {}
@@ -235,24 +251,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::shared_ptr<platform::Emitter> cueEmitter(platform::Group& group, const std::string& pex);
     std::map<std::string, std::shared_ptr<const platform::EmitterParams>> emitters_;
 
-    // One visit of the screen beside the battle state.
-    struct ScreenVisit {
-        ScreenLayers ui;
-        ScreenScratch scratch;
-        platform::TweenHandle shake;
-        // The range overlays' cycle: the unit shown, its overlay (0 the attack's) and next step.
-        UnitPtr rangeUnit;
-        int rangePhase = 0;
-        platform::TimerHandle rangeTimer;
-        std::map<const BattleUnit*, platform::TweenHandle> hops;
-        std::map<const BattleUnit*, double> restY;
-        UnitPtr tapArmed;
-        platform::TweenHandle bottomButtonDown;
-        std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
-    };
-
     BattleParts parts_;
-    std::optional<ScreenVisit> screen_;
+    std::optional<ModeGameVisit> screen_;
 };
 
 }  // namespace game

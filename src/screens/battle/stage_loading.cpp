@@ -9,6 +9,7 @@
 #include "core/network_error.h"
 #include "core/scene_manager.h"
 #include "core/story_player.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/unit_growth.h"
 #include "screens/battle/json_fields.h"
@@ -260,41 +261,29 @@ void ModeGame::story(int n) {
     scratch().storyShown.insert(key);
     switch (n) {
         case 1:
-            storyMessage(n, {"これが前進ボタンです\nパーティの全員が前に進みますよ"}, {"1"}, false);
+            storyMessage(n, {getText("battle.guide.1")}, {"1"}, false);
             break;
         case 2:
-            storyMessage(
-                n,
-                {"これは足踏みボタンです\nパーティ全員がその場で待機します\n必要に応じて使っ"
-                 "てください"},
-                {"1"}, false);
+            storyMessage(n, {getText("battle.guide.2")}, {"1"}, false);
             break;
         case 3:
-            storyMessage(n, {"パーティ全員で\n左右に移動する事もできますよ"}, {"2"}, false);
+            storyMessage(n, {getText("battle.guide.3")}, {"2"}, false);
             break;
         case 4:
-            storyMessage(n,
-                         {"ユニットを持って\n移動させる事もできます",
-                          "ただし 特殊なスキルを持ってないと\n画面中央のラインより\n先へは行けない"
-                          "から注意してください"},
-                         {"1", "3"}, true);
+            storyMessage(n, {getText("battle.guide.4.1"), getText("battle.guide.4.2")}, {"1", "3"},
+                         true);
             break;
         case 5:
-            storyMessage(n, {"ユニット選択後\nもう1回タッチすると\nステータスが見れます"}, {"2"},
-                         true);
+            storyMessage(n, {getText("battle.guide.5")}, {"2"}, true);
             break;
         case 6:
             storyMessage(n,
-                         {"ユニットをタッチしたときに\n表示される赤い範囲が\n攻撃範囲です",
-                          "この範囲内に敵が入ると\n自動的に戦闘を行ないます",
-                          "さあ　早速敵さんのお出ましですよ！"},
+                         {getText("battle.guide.6.1"), getText("battle.guide.6.2"),
+                          getText("battle.guide.6.3")},
                          {"1", "1", "2"}, true);
             break;
         case 7:
-            storyMessage(n,
-                         {"ステージ内の敵を全部やっつけて\n落ちてるGoldを全部回収すると\nクエストク"
-                          "リアでーす！"},
-                         {"2"}, false);
+            storyMessage(n, {getText("battle.guide.7")}, {"2"}, false);
             break;
         default:
             break;

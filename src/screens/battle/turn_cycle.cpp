@@ -5,6 +5,7 @@
 
 #include "core/game.h"
 #include "core/message_window.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "screens/battle/field_items.h"
 #include "screens/battle/json_fields.h"
@@ -132,7 +133,7 @@ void ModeGame::openInput() {
     }
     if (raid && state().turn == turnLimit() - 5) {
         MessageContent m;
-        m.souce = {"あと 5ターン です！\nがんばりましょう！"};
+        m.souce = {getText("battle.fiveTurnsLeft")};
         m.navi = {"5"};
         makeMessage(*this, m);
     }
