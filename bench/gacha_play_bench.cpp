@@ -20,13 +20,14 @@ void BM_GachaRevealFrame(benchmark::State& state) {
     b.game->gm().setView(views::mode_gacha_play,
                          platform::Json{{"case", 1}, {"qty", 10}, {"getData", units}});
     auto* play = static_cast<ModeGachaPlay*>(b.game->view(views::mode_gacha_play));
-    for (int i = 0; i < 600 && !play->viewFlag; ++i) b.p.stepFrames(1);
-    if (!play->viewFlag) {
+    const auto revealing = [play] { return play->now && play->now->viewFlag; };
+    for (int i = 0; i < 600 && !revealing(); ++i) b.p.stepFrames(1);
+    if (!revealing()) {
         state.SkipWithError("the reveal did not start");
         return;
     }
     // Holds the reveal: its timer to the cards finds the flag down and waits.
-    play->viewFlag = false;
+    play->now->viewFlag = false;
     for (auto _ : state) b.p.stepFrames(1);
 }
 BENCHMARK(BM_GachaRevealFrame)->Unit(benchmark::kMicrosecond);
