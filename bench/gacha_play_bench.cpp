@@ -20,9 +20,9 @@ void BM_GachaRevealFrame(benchmark::State& state) {
     b.game->gm().setView(views::mode_gacha_play,
                          platform::Json{{"case", 1}, {"qty", 10}, {"getData", units}});
     auto* play = static_cast<ModeGachaPlay*>(b.game->view(views::mode_gacha_play));
-    auto shown = [play] { return play->now && play->now->viewFlag; };
-    for (int i = 0; i < 600 && !shown(); ++i) b.p.stepFrames(1);
-    if (!shown()) {
+    const auto revealing = [play] { return play->now && play->now->viewFlag; };
+    for (int i = 0; i < 600 && !revealing(); ++i) b.p.stepFrames(1);
+    if (!revealing()) {
         state.SkipWithError("the reveal did not start");
         return;
     }

@@ -85,18 +85,22 @@ void sendRow(const Request& r) {
     };
     if (!r->row) {
         g.remote.saveDB("friends", {{"id", ""}},
-                        {{"ida", r->pair.ida}, {"idb", r->pair.idb}, {"case", 0}, {"send", aid}},
+                        {{"ida", r->pair.ida},
+                         {"idb", r->pair.idb},
+                         {"case", caseColumn(FriendCase::Request)},
+                         {"send", aid}},
                         confirmed(ReplyKind::Insert), false);
         return;
     }
-    if (r->row->case_ == 0 && r->row->send == r->target) {
+    if (r->row->pairCase() == FriendCase::Request && r->row->send == r->target) {
         // The other player asked first: that request waits for the friends screens.
         r->outcome(FriendSendOutcome::Sent);
         return;
     }
     // Made this player's request again: a row of another case keeps no
     // other sender, or the request would stand in this player's own inbox.
-    g.remote.saveDB("friends", {{"id", r->row->id}}, {{"case", 0}, {"send", aid}},
+    g.remote.saveDB("friends", {{"id", r->row->id}},
+                    {{"case", caseColumn(FriendCase::Request)}, {"send", aid}},
                     confirmed(ReplyKind::Update), false);
 }
 
@@ -111,7 +115,8 @@ void loadPair(const Request& r) {
         } else if (reply.kind != ReplyKind::NoData) {
             return r->fail();
         }
-        if (r->row && r->row->case_ == 1) return r->outcome(FriendSendOutcome::AlreadyFriends);
+        if (r->row && r->row->pairCase() == FriendCase::Friends)
+            return r->outcome(FriendSendOutcome::AlreadyFriends);
         sendRow(r);
     });
 }
@@ -201,7 +206,7 @@ bool checkFriends(const PlayState& state, std::int64_t id) {
 std::vector<std::int64_t> friendIdsOf(std::int64_t aid, const platform::Json& rows) {
     std::vector<std::int64_t> out;
     for (const FriendRecord& f : parseRows<FriendRecord>(rows)) {
-        if (f.case_ != 1) continue;
+        if (f.pairCase() != FriendCase::Friends) continue;
         out.push_back(f.ida == aid ? f.idb : f.ida);
     }
     return out;

@@ -34,7 +34,7 @@ void FriendAppScreen::init(const Post&) {
 }
 
 bool FriendAppScreen::listed(const FriendRecord& row) const {
-    return row.case_ == 0 && (row.send == game.state.AID) != kind_.received;
+    return row.pairCase() == FriendCase::Request && (row.send == game.state.AID) != kind_.received;
 }
 
 void FriendAppScreen::read() {
@@ -43,7 +43,7 @@ void FriendAppScreen::read() {
     readList(friendApplicationsStatement(aid), [this, aid](const std::vector<FriendRecord>& rows) {
         std::vector<std::int64_t> ids;
         for (const FriendRecord& f : rows) {
-            if (f.case_ == 1) {
+            if (f.pairCase() == FriendCase::Friends) {
                 ++now_->friendsQty;
             } else if (listed(f)) {
                 ids.push_back(f.ida == aid ? f.idb : f.ida);
@@ -127,7 +127,7 @@ void FriendAppScreen::accept(std::int64_t other, const std::string& name) {
     const std::int64_t rowId = it->id;
     now_->friends.erase(it);
     takeProfile(now_->masters, other);
-    game.remote.saveDB("friends", {{"id", rowId}}, {{"case", 1}},
+    game.remote.saveDB("friends", {{"id", rowId}}, {{"case", caseColumn(FriendCase::Friends)}},
                        visit().guard([this, other, name](const HttpResult& r) {
                            // Only a changed row is a friendship: an application withdrawn meanwhile
                            // has no row left to change.

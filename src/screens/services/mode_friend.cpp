@@ -61,7 +61,7 @@ void ModeFriend::read() {
     readList(friendListStatement(aid), [this, aid](const std::vector<FriendRecord>& rows) {
         std::vector<std::int64_t> ids;
         for (const FriendRecord& f : rows) {
-            if (f.case_ != 1) continue;
+            if (f.pairCase() != FriendCase::Friends) continue;
             ids.push_back(f.ida == aid ? f.idb : f.ida);
             ++now_->friendsQty;
         }
