@@ -110,6 +110,7 @@ TEST(TextData, TheCodeAndTheJapaneseTableNameTheSameKeys) {
         }
     }
     for (const std::string& k : ja) EXPECT_TRUE(named.contains(k)) << "never used: " << k;
+}
 
 TEST(KeyedText, AKeyGivesItsTextAndItsValueAnUnknownKeyNothing) {
     EXPECT_EQ(getText("battle.revive.cost", 300), "蘇生費用300Gold");
