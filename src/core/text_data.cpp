@@ -58,7 +58,6 @@ constexpr TextEntry kTexts[] = {
     {218, "タイトルへ戻る"},
 };
 
-
 const TextEntry* find(int n) {
     const auto* it = std::lower_bound(std::begin(kTexts), std::end(kTexts), n,
                                       [](const TextEntry& e, int key) { return e.n < key; });
@@ -144,8 +143,6 @@ std::string getTextData(int n) {
     }
     return fill(e->text, "");
 }
-
-
 
 std::string getTextData(int n, std::int64_t value) {
     const TextEntry* e = find(n);

@@ -70,12 +70,14 @@ TEST(UnitStatements, InPlaceUpdatesTouchOneRowOfThePlayer) {
     REQUIRE_LIVE_SERVER(s);
     const long long aid = freshAccount();
     const long long other = freshAccount();
-    ASSERT_EQ(s->sql(kMain, game::unitsInsertStatement(
-                                aid, {{0, aid, 5, 13, 3, 40, 0}, {0, aid, 6, 13, 3, 40, 0}}),
+    ASSERT_EQ(s->sql(kMain,
+                     game::unitsInsertStatement(
+                         aid, {{0, aid, 5, 13, 3, 40, 0}, {0, aid, 6, 13, 3, 40, 0}}),
                      aid),
               "null");
-    ASSERT_EQ(s->sql(kMain, game::unitsInsertStatement(other, {{0, other, 5, 13, 3, 40, 0}}), other),
-              "null");
+    ASSERT_EQ(
+        s->sql(kMain, game::unitsInsertStatement(other, {{0, other, 5, 13, 3, 40, 0}}), other),
+        "null");
     const std::string where = " WHERE `mid`=" + n(aid) + " AND `index`=5 LIMIT 1";
     struct Case {
         std::string sql;
