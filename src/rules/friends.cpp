@@ -36,9 +36,7 @@ NumStyle digits(const char* prefix, double spacing, double scale) {
 std::optional<std::int64_t> rowNumberOf(const platform::Json& row, const char* column) {
     const auto it = row.find(column);
     if (it == row.end()) return std::nullopt;
-    const auto n = rowNumber(*it);
-    if (!n) return std::nullopt;
-    return static_cast<std::int64_t>(*n);
+    return rowWhole(*it);
 }
 
 // One friend request from start to outcome; it lives in its callbacks.

@@ -20,8 +20,8 @@ namespace {
 std::int64_t wholeOf(const platform::Json& entry, const char* field) {
     const auto it = entry.find(field);
     if (it == entry.end()) return 0;
-    const auto n = rowNumber(*it);
-    return n ? static_cast<std::int64_t>(*n) : 0;
+    // A number no 64-bit whole can hold reads as none, like a missing one.
+    return rowWhole(*it).value_or(0);
 }
 
 std::string qtyText(std::int64_t qty) {

@@ -37,6 +37,19 @@ const ChainStep kClaim =
 const std::string kClaimSent =
     RulesWorld::saveText("newsOpen", {{"flag", 2}}, false, {{"mid", kAid}, {"mailsid", 77}});
 
+// A quantity or number past what 64 bits hold reads as none, never as a wrapped value.
+TEST(GiftList, NumbersPastTheWholeRangeReadAsNone) {
+    const auto items = parseGiftList(
+        R"([{"type":"unit","no":1e44,"qty":-1e30},{"type":"gold","qty":"9223372036854775808"},)"
+        R"({"type":"gold","qty":120}])");
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 3u);
+    EXPECT_EQ((*items)[0].no, 0);
+    EXPECT_EQ((*items)[0].qty, 0);
+    EXPECT_EQ((*items)[1].qty, 0);
+    EXPECT_EQ((*items)[2].qty, 120);
+}
+
 TEST(AddGift, EachTypeWritesItsRowsAfterTheClaim) {
     // The player starts with 100 gold, 100 diamonds, 0 pt and serial 41.
     const struct {

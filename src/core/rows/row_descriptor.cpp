@@ -22,6 +22,12 @@ std::optional<double> rowNumber(const Json& value) {
     return std::nullopt;
 }
 
+std::optional<std::int64_t> rowWhole(const Json& value) {
+    const auto n = rowNumber(value);
+    if (!n || !(std::abs(*n) <= 9.0e18)) return std::nullopt;
+    return static_cast<std::int64_t>(*n);
+}
+
 namespace {
 
 const Json* valueAt(const Json& obj, std::string_view key) {
@@ -43,9 +49,8 @@ std::optional<double> keyNumber(const Json& obj, std::string_view key) {
 }
 
 std::optional<std::int64_t> keyWhole(const Json& obj, std::string_view key) {
-    const auto n = keyNumber(obj, key);
-    if (!n || !(std::abs(*n) <= 9.0e18)) return std::nullopt;
-    return static_cast<std::int64_t>(*n);
+    const Json* v = valueAt(obj, key);
+    return v ? rowWhole(*v) : std::nullopt;
 }
 
 std::int64_t rowInteger(const Json* value, std::string_view table, std::string_view column,

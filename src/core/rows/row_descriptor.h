@@ -106,6 +106,8 @@ std::int64_t rowInteger(const platform::Json* value, std::string_view table,
                         std::string_view column, std::int64_t fallback);
 // A number, from a JSON number or a text holding one.
 std::optional<double> rowNumber(const platform::Json& value);
+// The same number cut to a whole one; nothing past what 64 bits hold.
+std::optional<std::int64_t> rowWhole(const platform::Json& value);
 // The value under the key of an object, read as above; "" or nothing when the object has no
 // such key (or is no object).
 std::string keyText(const platform::Json& obj, std::string_view key);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/rows/row_descriptor.h"
 #include "core/text_data.h"
 #include "core/text_utils.h"
 #include "core/time_utils.h"
@@ -19,12 +20,7 @@ using quest::truthy;
 constexpr std::int64_t kDay = 86400;
 
 std::optional<std::int64_t> numberOf(const platform::Json& v) {
-    if (v.is_number()) return static_cast<std::int64_t>(v.get<double>());
-    if (v.is_string()) {
-        const auto d = platform::textToNumber(v.get<std::string>());
-        if (d) return static_cast<std::int64_t>(*d);
-    }
-    return std::nullopt;
+    return rowWhole(v);
 }
 
 void badCondition(std::string_view condition, std::string_view why) {

@@ -61,8 +61,7 @@ void loadFriendProfiles(View& view, const std::vector<std::int64_t>& ids,
 std::int64_t profileId(const platform::Json& profile) {
     const auto it = profile.find("id");
     if (it == profile.end()) return 0;
-    const auto n = rowNumber(*it);
-    return n ? static_cast<std::int64_t>(*n) : 0;
+    return rowWhole(*it).value_or(0);
 }
 
 std::optional<std::int64_t> takePairRow(std::vector<FriendRecord>& rows, std::int64_t aid,

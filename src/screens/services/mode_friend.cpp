@@ -32,8 +32,7 @@ NumStyle digits(const char* prefix, double spacing, double scale) {
 std::int64_t numberIn(const platform::Json& profile, const char* column) {
     const auto it = profile.find(column);
     if (it == profile.end()) return 0;
-    const auto n = rowNumber(*it);
-    return n ? static_cast<std::int64_t>(*n) : 0;
+    return rowWhole(*it).value_or(0);
 }
 
 // A text whose left edge stands at x.

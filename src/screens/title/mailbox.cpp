@@ -219,8 +219,8 @@ void Mailbox::loadNames() {
                     const auto id = row.find("id");
                     const auto name = row.find("name");
                     if (id == row.end() || name == row.end() || !name->is_string()) continue;
-                    const auto n = rowNumber(*id);
-                    if (n) names[key(static_cast<std::int64_t>(*n))] = name->get<std::string>();
+                    const auto n = rowWhole(*id);
+                    if (n) names[key(*n)] = name->get<std::string>();
                 }
                 view_.game.state.MESSAGE_NAME = std::move(names);
             }
