@@ -10,7 +10,7 @@ namespace {
 
 TradeOffer gold(int qty, int pt) {
     TradeOffer o;
-    o.type = "gold";
+    o.type = TradeType::gold;
     o.qty = qty;
     o.pt = pt;
     return o;
@@ -19,7 +19,7 @@ TradeOffer gold(int qty, int pt) {
 void addUnits(std::vector<TradeOffer>& list, std::initializer_list<int> numbers, int pt) {
     for (int no : numbers) {
         TradeOffer o;
-        o.type = "units";
+        o.type = TradeType::units;
         o.no = no;
         o.pt = pt;
         list.push_back(o);

@@ -30,6 +30,30 @@ std::string qtyText(std::int64_t qty) {
 
 }  // namespace
 
+GiftType giftTypeOf(std::string_view name) {
+    if (name == "diamond") return GiftType::diamond;
+    if (name == "pt") return GiftType::pt;
+    if (name == "gold") return GiftType::gold;
+    if (name == "unit") return GiftType::unit;
+    return GiftType::other;
+}
+
+std::string_view to_string(GiftType type) {
+    switch (type) {
+        case GiftType::diamond:
+            return "diamond";
+        case GiftType::pt:
+            return "pt";
+        case GiftType::gold:
+            return "gold";
+        case GiftType::unit:
+            return "unit";
+        case GiftType::other:
+            break;
+    }
+    return "other";
+}
+
 std::optional<std::vector<GiftItem>> parseGiftList(const std::string& giftJson) {
     std::vector<GiftItem> out;
     if (giftJson.empty()) return out;
@@ -39,7 +63,8 @@ std::optional<std::vector<GiftItem>> parseGiftList(const std::string& giftJson) 
         if (!entry.is_object()) continue;
         GiftItem item;
         const auto type = entry.find("type");
-        if (type != entry.end() && type->is_string()) item.type = type->get<std::string>();
+        if (type != entry.end() && type->is_string())
+            item.type = giftTypeOf(type->get<std::string>());
         item.qty = wholeOf(entry, "qty");
         item.no = wholeOf(entry, "no");
         out.push_back(std::move(item));
@@ -69,7 +94,7 @@ void addGiftFunc(View& view, const std::string& giftJson, DiamondLogCase logCase
         s.PLAYERS ? rowValues(*s.PLAYERS, {"gold", "diamond", "pt", "unitindex"}) : FieldList{};
     bool paid = false, gold = false, diamond = false;
     for (const GiftItem& item : *items) {
-        if (item.type == "unit") {
+        if (item.type == GiftType::unit) {
             if (item.no <= 0) continue;
             const CharaRecord chara = getCharaData(g.platform.random(), static_cast<int>(item.no));
             summary += "\n" + chara.name;
@@ -82,16 +107,16 @@ void addGiftFunc(View& view, const std::string& giftJson, DiamondLogCase logCase
         // A quantity of 0 or less pays nothing and takes nothing away.
         if (item.qty <= 0) continue;
         PlayerRecord& p = *s.PLAYERS;
-        if (item.type == "diamond") {
+        if (item.type == GiftType::diamond) {
             summary += g.text("gift.summaryDiamonds", {qtyText(item.qty)});
             p.diamond = addedDiamond(p.diamond, item.qty).value;
             logs.push_back(diamondLogStep(diamondLogRecord(g, logCase, item.qty)));
             paid = diamond = true;
-        } else if (item.type == "pt") {
+        } else if (item.type == GiftType::pt) {
             summary += g.text("gift.summaryPt", {qtyText(item.qty)});
             p.pt = addedPt(p.pt, item.qty).value;
             paid = true;
-        } else if (item.type == "gold") {
+        } else if (item.type == GiftType::gold) {
             summary += "\nGold " + qtyText(item.qty);
             p.gold = addedGold(p.gold, item.qty).value;
             paid = gold = true;

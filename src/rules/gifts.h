@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/paid_chain.h"
@@ -17,10 +18,18 @@ namespace game {
 
 class View;
 
-// One entry of a gift list. `qty` counts for "diamond", "pt" and "gold",
-// `no` (the character) for "unit".
+// What a gift entry gives; the enumerators are the lists' names, `other`
+// stands for any other name (an entry that gives nothing).
+enum class GiftType { diamond, pt, gold, unit, other };
+
+// The type a list's entry names, and the name of a type.
+GiftType giftTypeOf(std::string_view name);
+std::string_view to_string(GiftType type);
+
+// One entry of a gift list. `qty` counts for diamond, pt and gold, `no`
+// (the character) for unit.
 struct GiftItem {
-    std::string type;
+    GiftType type = GiftType::other;
     std::int64_t qty = 0;
     std::int64_t no = 0;
 };

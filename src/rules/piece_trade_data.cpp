@@ -10,7 +10,7 @@ namespace {
 
 TradeOffer gold(int qty, int pt, int total) {
     TradeOffer o;
-    o.type = "gold";
+    o.type = TradeType::gold;
     o.qty = qty;
     o.pt = pt;
     o.total = total;
@@ -21,7 +21,7 @@ void addUnits(std::vector<TradeOffer>& list, std::initializer_list<int> numbers,
               int total) {
     for (int no : numbers) {
         TradeOffer o;
-        o.type = "units";
+        o.type = TradeType::units;
         o.no = no;
         o.pt = pt;
         o.total = total;

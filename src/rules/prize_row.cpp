@@ -19,7 +19,7 @@ namespace game {
 void drawPrizeGoods(View& view, platform::Group& row, const TradeOffer& offer, double y) {
     Game& game = view.game;
     const DrawEnv env = game.drawEnv();
-    if (offer.type != "units" || !offer.no) {
+    if (offer.type != TradeType::units || !offer.no) {
         auto gold = drawText(env, std::to_string(offer.qty.value_or(0)) + "Gold", 0, 0, 12);
         gold->x = 140;
         gold->y = y - 8;

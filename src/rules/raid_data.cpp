@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "rules/gifts.h"
 #include "rules/master_list.h"
 
 namespace game {
@@ -43,37 +44,37 @@ std::vector<RaidBossEntry> bosses() {
     return list;
 }
 
-Json amount(std::string_view type, int qty) {
-    return {{"type", type}, {"qty", qty}};
+Json amount(GiftType type, int qty) {
+    return {{"type", to_string(type)}, {"qty", qty}};
 }
 Json unit(int no) {
-    return {{"type", "unit"}, {"no", no}};
+    return {{"type", to_string(GiftType::unit)}, {"no", no}};
 }
 
 std::vector<ScoreGiftTier> scoreGifts() {
-    const std::vector<std::pair<int, Json>> tiers{{1, amount("pt", 50)},
-                                                  {5, amount("gold", 200)},
+    const std::vector<std::pair<int, Json>> tiers{{1, amount(GiftType::pt, 50)},
+                                                  {5, amount(GiftType::gold, 200)},
                                                   {10, unit(230)},
-                                                  {15, amount("gold", 300)},
-                                                  {20, amount("diamond", 10)},
-                                                  {25, amount("pt", 100)},
+                                                  {15, amount(GiftType::gold, 300)},
+                                                  {20, amount(GiftType::diamond, 10)},
+                                                  {25, amount(GiftType::pt, 100)},
                                                   {30, unit(215)},
                                                   {40, unit(92)},
                                                   {50, unit(231)},
-                                                  {60, amount("pt", 200)},
-                                                  {80, amount("diamond", 20)},
+                                                  {60, amount(GiftType::pt, 200)},
+                                                  {80, amount(GiftType::diamond, 20)},
                                                   {100, unit(231)},
                                                   {130, unit(216)},
                                                   {160, unit(231)},
                                                   {190, unit(92)},
-                                                  {240, amount("pt", 300)},
-                                                  {290, amount("gold", 500)},
-                                                  {360, amount("diamond", 30)},
+                                                  {240, amount(GiftType::pt, 300)},
+                                                  {290, amount(GiftType::gold, 500)},
+                                                  {360, amount(GiftType::diamond, 30)},
                                                   {430, unit(92)},
-                                                  {500, amount("diamond", 40)},
-                                                  {600, amount("gold", 1000)},
+                                                  {500, amount(GiftType::diamond, 40)},
+                                                  {600, amount(GiftType::gold, 1000)},
                                                   {800, unit(216)},
-                                                  {1200, amount("diamond", 50)},
+                                                  {1200, amount(GiftType::diamond, 50)},
                                                   {1600, unit(232)},
                                                   {2000, unit(217)}};
     std::vector<ScoreGiftTier> list;
@@ -94,11 +95,11 @@ RankGiftTier rankTier(int rankqty, Json gift) {
 }
 
 std::vector<RankGiftTier> rankGifts() {
-    return {rankTier(1, Json::array({unit(217), amount("gold", 20000)})),
-            rankTier(9, Json::array({unit(216), amount("gold", 10000)})),
-            rankTier(30, Json::array({unit(215), amount("gold", 5000)})),
-            rankTier(60, Json::array({unit(215), amount("gold", 3000)})),
-            rankTier(100, Json::array({amount("gold", 2000)}))};
+    return {rankTier(1, Json::array({unit(217), amount(GiftType::gold, 20000)})),
+            rankTier(9, Json::array({unit(216), amount(GiftType::gold, 10000)})),
+            rankTier(30, Json::array({unit(215), amount(GiftType::gold, 5000)})),
+            rankTier(60, Json::array({unit(215), amount(GiftType::gold, 3000)})),
+            rankTier(100, Json::array({amount(GiftType::gold, 2000)}))};
 }
 
 template <class T>

@@ -2,8 +2,18 @@
 
 namespace game {
 
+std::string_view to_string(TradeType type) {
+    return type == TradeType::gold ? "gold" : "units";
+}
+
+std::optional<TradeType> tradeTypeOf(std::string_view name) {
+    if (name == "units") return TradeType::units;
+    if (name == "gold") return TradeType::gold;
+    return std::nullopt;
+}
+
 platform::Json toJson(const TradeOffer& offer) {
-    platform::Json j = {{"i", offer.i}, {"type", offer.type}, {"pt", offer.pt}};
+    platform::Json j = {{"i", offer.i}, {"type", to_string(offer.type)}, {"pt", offer.pt}};
     if (offer.no) j["no"] = *offer.no;
     if (offer.qty) j["qty"] = *offer.qty;
     if (offer.total) j["total"] = *offer.total;

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const game::TradeOffer& o = offers[k];
         if (o.pt < 0) std::abort();
         if (k > 0 && offers[k - 1].i > o.i) std::abort();
-        const bool unit = o.type == "units" && o.no && !o.qty;
-        const bool gold = o.type == "gold" && o.qty && *o.qty >= 1 && !o.no;
+        const bool unit = o.type == game::TradeType::units && o.no && !o.qty;
+        const bool gold = o.type == game::TradeType::gold && o.qty && *o.qty >= 1 && !o.no;
         if (!unit && !gold) std::abort();
     }
     return 0;

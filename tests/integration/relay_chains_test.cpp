@@ -364,7 +364,7 @@ const std::vector<Chain>& chains() {
              PlayerRecord after = *g.state.PLAYERS;
              after.piece -= 100;
              after.unitindex += 1;
-             const TradeOffer offer{1, "units", 13, std::nullopt, 100, std::nullopt};
+             const TradeOffer offer{1, TradeType::units, 13, std::nullopt, 100, std::nullopt};
              return shardExchangeChain(g.state.AID, *g.state.PLAYERS, after, offer,
                                        {drawn(g.state, 13, 1)});
          })},
@@ -400,7 +400,7 @@ const std::vector<Chain>& chains() {
              spent.winpt -= 200;
              PlayerRecord got = *g.state.PLAYERS;
              got.unitindex += 1;
-             const TradeOffer offer{2, "units", 13, std::nullopt, 200, std::nullopt};
+             const TradeOffer offer{2, TradeType::units, 13, std::nullopt, 200, std::nullopt};
              return arena::tradeChain(g.state.AID, arenaBefore(g.state), spent, *g.state.PLAYERS,
                                       got, offer, {drawn(g.state, 13, 1)});
          })},

@@ -126,7 +126,7 @@ PaidChain tradeGold(ArenaPayer& p) {
     spent.winpt -= 700;
     PlayerRecord got = p.player;
     got.gold += 1000;
-    const TradeOffer offer{1, "gold", std::nullopt, 1000, 700, std::nullopt};
+    const TradeOffer offer{1, TradeType::gold, std::nullopt, 1000, 700, std::nullopt};
     return arena::tradeChain(p.id(), p.arena, spent, p.player, got, offer, {});
 }
 
@@ -140,7 +140,7 @@ PaidChain tradeUnit(ArenaPayer& p) {
     u.index = kUnitIndex;
     u.no = 13;
     u.lv = 1;
-    const TradeOffer offer{2, "units", 13, std::nullopt, 200, std::nullopt};
+    const TradeOffer offer{2, TradeType::units, 13, std::nullopt, 200, std::nullopt};
     return arena::tradeChain(p.id(), p.arena, spent, p.player, got, offer, {u});
 }
 

@@ -55,10 +55,10 @@ TEST(ArenaRules, QuestionsCarryTheirAmounts) {
     EXPECT_EQ(arena::retreatQuestion(4, 3, false), retreat);
     EXPECT_EQ(arena::retreatQuestion(4, 3, true),
               retreat + "\n[!]現在確約中ですがよろしいですか？");
-    TradeOffer gold{1, "gold", std::nullopt, 5000, 300, std::nullopt};
+    TradeOffer gold{1, TradeType::gold, std::nullopt, 5000, 300, std::nullopt};
     EXPECT_EQ(arena::tradeQuestion(gold, "", 300),
               "5000Goldを獲得します\n勝利Pt300 → 0\nよろしいですか？");
-    TradeOffer unit{2, "units", 13, std::nullopt, 1000, std::nullopt};
+    TradeOffer unit{2, TradeType::units, 13, std::nullopt, 1000, std::nullopt};
     EXPECT_EQ(arena::tradeQuestion(unit, "X", 1500),
               "Xを獲得します\n勝利Pt1500 → 500\nよろしいですか？");
 }
@@ -82,7 +82,7 @@ TEST(ArenaRules, PrizeListIsReadByPlaceAndLeavesOutWhatItCannotShow) {
          {1, 2, 3}},
         {"unknown type, gold 0, unknown character, no price",
          "[" + unit +
-             R"(,{"i":2,"type":"item","pt":1},{"i":3,"type":"gold","qty":0,"pt":1},)"
+             R"(,{"i":2,"type":"item","pt":1},{"i":6,"type":7,"pt":1},{"i":3,"type":"gold","qty":0,"pt":1},)"
              R"({"i":4,"type":"units","no":999999,"pt":1},{"i":5,"type":"gold","qty":1}])",
          {1}},
         // Past an int they would wrap: a price into a gain, 2^32 + 13 into character 13.
@@ -192,13 +192,14 @@ TEST(ArenaRules, PaidChainsTakeWhatThePlayerGivesFirst) {
     UnitRecord u;
     u.index = 7;
     u.no = 13;
-    for (const char* type : {"gold", "units"}) {
+    for (const TradeType type : {TradeType::gold, TradeType::units}) {
+        SCOPED_TRACE(to_string(type));
         TradeOffer offer{1, type, 13, 100, 500, std::nullopt};
         const auto chain = arena::tradeChain(9, aBefore, aAfter, pBefore, pAfter, offer, {u});
         ASSERT_FALSE(chain.steps.empty());
-        EXPECT_EQ(chain.steps[0].table, "battles") << type;
-        EXPECT_EQ(chain.steps.back().table, "players") << type;
-        EXPECT_EQ(chain.steps.size(), std::string(type) == "gold" ? 2u : 3u);
+        EXPECT_EQ(chain.steps[0].table, "battles");
+        EXPECT_EQ(chain.steps.back().table, "players");
+        EXPECT_EQ(chain.steps.size(), type == TradeType::gold ? 2u : 3u);
     }
 }
 

@@ -37,6 +37,20 @@ const ChainStep kClaim =
 const std::string kClaimSent =
     RulesWorld::saveText("newsOpen", {{"flag", 2}}, false, {{"mid", kAid}, {"mailsid", 77}});
 
+// Each entry keeps its place; a name of no gift, or a type that is no text, gives nothing.
+TEST(GiftList, EachTypeIsReadByItsName) {
+    const auto items = parseGiftList(
+        R"([{"type":"diamond"},{"type":"pt"},{"type":"gold"},{"type":"unit"},{"type":"units"},)"
+        R"({"type":"Gold"},{"type":3},{}])");
+    ASSERT_TRUE(items);
+    std::vector<GiftType> types;
+    for (const GiftItem& item : *items) types.push_back(item.type);
+    using enum GiftType;
+    EXPECT_EQ(types, (std::vector<GiftType>{diamond, pt, gold, unit, other, other, other, other}));
+    for (const GiftType type : {diamond, pt, gold, unit, other})
+        EXPECT_EQ(giftTypeOf(to_string(type)), type) << to_string(type);
+}
+
 // A quantity or number past what 64 bits hold reads as none, never as a wrapped value.
 TEST(GiftList, NumbersPastTheWholeRangeReadAsNone) {
     const auto items = parseGiftList(

@@ -38,6 +38,7 @@ TEST(ShardRules, OnlyShowableOffersAreReadAndListedByTotalInPlaceOrder) {
         {"i": 2, "type": "units", "no": 249, "pt": 1},
         {"i": 4, "type": "gold", "qty": 0, "pt": 1},
         {"i": 5, "type": "diamond", "qty": 5, "pt": 1},
+        {"i": 6, "type": 7, "qty": 5, "pt": 1},
         {"type": "gold", "qty": 5, "pt": 1},
         "not an entry",
         {"i": 0, "type": "gold", "qty": 100, "pt": 1}
@@ -138,7 +139,7 @@ TEST_F(ShardExchange, AUnitOfferPaysShardsFirstAndAFailureStopsBeforeTheUnit) {
     open(offers(), 60, 65);
     ASSERT_TRUE(piece_);
     const auto unitOffer = piece_->now->pieceTradeData[1];
-    ASSERT_EQ(unitOffer.type, "units");
+    ASSERT_EQ(unitOffer.type, TradeType::units);
     piece_->trade(unitOffer);
     w.message();
     w.tap(220, 320);

@@ -15,10 +15,10 @@ namespace {
 constexpr std::int64_t kTokyoMidnight = 1798729200;
 
 std::optional<LoginReward> pt(std::int64_t qty, std::int64_t day = 0) {
-    return LoginReward{"mark_pt", qty, day};
+    return LoginReward{LoginRewardType::mark_pt, qty, day};
 }
 std::optional<LoginReward> dia(std::int64_t qty, std::int64_t day = 0) {
-    return LoginReward{"icon_diamond", qty, day};
+    return LoginReward{LoginRewardType::icon_diamond, qty, day};
 }
 
 TEST(LoginBonus, TodayAndTheNextRewardByLoginCount) {

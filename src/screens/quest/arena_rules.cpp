@@ -79,7 +79,7 @@ std::string retreatQuestion(std::int64_t win, std::int64_t arenaClass, bool insu
 
 std::string tradeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t winpt,
                           std::string_view lang) {
-    const bool gold = offer.type == "gold";
+    const bool gold = offer.type == TradeType::gold;
     return getTextData(gold ? "arena.tradeGold" : "arena.tradeUnit", lang,
                        {gold ? n(offer.qty.value_or(0)) : name, n(winpt), n(winpt - offer.pt)});
 }
@@ -102,24 +102,26 @@ std::vector<TradeOffer> readTradeOffers(std::string_view trade) {
         }
         offer.i = *i;
         offer.pt = *pt;
-        offer.type = keyText(entry, "type");
-        if (offer.type == "units") {
+        const auto type = tradeTypeOf(keyText(entry, "type"));
+        if (!type) {
+            warnOnce("type", "a prize of an unknown type is left out");
+            continue;
+        }
+        offer.type = *type;
+        if (offer.type == TradeType::units) {
             const auto no = keyInt(entry, "no");
             if (!no || lookupCharaData(*no).name.empty()) {
                 warnOnce("unit", "a unit prize without a character record is left out");
                 continue;
             }
             offer.no = *no;
-        } else if (offer.type == "gold") {
+        } else {
             const auto qty = keyInt(entry, "qty");
             if (!qty || *qty < 1) {
                 warnOnce("gold", "a gold prize below 1 is left out");
                 continue;
             }
             offer.qty = *qty;
-        } else {
-            warnOnce("type", "a prize of an unknown type is left out");
-            continue;
         }
         out.push_back(std::move(offer));
     }
@@ -233,7 +235,7 @@ PaidChain tradeChain(std::int64_t aid, const ArenaRecord& arenaBefore,
     const FieldList key = {{"id", aid}};
     chain.steps.push_back(ChainStep::save("battles", key, rowValues(arenaAfter, {"winpt"}),
                                           rowValues(arenaBefore, {"winpt"})));
-    if (offer.type == "gold") {
+    if (offer.type == TradeType::gold) {
         chain.steps.push_back(ChainStep::save("players", key, rowValues(playerAfter, {"gold"}),
                                               rowValues(playerBefore, {"gold"})));
         return chain;

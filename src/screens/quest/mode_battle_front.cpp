@@ -487,7 +487,7 @@ void ModeBattleFront::trade(const TradeOffer& offer) {
     const ArenaRecord arenaBefore = *s.BATTLES;
     addWinpt(s, -offer.pt);
     TakenUnits taken;
-    const bool unit = offer.type != "gold";
+    const bool unit = offer.type != TradeType::gold;
     if (unit) {
         std::vector<UnitRecord> list(1);
         list[0].no = *offer.no;

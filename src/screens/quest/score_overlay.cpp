@@ -11,6 +11,7 @@
 #include "core/widgets.h"
 #include "platform/log.h"
 #include "rules/chara_data.h"
+#include "rules/gifts.h"
 #include "rules/status_card.h"
 #include "rules/unit_growth.h"
 #include "screens/quest/quest_kit.h"
@@ -113,15 +114,21 @@ struct GiftLook {
 GiftLook lookOf(const Json& gift, bool rankList, int& no, const Game& game) {
     const std::string type = gift.is_object() ? gift.value("type", std::string()) : std::string();
     const std::string qty = std::to_string(quest::numberIn(gift, "qty", 0));
-    if (type == "unit" || type == "units") {
-        no = static_cast<int>(quest::numberIn(gift, "no", 0));
-        return {lookupCharaData(no).name, ""};
+    // A unit shows under the trade lists' name too.
+    switch (type == "units" ? GiftType::unit : giftTypeOf(type)) {
+        case GiftType::unit:
+            no = static_cast<int>(quest::numberIn(gift, "no", 0));
+            return {lookupCharaData(no).name, ""};
+        case GiftType::gold:
+            return {qty + "Gold", "image/item/gold.png"};
+        case GiftType::diamond:
+            return {game.text("gift.diamonds", {qty}), "image/ui/icon_diamond.png"};
+        case GiftType::pt:
+            return {game.text("gift.points", {qty}),
+                    rankList ? "image/ui/icon_present_a.png" : "image/ui/icon_pt.png"};
+        case GiftType::other:
+            break;
     }
-    if (type == "gold") return {qty + "Gold", "image/item/gold.png"};
-    if (type == "diamond") return {game.text("gift.diamonds", {qty}), "image/ui/icon_diamond.png"};
-    if (type == "pt")
-        return {game.text("gift.points", {qty}),
-                rankList ? "image/ui/icon_present_a.png" : "image/ui/icon_pt.png"};
     platform::Log::get().once(
         platform::LogLevel::Warn, "score:gifttype:" + type,
         "score battle: a gift of unknown type \"" + type + "\" is shown blank");

@@ -206,7 +206,7 @@ void ModeEtcPiece::exchange(const TradeOffer& offer) {
     const PlayerRecord before = *s.PLAYERS;
     addPiece(s, -offer.pt);
     TakenUnits taken;
-    if (offer.type == "gold") {
+    if (offer.type == TradeType::gold) {
         s.PLAYERS->gold = addedGold(before.gold, offer.qty.value_or(0)).value;
     } else {
         std::vector<UnitRecord> list(1);
@@ -215,7 +215,7 @@ void ModeEtcPiece::exchange(const TradeOffer& offer) {
         taken = takeUnits(s, list);
     }
     PaidChain chain = shardExchangeChain(s.AID, before, *s.PLAYERS, offer, taken.units);
-    const bool unit = offer.type != "gold";
+    const bool unit = offer.type != TradeType::gold;
     chain.effects.push_back([this, &g = game, unit, newBooks = taken.newBooks] {
         if (unit) addBooks(g, newBooks);
         if (g.gm().nowView() != this) return;

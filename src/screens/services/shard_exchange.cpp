@@ -34,26 +34,30 @@ std::vector<TradeOffer> readShardOffers(const platform::Json& data) {
             continue;
         }
         offer.i = static_cast<int>(*i);
-        offer.type = entry.value("type", std::string());
+        // A type that is no text is one of no offer (value() would throw on it).
+        const std::string typeName = keyText(entry, "type");
+        const auto type = tradeTypeOf(typeName);
+        if (!type) {
+            skipped("type " + typeName);
+            continue;
+        }
+        offer.type = *type;
         offer.pt = static_cast<int>(keyWhole(entry, "pt").value_or(0));
         if (const auto total = keyWhole(entry, "total")) offer.total = static_cast<int>(*total);
-        if (offer.type == "units") {
+        if (offer.type == TradeType::units) {
             const auto no = keyWhole(entry, "no");
             if (!no || lookupCharaData(static_cast<int>(*no)).name.empty()) {
                 skipped("a unit without a character record");
                 continue;
             }
             offer.no = static_cast<int>(*no);
-        } else if (offer.type == "gold") {
+        } else {
             const auto qty = keyWhole(entry, "qty");
             if (!qty || *qty < 1) {
                 skipped("gold below 1");
                 continue;
             }
             offer.qty = static_cast<int>(*qty);
-        } else {
-            skipped("type " + offer.type);
-            continue;
         }
         out.push_back(std::move(offer));
     }
@@ -74,7 +78,7 @@ std::vector<TradeOffer> listedShardOffers(std::vector<TradeOffer> offers, std::i
 std::string exchangeQuestion(const TradeOffer& offer, const std::string& name, std::int64_t held,
                              std::string_view lang) {
     const std::string what =
-        offer.type == "gold" ? std::to_string(offer.qty.value_or(0)) + "Gold" : name;
+        offer.type == TradeType::gold ? std::to_string(offer.qty.value_or(0)) + "Gold" : name;
     return getTextData("piece.sure", lang,
                        {what, std::to_string(held), std::to_string(held - offer.pt)});
 }
@@ -84,7 +88,7 @@ PaidChain shardExchangeChain(std::int64_t aid, const PlayerRecord& before,
                              const std::vector<UnitRecord>& unit) {
     PaidChain chain{"shard exchange"};
     const FieldList key = {{"id", aid}};
-    if (offer.type == "gold") {
+    if (offer.type == TradeType::gold) {
         // Price and goods are columns of one row: one save.
         chain.steps.push_back(ChainStep::save("players", key, rowValues(after, {"piece", "gold"}),
                                               rowValues(before, {"piece", "gold"})));

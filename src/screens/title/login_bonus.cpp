@@ -26,14 +26,14 @@ namespace game {
 
 namespace {
 
-constexpr const char* kPt = "mark_pt";
-constexpr const char* kDiamond = "icon_diamond";
+constexpr LoginRewardType kPt = LoginRewardType::mark_pt;
+constexpr LoginRewardType kDiamond = LoginRewardType::icon_diamond;
 // Rereads of an `alerts` row that changed between its read and its reset.
 constexpr int kAlertsRereads = 3;
 
 struct TableEntry {
     std::int64_t day;
-    const char* type;
+    LoginRewardType type;
     std::int64_t qty;
 };
 // Days up to 100 with a reward, in order.
@@ -96,15 +96,13 @@ void showBonusWindow(ModeHome& home, const LoginBonusTotals& totals) {
             drawLine(env, *layer,
                      home.game.text("loginBonus.total", {std::to_string(totals.logincount)}), 16,
                      kMint, 225);
-            drawRewardRow(env, *layer, "image/ui/" + totals.today->type + ".png", 0.5,
-                          totals.today->qty, 255);
+            drawRewardRow(env, *layer, rewardIcon(totals.today->type), 0.5, totals.today->qty, 255);
         }
         if (totals.next) {
             drawLine(env, *layer,
                      home.game.text("loginBonus.next", {std::to_string(totals.next->day)}), 12,
                      kInk, 290);
-            drawRewardRow(env, *layer, "image/ui/" + totals.next->type + ".png", 0.5,
-                          totals.next->qty, 318);
+            drawRewardRow(env, *layer, rewardIcon(totals.next->type), 0.5, totals.next->qty, 318);
         }
     };
     content.souceImage = {{anchor}};
@@ -211,6 +209,10 @@ void lookAtAlerts(ModeHome& home, int rereads) {
 }
 
 }  // namespace
+
+std::string rewardIcon(LoginRewardType type) {
+    return type == kDiamond ? "image/ui/icon_diamond.png" : "image/ui/mark_pt.png";
+}
 
 std::optional<LoginReward> loginRewardOf(std::int64_t logincount) {
     if (logincount > kTableEnd) {

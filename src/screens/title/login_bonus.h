@@ -19,10 +19,16 @@ struct Setting;
 inline constexpr std::int64_t kLoginGold = 3000;
 inline constexpr std::int64_t kAlertsSpacing = 60;
 
-// A login reward: `type` "mark_pt" (friend points) or "icon_diamond" (diamonds), also the
-// name of its icon; `day` is how many days away the next reward is.
+// What a login reward pays: friend points or diamonds; each enumerator is also the name of
+// its icon.
+enum class LoginRewardType { mark_pt, icon_diamond };
+
+// The reward's icon, "image/ui/<type>.png".
+std::string rewardIcon(LoginRewardType type);
+
+// A login reward; `day` is how many days away the next reward is.
 struct LoginReward {
-    std::string type;
+    LoginRewardType type = LoginRewardType::mark_pt;
     std::int64_t qty = 0;
     std::int64_t day = 0;
     bool operator==(const LoginReward&) const = default;
