@@ -11,6 +11,7 @@
 #include "../core/kit_test_support.h"
 #include "../rules/rules_world.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "core/view_names.h"
 #include "rules/chara_data.h"
 #include "screens/services/shard_exchange.h"
@@ -131,7 +132,7 @@ TEST_F(ShardExchange, AGoldOfferAtTheExactBalanceIsOneSaveAndListsWhatItReached)
     EXPECT_EQ(w.player().piece, 0);
     EXPECT_EQ(w.player().gold, 600);
     EXPECT_EQ(listed(), 3) << "105 used now reach total 6, not 200";
-    EXPECT_NE(w.message().find(ModeEtcPiece::kNewGoods), std::string::npos);
+    EXPECT_NE(w.message().find(getTextData("piece.newGoods", "ja")), std::string::npos);
     EXPECT_EQ(file("msg_piece_trade_1"), "true");
 }
 
@@ -187,7 +188,7 @@ TEST_F(ShardExchange, NewGoodsOpenOnlyPastOneShardUsedAndButtonsAboveTheBalanceA
     w.reply("UPDATE");
     w.settle(6);
     EXPECT_EQ(listed(), 3);
-    EXPECT_EQ(w.message().find(ModeEtcPiece::kNewGoods), std::string::npos);
+    EXPECT_EQ(w.message().find(getTextData("piece.newGoods", "ja")), std::string::npos);
     // The offer of 50 shards with none held: dimmed, a tap asks nothing.
     w.sent();
     auto button = named("trade_3");

@@ -28,6 +28,14 @@ using testing::textsIn;
 
 constexpr std::int64_t kNow = 1800000000;
 
+std::string invalidCode() {
+    return getTextData("code.invalid", "ja");
+}
+// The message of a code redeemed, with the gifts' summary.
+std::string received(std::string_view summary = "") {
+    return getTextData("code.received", "ja", {summary});
+}
+
 platform::Json codeRow(std::int64_t start, std::int64_t end, std::int64_t user, std::int64_t type) {
     return {{"id", "4"},
             {"code", "ABC"},
@@ -126,7 +134,7 @@ TEST(EtcCode, AFirstRedemptionMakesTheUseRowThenClaims) {
     EXPECT_EQ(bodies[1], "INSERT INTO `codeUses` (`id`) VALUES (7)");
     EXPECT_NE(bodies[3].find("codes"), std::string::npos);
     EXPECT_NE(bodies[4].find("user=7"), std::string::npos) << bodies[4];
-    EXPECT_NE(c.message().find(ModeEtcCode::kReceived), std::string::npos);
+    EXPECT_NE(c.message().find(received()), std::string::npos);
 }
 
 TEST(EtcCode, EachOutcomeLeadsBackToTheMenuOrTheTitle) {
@@ -137,17 +145,17 @@ TEST(EtcCode, EachOutcomeLeadsBackToTheMenuOrTheTitle) {
         const char* after = views::mode_etc;  // where the screen's alert leads
     } cases[] = {
         {"uses unread", {"!"}, getTextData(3)},
-        {"no such code", {R"({"id":"7","data":""})", "NoData"}, ModeEtcCode::kInvalid},
+        {"no such code", {R"({"id":"7","data":""})", "NoData"}, invalidCode()},
         {"out of its period",
          {R"({"id":"7","data":""})", codeRow(kNow + 1, kNow + 5, 0, 0).dump()},
-         ModeEtcCode::kInvalid},
+         invalidCode()},
         {"the type redeemed before",
          {R"({"id":"7","data":"{\"3\":5}"})", codeRow(kNow, kNow, 0, 3).dump()},
-         ModeEtcCode::kInvalid},
+         invalidCode()},
         {"the use row still missing", {"NoData", "null", "NoData"}, ""},
         {"the claim refused",
          {R"({"id":"7","data":""})", codeRow(kNow, kNow, 0, 0).dump(), "REFUSED"},
-         ModeEtcCode::kInvalid,
+         invalidCode(),
          views::mode_title},
         {"the claim failing",
          {R"({"id":"7","data":""})", codeRow(kNow, kNow, 0, 0).dump(), "!"},
@@ -175,7 +183,7 @@ TEST(EtcCode, EachOutcomeLeadsBackToTheMenuOrTheTitle) {
             c.answerAlert();
             EXPECT_EQ(c.current(), k.after);
         }
-        EXPECT_EQ(c.message().find(ModeEtcCode::kReceived), std::string::npos);
+        EXPECT_EQ(c.message().find(received()), std::string::npos);
     }
 }
 
@@ -219,9 +227,7 @@ TEST_F(EtcCodeServer, OfTwoPlayersClaimingOneCodeTheFirstGetsItsGifts) {
     const std::int64_t aid = a->w.state().AID;
     a->redeem(code, 200);
     const std::string shown = a->message();
-    EXPECT_NE(
-        shown.find(std::string(ModeEtcCode::kReceived) + "\nダイヤ 5個\nダイヤ 1個\nダイヤ 2個"),
-        std::string::npos)
+    EXPECT_NE(shown.find(received("\nダイヤ 5個\nダイヤ 1個\nダイヤ 2個")), std::string::npos)
         << shown << " " << a->alertMessage();
     EXPECT_EQ(cell(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?", aid), "18");
     EXPECT_EQ(
@@ -232,7 +238,7 @@ TEST_F(EtcCodeServer, OfTwoPlayersClaimingOneCodeTheFirstGetsItsGifts) {
     EXPECT_EQ(cell(kSubex, "SELECT `data` FROM `codeUses` WHERE `id`=?", aid), "");
 
     b->redeem(code, 200);
-    EXPECT_EQ(b->alertMessage(), ModeEtcCode::kInvalid);
+    EXPECT_EQ(b->alertMessage(), invalidCode());
     EXPECT_EQ(cell(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?", b->w.state().AID), "10");
     live_->db(kSubex, "DELETE FROM `codes` WHERE `code`=?", {Param::ofText(code)});
 }

@@ -181,7 +181,7 @@ TEST_F(EtcNameServer, TakenNamesAndNamesThatOnlyLookAlike) {
         n->type(c.typed);
         n->confirm(60);
         if (c.taken) {
-            EXPECT_EQ(n->answerAlert(), ModeEtcName::kTaken);
+            EXPECT_EQ(n->answerAlert(), getTextData("name.taken", "ja"));
             EXPECT_EQ(n->current(), views::mode_etc_name);
             EXPECT_EQ(n->screen().typed(), c.typed);
             EXPECT_EQ(n->screen().form()->y, 0);
@@ -199,7 +199,7 @@ TEST_F(EtcNameServer, TheOwnNameIsTaken) {
     auto n = world(aid, mine);
     n->type(mine);
     n->confirm(60);
-    EXPECT_EQ(n->answerAlert(), ModeEtcName::kTaken);
+    EXPECT_EQ(n->answerAlert(), getTextData("name.taken", "ja"));
 }
 
 // The loopback transport with a step of the other player's before each request is sent.
@@ -231,7 +231,7 @@ TEST_F(EtcNameServer, OfTwoPlayersRacingForOneNameTheSecondSaveGetsTheTakenAlert
     n->type(wanted);
     n->confirm(60);
     EXPECT_EQ(race->sent, 2);
-    EXPECT_EQ(n->answerAlert(), ModeEtcName::kTaken);
+    EXPECT_EQ(n->answerAlert(), getTextData("name.taken", "ja"));
     EXPECT_EQ(n->current(), views::mode_etc_name);
     EXPECT_EQ(stored(b), wanted);
     EXPECT_EQ(stored(a).substr(0, 2), "ra");

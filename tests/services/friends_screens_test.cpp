@@ -10,6 +10,7 @@
 #include "core/loading_overlay.h"
 #include "core/local_files.h"
 #include "core/message_window.h"
+#include "core/text_data.h"
 #include "rules/friends.h"
 #include "screens/services/friend_lists.h"
 #include "screens/services/mode_friend.h"
@@ -144,7 +145,8 @@ TEST(FriendList, WhatEachReadReplyDraws) {
         EXPECT_EQ(f.file(), c.file);
         const std::string texts = textsIn(*s.scrollGroup()->parent());
         EXPECT_NE(texts.find(std::to_string(c.qty) + "/21"), std::string::npos) << texts;
-        EXPECT_EQ(texts.find(ModeFriend::kNone) != std::string::npos, c.drawn.empty());
+        EXPECT_EQ(texts.find(getTextData("friend.none", "ja")) != std::string::npos,
+                  c.drawn.empty());
         EXPECT_FALSE(f.w.gm().nowLoadingGroup().shown());
         EXPECT_FALSE(f.networkAlert());
     }
@@ -226,7 +228,7 @@ TEST(FriendList, ARemovalDeletesThePairRowAndDrawsTheListAgain) {
         EXPECT_FALSE(f.w.state().FRIEND);
         EXPECT_EQ(s.popGroup()->numChildren(), 0);
         EXPECT_EQ(s.statusGroup()->numChildren(), 0);
-        EXPECT_NE(f.message().find(ModeFriend::kRemoved), std::string::npos);
+        EXPECT_NE(f.message().find(getTextData("friend.removed", "ja")), std::string::npos);
         EXPECT_EQ(f.file(), R"({"2":true})");
     }
 }
@@ -295,7 +297,7 @@ TEST(FriendApp, AcceptanceIntoTheLastPlaceThenAtTheLimit) {
     s.accept(9, "p9");
     f.w.frames(4);
     ASSERT_EQ(f.sent().size(), 1u);
-    EXPECT_NE(f.message().find(std::string("p9") + FriendAppScreen::kBecameFriends),
+    EXPECT_NE(f.message().find(getTextData("friend.becameFriends", "ja", {"p9"})),
               std::string::npos);
     f.closeMessage();
     EXPECT_EQ(s.friendsQty(), 21);
@@ -307,7 +309,7 @@ TEST(FriendApp, AcceptanceIntoTheLastPlaceThenAtTheLimit) {
     s.accept(8, "p8");
     f.w.frames(4);
     EXPECT_TRUE(f.sent().empty());
-    EXPECT_NE(f.message().find(FriendAppScreen::kFull), std::string::npos);
+    EXPECT_NE(f.message().find(getTextData("friend.full", "ja")), std::string::npos);
     EXPECT_EQ(drawnRows(s, "applicant_"), (std::vector<std::string>{"8", "7"}));
 }
 
@@ -321,7 +323,8 @@ TEST(FriendApp, AnAcceptanceCountsOnlyWhenTheServerChangedTheRow) {
         f.w.frames(30);
         EXPECT_TRUE(f.networkAlert());
         EXPECT_EQ(f.file(), "");
-        EXPECT_EQ(textsIn(*f.w.gm().front_message()).find(FriendAppScreen::kBecameFriends),
+        EXPECT_EQ(textsIn(*f.w.gm().front_message())
+                      .find(getTextData("friend.becameFriends", "ja", {""})),
                   std::string::npos);
     }
 }
@@ -405,7 +408,8 @@ TEST(FriendSearch, TheFormSendsAtMostTenCharacters) {
         } else {
             EXPECT_TRUE(bodies.empty());
             if (!c.typed.empty()) {
-                EXPECT_NE(f.message().find(ModeFriendSearch::kTooLong), std::string::npos);
+                EXPECT_NE(f.message().find(getTextData("friend.searchTooLong", "ja")),
+                          std::string::npos);
                 EXPECT_EQ(fields.text(s.field()), c.typed);
             }
         }

@@ -121,7 +121,7 @@ void FriendAppScreen::accept(std::int64_t other, const std::string& name) {
     const std::int64_t lv = game.state.MASTERS ? game.state.MASTERS->lv : 1;
     if (now_->friendsQty >= getFriendMax(lv)) {
         gm.nowLoadingGroup().stopFunc();
-        say(*this, kFull);
+        say(*this, game.text("friend.full"));
         return;
     }
     const std::int64_t rowId = it->id;
@@ -138,7 +138,7 @@ void FriendAppScreen::accept(std::int64_t other, const std::string& name) {
                            gm.nowLoadingGroup().stopFunc();
                            ++now_->friendsQty;
                            now_->step = Step::Draw;
-                           say(*this, name + kBecameFriends);
+                           say(*this, game.text("friend.becameFriends", {name}));
                        }),
                        false);
 }

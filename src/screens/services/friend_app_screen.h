@@ -26,8 +26,6 @@ struct FriendAppKind {
 // The list of pending applications, received (accept or refuse each) or sent (withdraw each).
 class FriendAppScreen : public FriendListScreen {
   public:
-    static constexpr const char* kFull = "フレンド数がいっぱいです";
-    static constexpr const char* kBecameFriends = "とフレンドになりました";
     // The row's buttons, from the row's centre.
     static constexpr double kAcceptX = 110, kRefuseX = 60;
 

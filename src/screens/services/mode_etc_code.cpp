@@ -158,11 +158,13 @@ void ModeEtcCode::readCode(const std::string& code, const platform::Json& uses,
             const Reply reply = classifyReply(r);
             if (reply.kind == ReplyKind::TransportError)
                 return alert(getTextData(2), getTextData(3));
-            if (reply.kind == ReplyKind::NoData) return alert(getTextData(17), kInvalid);
+            if (reply.kind == ReplyKind::NoData)
+                return alert(getTextData(17), game.text("code.invalid"));
             if (reply.kind != ReplyKind::Json || !reply.json.is_object())
                 return NetworkErrorMessage(*this);
             const CodeDecision decision = decideCode(reply.json, uses, game.state.TimeMaster);
-            if (decision == CodeDecision::Invalid) return alert(getTextData(17), kInvalid);
+            if (decision == CodeDecision::Invalid)
+                return alert(getTextData(17), game.text("code.invalid"));
             grant(code, reply.json, decision, uses, stored);
         }));
 }
@@ -188,13 +190,13 @@ void ModeEtcCode::grant(const std::string& code, const platform::Json& row, Code
                 visit().guard([this](const std::string& summary) {
                     gm.nowLoadingGroup().stopFunc();
                     MessageContent content;
-                    content.souce = {std::string(kReceived) + summary};
+                    content.souce = {game.text("code.received", {summary})};
                     makeMessage(*this, std::move(content), std::nullopt, [this] { toMenu(); });
                 }),
                 {std::move(use)}, visit().guard([this] {
                     // Taken meanwhile: the gifts stand in memory already, so the title loads the
                     // player's rows again.
-                    etcAlert(*this, getTextData(17), kInvalid, getTextData(25),
+                    etcAlert(*this, getTextData(17), game.text("code.invalid"), getTextData(25),
                              [this] { gm.setView(views::mode_title); });
                 }));
 }

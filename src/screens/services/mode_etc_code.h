@@ -26,8 +26,6 @@ CodeDecision decideCode(const platform::Json& codeRow, const platform::Json& use
 class ModeEtcCode : public View {
   public:
     static constexpr const char* kName = views::mode_etc_code;
-    static constexpr const char* kInvalid = "無効なコードです";
-    static constexpr const char* kReceived = "特典を受け取りました";
     // The field and OK high enough that the four notes under their window clear the HUD.
     static constexpr double kFieldY = 170;
     static constexpr double kOkY = 220;

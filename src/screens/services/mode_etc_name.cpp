@@ -132,7 +132,8 @@ void ModeEtcName::showForm() {
 }
 
 void ModeEtcName::taken() {
-    etcAlert(*this, getTextData(17), kTaken, getTextData(25), [this] { showForm(); });
+    etcAlert(*this, getTextData(17), game.text("name.taken"), getTextData(25),
+             [this] { showForm(); });
 }
 
 void ModeEtcName::failed() {

@@ -20,7 +20,6 @@ class ModeEtcName : public View {
     static constexpr double kFieldY = 215;
     static constexpr double kOkY = 265;
     static constexpr double kOutOfView = 1000;
-    static constexpr const char* kTaken = "既に使われています";
     // The server's answer to a save that would give a unique column a value another row holds.
     static constexpr std::string_view kUniqueRefusal = "ERROR: a row with that unique value exists";
 

@@ -109,7 +109,7 @@ void ModeEtcPiece::advFunc(const std::string& key) {
 
 void ModeEtcPiece::listUpdateMessage() {
     MessageContent content;
-    content.souce = {kNewGoods};
+    content.souce = {game.text("piece.newGoods")};
     makeMessage(*this, std::move(content));
 }
 

@@ -19,7 +19,6 @@ class ModeEtcPiece : public View {
     static constexpr double kTy = 100;
     static constexpr double kEy = 420;
     static constexpr double kRowStep = 70;
-    static constexpr const char* kNewGoods = "いつもありがとうございます\n新しい品を入荷しましたよ";
 
     using View::View;
 

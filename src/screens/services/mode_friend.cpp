@@ -101,7 +101,8 @@ void ModeFriend::draw() {
         shown[id] = true;
     }
     if (k == 0) {
-        auto none = drawText(env, kNone, 0, 0, 14, platform::Color{255, 255, 255, 255});
+        auto none =
+            drawText(env, game.text("friend.none"), 0, 0, 14, platform::Color{255, 255, 255, 255});
         none->name = "none";
         now_->scrollGroup->insert(none);
         none->x = platform::kStageWidth / 2;
@@ -245,7 +246,7 @@ void ModeFriend::remove(std::int64_t other) {
         resetViewB(*layers_->pop);
         resetViewB(*layers_->status);
         MessageContent content;
-        content.souce = {kRemoved};
+        content.souce = {game.text("friend.removed")};
         makeMessage(*this, std::move(content));
     });
 }

@@ -18,8 +18,6 @@ namespace game {
 class ModeFriend : public FriendListScreen {
   public:
     static constexpr const char* kName = views::mode_friend;
-    static constexpr const char* kNone = "フレンドはいません";
-    static constexpr const char* kRemoved = "フレンドを解除しました";
     // Places on the friend card, in stage points.
     static constexpr double kCardMailX = 220, kCardRemoveX = 100, kCardButtonY = 300;
     static constexpr double kCardTokenX = 80, kCardTokenY = 225;

@@ -64,7 +64,7 @@ void ModeFriendSearch::confirm() {
     game.platform.textFields().releaseFocus();
     if (utf8len(target) > kMaxChars) {
         MessageContent content;
-        content.souce = {kTooLong};
+        content.souce = {game.text("friend.searchTooLong")};
         makeMessage(*this, std::move(content));
         return;
     }

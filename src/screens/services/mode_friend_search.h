@@ -19,7 +19,6 @@ class ModeFriendSearch : public View {
   public:
     static constexpr const char* kName = views::mode_friend_search;
     static constexpr std::size_t kMaxChars = 10;
-    static constexpr const char* kTooLong = "10文字以内でお願いします";
     static constexpr double kFieldY = 210;
     static constexpr double kOkY = 260;
     // Near the bottom, between the window and the HUD's bottom bar (from y 430).
