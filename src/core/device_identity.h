@@ -13,10 +13,6 @@ namespace game {
 inline constexpr const char* kIdentityFile = "uuid";
 // Where a damaged identity's text is kept when a new one replaces it.
 inline constexpr const char* kLostIdentityFile = "uuid.lost";
-// The alert that says the identity is lost, and how an account may come back.
-inline constexpr const char* kIdentityLostMessage =
-    "この端末のユーザー情報が\n読めなくなっていました\n新しいユーザーとして始めます\n"
-    "引継ぎパスワードを設定していれば\nデータ引継ぎで元のデータに戻せます";
 
 // Whether the text is an identity: hexadecimal digits (either case) in groups of 8, 4, 4, 4
 // and 12 joined by hyphens.

@@ -32,9 +32,6 @@ constexpr int kSlots = 10;
 constexpr int kFileTries = 10;
 constexpr int kTokenTries = 4;
 constexpr int kCheckSaveEvery = 10;
-constexpr const char* kMusicQuestion =
-    "音楽ファイルをダウンロードしますか？\n※ダウンロードには数分掛かります";
-constexpr const char* kProgressText = "更新ファイルをダウンロード中です\nしばらくお待ち下さい";
 
 std::int64_t readStoredTime(const std::optional<std::string>& text) {
     if (!text) return 0;
@@ -133,7 +130,7 @@ class Download : public std::enable_shared_from_this<Download> {
         if (!music_) return begin();
         auto self = shared_from_this();
         AlertHold& hold = view_.ALERT();
-        hold.set(view_.alerts().showAlert(getTextData(17), kMusicQuestion,
+        hold.set(view_.alerts().showAlert(getTextData(17), game_.text("download.musicSure"),
                                           {getTextData(28), getTextData(29)},
                                           view_.visit().guard([self, &hold](int button) {
                                               hold.clear();
@@ -189,8 +186,8 @@ class Download : public std::enable_shared_from_this<Download> {
         panel->xScale = panel->yScale = 0.5;
         panel->x = platform::kStageWidth / 2;
         panel->y = platform::kStageHeight / 2;
-        auto text = drawText(env, kProgressText, 0, 0, 16, platform::Color{255, 255, 255, 255},
-                             TextStyle::Full);
+        auto text = drawText(env, game_.text("download.progress"), 0, 0, 16,
+                             platform::Color{255, 255, 255, 255}, TextStyle::Full);
         text->name = "download_text";
         text->x = platform::kStageWidth / 2;
         text->y = platform::kStageHeight / 2 - 20;
@@ -370,8 +367,9 @@ class Download : public std::enable_shared_from_this<Download> {
         SceneManager& gm = game_.gm();
         // The window goes with the alert's answer, so the title is not left under it.
         std::weak_ptr<platform::Group> window = window_;
-        hold.set(view_.alerts().showAlert(getTextData(1) + "t2022", getServerErrorMessage(),
-                                          {"ＯＫ"}, [&hold, &gm, window](int) {
+        hold.set(view_.alerts().showAlert(getTextData(1) + "t2022",
+                                          getServerErrorMessage(game_.state.LangMaster), {"ＯＫ"},
+                                          [&hold, &gm, window](int) {
                                               hold.clear();
                                               if (auto w = window.lock(); w && w->exists())
                                                   w->removeSelf();

@@ -23,9 +23,8 @@ void NetworkErrorMessage(ViewContext& view) {
     alertThenTitle(view, getTextData(2), getTextData(3), {getTextData(25)});
 }
 
-std::string getServerErrorMessage() {
-    return "ネットワークエラー\nネットワーク状況の良い場所でプレイしてください。\n"
-           "頻発する場合は端末の再起動などもお試し下さい。";
+std::string getServerErrorMessage(std::string_view lang) {
+    return getTextData("network.serverError", lang);
 }
 
 }  // namespace game

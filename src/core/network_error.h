@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/view_context.h"
@@ -19,6 +20,6 @@ void alertThenTitle(ViewContext& view, const std::string& title, const std::stri
 void NetworkErrorMessage(ViewContext& view);
 
 // The message of the asset download's failure alert.
-std::string getServerErrorMessage();
+std::string getServerErrorMessage(std::string_view lang = "ja");
 
 }  // namespace game

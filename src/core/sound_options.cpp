@@ -81,7 +81,7 @@ std::shared_ptr<SoundOptions> makeOption(Game& game, const std::shared_ptr<platf
     panel->x = 160;
     panel->y = y;
     panel->xScale = panel->yScale = 0.5;
-    auto label = drawText(env, "SE・BGM音量", 0, 0, 16, kLabelColour, TextStyle::Plain);
+    auto label = drawText(env, game.text("sound.volume"), 0, 0, 16, kLabelColour, TextStyle::Plain);
     group->insert(label);
     label->x = 160;
     label->y = y - 30;

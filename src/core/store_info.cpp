@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/text_data.h"
+
 namespace game {
 
 const std::vector<std::string>& productIdentifiers() {
@@ -39,9 +41,8 @@ platform::StoreTransaction failedTransaction() {
 
 }  // namespace
 
-std::string ageNoticeMessage() {
-    return "年齢制限などにより、購入が禁止されている可能性がございます。"
-           "20歳未満の方はご両親の許可の下、購入頂きますようお願い申し上げます。";
+std::string ageNoticeMessage(std::string_view lang) {
+    return getTextData("store.ageNotice", lang);
 }
 
 std::optional<std::string> StoreInfo::getProduct(int i, bool valid) const {
@@ -91,7 +92,7 @@ void StoreInfo::purchaseProc(int i, TransactionFn onPurchased, TransactionFn onC
     if (!system_flg) return;
     if (!canPurchase()) {
         if (onMissed) onMissed(failedTransaction());
-        if (alerts_) alerts_->show(kAgeNoticeTitle, ageNoticeMessage(), {"OK"}, nullptr);
+        if (alerts_) alerts_->show(getTextData(17), ageNoticeMessage(), {"OK"}, nullptr);
         return;
     }
     std::optional<std::string> product;

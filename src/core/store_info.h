@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/device.h"
@@ -112,8 +113,8 @@ class StoreInfo {
 StoreInfo createStoreInfo(platform::Store& service, const platform::Device& device,
                           platform::Alerts* alerts = nullptr);
 
-// The notice shown beside the failure alert when the store refuses purchases.
-inline constexpr const char* kAgeNoticeTitle = "お知らせ";
-std::string ageNoticeMessage();
+// The notice shown beside the failure alert when the store refuses purchases (its title is
+// the common notice title, getTextData(17)).
+std::string ageNoticeMessage(std::string_view lang = "ja");
 
 }  // namespace game

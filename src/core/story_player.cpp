@@ -473,7 +473,7 @@ void AdvScene::endScene() {
 void AdvScene::askSkip() {
     std::weak_ptr<AdvScene> weak = shared_from_this();
     MessageContent question;
-    question.souce = {"スキップしますか？"};
+    question.souce = {view_.game.text("story.skipSure")};
     MessageImage yes;
     yes.name = "image/ui/button_yes.png";
     yes.props = {{"x", 220}, {"y", 320}};

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/text_data.h"
 #include "core/text_utils.h"
 #include "platform/json.h"
 #include "platform/log.h"
@@ -44,12 +45,12 @@ std::string twoDigits(double value) {
 
 }  // namespace
 
-std::string makeCountDown(double seconds) {
+std::string makeCountDown(double seconds, std::string_view lang) {
     double rest = std::isfinite(seconds) ? seconds : 0;
     std::string out;
     if (rest >= 86400) {
         const double days = std::floor(rest / 86400);
-        out += platform::numberToText(days) + "日";
+        out += getTextData("time.days", lang, {platform::numberToText(days)});
         rest -= days * 86400;
     }
     if (rest >= 3600) {
@@ -68,16 +69,19 @@ std::string makeCountDown(double seconds) {
     return out;
 }
 
-std::string makeCountDown(std::string_view seconds) {
-    return makeCountDown(platform::textToNumber(seconds).value_or(0));
+std::string makeCountDown(std::string_view seconds, std::string_view lang) {
+    return makeCountDown(platform::textToNumber(seconds).value_or(0), lang);
 }
 
-std::string makeCountDownB(double seconds) {
+std::string makeCountDownB(double seconds, std::string_view lang) {
     if (!std::isfinite(seconds)) seconds = 0;
-    if (seconds >= 86400) return platform::numberToText(std::ceil(seconds / 86400)) + "日";
-    if (seconds >= 3600) return platform::numberToText(std::floor(seconds / 3600)) + "時間";
-    if (seconds >= 60) return platform::numberToText(std::floor(seconds / 60)) + "分";
-    return platform::numberToText(seconds) + "秒";
+    const auto in = [lang](const char* unit, double n) {
+        return getTextData(unit, lang, {platform::numberToText(n)});
+    };
+    if (seconds >= 86400) return in("time.days", std::ceil(seconds / 86400));
+    if (seconds >= 3600) return in("time.hours", std::floor(seconds / 3600));
+    if (seconds >= 60) return in("time.minutes", std::floor(seconds / 60));
+    return in("time.seconds", seconds);
 }
 
 }  // namespace game

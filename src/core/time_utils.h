@@ -37,12 +37,12 @@ std::int64_t mkTime(const platform::Calendar& calendar, std::int64_t nowUnix, Ti
 
 // "1日01:01:01", "59:59", "00:00": days when there are any, hours only when
 // the rest is an hour or more, then minutes and seconds in two digits.
-std::string makeCountDown(double seconds);
+std::string makeCountDown(double seconds, std::string_view lang = "ja");
 // The same for a text holding a number; any other text counts as 0.
-std::string makeCountDown(std::string_view seconds);
+std::string makeCountDown(std::string_view seconds, std::string_view lang = "ja");
 
 // The largest unit only: days rounded up ("2日"), else whole hours ("1時間"),
 // whole minutes ("2分") or the seconds themselves ("59秒").
-std::string makeCountDownB(double seconds);
+std::string makeCountDownB(double seconds, std::string_view lang = "ja");
 
 }  // namespace game

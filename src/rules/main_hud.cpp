@@ -244,7 +244,8 @@ void hudTick(View& view) {
     }
     const std::int64_t remaining = kStaminaPeriod - (state.TimeMaster - players.timebase);
     drawHudText(view, game.ui.hud.countdown,
-                game.text("hud.left", {makeCountDown(static_cast<double>(remaining))}),
+                game.text("hud.left",
+                          {makeCountDown(static_cast<double>(remaining), game.state.LangMaster)}),
                 {10, {255, 255, 255, 255}, TextStyle::Plain, HudText::Edge::Right, 310, 22});
 }
 

@@ -397,7 +397,7 @@ TEST_F(TitleReplies, OnlyAWellFormedIdentityIsPlayedAndALostOneIsToldOf) {
             continue;
         }
         if (c.outcome == Outcome::Lost) {
-            EXPECT_EQ(d.alertText(), kIdentityLostMessage);
+            EXPECT_EQ(d.alertText(), getTextData("title.identityLost", "ja"));
             for (const auto& seen : relays_->seen())
                 EXPECT_FALSE(isLoadOf(seen.request.body, "ids")) << "asked before the alert";
             d.p->alerts().answer(1);

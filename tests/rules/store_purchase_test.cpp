@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/text_data.h"
 #include "rules_world.h"
 
 namespace game {
@@ -151,7 +152,7 @@ TEST(StoreWrapper, ARefusingStoreMissesAndShowsTheAgeNotice) {
     EXPECT_FALSE(w.f.game().store.allIsProc());
     const auto open = w.f.p().alerts().open();
     ASSERT_FALSE(open.empty());
-    EXPECT_EQ(open.back().title, kAgeNoticeTitle);
+    EXPECT_EQ(open.back().title, getTextData(17));
 }
 
 // A purchase recorded and credited through the paid-chain runner against scripted server

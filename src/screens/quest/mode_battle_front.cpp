@@ -196,8 +196,9 @@ void ModeBattleFront::intervalFnction() {
     now->intervalText = putText(
         *now->buttonGroup,
         drawText(game.drawEnv(),
-                 game.text("battleFront.interval", {makeCountDown(static_cast<double>(rest))}), 0,
-                 0, 14),
+                 game.text("battleFront.interval",
+                           {makeCountDown(static_cast<double>(rest), game.state.LangMaster)}),
+                 0, 0, 14),
         kCx, kPanelY - 50, "intervalText");
     if (rest <= 0 && now->intervalFnc) {
         game.platform.timers().cancel(*now->intervalFnc);

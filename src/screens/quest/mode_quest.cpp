@@ -305,8 +305,9 @@ void ModeQuest::drawAreaList() {
         if (remaining) {
             auto left = drawText(
                 env,
-                game.text("quest.remaining", {makeCountDownB(static_cast<double>(*remaining))}), 0,
-                0, 10);
+                game.text("quest.remaining",
+                          {makeCountDownB(static_cast<double>(*remaining), game.state.LangMaster)}),
+                0, 0, 10);
             left->name = "remaining_" + record.id;
             putText(*now_->scrollGroup, left, row->x + 140 - left->width() / 2, row->y + 12);
         }

@@ -387,8 +387,9 @@ void Mailbox::drawRows() {
         placeLeft(*title, kRowTextX, row->y - 9, kHeadingWidth);
         auto age = drawText(
             env,
-            view_.game.text("mailbox.ago",
-                            {makeCountDownB(static_cast<double>(s.TimeMaster - mail.created))}),
+            view_.game.text(
+                "mailbox.ago",
+                {makeCountDownB(static_cast<double>(s.TimeMaster - mail.created), s.LangMaster)}),
             0, 0, 12, kRedBrown, TextStyle::Plain);
         list_->insert(age);
         placeLeft(*age, kRowTextX, row->y + 11, kAgeWidth);

@@ -116,7 +116,7 @@ void ModeTitle::init(const Post&) {
         // Never sent as it is, nor replaced without a word: the player learns that the
         // account is out of reach here and how it may come back.
         now_->uuid.clear();
-        alertThen(getTextData(17), kIdentityLostMessage, getTextData(25),
+        alertThen(getTextData(17), game.text("title.identityLost"), getTextData(25),
                   [this, damaged = stored.damaged] {
                       if (takeNewIdentity(damaged)) loadIds();
                   });
