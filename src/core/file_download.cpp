@@ -368,8 +368,8 @@ class Download : public std::enable_shared_from_this<Download> {
         // The window goes with the alert's answer, so the title is not left under it.
         std::weak_ptr<platform::Group> window = window_;
         hold.set(view_.alerts().showAlert(getTextData(1) + "t2022",
-                                          getServerErrorMessage(game_.state.LangMaster), {"ＯＫ"},
-                                          [&hold, &gm, window](int) {
+                                          getServerErrorMessage(game_.state.LangMaster),
+                                          {game_.text("title.ok")}, [&hold, &gm, window](int) {
                                               hold.clear();
                                               if (auto w = window.lock(); w && w->exists())
                                                   w->removeSelf();
