@@ -1,5 +1,6 @@
 #include "rules/gifts.h"
 
+#include <array>
 #include <utility>
 
 #include "core/game.h"
@@ -31,27 +32,15 @@ std::string qtyText(std::int64_t qty) {
 }  // namespace
 
 GiftType giftTypeOf(std::string_view name) {
-    if (name == "diamond") return GiftType::diamond;
-    if (name == "pt") return GiftType::pt;
-    if (name == "gold") return GiftType::gold;
-    if (name == "unit") return GiftType::unit;
+    for (const GiftType type : {GiftType::diamond, GiftType::pt, GiftType::gold, GiftType::unit})
+        if (name == to_string(type)) return type;
     return GiftType::other;
 }
 
 std::string_view to_string(GiftType type) {
-    switch (type) {
-        case GiftType::diamond:
-            return "diamond";
-        case GiftType::pt:
-            return "pt";
-        case GiftType::gold:
-            return "gold";
-        case GiftType::unit:
-            return "unit";
-        case GiftType::other:
-            break;
-    }
-    return "other";
+    // In the order of the enumerators.
+    constexpr std::array<std::string_view, 5> kNames{"diamond", "pt", "gold", "unit", "other"};
+    return kNames[static_cast<std::size_t>(type)];
 }
 
 std::optional<std::vector<GiftItem>> parseGiftList(const std::string& giftJson) {
