@@ -361,6 +361,14 @@ TEST_F(RaidScreen, TheScoreGiftListShowsAllOrTheTiersNotReached) {
     EXPECT_EQ(testing::textsIn(*named("overlayEmpty")), "表示できるデータがありません");
 }
 
+// A row's gift whose type is no text is one of an unknown type, never a crash.
+TEST_F(RaidScreen, AGiftWhoseTypeIsNoTextShowsTheStandIn) {
+    enterWith(scoreRow(3, 200, 1, 1, 1),
+              {{"scoregift", R"([{"i":1,"score":100,"gift":{"type":7,"qty":1}}])"}});
+    tapNamed("raidGifts");
+    EXPECT_EQ(testing::imagesWithPath(named("scoreGift_1"), "image/ui/white.png").size(), 1u);
+}
+
 TEST_F(RaidScreen, TheRankGiftListHeadsEachTierWithItsRanks) {
     enterWith(scoreRow(0, 0, 0, 1, 1));
     tapNamed("raidRankGifts");

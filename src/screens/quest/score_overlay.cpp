@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/image_load.h"
 #include "core/push_button.h"
+#include "core/rows/row_descriptor.h"
 #include "core/scene_manager.h"
 #include "core/scroll.h"
 #include "core/widgets.h"
@@ -112,7 +113,8 @@ struct GiftLook {
 };
 
 GiftLook lookOf(const Json& gift, bool rankList, int& no, const Game& game) {
-    const std::string type = gift.is_object() ? gift.value("type", std::string()) : std::string();
+    // Read as text: a type that is none is one of no gift (value() would throw on it).
+    const std::string type = keyText(gift, "type");
     const std::string qty = std::to_string(quest::numberIn(gift, "qty", 0));
     // A unit shows under the trade lists' name too.
     switch (type == "units" ? GiftType::unit : giftTypeOf(type)) {
