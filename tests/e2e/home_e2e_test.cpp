@@ -111,8 +111,9 @@ TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu)
     ASSERT_TRUE(until([&] { return sceneText().find("ログインボーナス!") != std::string::npos; }))
         << sceneText();
     EXPECT_NE(sceneText().find("累計ログイン5日ボーナス!"), std::string::npos);
-    EXPECT_EQ(cell(kMain, "SELECT CONCAT_WS(' ',`gold`,`pt`,`logincount`) FROM `players` WHERE `id`=?"),
-              "4000 100 5");
+    EXPECT_EQ(
+        cell(kMain, "SELECT CONCAT_WS(' ',`gold`,`pt`,`logincount`) FROM `players` WHERE `id`=?"),
+        "4000 100 5");
     const Json home = scene();
     for (const char* name :
          {"homeScore", "homeNews", "homeMessage", "homeFriend", "homeQuest", "message_aleart",

@@ -200,7 +200,8 @@ TEST_F(QuestRoadE2E, FromTheTitleThroughTheQuestButtonToTheBattleWithAHelper) {
     // Paid once at full stamina: the regeneration counts from the server time of the start
     // (the game's clock, which runs with the frames stepped).
     EXPECT_EQ(cell(kMain, "SELECT `power` FROM `players` WHERE `id`=?"), std::to_string(kFull - 2));
-    const long long timebase = std::stoll(cell(kMain, "SELECT `timebase` FROM `players` WHERE `id`=?"));
+    const long long timebase =
+        std::stoll(cell(kMain, "SELECT `timebase` FROM `players` WHERE `id`=?"));
     EXPECT_GE(timebase, start - 5);
     EXPECT_LE(timebase, s["TimeMaster"].get<long long>());
 }

@@ -34,16 +34,8 @@ class SaveLog : public HttpClient {
 
 class ChainAccount {
   public:
-    // Rows the account's chains leave: the database, the table and the column naming the
-    // account.
-    struct Rows {
-        tableserver::testing::Server db;
-        const char* table;
-        const char* key;
-    };
-
     ChainAccount(tableserver::testing::LiveServer& live, const char* documents,
-                 std::vector<Rows> leaves)
+                 std::vector<AccountRows> leaves)
         : live_(live),
           id_(tableserver::testing::freshAccount()),
           leaves_(std::move(leaves)),
@@ -51,11 +43,7 @@ class ChainAccount {
         direct.device = tableserver::testing::deviceOf(id_);
         state.AID = id_;
     }
-    ~ChainAccount() {
-        for (const Rows& r : leaves_)
-            live_.db(r.db, std::string("DELETE FROM `") + r.table + "` WHERE `" + r.key + "`=?",
-                     me());
-    }
+    ~ChainAccount() { removeRows(live_, id_, leaves_); }
     ChainAccount(const ChainAccount&) = delete;
     ChainAccount& operator=(const ChainAccount&) = delete;
 
@@ -77,7 +65,7 @@ class ChainAccount {
 
   private:
     std::int64_t id_;
-    std::vector<Rows> leaves_;
+    std::vector<AccountRows> leaves_;
     ScratchFiles scratch_;
 
   public:

@@ -9,10 +9,10 @@
 
 #include "../core/faulty_http_client.h"
 #include "../core/paid_chain_cases.h"
+#include "chain_account.h"
 #include "core/paid_chain.h"
 #include "core/play_state.h"
 #include "core/settings.h"
-#include "chain_account.h"
 #include "live_server.h"
 #include "screens/title/starter_grant.h"
 
@@ -30,8 +30,9 @@ constexpr std::int64_t kPick = 10;
 class NewPlayer : public testing::ChainAccount {
   public:
     explicit NewPlayer(LiveServer& live)
-        : ChainAccount(live, "starter_grant",
-                       {{kMain, "players", "id"}, {kMain, "units", "mid"}, {kMain, "parties", "id"}}) {
+        : ChainAccount(
+              live, "starter_grant",
+              {{kMain, "players", "id"}, {kMain, "units", "mid"}, {kMain, "parties", "id"}}) {
         live_.db(kMain, "INSERT INTO `players` (`id`,`unitindex`) VALUES (?,1)", me());
         state.PLAYERS = PlayerRecord{.id = std::to_string(id()), .unitindex = 1};
     }

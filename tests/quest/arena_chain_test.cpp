@@ -29,8 +29,9 @@ constexpr std::int64_t kDiamond = 60, kGold = 500, kUnitIndex = 4, kWinpt = 700,
 class ArenaPayer : public testing::ChainAccount {
   public:
     explicit ArenaPayer(LiveServer& live)
-        : ChainAccount(live, "arena_chain",
-                       {{kMain, "players", "id"}, {kMain, "units", "mid"}, {kSub, "battles", "id"}}) {
+        : ChainAccount(
+              live, "arena_chain",
+              {{kMain, "players", "id"}, {kMain, "units", "mid"}, {kSub, "battles", "id"}}) {
         const Param me = Param::ofInteger(id());
         live_.db(kMain,
                  "INSERT INTO `players` (`id`,`diamond`,`gold`,`unitindex`) VALUES (?,?,?,?)",
@@ -40,7 +41,9 @@ class ArenaPayer : public testing::ChainAccount {
                  "INSERT INTO `battles` (`id`,`win`,`winpt`,`affirmation`,`interval`) "
                  "VALUES (?,3,?,0,?)",
                  {me, Param::ofInteger(kWinpt), Param::ofInteger(kInterval)});
-        player = {.id = std::to_string(id()), .gold = kGold, .diamond = kDiamond,
+        player = {.id = std::to_string(id()),
+                  .gold = kGold,
+                  .diamond = kDiamond,
                   .unitindex = kUnitIndex};
         arena.id = player.id;
         arena.win = 3;
@@ -56,7 +59,8 @@ class ArenaPayer : public testing::ChainAccount {
                value(kSub,
                      "SELECT CONCAT_WS(' ',`winpt`,`affirmation`,`interval`) FROM `battles` "
                      "WHERE `id`=?") +
-               " | " + live_.value(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?", me()).value_or("?");
+               " | " +
+               live_.value(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?", me()).value_or("?");
     }
 
     PlayerRecord player;

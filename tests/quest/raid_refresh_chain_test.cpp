@@ -42,8 +42,9 @@ class Refresher : public testing::ChainAccount {
     // diamonds, then win, score, next and nextLv of the score row.
     std::string rows() {
         return value(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?") + " " +
-               value(kMain, std::string("SELECT CONCAT_WS(' ',`win`,`score`,`next`,`nextLv`) FROM `") +
-                                kTable + "` WHERE `id`=?");
+               value(kMain,
+                     std::string("SELECT CONCAT_WS(' ',`win`,`score`,`next`,`nextLv`) FROM `") +
+                         kTable + "` WHERE `id`=?");
     }
 };
 
