@@ -39,7 +39,8 @@ std::string reachFault(std::string_view field) {
             return "reach line " + std::to_string(i + 1) + " is " + std::to_string(line.size()) +
                    " cells, not 11";
     }
-    if (std::count(field.begin(), field.end(), '.') != 1 || lines[4][5] != '.')
+    if (std::count(field.begin(), field.end(), '.') != 1 || lines[4].size() != kReachCells ||
+        lines[4][5] != '.')
         return "reach has the unit's . elsewhere than line 5, column 6";
     return {};
 }

@@ -61,7 +61,7 @@ struct SpecialFileEntry {
 std::span<const NumberedRange> attackRangeTable();
 
 // The attacks of a table file's text (rules/table_text.h) by ascending number, with what is
-// wrong with it, a faulty line left out.
+// wrong with it, a faulty line left out (one whose same-func names no attack stays in).
 struct AttackRangeFile {
     std::vector<NumberedRange> ranges;
     std::vector<std::string> faults;

@@ -531,6 +531,9 @@ TEST(AttackRangeFile, AFaultyLineIsNamed) {
          "reach line 1 holds other than 0, 1 and .", 1},
         {"6\t" + withLine(5, "0000.000000") + "\tCellStrikes\t-",
          "reach has the unit's . elsewhere than line 5, column 6", 1},
+        {"6\t00000000000/00000.00000/00000000000/00000000000/00000/00000000000/00000000000/"
+         "00000000000/00000000000\tCellStrikes\t-",
+         "reach has the unit's . elsewhere than line 5, column 6", 1},
         {"6\t" + reach + "\tCellStrikes\t5;7", "same_func is no list of numbers: 5;7", 1},
         {"6\t" + reach + "\tCellStrikes\t5,9", "same_func names no attack: 9", 2},
     };
