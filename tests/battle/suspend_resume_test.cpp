@@ -165,7 +165,7 @@ TEST(SuspendRecord, ANumberPastAnIntReadsAsTheStartValue) {
     EXPECT_TRUE(r.goldData.empty());
     ASSERT_EQ(r.itemData.size(), 1u);
     EXPECT_EQ(r.itemData[0].setType, "");
-    EXPECT_EQ(r.itemData[0].y, 0);
+    EXPECT_EQ(r.itemData[0].at.row, 0);
     EXPECT_EQ(r.itemData[0].turn, 2);
 }
 

@@ -300,13 +300,15 @@ SuspendedBattle readSuspendRecord(const Json& data) {
     if (d.contains("goldData") && d["goldData"].is_array()) {
         for (const Json& g : d["goldData"]) {
             const int qty = entryInt(g, "qty");
-            if (qty > 0) r.goldData.push_back({entryInt(g, "x"), entryInt(g, "y"), qty});
+            if (qty > 0) r.goldData.push_back({{entryInt(g, "x"), entryInt(g, "y")}, qty});
         }
     }
     if (d.contains("itemData") && d["itemData"].is_array()) {
         for (const Json& it : d["itemData"])
-            r.itemData.push_back({fieldText(it, "type"), fieldText(it, "setType"),
-                                  entryInt(it, "x"), entryInt(it, "y"), entryInt(it, "turn"),
+            r.itemData.push_back({fieldText(it, "type"),
+                                  fieldText(it, "setType"),
+                                  {entryInt(it, "x"), entryInt(it, "y")},
+                                  entryInt(it, "turn"),
                                   entryNumber(it, "power")});
     }
     return r;
@@ -337,10 +339,10 @@ void restoreSuspended(ModeGame& v) {
     if (d.getPiece) v.state().getPiece = *d.getPiece;
     // The units, through their builders.
     for (const SuspendedUnit& e : d.units) restoreUnit(v, e);
-    for (const SuspendedGold& g : d.goldData) v.items().makeDropGold(g.x, g.y, g.qty);
+    for (const SuspendedGold& g : d.goldData) v.items().makeDropGold(g.at.col, g.at.row, g.qty);
     // Items; the input phase that follows counts their lifetime down once.
     for (const SuspendedItem& it : d.itemData) {
-        const MapCell* c = v.cell(it.x, it.y);
+        const MapCell* c = v.cell(it.at);
         if (!c) {
             platform::logWarn("battle resume: a saved item off the grid");
             continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/json.h"
+#include "screens/battle/battle_grid.h"
 #include "screens/battle/battle_part.h"
 #include "screens/battle/battle_state.h"
 
@@ -58,16 +59,14 @@ struct SuspendedUnit {
 };
 
 struct SuspendedGold {
-    int x = 0;
-    int y = 0;
+    CellPos at;
     int qty = 0;
 };
 
 struct SuspendedItem {
     std::string type;
     std::string setType;
-    int x = 0;
-    int y = 0;
+    CellPos at;
     int turn = 0;
     double power = 0;
 };
@@ -79,15 +78,11 @@ struct SuspendedBattle {
     int turn = 0;
     int gold = 0;
     std::vector<int> getUnit;
-    int enemyDataIndex = 1;
-    int blockDataIndex = 1;
-    int enemyQty = 0;
-    int enemyMax = 0;
-    int enemyBuster = 0;
-    int deadCount = 0;
+    int enemyQty = 0, enemyMax = 0, enemyBuster = 0, deadCount = 0;
+    std::optional<int> getPiece;
+    int enemyDataIndex = 1, blockDataIndex = 1;
     std::map<int, KillEntry> enemyKillList;
     int enemyKillListIndex = 1;
-    std::optional<int> getPiece;
     std::vector<SuspendedUnit> units;
     std::vector<SuspendedGold> goldData;  // piles worth something
     std::vector<SuspendedItem> itemData;
