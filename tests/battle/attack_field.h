@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "data/action_scripts.h"
 #include "rules/script_catalogue.h"
@@ -19,8 +20,13 @@
 
 namespace game::testing {
 
+inline constexpr double kFrame = 1000.0 / 60;
+// The attacker's cell unless a test names another.
+inline constexpr int kCol = 3;
+inline constexpr int kRow = 5;
+
 struct AttackField {
-    AttackField(const std::string& side, int atCol, int atRow)
+    explicit AttackField(const std::string& side, int atCol = kCol, int atRow = kRow)
         : sign(sideSign(side)), col(atCol), row(atRow) {
         installActionScripts(h.scripts);
         attacker = h.put(side, 1, col, row);
@@ -55,6 +61,26 @@ struct AttackField {
         return it == at.end() ? Cell{99, 99} : it->second;
     }
 
+    // The struck units' cells, in order.
+    std::vector<Cell> struck(const ScriptRun& run) const {
+        std::vector<Cell> out;
+        for (const StrikeCall& s : run.strikes) out.push_back(cellOf(s.target));
+        return out;
+    }
+
+    // For run's atFrame: fells the attacker once `ms` have passed, a party unit downed on its
+    // cell, an enemy gone from the field.
+    std::function<void(double)> fellAfter(double ms) {
+        return [this, ms, felled = false](double t) mutable {
+            if (felled || t < ms) return;
+            felled = true;
+            if (attacker->isParty())
+                attacker->hp = 0;
+            else
+                h.view.removeFromField(attacker, "killed");
+        };
+    }
+
     ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr,
                   double settleMs = 1000) {
         return h.run(h.scripts, attackModuleOf(attacker->type, no), *attacker, 10000, settleMs,
@@ -69,6 +95,38 @@ struct AttackField {
     int next = 10;
     std::map<const BattleUnit*, Cell> at;
 };
+
+// Done came once, at `ms` (up to two frames late).
+inline void expectDoneOnceAt(const ScriptRun& run, double ms) {
+    EXPECT_EQ(run.doneCalls, 1);
+    ASSERT_TRUE(run.doneAtMs);
+    EXPECT_GE(*run.doneAtMs, ms - 1e-6);
+    EXPECT_LT(*run.doneAtMs, ms + 2 * kFrame);
+}
+
+// For both sides: `body` on a fresh field (of type F) armed with `no`, traced by `what`.
+template <class F = AttackField, class Body>
+void onBothSides(const std::string& what, int no, Body&& body) {
+    for (const std::string side : {"player", "enemy"}) {
+        SCOPED_TRACE(what + " " + side);
+        F f(side);
+        f.arm(no);
+        body(f);
+    }
+}
+
+// For both sides: armed with `no` and run with an opponent on each placed cell, the script is
+// done once and strikes the `struck` cells, in order.
+template <class F = AttackField>
+void expectStrikesOnBothSides(const std::string& what, int no, const std::vector<Cell>& placed,
+                              const std::vector<Cell>& struck) {
+    onBothSides<F>(what, no, [&](F& f) {
+        for (Cell cell : placed) ASSERT_TRUE(f.place(cell));
+        const ScriptRun run = f.run(no);
+        EXPECT_EQ(run.doneCalls, 1);
+        EXPECT_EQ(f.struck(run), struck);
+    });
+}
 
 // Every member's module carries the range pattern the catalogue gives it.
 template <class Members>

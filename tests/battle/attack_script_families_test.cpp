@@ -14,21 +14,9 @@
 #include "battle/special_harness.h"
 #include "data/action_scripts.h"
 #include "rules/script_catalogue.h"
-#include "screens/battle/script_contract.h"
-#include "support/range_notation.h"
-#include "support/script_harness.h"
 
-namespace game {
+namespace game::testing {
 namespace {
-
-using testing::Cell;
-using testing::Cells;
-using testing::ScriptHarness;
-using testing::ScriptRun;
-
-constexpr double kFrame = 1000.0 / 60;
-constexpr int kCol = 3;
-constexpr int kRow = 5;
 
 bool ours(ScriptFamily f) {
     return f == ScriptFamily::NearestShots || f == ScriptFamily::FixedDirectionShots ||
@@ -226,4 +214,4 @@ TEST(AttackScriptFamilies, TwinsStrikeAlikeWhereBothReachAndOnlyWithinTheirOwnRe
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::testing

@@ -9,21 +9,9 @@
 #include <vector>
 
 #include "attack_field.h"
-#include "data/action_scripts.h"
-#include "screens/battle/script_contract.h"
-#include "support/range_notation.h"
-#include "support/script_harness.h"
 
-namespace game {
+namespace game::testing {
 namespace {
-
-using testing::Cell;
-using testing::ScriptHarness;
-using testing::ScriptRun;
-
-constexpr double kFrame = 1000.0 / 60;
-constexpr int kCol = 3;
-constexpr int kRow = 5;
 
 // A hit: its time and the struck cell as the attacker sees it (turned for an enemy).
 struct Hit {
@@ -63,29 +51,19 @@ const std::vector<Member>& members() {
     return table;
 }
 
-struct Field : testing::AttackField {
-    explicit Field(const std::string& side, int atCol = kCol) : AttackField(side, atCol, kRow) {}
-
-    // What was struck, in order, as the attacker sees the cells; times kept as recorded.
-    std::vector<std::pair<double, Cell>> struck(const ScriptRun& run) const {
-        std::vector<std::pair<double, Cell>> out;
-        for (std::size_t i = 0; i < run.strikes.size(); ++i)
-            out.push_back({run.strikeAtMs[i], cellOf(run.strikes[i].target)});
-        return out;
-    }
-};
+using Field = AttackField;
 
 void expectHits(const Member& m, const Field& f, const ScriptRun& run, double untilMs = 1e9) {
-    const auto got = f.struck(run);
+    const std::vector<Cell> got = f.struck(run);
     std::vector<Hit> want;
     for (const Hit& h : m.hits)
         if (h.atMs < untilMs) want.push_back(h);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) {
         const Cell c = m.screenX ? Cell{f.sign * want[i].cell.x, want[i].cell.y} : want[i].cell;
-        EXPECT_EQ(got[i].second, c) << i;
-        EXPECT_GE(got[i].first, want[i].atMs - 1e-6) << i;
-        EXPECT_LT(got[i].first, want[i].atMs + 2 * kFrame) << i;
+        EXPECT_EQ(got[i], c) << i;
+        EXPECT_GE(run.strikeAtMs[i], want[i].atMs - 1e-6) << i;
+        EXPECT_LT(run.strikeAtMs[i], want[i].atMs + 2 * kFrame) << i;
     }
 }
 
@@ -95,20 +73,14 @@ TEST(AttackerStrikeScripts, RangesAreTheCataloguesPatterns) {
 
 TEST(AttackerStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides(std::to_string(m.no), m.no, [&](Field& f) {
             for (Cell c : m.placed) f.place(c);
             const double x0 = f.attacker->x, y0 = f.attacker->y, xs0 = f.attacker->xScale;
 
             const ScriptRun run = f.run(m.no);
             ASSERT_TRUE(run.found);
             EXPECT_TRUE(run.returned);
-            EXPECT_EQ(run.doneCalls, 1);
-            ASSERT_TRUE(run.doneAtMs);
-            EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
-            EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+            ASSERT_NO_FATAL_FAILURE(expectDoneOnceAt(run, m.doneMs));
             expectHits(m, f, run);
             for (const StrikeCall& s : run.strikes) {
                 EXPECT_EQ(s.attacker, f.attacker);
@@ -119,7 +91,7 @@ TEST(AttackerStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
             EXPECT_EQ(f.attacker->x, x0);
             EXPECT_EQ(f.attacker->y, y0);
             EXPECT_EQ(f.attacker->xScale, xs0);
-        }
+        });
     }
 }
 
@@ -137,19 +109,8 @@ TEST(AttackerStrikeScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) 
                 Field f(side);
                 f.arm(m.no);
                 for (Cell c : m.placed) f.place(c);
-                bool killed = false;
-                const ScriptRun run = f.run(m.no, [&](double t) {
-                    if (killed || t < killMs) return;
-                    killed = true;
-                    if (f.attacker->isParty())
-                        f.attacker->hp = 0;
-                    else
-                        f.h.view.removeFromField(f.attacker, "killed");
-                });
-                EXPECT_EQ(run.doneCalls, 1);
-                ASSERT_TRUE(run.doneAtMs);
-                EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
-                EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+                const ScriptRun run = f.run(m.no, f.fellAfter(killMs));
+                ASSERT_NO_FATAL_FAILURE(expectDoneOnceAt(run, m.doneMs));
                 expectHits(m, f, run, f.attacker->isParty() || m.aimed ? 1e9 : killMs);
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             }
@@ -200,13 +161,11 @@ TEST(AttackerStrikeScripts, EdgeColumnsLoseOnlyTheirMissingCells) {
         f.arm(no);
         for (Cell c : kRing) f.place(c);
         const ScriptRun run = f.run(no);
-        std::vector<Cell> struck;
-        for (const auto& hit : f.struck(run)) struck.push_back(hit.second);
         const std::vector<Cell> want =
             no == 22 ? std::vector<Cell>{{1, -1}} : std::vector<Cell>{{0, 1}, {1, 1}};
-        EXPECT_EQ(struck, want);
+        EXPECT_EQ(f.struck(run), want);
     }
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::testing

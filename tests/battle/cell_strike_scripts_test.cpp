@@ -10,29 +10,14 @@
 
 #include "attack_field.h"
 #include "core/framereel.h"
-#include "data/action_scripts.h"
-#include "screens/battle/script_contract.h"
-#include "support/range_notation.h"
-#include "support/script_harness.h"
 
 namespace game::testing {
 // Failures name cells as (dx, dy).
 inline void PrintTo(const Cell& c, std::ostream* os) {
     *os << "(" << c.x << ", " << c.y << ")";
 }
-}  // namespace game::testing
 
-namespace game {
 namespace {
-
-using testing::Cell;
-using testing::Cells;
-using testing::ScriptHarness;
-using testing::ScriptRun;
-
-constexpr double kFrame = 1000.0 / 60;
-constexpr int kCol = 3;
-constexpr int kRow = 5;
 
 // One strike of a member: its time and the cells it falls on as a party unit sees them
 // (nothing: every opponent on the reached cells).
@@ -133,9 +118,7 @@ const std::vector<Member>& members() {
 
 // The field of one member: the attacker at (kCol, kRow), opponents with hit points to spare on
 // the given cells (as the attacker sees them; cells off the grid are left out).
-struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
-};
+using Field = AttackField;
 
 std::vector<Cell> placedCells(const Member& m) {
     if (m.placed) return *m.placed;
@@ -189,10 +172,7 @@ TEST(CellStrikeScripts, RangesAreTheCataloguesPatterns) {
 
 TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides(std::to_string(m.no), m.no, [&](Field& f) {
             std::vector<Cell> standing;
             for (Cell c : placedCells(m))
                 if (f.place(c)) standing.push_back(c);
@@ -201,10 +181,7 @@ TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
             const ScriptRun run = f.run(m.no);
             ASSERT_TRUE(run.found);
             EXPECT_TRUE(run.returned);
-            EXPECT_EQ(run.doneCalls, 1);
-            ASSERT_TRUE(run.doneAtMs);
-            EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
-            EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+            ASSERT_NO_FATAL_FAILURE(expectDoneOnceAt(run, m.doneMs));
             EXPECT_EQ(recordedHits(m, f, run), expectedHits(m, standing, f.sign));
             for (const StrikeCall& s : run.strikes) {
                 EXPECT_EQ(s.attacker, f.attacker);
@@ -218,7 +195,7 @@ TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
             EXPECT_EQ(f.attacker->rotation, 0);
             EXPECT_EQ(f.attacker->y, y0);
             EXPECT_EQ(f.attacker->xScale, xs0);
-        }
+        });
     }
 }
 
@@ -243,19 +220,8 @@ TEST(CellStrikeScripts, AnAttackerFelledMidAttackKeepsItsStrikesAndIsDoneOnce) {
                 std::vector<Cell> standing;
                 for (Cell c : placedCells(m))
                     if (f.place(c)) standing.push_back(c);
-                bool killed = false;
-                const ScriptRun run = f.run(m.no, [&](double t) {
-                    if (killed || t < killMs) return;
-                    killed = true;
-                    if (f.attacker->isParty())
-                        f.attacker->hp = 0;
-                    else
-                        f.h.view.removeFromField(f.attacker, "killed");
-                });
-                EXPECT_EQ(run.doneCalls, 1);
-                ASSERT_TRUE(run.doneAtMs);
-                EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
-                EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
+                const ScriptRun run = f.run(m.no, f.fellAfter(killMs));
+                ASSERT_NO_FATAL_FAILURE(expectDoneOnceAt(run, m.doneMs));
                 const double until = f.attacker->isParty() || m.aimed ? 1e9 : killMs;
                 EXPECT_EQ(recordedHits(m, f, run), expectedHits(m, standing, f.sign, until));
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
@@ -274,10 +240,7 @@ TEST(CellStrikeScripts, TheRisingAnimationsCarryTheSideSignOnTheirHeight) {
         bool signedX;
     };
     for (const Case c : {Case{113, {0, -1}, 0.5, 0.5, true}, Case{211, {1, 0}, 0.5, 0.5, false}}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
-            Field f(side);
-            f.arm(c.no);
+        onBothSides(std::to_string(c.no), c.no, [&](Field& f) {
             f.place(c.placed);
             std::shared_ptr<FrameAnim> rise;
             double xs = 0, ys = 0;
@@ -292,7 +255,7 @@ TEST(CellStrikeScripts, TheRisingAnimationsCarryTheSideSignOnTheirHeight) {
             ASSERT_TRUE(rise);
             EXPECT_NEAR(xs, c.signedX ? f.sign * c.xScale : c.xScale, 0.03);
             EXPECT_NEAR(ys, f.sign * c.yScale, 0.03);
-        }
+        });
     }
 }
 
@@ -309,16 +272,13 @@ TEST(CellStrikeScripts, SideRiseTurnsOnlyAtExactlyNinetyDegrees) {
         {"behind", {{2, 0}, {0, 1}, {0, 2}}, {{0, 1}, {0, 2}}},
     };
     for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::string(c.what) + " " + side);
-            Field f(side);
-            f.arm(211);
+        onBothSides(std::string(c.what), 211, [&](Field& f) {
             for (Cell p : c.placed) f.place(p);
             const ScriptRun run = f.run(211);
             std::vector<Cell> struck;
             for (const StrikeCall& s : run.strikes) struck.push_back(f.at.at(s.target.get()));
             EXPECT_EQ(struck, c.struck);
-        }
+        });
     }
 }
 
@@ -382,4 +342,4 @@ TEST(CellStrikeScripts, SecondStrikesReadTheRangeAgain) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::testing

@@ -9,21 +9,12 @@
 #include <vector>
 
 #include "attack_field.h"
-#include "data/action_scripts.h"
-#include "screens/battle/script_contract.h"
-#include "support/range_notation.h"
-#include "support/script_harness.h"
 
-namespace game {
+namespace game::testing {
 namespace {
 
-using testing::Cell;
-using testing::ScriptHarness;
-using testing::ScriptRun;
-
-constexpr double kFrame = 1000.0 / 60;
-constexpr int kCol = 3;
-constexpr int kRow = 6;
+// A row lower than the other families' attacker.
+constexpr int kShotRow = 6;
 
 struct Member {
     int no;
@@ -88,15 +79,10 @@ const std::vector<Member>& members() {
 }
 
 struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
+    explicit Field(const std::string& side) : AttackField(side, kCol, kShotRow) {}
 
     ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
         return AttackField::run(no, atFrame, 2000);
-    }
-    std::vector<Cell> struck(const ScriptRun& run) const {
-        std::vector<Cell> out;
-        for (const StrikeCall& s : run.strikes) out.push_back(cellOf(s.target));
-        return out;
     }
 };
 
@@ -121,10 +107,7 @@ TEST(FixedDirectionShotScripts, RangesAreTheCataloguesPatterns) {
 // follow-ups find nobody ahead).
 TEST(FixedDirectionShotScripts, OnAnEmptyFieldEveryShotFliesItsLength) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides<Field>(std::to_string(m.no), m.no, [&](Field& f) {
             const ScriptRun run = f.run(m.no);
             ASSERT_TRUE(run.found);
             EXPECT_TRUE(run.returned);
@@ -140,17 +123,14 @@ TEST(FixedDirectionShotScripts, OnAnEmptyFieldEveryShotFliesItsLength) {
             EXPECT_TRUE(run.strikes.empty());
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             EXPECT_EQ(f.h.view.layers().effectGroup->numChildren(), 0);
-        }
+        });
     }
 }
 
 // A unit on each end cell: each shot strikes the one on its own end cell, once.
 TEST(FixedDirectionShotScripts, EachShotStrikesTheUnitOnItsEndCell) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides<Field>(std::to_string(m.no), m.no, [&](Field& f) {
             std::vector<Cell> placed;
             for (Cell c : m.ends)
                 if (f.place(c)) placed.push_back(c);
@@ -162,7 +142,7 @@ TEST(FixedDirectionShotScripts, EachShotStrikesTheUnitOnItsEndCell) {
             EXPECT_EQ(struck, placed);
             for (const StrikeCall& s : run.strikes) EXPECT_EQ(s.mode, "avoid");
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-        }
+        });
     }
 }
 
@@ -178,17 +158,14 @@ Cell beyond(const Member& m, Cell end) {
 // every shot stops on its end cell.
 TEST(FixedDirectionShotScripts, NoShotFliesBeyondItsEndCell) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides<Field>(std::to_string(m.no), m.no, [&](Field& f) {
             int placed = 0;
             for (Cell c : m.ends) placed += f.place(beyond(m, c)) ? 1 : 0;
             EXPECT_GT(placed, 0);
             const ScriptRun run = f.run(m.no);
             EXPECT_EQ(run.doneCalls, 1);
             EXPECT_EQ(f.struck(run), std::vector<Cell>{});
-        }
+        });
     }
 }
 
@@ -205,17 +182,8 @@ TEST(FixedDirectionShotScripts, AShotStopsAtTheFirstUnitOnItsWay) {
         {112, {{-1, -1}, {-2, -2}}, {{-1, -1}}},
         {60, {{0, -1}, {0, -2}}, {{0, -1}}},
     };
-    for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
-            Field f(side);
-            f.arm(c.no);
-            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
-            const ScriptRun run = f.run(c.no);
-            EXPECT_EQ(run.doneCalls, 1);
-            EXPECT_EQ(f.struck(run), c.struck);
-        }
-    }
+    for (const Case& c : cases)
+        expectStrikesOnBothSides<Field>(std::to_string(c.no), c.no, c.placed, c.struck);
 }
 
 // The blow ahead takes its target once the shots have ended: 142's shot stops on the unit
@@ -228,10 +196,7 @@ TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
         double blowToDone;
     };
     for (const Case c : {Case{142, 2, 300}, Case{109, 1, 0}, Case{71, 1, 0}}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
-            Field f(side);
-            f.arm(c.no);
+        onBothSides<Field>(std::to_string(c.no), c.no, [&](Field& f) {
             const UnitPtr ahead = f.place({0, -1});
             const ScriptRun run = f.run(c.no);
             ASSERT_EQ(run.strikes.size(), c.hits);
@@ -242,16 +207,13 @@ TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
             EXPECT_LT(*run.doneAtMs, run.strikeAtMs.back() + c.blowToDone + 2 * kFrame);
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
             EXPECT_EQ(f.h.view.layers().effectGroup->numChildren(), 0);
-        }
+        });
     }
 }
 
 // 106's claws strike their own cells at 200; the attack ends at 550.
 TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
-    for (const std::string side : {"player", "enemy"}) {
-        SCOPED_TRACE(side);
-        Field f(side);
-        f.arm(106);
+    onBothSides<Field>("", 106, [&](Field& f) {
         f.place({-1, -1});
         f.place({1, -1});
         const ScriptRun run = f.run(106);
@@ -264,16 +226,13 @@ TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
         }
         ASSERT_TRUE(run.doneAtMs);
         EXPECT_LT(std::abs(*run.doneAtMs - 550), 2 * kFrame);
-    }
+    });
 }
 
 // Attack 100's pulse swells the unit's picture, not its group, so the shots flying inside the
 // group keep their size.
 TEST(FixedDirectionShotScripts, TheColumnVolleysPulseSwellsOnlyThePicture) {
-    for (const std::string side : {"player", "enemy"}) {
-        SCOPED_TRACE(side);
-        Field f(side);
-        f.arm(100);
+    onBothSides<Field>("", 100, [&](Field& f) {
         f.attacker->img = f.attacker->newRect(0, 0, 40, 40);
         f.attacker->img->xScale = f.attacker->img->yScale = 0.8;
         double picture = 0, group = 0;
@@ -288,7 +247,7 @@ TEST(FixedDirectionShotScripts, TheColumnVolleysPulseSwellsOnlyThePicture) {
         EXPECT_DOUBLE_EQ(group, 1);
         EXPECT_DOUBLE_EQ(f.attacker->img->xScale, 0.8);
         EXPECT_DOUBLE_EQ(f.attacker->img->yScale, 0.8);
-    }
+    });
 }
 
 // Felled mid-attack, the attacker keeps its steps: downed (a party unit on its cell) its shots
@@ -308,15 +267,7 @@ TEST(FixedDirectionShotScripts, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneO
             const auto standing = field();
             const ScriptRun whole = standing->run(m.no);
             const auto f = field();
-            bool killed = false;
-            const ScriptRun run = f->run(m.no, [&](double t) {
-                if (killed || t < 30) return;
-                killed = true;
-                if (f->attacker->isParty())
-                    f->attacker->hp = 0;
-                else
-                    f->h.view.removeFromField(f->attacker, "killed");
-            });
+            const ScriptRun run = f->run(m.no, f->fellAfter(30));
             EXPECT_EQ(run.doneCalls, 1);
             if (f->attacker->isParty()) {
                 ASSERT_EQ(run.strikes.size(), whole.strikes.size());
@@ -334,4 +285,4 @@ TEST(FixedDirectionShotScripts, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneO
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::testing

@@ -8,21 +8,9 @@
 #include <vector>
 
 #include "attack_field.h"
-#include "data/action_scripts.h"
-#include "screens/battle/script_contract.h"
-#include "support/range_notation.h"
-#include "support/script_harness.h"
 
-namespace game {
+namespace game::testing {
 namespace {
-
-using testing::Cell;
-using testing::ScriptHarness;
-using testing::ScriptRun;
-
-constexpr double kFrame = 1000.0 / 60;
-constexpr int kCol = 3;
-constexpr int kRow = 5;
 
 struct Member {
     int no;
@@ -51,9 +39,7 @@ const std::vector<Member>& members() {
     return table;
 }
 
-struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
-};
+using Field = AttackField;
 
 TEST(NearestShotScripts, RangesAreTheCataloguesPatterns) {
     testing::expectCataloguePatterns(members());
@@ -62,10 +48,7 @@ TEST(NearestShotScripts, RangesAreTheCataloguesPatterns) {
 // The single shot flies to the opponent, strikes it once and is done when it ends there.
 TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides(std::to_string(m.no), m.no, [&](Field& f) {
             double cells = 0;
             const UnitPtr target = f.placeInReach(m.reach, &cells);
             ASSERT_TRUE(target);
@@ -83,7 +66,7 @@ TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
             EXPECT_GE(*run.doneAtMs, std::floor((cells - 1) * 51 / m.step) * 10 - 1e-6);
             EXPECT_LT(*run.doneAtMs, steps * kFrame + 3 * kFrame);
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-        }
+        });
     }
 }
 
@@ -108,19 +91,9 @@ TEST(NearestShotScripts, ShotsGoToTheNearestOfSeveralAndStrikeUpToTheirPierce) {
         {"each shot of a volley pierces 2", 12, {a, t}, {a, t, a, t}},
         {"each shot of a volley pierces 2", 70, {a, t}, {a, t, a, t, a, t}},
     };
-    for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.no) + " " + side);
-            Field f(side);
-            f.arm(c.no);
-            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
-            const ScriptRun run = f.run(c.no);
-            EXPECT_EQ(run.doneCalls, 1);
-            std::vector<Cell> struck;
-            for (const StrikeCall& s : run.strikes) struck.push_back(f.cellOf(s.target));
-            EXPECT_EQ(struck, c.struck);
-        }
-    }
+    for (const Case& c : cases)
+        expectStrikesOnBothSides(std::string(c.what) + " " + std::to_string(c.no), c.no, c.placed,
+                                 c.struck);
 }
 
 // A volley aims each shot afresh: the nearest opponent steps out of range after the first
@@ -132,10 +105,7 @@ TEST(NearestShotScripts, EachShotOfAVolleyAimsAtTheNearestStillInRange) {
     };
     for (const Case c :
          {Case{12, {-1, -2}, {0, -3}, {-2, -3}}, Case{260, {-1, -1}, {2, -2}, {-1, -2}}}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
-            Field f(side);
-            f.arm(c.no);
+        onBothSides(std::to_string(c.no), c.no, [&](Field& f) {
             const UnitPtr nearer = f.place(c.nearCell);
             f.place(c.farCell);
             bool stepped = false;
@@ -149,10 +119,8 @@ TEST(NearestShotScripts, EachShotOfAVolleyAimsAtTheNearestStillInRange) {
                 nearer->x = to->x;
                 nearer->y = to->y;
             });
-            std::vector<Cell> struck;
-            for (const StrikeCall& s : run.strikes) struck.push_back(f.cellOf(s.target));
-            EXPECT_EQ(struck, (std::vector<Cell>{c.nearCell, c.farCell}));
-        }
+            EXPECT_EQ(f.struck(run), (std::vector<Cell>{c.nearCell, c.farCell}));
+        });
     }
 }
 
@@ -190,10 +158,7 @@ TEST(NearestShotScripts, RandomVolleysDrawFromEveryOpponentInRange) {
 TEST(NearestShotScripts, AVolleysShotWithNobodyInRangeIsHiddenOnlyWhenItAimsAtTheNearest) {
     for (const int no : {12, 70, 23, 24}) {
         for (const bool empty : {true, false}) {
-            for (const std::string side : {"player", "enemy"}) {
-                SCOPED_TRACE(std::to_string(no) + " " + side + (empty ? " empty" : ""));
-                Field f(side);
-                f.arm(no);
+            onBothSides(std::to_string(no) + (empty ? " empty" : ""), no, [&](Field& f) {
                 if (!empty) f.place(no == 12 || no == 70 ? Cell{0, -3} : Cell{0, -2});
                 const ScriptRun run = f.run(no);
                 int shots = 0;
@@ -205,7 +170,7 @@ TEST(NearestShotScripts, AVolleysShotWithNobodyInRangeIsHiddenOnlyWhenItAimsAtTh
                     EXPECT_EQ(sprite->alpha == 0, hidden);
                 }
                 EXPECT_GT(shots, 0);
-            }
+            });
         }
     }
 }
@@ -214,21 +179,10 @@ TEST(NearestShotScripts, AVolleysShotWithNobodyInRangeIsHiddenOnlyWhenItAimsAtTh
 // its target; gone from the field (an enemy) the shot goes with it. Done comes once either way.
 TEST(NearestShotScripts, AnAttackerFelledMidFlightKeepsItsShotOnlyOnItsCell) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides(std::to_string(m.no), m.no, [&](Field& f) {
             double cells = 0;
             const UnitPtr target = f.placeInReach(m.reach, &cells);
-            bool killed = false;
-            const ScriptRun run = f.run(m.no, [&](double t) {
-                if (killed || t < 5) return;
-                killed = true;
-                if (f.attacker->isParty())
-                    f.attacker->hp = 0;
-                else
-                    f.h.view.removeFromField(f.attacker, "killed");
-            });
+            const ScriptRun run = f.run(m.no, f.fellAfter(5));
             EXPECT_EQ(run.doneCalls, 1);
             if (f.attacker->isParty()) {
                 ASSERT_EQ(run.strikes.size(), 1u);
@@ -237,7 +191,7 @@ TEST(NearestShotScripts, AnAttackerFelledMidFlightKeepsItsShotOnlyOnItsCell) {
                 EXPECT_TRUE(run.strikes.empty());
             }
             for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-        }
+        });
     }
 }
 
@@ -266,13 +220,7 @@ const std::vector<Volley>& volleys() {
 }
 
 TEST(NearestShotScripts, VolleyRangesAreTheCataloguesPatterns) {
-    ScriptHarness h;
-    installActionScripts(h.scripts);
-    for (const Volley& v : volleys()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", v.no));
-        ASSERT_TRUE(s && s->range && s->func) << v.no;
-        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(v.reach)) << v.no;
-    }
+    testing::expectCataloguePatterns(volleys());
 }
 
 // Every shot of a volley strikes the one opponent after its own launch; with nobody in range
@@ -280,10 +228,7 @@ TEST(NearestShotScripts, VolleyRangesAreTheCataloguesPatterns) {
 TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
     for (const Volley& v : volleys()) {
         for (const bool empty : {false, true}) {
-            for (const std::string side : {"player", "enemy"}) {
-                SCOPED_TRACE(std::to_string(v.no) + " " + side + (empty ? " empty" : ""));
-                Field f(side);
-                f.arm(v.no);
+            onBothSides(std::to_string(v.no) + (empty ? " empty" : ""), v.no, [&](Field& f) {
                 double cells = 0;
                 const UnitPtr target = empty ? nullptr : f.placeInReach(v.reach, &cells);
                 const ScriptRun run = f.run(v.no);
@@ -302,7 +247,7 @@ TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
                     }
                 }
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-            }
+            });
         }
     }
 }
@@ -404,13 +349,7 @@ const std::vector<Charged>& chargedShots() {
 }
 
 TEST(NearestShotScripts, ChargedShotRangesAreTheCataloguesPatterns) {
-    ScriptHarness h;
-    installActionScripts(h.scripts);
-    for (const Charged& c : chargedShots()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", c.no));
-        ASSERT_TRUE(s && s->range && s->func) << c.no;
-        EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(c.reach)) << c.no;
-    }
+    testing::expectCataloguePatterns(chargedShots());
 }
 
 // The shot charges (an orb grows) where it stands, then flies to the cell its target stood on
@@ -419,10 +358,7 @@ TEST(NearestShotScripts, ChargedShotRangesAreTheCataloguesPatterns) {
 TEST(NearestShotScripts, ChargedShotsFlyAfterTheChargeToWhereTheTargetStood) {
     for (const Charged& c : chargedShots()) {
         for (const bool moved : {false, true}) {
-            for (const std::string side : {"player", "enemy"}) {
-                SCOPED_TRACE(std::to_string(c.no) + " " + side + (moved ? " moved" : ""));
-                Field f(side);
-                f.arm(c.no);
+            onBothSides(std::to_string(c.no) + (moved ? " moved" : ""), c.no, [&](Field& f) {
                 double cells = 0;
                 const UnitPtr aimed = f.placeInReach(c.reach, &cells);
                 ASSERT_TRUE(aimed);
@@ -451,10 +387,10 @@ TEST(NearestShotScripts, ChargedShotsFlyAfterTheChargeToWhereTheTargetStood) {
                 EXPECT_LT(*run.doneAtMs,
                           c.chargeMs + std::ceil(cells * 51 / c.step) * kFrame + 3 * kFrame);
                 for (const auto& sprite : run.sprites) EXPECT_FALSE(sprite->exists());
-            }
+            });
         }
     }
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::testing

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "battle/strike_fixture.h"
 
@@ -19,143 +19,73 @@ struct DoneCount {
     }
 };
 
+// A unit on the field by its type: "player", "enemy", or "boss" (index 5, by its lower-left cell).
+struct Put {
+    std::string type;
+    int col;
+    int row;
+};
+
+UnitPtr put(StrikeFixture& f, const Put& p, int index) {
+    return p.type == "boss" ? f.boss(5, p.col, p.row) : f.unit(p.type, index, p.col, p.row);
+}
+
 TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
     struct Case {
         const char* name;
         const char* kind;
-        std::function<void(StrikeFixture&, UnitPtr&, UnitList&)> make;
+        Put unit;
+        std::vector<Put> targets;
         CellPos expectAt;
-        double doneBy;  // ms; 0: at once
+        double doneBy;                 // ms; 0: at once
+        std::vector<Put> others = {};  // party units standing by
+        bool beyondFront = false;      // the unit may stand beyond the front line
+        bool stranded = false;
     };
+    // clang-format off
     const Case cases[] = {
         {"a rush over four rows stops in front",
-         "Rush",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 10);
-             u->skill1 = 1;  // may stand beyond the front line
-             t = {f.unit("enemy", 1, 3, 6)};
-         },
-         {3, 7},
-         1500},
+         "Rush", {"player", 3, 10}, {{"enemy", 3, 6}}, {3, 7}, 1500, {}, true},
         {"a rush stops at the front line",
-         "Rush",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 12);
-             t = {f.unit("enemy", 1, 3, 8)};
-         },
-         {3, 12},
-         0},
+         "Rush", {"player", 3, 12}, {{"enemy", 3, 8}}, {3, 12}, 0},
         {"a rush with a unit on its path stays",
-         "Rush",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 10);
-             f.unit("player", 2, 3, 8);
-             t = {f.unit("enemy", 1, 3, 6)};
-         },
-         {3, 10},
-         0},
+         "Rush", {"player", 3, 10}, {{"enemy", 3, 6}}, {3, 10}, 0, {{"player", 3, 8}}},
         {"a rush at a boss stops below its body",
-         "Rush",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 11);
-             u->skill1 = 1;
-             t = {f.boss(5, 3, 6)};
-         },
-         {3, 7},
-         2100},
+         "Rush", {"player", 3, 11}, {{"boss", 3, 6}}, {3, 7}, 2100, {}, true},
         {"right below a boss there is no rush",
-         "Rush",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 7);
-             t = {f.boss(5, 3, 6)};
-         },
-         {3, 7},
-         0},
+         "Rush", {"player", 3, 7}, {{"boss", 3, 6}}, {3, 7}, 0},
         {"a warp in front of an enemy",
-         "Warp",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 12);
-             t = {f.unit("enemy", 1, 4, 10)};
-         },
-         {4, 11},
-         700},
+         "Warp", {"player", 1, 12}, {{"enemy", 4, 10}}, {4, 11}, 700},
         {"a warp in front of a boss never succeeds",
-         "Warp",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 13);
-             t = {f.boss(5, 3, 11)};
-         },
-         {1, 13},
-         0},
+         "Warp", {"player", 1, 13}, {{"boss", 3, 11}}, {1, 13}, 0},
+        // The boss's position cell is (3, 11).
         {"a warp behind a boss looks two rows above its position",
-         "WarpBack",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 13);
-             u->skill1 = 1;           // may stand beyond the front line
-             t = {f.boss(5, 3, 12)};  // its position cell is (3, 11)
-         },
-         {3, 9},
-         700},
+         "WarpBack", {"player", 1, 13}, {{"boss", 3, 12}}, {3, 9}, 700, {}, true},
         {"then the column to its right",
-         "WarpBack",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 13);
-             u->skill1 = 1;
-             t = {f.boss(5, 3, 12)};
-             f.unit("player", 2, 3, 9);
-         },
-         {4, 9},
-         700},
+         "WarpBack", {"player", 1, 13}, {{"boss", 3, 12}}, {4, 9}, 700, {{"player", 3, 9}}, true},
         {"a jump passes the boss for the next nearest",
-         "Jump",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 13);
-             t = {f.boss(5, 3, 12), f.unit("enemy", 1, 6, 10)};
-         },
-         {6, 10},
-         700},
+         "Jump", {"player", 3, 13}, {{"boss", 3, 12}, {"enemy", 6, 10}}, {6, 10}, 700},
         {"an enemy pulls a party unit in front of itself",
-         "Attracted",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("enemy", 1, 3, 9);
-             t = {f.unit("player", 1, 3, 12)};
-         },
-         {3, 9},
-         600},
+         "Attracted", {"enemy", 3, 9}, {{"player", 3, 12}}, {3, 9}, 600},
         {"a withdrawal one row back",
-         "Withdrawal",
-         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit("player", 1, 3, 11); },
-         {3, 12},
-         200},
+         "Withdrawal", {"player", 3, 11}, {}, {3, 12}, 200},
         {"a withdrawal onto the bottom line is refused",
-         "Withdrawal",
-         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit("player", 1, 3, 13); },
-         {3, 13},
-         0},
+         "Withdrawal", {"player", 3, 13}, {}, {3, 13}, 0},
         {"a stranded unit does not rush",
-         "Rush",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 10);
-             u->abnormalityOf("Stranded")->turn = 2;
-             t = {f.unit("enemy", 1, 3, 6)};
-         },
-         {3, 10},
-         0},
+         "Rush", {"player", 3, 10}, {{"enemy", 3, 6}}, {3, 10}, 0, {}, false, true},
         {"a boss's own rush does nothing",
-         "Rush",
-         [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.boss(5, 3, 3);
-             t = {f.unit("player", 1, 3, 10)};
-         },
-         {3, 2},
-         0},
+         "Rush", {"boss", 3, 3}, {{"player", 3, 10}}, {3, 2}, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         StrikeFixture f;
         f.plainSpread();
-        UnitPtr unit;
+        UnitPtr unit = put(f, c.unit, 1);
+        if (c.beyondFront) unit->skill1 = 1;
+        if (c.stranded) unit->abnormalityOf("Stranded")->turn = 2;
+        for (const Put& p : c.others) put(f, p, 2);
         UnitList targets;
-        c.make(f, unit, targets);
+        for (const Put& p : c.targets) targets.push_back(put(f, p, 1));
         DoneCount run;
         const std::string kind = c.kind;
         std::optional<int> skill;

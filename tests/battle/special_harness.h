@@ -39,6 +39,7 @@
 #include "platform/random.h"
 #include "rules/script_catalogue.h"
 #include "rules/special_data.h"
+#include "support/script_harness.h"
 
 namespace game::testing {
 
@@ -115,15 +116,9 @@ class RecordingBattle : public ModeGame {
     }
 };
 
-struct SpecialRunRecord {
-    bool found = false;  // the module is registered and has a body
-    bool returned = false;
-    int doneCalls = 0;
-    std::optional<double> doneAtMs;  // from the call of func to the first call of done
+// Watched: effectGroup, frontEffectGroup and the user's group.
+struct SpecialRunRecord : ScriptCall {
     std::vector<SpecialOp> ops;
-    // Every object that appeared in effectGroup, frontEffectGroup or the user's group during
-    // the run, in the order first seen (removed ones included).
-    std::vector<platform::ObjectPtr> sprites;
 
     std::vector<SpecialOp> of(std::string_view kind) const {
         std::vector<SpecialOp> out;
@@ -209,46 +204,15 @@ class SpecialHarness : public ModeGameFixture {
                                double settleMs = 1000,
                                const std::function<void(double)>& atFrame = nullptr) {
         SpecialRunRecord out;
-        const ActionScript* module = fixture.game().scripts.find(name);
-        if (!module || !module->func) return out;
-        out.found = true;
         auto keep = std::static_pointer_cast<BattleUnit>(user.shared_from_this());
-
-        std::set<const platform::DisplayObject*> seen;
-        const auto scan = [&] {
-            const platform::Group* groups[] = {view->layers().effectGroup.get(),
-                                               view->layers().frontEffectGroup.get(), keep.get()};
-            for (const platform::Group* g : groups) {
-                if (!g) continue;
-                for (const platform::ObjectPtr& child : g->children())
-                    if (seen.insert(child.get()).second) out.sprites.push_back(child);
-            }
-        };
-        scan();
-        out.sprites.clear();
-        platform::Clock& clock = fixture.p().clock();
-        const double start = clock.nowMs();
         RecordingBattle& b = battle();
         b.ops.clear();
-        b.startMs = start;
-
-        struct DoneLog {
-            int calls = 0;
-            std::optional<double> atMs;
-        };
-        auto done = std::make_shared<DoneLog>();
-        out.returned = module->func(*view, user, [done, &clock, start] {
-            if (++done->calls == 1) done->atMs = clock.nowMs() - start;
-        });
-        scan();
-        while (clock.nowMs() - start < limitMs) {
-            if (done->atMs && clock.nowMs() - start >= *done->atMs + settleMs) break;
-            fixture.frames(1);
-            scan();
-            if (atFrame) atFrame(clock.nowMs() - start);
-        }
-        out.doneCalls = done->calls;
-        out.doneAtMs = done->atMs;
+        b.startMs = fixture.p().clock().nowMs();
+        callScript(
+            out, fixture.game().scripts.find(name), *view, user, fixture,
+            {view->layers().effectGroup.get(), view->layers().frontEffectGroup.get(), keep.get()},
+            limitMs, settleMs, nullptr, atFrame);
+        if (!out.found) return out;
         out.ops = b.ops;
         return out;
     }

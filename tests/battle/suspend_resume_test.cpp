@@ -146,6 +146,29 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
     }
 }
 
+// A number past what an int holds (a record edited or broken on the way) reads as the start
+// value, as a text past an int does, never as a wrapped count.
+TEST(SuspendRecord, ANumberPastAnIntReadsAsTheStartValue) {
+    const Json data = Json::parse(R"({"turn": 4e21, "gold": "99999999999",
+        "enemyDataIndex": -3e12, "bottomLine": 1e300,
+        "mapData": {"1": {"12": {"type": "player", "dataNo": 1e19, "index": 2, "hp": 90}}},
+        "goldData": [{"qty": 5e20, "x": 1, "y": 2}],
+        "itemData": [{"type": "Thorn", "setType": 1e30, "x": 4, "y": 1e30, "turn": 2}]})");
+    const SuspendedBattle r = readSuspendRecord(data);
+    EXPECT_EQ(r.turn, 0);
+    EXPECT_EQ(r.gold, 0);
+    EXPECT_EQ(r.enemyDataIndex, 1);
+    EXPECT_EQ(r.bottomLine, 0);
+    ASSERT_EQ(r.units.size(), 1u);
+    EXPECT_EQ(r.units[0].dataNo, 0);
+    EXPECT_EQ(r.units[0].index, 2);
+    EXPECT_TRUE(r.goldData.empty());
+    ASSERT_EQ(r.itemData.size(), 1u);
+    EXPECT_EQ(r.itemData[0].setType, "");
+    EXPECT_EQ(r.itemData[0].at.row, 0);
+    EXPECT_EQ(r.itemData[0].turn, 2);
+}
+
 TEST(SuspendRecord, TheSavedRowAndItsReplies) {
     struct Reply {
         const char* body;

@@ -8,21 +8,9 @@
 #include <vector>
 
 #include "attack_field.h"
-#include "data/action_scripts.h"
-#include "screens/battle/script_contract.h"
-#include "support/range_notation.h"
-#include "support/script_harness.h"
 
-namespace game {
+namespace game::testing {
 namespace {
-
-using testing::Cell;
-using testing::ScriptHarness;
-using testing::ScriptRun;
-
-constexpr double kFrame = 1000.0 / 60;
-constexpr int kCol = 3;
-constexpr int kRow = 5;
 
 struct Member {
     int no;
@@ -73,17 +61,12 @@ const std::vector<Member>& members() {
     return table;
 }
 
-struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
-};
+using Field = AttackField;
 
 // The hits whose target was taken before takenBeforeMs are expected.
 void expectRun(const Member& m, const Field& f, const UnitPtr& target, const ScriptRun& run,
                double takenBeforeMs = 1e9) {
-    EXPECT_EQ(run.doneCalls, 1);
-    ASSERT_TRUE(run.doneAtMs);
-    EXPECT_GE(*run.doneAtMs, m.doneMs - 1e-6);
-    EXPECT_LT(*run.doneAtMs, m.doneMs + 2 * kFrame);
+    ASSERT_NO_FATAL_FAILURE(expectDoneOnceAt(run, m.doneMs));
     std::vector<double> want;
     for (std::size_t i = 0; i < m.hitsMs.size(); ++i)
         if (m.takenAt(i) < takenBeforeMs) want.push_back(m.hitsMs[i]);
@@ -105,10 +88,7 @@ TEST(TargetEffectScripts, RangesAreTheCataloguesPatterns) {
 
 TEST(TargetEffectScripts, EveryMemberStrikesItsTargetAtItsTimesForBothSides) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
-            Field f(side);
-            f.arm(m.no);
+        onBothSides(std::to_string(m.no), m.no, [&](Field& f) {
             const UnitPtr target = f.placeInReach(m.reach);
             ASSERT_TRUE(target);
             const double x0 = f.attacker->x, y0 = f.attacker->y, xs0 = f.attacker->xScale;
@@ -120,7 +100,7 @@ TEST(TargetEffectScripts, EveryMemberStrikesItsTargetAtItsTimesForBothSides) {
             EXPECT_EQ(f.attacker->x, x0);
             EXPECT_EQ(f.attacker->y, y0);
             EXPECT_EQ(f.attacker->xScale, xs0);
-        }
+        });
     }
 }
 
@@ -138,26 +118,11 @@ TEST(TargetEffectScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) {
                 Field f(side);
                 f.arm(m.no);
                 const UnitPtr target = f.placeInReach(m.reach);
-                bool killed = false;
-                const ScriptRun run = f.run(m.no, [&](double t) {
-                    if (killed || t < killMs) return;
-                    killed = true;
-                    if (f.attacker->isParty())
-                        f.attacker->hp = 0;
-                    else
-                        f.h.view.removeFromField(f.attacker, "killed");
-                });
+                const ScriptRun run = f.run(m.no, f.fellAfter(killMs));
                 expectRun(m, f, target, run, f.attacker->isParty() ? 1e9 : killMs);
             }
         }
     }
-}
-
-// The cells a unit strikes, as the attacker saw them, in order.
-std::vector<Cell> struckCells(const Field& f, const ScriptRun& run) {
-    std::vector<Cell> out;
-    for (const StrikeCall& s : run.strikes) out.push_back(f.cellOf(s.target));
-    return out;
 }
 
 // Among several opponents the nearest-target scripts strike the nearest (by distance, not by
@@ -178,17 +143,9 @@ TEST(TargetEffectScripts, TheNearestOfSeveralIsStruck) {
         {88, {{-1, -1}, {1, 0}}, {1, 0}},
         {128, {{1, -1}, {0, -1}}, {0, -1}},
     };
-    for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side + " " + std::to_string(c.placed.size()));
-            Field f(side);
-            f.arm(c.no);
-            for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
-            const ScriptRun run = f.run(c.no);
-            EXPECT_EQ(run.doneCalls, 1);
-            EXPECT_EQ(struckCells(f, run), std::vector<Cell>{c.struck});
-        }
-    }
+    for (const Case& c : cases)
+        expectStrikesOnBothSides(std::to_string(c.no) + " " + std::to_string(c.placed.size()), c.no,
+                                 c.placed, {c.struck});
 }
 
 // The random ones draw from the whole list: over several seeds every opponent placed in reach
@@ -210,7 +167,7 @@ TEST(TargetEffectScripts, RandomTargetsAreDrawnFromEveryOpponentInRange) {
                 f.h.view.rng().seed(seed);
                 const ScriptRun run = f.run(no);
                 EXPECT_EQ(run.doneCalls, 1);
-                for (Cell c : struckCells(f, run)) struck.insert(c);
+                for (Cell c : f.struck(run)) struck.insert(c);
             }
             EXPECT_EQ(placed.size(), 3u);
             EXPECT_EQ(struck, placed);
@@ -253,4 +210,4 @@ TEST(TargetEffectScripts, TwoOrbsReadTheListAnewTwoFlakesDoNot) {
 }
 
 }  // namespace
-}  // namespace game
+}  // namespace game::testing

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <set>
@@ -12,79 +13,93 @@
 #include <vector>
 
 #include "battle/battle_fixture.h"
+#include "core/game_fixture.h"
 #include "core/script_registry.h"
 #include "platform/display.h"
 #include "screens/battle/battle_screen.h"
 
 namespace game::testing {
 
-struct ScriptRun {
+// What a call of an action script gave, in every harness.
+struct ScriptCall {
     bool found = false;  // the module is registered and has a body
     bool returned = false;
     int doneCalls = 0;
     std::optional<double> doneAtMs;  // from the call of func to the first call of done
-    std::vector<StrikeCall> strikes;
-    std::vector<double> strikeAtMs;  // per strike: the frame it was recorded in, from the call
-    // Every object that appeared in the effect group or the unit's group during the run, in
-    // the order they were first seen (removed ones included).
+    // Every object that appeared in the watched groups during the run, in the order they were
+    // first seen (removed ones included).
     std::vector<platform::ObjectPtr> sprites;
 };
 
-class ScriptHarness : public BattleFixture {
+// Calls the script's func for the unit and steps frames until done has been called and settleMs
+// more have passed (late effects and a second done are still caught), or until limitMs. After
+// the call and after every frame the groups are watched and `seen` runs; atFrame, when given,
+// runs after every frame with the time since the call (a test may kill the unit there).
+inline void callScript(ScriptCall& out, const ActionScript* script, BattleScreen& view,
+                       BattleUnit& unit, GameFixture& fixture,
+                       std::initializer_list<const platform::Group*> groups, double limitMs,
+                       double settleMs, const std::function<void()>& seen,
+                       const std::function<void(double)>& atFrame) {
+    if (!script || !script->func) return;
+    out.found = true;
+    std::set<const platform::DisplayObject*> known;
+    const auto scan = [&] {
+        for (const platform::Group* g : groups) {
+            if (!g) continue;
+            for (const platform::ObjectPtr& child : g->children())
+                if (known.insert(child.get()).second) out.sprites.push_back(child);
+        }
+    };
+    scan();
+    out.sprites.clear();
     struct DoneLog {
         int calls = 0;
         std::optional<double> atMs;
     };
+    platform::Clock& clock = fixture.p().clock();
+    const double start = clock.nowMs();
+    // Shared: a script may still call done after the run is over.
+    auto done = std::make_shared<DoneLog>();
+    out.returned = script->func(view, unit, [done, &clock, start] {
+        if (++done->calls == 1) done->atMs = clock.nowMs() - start;
+    });
+    scan();
+    if (seen) seen();
+    while (clock.nowMs() - start < limitMs) {
+        if (done->atMs && clock.nowMs() - start >= *done->atMs + settleMs) break;
+        fixture.frames(1);
+        scan();
+        if (seen) seen();
+        if (atFrame) atFrame(clock.nowMs() - start);
+    }
+    out.doneCalls = done->calls;
+    out.doneAtMs = done->atMs;
+}
 
+// A run of a script on the small field: what it struck, besides the call's record.
+struct ScriptRun : ScriptCall {
+    std::vector<StrikeCall> strikes;
+    std::vector<double> strikeAtMs;  // per strike: the frame it was recorded in, from the call
+};
+
+class ScriptHarness : public BattleFixture {
   public:
     ScriptHarness() { openMap(10); }
 
-    // Calls the func and steps frames until done has been called and settleMs more have passed
-    // (late effects and a second done are still caught), or until limitMs. atFrame, when given,
-    // runs after every frame with the time since the call (a test may kill the unit there).
+    // Calls the func as callScript does, watching the effect group and the unit's group.
     ScriptRun run(const ScriptRegistry& registry, std::string_view name, BattleUnit& unit,
                   double limitMs = 10000, double settleMs = 1000,
                   const std::function<void(double)>& atFrame = nullptr) {
         ScriptRun out;
-        const ActionScript* script = registry.find(name);
-        if (!script || !script->func) return out;
-        out.found = true;
-
-        std::set<const platform::DisplayObject*> seen;
-        const auto scan = [&] {
-            const platform::Group* groups[] = {view.layers().effectGroup.get(), &unit};
-            for (const platform::Group* g : groups) {
-                if (!g) continue;
-                for (const platform::ObjectPtr& child : g->children())
-                    if (seen.insert(child.get()).second) out.sprites.push_back(child);
-            }
-        };
-        scan();
-        out.sprites.clear();
         const std::size_t strikesBefore = view.recordedStrikes.size();
-        platform::Clock& clock = fixture.p().clock();
-        const double start = clock.nowMs();
-
-        // Shared: a script may still call done after the run is over.
-        auto done = std::make_shared<DoneLog>();
-        out.returned = script->func(view, unit, [done, &clock, start] {
-            if (++done->calls == 1) done->atMs = clock.nowMs() - start;
-        });
-        scan();
+        const double start = fixture.p().clock().nowMs();
         const auto stamp = [&] {
             while (out.strikeAtMs.size() < view.recordedStrikes.size() - strikesBefore)
-                out.strikeAtMs.push_back(clock.nowMs() - start);
+                out.strikeAtMs.push_back(fixture.p().clock().nowMs() - start);
         };
-        stamp();
-        while (clock.nowMs() - start < limitMs) {
-            if (done->atMs && clock.nowMs() - start >= *done->atMs + settleMs) break;
-            fixture.frames(1);
-            stamp();
-            scan();
-            if (atFrame) atFrame(clock.nowMs() - start);
-        }
-        out.doneCalls = done->calls;
-        out.doneAtMs = done->atMs;
+        callScript(out, registry.find(name), view, unit, fixture,
+                   {view.layers().effectGroup.get(), &unit}, limitMs, settleMs, stamp, atFrame);
+        if (!out.found) return out;
         out.strikes.assign(
             view.recordedStrikes.begin() + static_cast<std::ptrdiff_t>(strikesBefore),
             view.recordedStrikes.end());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/log.h"
+
 namespace game {
 
 CellPos calcXY(double x, double y) {
@@ -86,6 +88,15 @@ NormalisedMap normaliseMapText(std::string_view text) {
 
 int enemyKindOf(char c) {
     return c >= '1' && c <= '9' ? c - '0' : 0;
+}
+
+platform::Json readBossList(std::string_view text) {
+    platform::Json bossChara = platform::parseJsonValue(text);
+    if (bossChara.is_discarded() || !bossChara.is_array()) {
+        if (!text.empty()) platform::logWarn("battle: the boss list is not a JSON list");
+        bossChara = platform::Json::array();
+    }
+    return bossChara;
 }
 
 }  // namespace game

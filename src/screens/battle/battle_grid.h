@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json.h"
+
 namespace game {
 
 inline constexpr double kGrid = 51;
@@ -61,5 +63,8 @@ NormalisedMap normaliseMapText(std::string_view text);
 
 // A digit "1" to "9" of the map: an enemy kind; 0 otherwise.
 int enemyKindOf(char c);
+
+// Reads the stage's boss list: a JSON list of boss entries, any other text an empty list.
+platform::Json readBossList(std::string_view text);
 
 }  // namespace game

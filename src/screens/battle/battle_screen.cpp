@@ -116,12 +116,7 @@ void BattleScreen::logMapFix(MapTextFix fix) {
 }
 
 void BattleScreen::decodeBossList() {
-    state().bossChara = platform::parseJsonValue(state().stageParams.boss);
-    if (state().bossChara.is_discarded() || !state().bossChara.is_array()) {
-        if (!state().stageParams.boss.empty())
-            platform::logWarn("battle: the boss list is not a JSON list");
-        state().bossChara = platform::Json::array();
-    }
+    state().bossChara = readBossList(state().stageParams.boss);
 }
 
 bool BattleScreen::hasBossEntry(int entry) const {

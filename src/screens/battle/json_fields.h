@@ -2,6 +2,8 @@
 
 // Reading posts and server rows whose values come as numbers or as texts.
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "platform/json.h"
@@ -14,13 +16,23 @@ inline std::string fieldText(const platform::Json& j, const char* key) {
     const auto& v = j.at(key);
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    if (v.is_number()) return std::to_string(static_cast<long long>(v.get<double>()));
+    // Past 64 bits the cast would be undefined: such a number reads as absent.
+    if (v.is_number() && std::abs(v.get<double>()) <= 9.0e18)
+        return std::to_string(static_cast<long long>(v.get<double>()));
     return "";
 }
 
 // A number or a numeric text as a whole number; fallback otherwise.
 inline int numberOf(const platform::Json& v, int fallback = 0) {
-    if (v.is_number()) return static_cast<int>(v.get<double>());
+    if (v.is_number()) {
+        // Past an int the cast would be undefined; such a number reads as the fallback, as a
+        // text past an int does.
+        const double n = v.get<double>();
+        if (!(n > std::numeric_limits<int>::min() - 1.0 &&
+              n < std::numeric_limits<int>::max() + 1.0))
+            return fallback;
+        return static_cast<int>(n);
+    }
     if (v.is_string()) {
         try {
             return std::stoi(v.get<std::string>());

@@ -136,10 +136,30 @@ bool bodyFree(ModeGame& v, int col, int row, bool boss) {
     return true;
 }
 
-void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
-    const std::string type = fieldText(e, "type");
-    const int dataNo = entryInt(e, "dataNo");
-    const int index = entryInt(e, "index");
+SuspendedUnit readUnit(int col, int row, const Json& e) {
+    SuspendedUnit u;
+    u.col = col;
+    u.row = row;
+    u.type = fieldText(e, "type");
+    u.dataNo = entryInt(e, "dataNo");
+    u.index = entryInt(e, "index");
+    const Json states = e.value("abnormality", Json::object());
+    for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
+        const std::string name(kAbnormalityList[i]);
+        if (!states.is_object() || !states.contains(name) || !states[name].is_object()) continue;
+        const int turns = entryInt(states[name], "turn");
+        if (turns > 0) u.abnormality.push_back({name, turns, entryNumber(states[name], "plus")});
+    }
+    u.hp = entryNumber(e, "hp");
+    u.sp = entryNumber(e, "sp");
+    return u;
+}
+
+void restoreUnit(ModeGame& v, const SuspendedUnit& e) {
+    const std::string& type = e.type;
+    const int col = e.col, row = e.row;
+    const int dataNo = e.dataNo;
+    const int index = e.index;
     if (!bodyFree(v, col, row, type == "boss")) {
         platform::logWarn("battle resume: a saved " + type + " at column " + std::to_string(col) +
                           ", row " + std::to_string(row) + " is off the grid or on a taken cell");
@@ -160,21 +180,14 @@ void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
     if (!u) return;
     if (type != "block") {
         u->abnormality = {};
-        const Json states = e.value("abnormality", Json::object());
-        for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
-            const std::string name(kAbnormalityList[i]);
-            if (!states.is_object() || !states.contains(name) || !states[name].is_object())
-                continue;
-            const int turns = entryInt(states[name], "turn");
-            if (turns > 0)
-                v.states().setAbnormality(name, u, turns, entryNumber(states[name], "plus"));
-        }
+        for (const SuspendedUnit::State& state : e.abnormality)
+            v.states().setAbnormality(state.name, u, state.turns, state.plus);
     }
-    u->hp = entryNumber(e, "hp");
+    u->hp = e.hp;
     if (u->hpGauge.fill) updateGauge(u->hp, u->maxhp, u->hpGauge);
     if (u->isParty() && u->hp <= 0) v.playerDeadFunc(u);
     if (type != "block") {
-        u->sp = entryNumber(e, "sp");
+        u->sp = e.sp;
         if (u->spMax > 0 && u->sp >= u->spMax) v.spAuraFunc(u);
     }
 }
@@ -241,42 +254,32 @@ Json suspendData(ModeGame& v) {
     return d;
 }
 
-void restoreSuspended(ModeGame& v) {
-    const Json d = v.state().breaksData && v.state().breaksData->is_object() ? *v.state().breaksData
-                                                                             : Json::object();
-    // The saved map wins over the stage's own text: a random map comes back as drawn.
-    if (v.state().breaksMap) v.state().stageParams.map = mapFromRecord(*v.state().breaksMap);
-    v.stageSetting();
-    // The window.
-    if (d.contains("bottomLine")) v.state().bottomLine = entryInt(d, "bottomLine");
-    v.state().loadedLine = v.state().bottomLine;
-    if (v.layers().mapBaseGroup) v.layers().mapBaseGroup->y = mapScrollY(v.state().bottomLine);
-    // The counters replace what the map gave.
-    v.state().turn = entryInt(d, "turn");
-    v.state().gold = entryInt(d, "gold");
-    v.state().getUnit.clear();
+SuspendedBattle readSuspendRecord(const Json& data) {
+    const Json d = data.is_object() ? data : Json::object();
+    SuspendedBattle r;
+    if (d.contains("bottomLine")) r.bottomLine = entryInt(d, "bottomLine");
+    r.turn = entryInt(d, "turn");
+    r.gold = entryInt(d, "gold");
     if (d.contains("getUnit") && d["getUnit"].is_array())
-        for (const Json& n : d["getUnit"]) v.state().getUnit.push_back(numberOf(n));
-    v.state().enemyDataIndex = fieldInt(d, "enemyDataIndex", 1);
-    v.state().blockDataIndex = fieldInt(d, "blockDataIndex", 1);
-    v.state().enemyQty = entryInt(d, "enemyQty");
-    v.state().enemyMax = entryInt(d, "enemyMax");
-    v.state().enemyBuster = entryInt(d, "enemyBuster");
-    v.state().deadCount = entryInt(d, "deadCount");
-    v.state().enemyKillList.clear();
+        for (const Json& n : d["getUnit"]) r.getUnit.push_back(numberOf(n));
+    r.enemyDataIndex = fieldInt(d, "enemyDataIndex", 1);
+    r.blockDataIndex = fieldInt(d, "blockDataIndex", 1);
+    r.enemyQty = entryInt(d, "enemyQty");
+    r.enemyMax = entryInt(d, "enemyMax");
+    r.enemyBuster = entryInt(d, "enemyBuster");
+    r.deadCount = entryInt(d, "deadCount");
     if (d.contains("enemyKillList") && d["enemyKillList"].is_object()) {
         for (const auto& [key, k] : d["enemyKillList"].items()) {
             try {
-                v.state().enemyKillList[std::stoi(key)] = {entryInt(k, "x"), entryInt(k, "y"),
-                                                           entryInt(k, "dataNo")};
+                r.enemyKillList[std::stoi(key)] = {entryInt(k, "x"), entryInt(k, "y"),
+                                                   entryInt(k, "dataNo")};
             } catch (...) {
                 platform::logWarn("battle resume: a kill entry without a number");
             }
         }
     }
-    v.state().enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
-    if (d.contains("getPiece")) v.state().getPiece = entryInt(d, "getPiece");
-    // The units, through their builders.
+    r.enemyKillListIndex = fieldInt(d, "enemyKillListIndex", 1);
+    if (d.contains("getPiece")) r.getPiece = entryInt(d, "getPiece");
     if (d.contains("mapData") && d["mapData"].is_object()) {
         for (const auto& [colKey, column] : d["mapData"].items()) {
             if (!column.is_object()) continue;
@@ -289,29 +292,63 @@ void restoreSuspended(ModeGame& v) {
                     platform::logWarn("battle resume: a cell entry without a cell number");
                     continue;
                 }
-                if (e.is_object()) restoreUnit(v, col, row, e);
+                if (e.is_object()) r.units.push_back(readUnit(col, row, e));
             }
         }
     }
-    // Gold piles; one being collected at the save was worth nothing.
+    // A gold pile being collected at the save was worth nothing.
     if (d.contains("goldData") && d["goldData"].is_array()) {
         for (const Json& g : d["goldData"]) {
             const int qty = entryInt(g, "qty");
-            if (qty > 0) v.items().makeDropGold(entryInt(g, "x"), entryInt(g, "y"), qty);
+            if (qty > 0) r.goldData.push_back({{entryInt(g, "x"), entryInt(g, "y")}, qty});
         }
     }
-    // Items; the input phase that follows counts their lifetime down once.
     if (d.contains("itemData") && d["itemData"].is_array()) {
-        for (const Json& it : d["itemData"]) {
-            const MapCell* c = v.cell(entryInt(it, "x"), entryInt(it, "y"));
-            if (!c) {
-                platform::logWarn("battle resume: a saved item off the grid");
-                continue;
-            }
-            const int turn = entryInt(it, "turn");
-            v.items().setItem(fieldText(it, "type"), fieldText(it, "setType"), c->x, c->y,
-                              turn > 0 ? turn + 1 : turn, entryNumber(it, "power"));
+        for (const Json& it : d["itemData"])
+            r.itemData.push_back({fieldText(it, "type"),
+                                  fieldText(it, "setType"),
+                                  {entryInt(it, "x"), entryInt(it, "y")},
+                                  entryInt(it, "turn"),
+                                  entryNumber(it, "power")});
+    }
+    return r;
+}
+
+void restoreSuspended(ModeGame& v) {
+    // The saved map wins over the stage's own text: a random map comes back as drawn.
+    if (v.state().breaksMap) v.state().stageParams.map = mapFromRecord(*v.state().breaksMap);
+    v.stageSetting();
+    const SuspendedBattle d =
+        readSuspendRecord(v.state().breaksData ? *v.state().breaksData : Json::object());
+    // The window.
+    if (d.bottomLine) v.state().bottomLine = *d.bottomLine;
+    v.state().loadedLine = v.state().bottomLine;
+    if (v.layers().mapBaseGroup) v.layers().mapBaseGroup->y = mapScrollY(v.state().bottomLine);
+    // The counters replace what the map gave.
+    v.state().turn = d.turn;
+    v.state().gold = d.gold;
+    v.state().getUnit = d.getUnit;
+    v.state().enemyDataIndex = d.enemyDataIndex;
+    v.state().blockDataIndex = d.blockDataIndex;
+    v.state().enemyQty = d.enemyQty;
+    v.state().enemyMax = d.enemyMax;
+    v.state().enemyBuster = d.enemyBuster;
+    v.state().deadCount = d.deadCount;
+    v.state().enemyKillList = d.enemyKillList;
+    v.state().enemyKillListIndex = d.enemyKillListIndex;
+    if (d.getPiece) v.state().getPiece = *d.getPiece;
+    // The units, through their builders.
+    for (const SuspendedUnit& e : d.units) restoreUnit(v, e);
+    for (const SuspendedGold& g : d.goldData) v.items().makeDropGold(g.at.col, g.at.row, g.qty);
+    // Items; the input phase that follows counts their lifetime down once.
+    for (const SuspendedItem& it : d.itemData) {
+        const MapCell* c = v.cell(it.at);
+        if (!c) {
+            platform::logWarn("battle resume: a saved item off the grid");
+            continue;
         }
+        v.items().setItem(it.type, it.setType, c->x, c->y, it.turn > 0 ? it.turn + 1 : it.turn,
+                          it.power);
     }
     // Music and counters.
     v.bgmFunc();
