@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "mode_game_fixture.h"
 #include "screens/battle/victory.h"
 #include "screens/battle/victory_rules.h"
@@ -276,7 +277,8 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     w.ms(500);
     EXPECT_TRUE(w.sentWith({"table@battles", "win=0", "winpt=2046", "total=2046"})) << w.dump();
     EXPECT_TRUE(w.sentWith({"table@masters", "class=3"})) << w.dump();
-    EXPECT_TRUE(w.sentWith({"INSERT INTO `battleBulletin`", "Annが闘技場クラス3になりました!"}))
+    EXPECT_TRUE(w.sentWith(
+        {"INSERT INTO `battleBulletin`", getText("battle.arena.classNews", {"Ann", "3"})}))
         << w.dump();
     EXPECT_EQ(s.MASTERS->class_, 3);
 }
@@ -313,10 +315,10 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
         int classAfter;
         std::string text;
     } cases[] = {
-        {3, 3, 2, 14, 1, "確約していたので、\n暫定勝利Pt 14 を獲得しました"},
-        {4, 0, 2, 0, 1, "暫定勝利Pt 30 は没収されました"},
-        {3, 0, 1, 0, 1, "暫定勝利Pt 7 は没収されました"},
-        {3, 0, 5, 0, 4, "暫定勝利Pt 35 は没収されました"},
+        {3, 3, 2, 14, 1, getText("battle.arena.affirmed", 14)},
+        {4, 0, 2, 0, 1, getText("battle.arena.forfeit", 30)},
+        {3, 0, 1, 0, 1, getText("battle.arena.forfeit", 7)},
+        {3, 0, 5, 0, 4, getText("battle.arena.forfeit", 35)},
     };
     for (const auto& c : cases) {
         Won w;
