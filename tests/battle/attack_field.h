@@ -20,7 +20,7 @@
 namespace game::testing {
 
 struct AttackField {
-    AttackField(const std::string& side, int atCol, int atRow)
+    AttackField(UnitType side, int atCol, int atRow)
         : sign(sideSign(side)), col(atCol), row(atRow) {
         installActionScripts(h.scripts);
         attacker = h.put(side, 1, col, row);
@@ -31,10 +31,10 @@ struct AttackField {
     void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
 
     // A unit on the cell (an opponent unless a type is given), or nothing off the grid.
-    UnitPtr place(Cell c, const std::string& type = "") {
+    UnitPtr place(Cell c, std::optional<UnitType> type = std::nullopt) {
         const int x = col + sign * c.x, y = row + sign * c.y;
         if (!h.view.gridCheck(x, y)) return nullptr;
-        const std::string t = !type.empty() ? type : attacker->isParty() ? "enemy" : "player";
+        const UnitType t = type ? *type : attacker->isParty() ? UnitType::enemy : UnitType::player;
         UnitPtr u = h.put(t, next++, x, y, 1e6);
         at[u.get()] = c;
         return u;
@@ -76,7 +76,7 @@ void expectCataloguePatterns(const Members& members) {
     ScriptHarness h;
     installActionScripts(h.scripts);
     for (const auto& m : members) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
+        const ActionScript* s = h.scripts.find(attackModuleOf(UnitType::player, m.no));
         ASSERT_TRUE(s && s->range && s->func) << m.no;
         EXPECT_EQ(readPattern(*s->range, false), parseNotation(m.reach)) << m.no;
     }

@@ -134,7 +134,7 @@ const std::vector<Member>& members() {
 // The field of one member: the attacker at (kCol, kRow), opponents with hit points to spare on
 // the given cells (as the attacker sees them; cells off the grid are left out).
 struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
+    explicit Field(UnitType side) : AttackField(side, kCol, kRow) {}
 };
 
 std::vector<Cell> placedCells(const Member& m) {
@@ -189,8 +189,8 @@ TEST(CellStrikeScripts, RangesAreTheCataloguesPatterns) {
 
 TEST(CellStrikeScripts, EveryMemberStrikesItsCellsAtItsTimesForBothSides) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             Field f(side);
             f.arm(m.no);
             std::vector<Cell> standing;
@@ -235,9 +235,10 @@ TEST(CellStrikeScripts, AnAttackerFelledMidAttackKeepsItsStrikesAndIsDoneOnce) {
                 kills.push_back((m.strikes.front().atMs + s.atMs) / 2);
                 break;
             }
-        for (const std::string side : {"player", "enemy"}) {
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
             for (double killMs : kills) {
-                SCOPED_TRACE(std::to_string(m.no) + " " + side + " at " + std::to_string(killMs));
+                SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side) + " at " +
+                             std::to_string(killMs));
                 Field f(side);
                 f.arm(m.no);
                 std::vector<Cell> standing;
@@ -274,8 +275,8 @@ TEST(CellStrikeScripts, TheRisingAnimationsCarryTheSideSignOnTheirHeight) {
         bool signedX;
     };
     for (const Case c : {Case{113, {0, -1}, 0.5, 0.5, true}, Case{211, {1, 0}, 0.5, 0.5, false}}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + to_string(side));
             Field f(side);
             f.arm(c.no);
             f.place(c.placed);
@@ -309,8 +310,8 @@ TEST(CellStrikeScripts, SideRiseTurnsOnlyAtExactlyNinetyDegrees) {
         {"behind", {{2, 0}, {0, 1}, {0, 2}}, {{0, 1}, {0, 2}}},
     };
     for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::string(c.what) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::string(c.what) + " " + to_string(side));
             Field f(side);
             f.arm(211);
             for (Cell p : c.placed) f.place(p);
@@ -323,7 +324,7 @@ TEST(CellStrikeScripts, SideRiseTurnsOnlyAtExactlyNinetyDegrees) {
 }
 
 TEST(CellStrikeScripts, ABossOffTheRowSendsSideRiseBehind) {
-    Field f("player");
+    Field f(UnitType::player);
     f.arm(211);
     f.h.putBoss(1, kCol + 1, kRow);  // body on (1, 0), (2, 0) and the row ahead
     UnitPtr behind = f.place({0, 2});
@@ -344,13 +345,13 @@ TEST(CellStrikeScripts, BossesBlocksAndMovingUnits) {
                                   {145, "moving", 0}, {57, "moving", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.no) + " " + c.on);
-        Field f("player");
+        Field f(UnitType::player);
         f.arm(c.no);
         const std::string on = c.on;
         if (on == "boss") {
             f.h.putBoss(1, kCol, kRow - 1);  // covers (0, -1), (1, -1), (0, -2), (1, -2)
         } else if (on == "block") {
-            f.place({0, -1}, "block");
+            f.place({0, -1}, UnitType::block);
         } else {
             f.place({0, -1})->move = true;
         }
@@ -363,7 +364,7 @@ TEST(CellStrikeScripts, BossesBlocksAndMovingUnits) {
 TEST(CellStrikeScripts, SecondStrikesReadTheRangeAgain) {
     for (const int no : {8, 114, 252}) {
         SCOPED_TRACE(no);
-        Field f("player");
+        Field f(UnitType::player);
         f.arm(no);
         UnitPtr first = f.place({0, -1});
         UnitPtr second;

@@ -116,7 +116,7 @@ TEST(Defeat, TheRedeployRow) {
         ModeGameFixture f;
         f.openMap(c.rows);
         f.view->state().bottomLine = c.bottomLine;
-        for (int r : c.blockRows) f.put("block", r, 3, r);
+        for (int r : c.blockRows) f.put(UnitType::block, r, 3, r);
         EXPECT_EQ(redeployRow(*f.view), c.row) << c.what;
     }
 }
@@ -130,7 +130,7 @@ TEST(Defeat, ABossInAScannedRowGoesHome) {
     f.loadMap(text);
     const UnitPtr boss = f.view->bossCharaSet(1, 2, 13, 9);
     ASSERT_TRUE(boss);
-    f.put("enemy", 3, 3, 5);  // stands on the boss's home
+    f.put(UnitType::enemy, 3, 3, 5);  // stands on the boss's home
     f.view->state().bottomLine = 14;
     EXPECT_EQ(redeployRow(*f.view), 12);
     f.ms(400);

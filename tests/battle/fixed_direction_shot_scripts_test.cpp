@@ -88,7 +88,7 @@ const std::vector<Member>& members() {
 }
 
 struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
+    explicit Field(UnitType side) : AttackField(side, kCol, kRow) {}
 
     ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
         return AttackField::run(no, atFrame, 2000);
@@ -121,8 +121,8 @@ TEST(FixedDirectionShotScripts, RangesAreTheCataloguesPatterns) {
 // follow-ups find nobody ahead).
 TEST(FixedDirectionShotScripts, OnAnEmptyFieldEveryShotFliesItsLength) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             Field f(side);
             f.arm(m.no);
             const ScriptRun run = f.run(m.no);
@@ -147,8 +147,8 @@ TEST(FixedDirectionShotScripts, OnAnEmptyFieldEveryShotFliesItsLength) {
 // A unit on each end cell: each shot strikes the one on its own end cell, once.
 TEST(FixedDirectionShotScripts, EachShotStrikesTheUnitOnItsEndCell) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             Field f(side);
             f.arm(m.no);
             std::vector<Cell> placed;
@@ -178,8 +178,8 @@ Cell beyond(const Member& m, Cell end) {
 // every shot stops on its end cell.
 TEST(FixedDirectionShotScripts, NoShotFliesBeyondItsEndCell) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             Field f(side);
             f.arm(m.no);
             int placed = 0;
@@ -206,8 +206,8 @@ TEST(FixedDirectionShotScripts, AShotStopsAtTheFirstUnitOnItsWay) {
         {60, {{0, -1}, {0, -2}}, {{0, -1}}},
     };
     for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + to_string(side));
             Field f(side);
             f.arm(c.no);
             for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
@@ -228,8 +228,8 @@ TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
         double blowToDone;
     };
     for (const Case c : {Case{142, 2, 300}, Case{109, 1, 0}, Case{71, 1, 0}}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + to_string(side));
             Field f(side);
             f.arm(c.no);
             const UnitPtr ahead = f.place({0, -1});
@@ -248,7 +248,7 @@ TEST(FixedDirectionShotScripts, TheBlowAheadFollowsTheShots) {
 
 // 106's claws strike their own cells at 200; the attack ends at 550.
 TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
-    for (const std::string side : {"player", "enemy"}) {
+    for (const UnitType side : {UnitType::player, UnitType::enemy}) {
         SCOPED_TRACE(side);
         Field f(side);
         f.arm(106);
@@ -270,7 +270,7 @@ TEST(FixedDirectionShotScripts, ClawsStrikeTheirCellsAtTwoHundred) {
 // Attack 100's pulse swells the unit's picture, not its group, so the shots flying inside the
 // group keep their size.
 TEST(FixedDirectionShotScripts, TheColumnVolleysPulseSwellsOnlyThePicture) {
-    for (const std::string side : {"player", "enemy"}) {
+    for (const UnitType side : {UnitType::player, UnitType::enemy}) {
         SCOPED_TRACE(side);
         Field f(side);
         f.arm(100);
@@ -296,8 +296,8 @@ TEST(FixedDirectionShotScripts, TheColumnVolleysPulseSwellsOnlyThePicture) {
 // shots go with it and its blow finds nobody. Done comes once either way.
 TEST(FixedDirectionShotScripts, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneOnce) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             const auto field = [&] {
                 auto f = std::make_unique<Field>(side);
                 f->arm(m.no);

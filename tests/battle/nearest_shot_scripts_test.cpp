@@ -52,7 +52,7 @@ const std::vector<Member>& members() {
 }
 
 struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kRow) {}
+    explicit Field(UnitType side) : AttackField(side, kCol, kRow) {}
 };
 
 TEST(NearestShotScripts, RangesAreTheCataloguesPatterns) {
@@ -62,8 +62,8 @@ TEST(NearestShotScripts, RangesAreTheCataloguesPatterns) {
 // The single shot flies to the opponent, strikes it once and is done when it ends there.
 TEST(NearestShotScripts, ASingleShotStrikesTheNearestAndEndsThere) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             Field f(side);
             f.arm(m.no);
             double cells = 0;
@@ -109,8 +109,8 @@ TEST(NearestShotScripts, ShotsGoToTheNearestOfSeveralAndStrikeUpToTheirPierce) {
         {"each shot of a volley pierces 2", 70, {a, t}, {a, t, a, t, a, t}},
     };
     for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(c.no) + " " + to_string(side));
             Field f(side);
             f.arm(c.no);
             for (Cell cell : c.placed) ASSERT_TRUE(f.place(cell));
@@ -132,8 +132,8 @@ TEST(NearestShotScripts, EachShotOfAVolleyAimsAtTheNearestStillInRange) {
     };
     for (const Case c :
          {Case{12, {-1, -2}, {0, -3}, {-2, -3}}, Case{260, {-1, -1}, {2, -2}, {-1, -2}}}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + to_string(side));
             Field f(side);
             f.arm(c.no);
             const UnitPtr nearer = f.place(c.nearCell);
@@ -168,8 +168,8 @@ TEST(NearestShotScripts, RandomVolleysDrawFromEveryOpponentInRange) {
                           {130, {{-1, -1}, {1, -1}, {1, 1}}},
                           {131, {{-2, -2}, {1, -1}, {2, 2}}}};
     for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + to_string(side));
             std::set<Cell> struck;
             for (std::uint64_t seed = 1; seed <= 12; ++seed) {
                 Field f(side);
@@ -190,8 +190,8 @@ TEST(NearestShotScripts, RandomVolleysDrawFromEveryOpponentInRange) {
 TEST(NearestShotScripts, AVolleysShotWithNobodyInRangeIsHiddenOnlyWhenItAimsAtTheNearest) {
     for (const int no : {12, 70, 23, 24}) {
         for (const bool empty : {true, false}) {
-            for (const std::string side : {"player", "enemy"}) {
-                SCOPED_TRACE(std::to_string(no) + " " + side + (empty ? " empty" : ""));
+            for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+                SCOPED_TRACE(std::to_string(no) + " " + to_string(side) + (empty ? " empty" : ""));
                 Field f(side);
                 f.arm(no);
                 if (!empty) f.place(no == 12 || no == 70 ? Cell{0, -3} : Cell{0, -2});
@@ -214,8 +214,8 @@ TEST(NearestShotScripts, AVolleysShotWithNobodyInRangeIsHiddenOnlyWhenItAimsAtTh
 // its target; gone from the field (an enemy) the shot goes with it. Done comes once either way.
 TEST(NearestShotScripts, AnAttackerFelledMidFlightKeepsItsShotOnlyOnItsCell) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             Field f(side);
             f.arm(m.no);
             double cells = 0;
@@ -269,7 +269,7 @@ TEST(NearestShotScripts, VolleyRangesAreTheCataloguesPatterns) {
     ScriptHarness h;
     installActionScripts(h.scripts);
     for (const Volley& v : volleys()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", v.no));
+        const ActionScript* s = h.scripts.find(attackModuleOf(UnitType::player, v.no));
         ASSERT_TRUE(s && s->range && s->func) << v.no;
         EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(v.reach)) << v.no;
     }
@@ -280,8 +280,9 @@ TEST(NearestShotScripts, VolleyRangesAreTheCataloguesPatterns) {
 TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
     for (const Volley& v : volleys()) {
         for (const bool empty : {false, true}) {
-            for (const std::string side : {"player", "enemy"}) {
-                SCOPED_TRACE(std::to_string(v.no) + " " + side + (empty ? " empty" : ""));
+            for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+                SCOPED_TRACE(std::to_string(v.no) + " " + to_string(side) +
+                             (empty ? " empty" : ""));
                 Field f(side);
                 f.arm(v.no);
                 double cells = 0;
@@ -312,19 +313,19 @@ TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
 // its right and strikes what stands there, an enemy's stays in its own cell.
 TEST(NearestShotScripts, TheBowShootsAtFiveHundredAndFallsBackToTheRight) {
     struct Case {
-        const char* side;
+        UnitType side;
         Cell placed;
         std::size_t hits;
     };
-    for (const Case c : {Case{"player", {0, -4}, 1}, Case{"enemy", {0, -4}, 1},
-                         Case{"player", {1, 0}, 1}, Case{"enemy", {1, 0}, 0}}) {
-        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.placed.x));
+    for (const Case c : {Case{UnitType::player, {0, -4}, 1}, Case{UnitType::enemy, {0, -4}, 1},
+                         Case{UnitType::player, {1, 0}, 1}, Case{UnitType::enemy, {1, 0}, 0}}) {
+        SCOPED_TRACE(std::string(to_string(c.side)) + " " + std::to_string(c.placed.x));
         Field f(c.side);
         f.arm(25);
         const int col = kCol + (c.placed.x == 0 ? 0 : 1);
         const int row = kRow + f.sign * c.placed.y;
         const UnitPtr target =
-            f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+            f.h.put(f.attacker->isParty() ? UnitType::enemy : UnitType::player, 10, col, row, 1e6);
         const ScriptRun run = f.run(25);
         EXPECT_EQ(run.doneCalls, 1);
         ASSERT_TRUE(run.doneAtMs);
@@ -342,8 +343,8 @@ TEST(NearestShotScripts, TheBowShootsAtFiveHundredAndFallsBackToTheRight) {
 // flash of 4 fade after it.
 TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
     for (const int no : {4, 82, 191, 196}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(no) + " " + to_string(side));
             Field f(side);
             f.arm(no);
             const ActionScript* s = f.h.scripts.find(attackModuleOf(side, no));
@@ -352,7 +353,8 @@ TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
             for (Cell c : testing::readPattern(*s->range, false)) {
                 const int col = kCol + f.sign * c.x, row = kRow + f.sign * c.y;
                 if (!f.h.view.gridCheck(col, row)) continue;
-                target = f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+                target = f.h.put(f.attacker->isParty() ? UnitType::enemy : UnitType::player, 10,
+                                 col, row, 1e6);
                 break;
             }
             ASSERT_TRUE(target);
@@ -407,7 +409,7 @@ TEST(NearestShotScripts, ChargedShotRangesAreTheCataloguesPatterns) {
     ScriptHarness h;
     installActionScripts(h.scripts);
     for (const Charged& c : chargedShots()) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", c.no));
+        const ActionScript* s = h.scripts.find(attackModuleOf(UnitType::player, c.no));
         ASSERT_TRUE(s && s->range && s->func) << c.no;
         EXPECT_EQ(testing::readPattern(*s->range, false), testing::parseNotation(c.reach)) << c.no;
     }
@@ -419,8 +421,9 @@ TEST(NearestShotScripts, ChargedShotRangesAreTheCataloguesPatterns) {
 TEST(NearestShotScripts, ChargedShotsFlyAfterTheChargeToWhereTheTargetStood) {
     for (const Charged& c : chargedShots()) {
         for (const bool moved : {false, true}) {
-            for (const std::string side : {"player", "enemy"}) {
-                SCOPED_TRACE(std::to_string(c.no) + " " + side + (moved ? " moved" : ""));
+            for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+                SCOPED_TRACE(std::to_string(c.no) + " " + to_string(side) +
+                             (moved ? " moved" : ""));
                 Field f(side);
                 f.arm(c.no);
                 double cells = 0;

@@ -31,33 +31,33 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
         {"a rush over four rows stops in front",
          "Rush",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 10);
+             u = f.unit(UnitType::player, 1, 3, 10);
              u->skill1 = 1;  // may stand beyond the front line
-             t = {f.unit("enemy", 1, 3, 6)};
+             t = {f.unit(UnitType::enemy, 1, 3, 6)};
          },
          {3, 7},
          1500},
         {"a rush stops at the front line",
          "Rush",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 12);
-             t = {f.unit("enemy", 1, 3, 8)};
+             u = f.unit(UnitType::player, 1, 3, 12);
+             t = {f.unit(UnitType::enemy, 1, 3, 8)};
          },
          {3, 12},
          0},
         {"a rush with a unit on its path stays",
          "Rush",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 10);
-             f.unit("player", 2, 3, 8);
-             t = {f.unit("enemy", 1, 3, 6)};
+             u = f.unit(UnitType::player, 1, 3, 10);
+             f.unit(UnitType::player, 2, 3, 8);
+             t = {f.unit(UnitType::enemy, 1, 3, 6)};
          },
          {3, 10},
          0},
         {"a rush at a boss stops below its body",
          "Rush",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 11);
+             u = f.unit(UnitType::player, 1, 3, 11);
              u->skill1 = 1;
              t = {f.boss(5, 3, 6)};
          },
@@ -66,7 +66,7 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
         {"right below a boss there is no rush",
          "Rush",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 7);
+             u = f.unit(UnitType::player, 1, 3, 7);
              t = {f.boss(5, 3, 6)};
          },
          {3, 7},
@@ -74,15 +74,15 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
         {"a warp in front of an enemy",
          "Warp",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 12);
-             t = {f.unit("enemy", 1, 4, 10)};
+             u = f.unit(UnitType::player, 1, 1, 12);
+             t = {f.unit(UnitType::enemy, 1, 4, 10)};
          },
          {4, 11},
          700},
         {"a warp in front of a boss never succeeds",
          "Warp",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 13);
+             u = f.unit(UnitType::player, 1, 1, 13);
              t = {f.boss(5, 3, 11)};
          },
          {1, 13},
@@ -90,7 +90,7 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
         {"a warp behind a boss looks two rows above its position",
          "WarpBack",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 13);
+             u = f.unit(UnitType::player, 1, 1, 13);
              u->skill1 = 1;           // may stand beyond the front line
              t = {f.boss(5, 3, 12)};  // its position cell is (3, 11)
          },
@@ -99,45 +99,45 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
         {"then the column to its right",
          "WarpBack",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 1, 13);
+             u = f.unit(UnitType::player, 1, 1, 13);
              u->skill1 = 1;
              t = {f.boss(5, 3, 12)};
-             f.unit("player", 2, 3, 9);
+             f.unit(UnitType::player, 2, 3, 9);
          },
          {4, 9},
          700},
         {"a jump passes the boss for the next nearest",
          "Jump",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 13);
-             t = {f.boss(5, 3, 12), f.unit("enemy", 1, 6, 10)};
+             u = f.unit(UnitType::player, 1, 3, 13);
+             t = {f.boss(5, 3, 12), f.unit(UnitType::enemy, 1, 6, 10)};
          },
          {6, 10},
          700},
         {"an enemy pulls a party unit in front of itself",
          "Attracted",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("enemy", 1, 3, 9);
-             t = {f.unit("player", 1, 3, 12)};
+             u = f.unit(UnitType::enemy, 1, 3, 9);
+             t = {f.unit(UnitType::player, 1, 3, 12)};
          },
          {3, 9},
          600},
         {"a withdrawal one row back",
          "Withdrawal",
-         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit("player", 1, 3, 11); },
+         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit(UnitType::player, 1, 3, 11); },
          {3, 12},
          200},
         {"a withdrawal onto the bottom line is refused",
          "Withdrawal",
-         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit("player", 1, 3, 13); },
+         [](StrikeFixture& f, UnitPtr& u, UnitList&) { u = f.unit(UnitType::player, 1, 3, 13); },
          {3, 13},
          0},
         {"a stranded unit does not rush",
          "Rush",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
-             u = f.unit("player", 1, 3, 10);
+             u = f.unit(UnitType::player, 1, 3, 10);
              u->abnormalityOf("Stranded")->turn = 2;
-             t = {f.unit("enemy", 1, 3, 6)};
+             t = {f.unit(UnitType::enemy, 1, 3, 6)};
          },
          {3, 10},
          0},
@@ -145,7 +145,7 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
          "Rush",
          [](StrikeFixture& f, UnitPtr& u, UnitList& t) {
              u = f.boss(5, 3, 3);
-             t = {f.unit("player", 1, 3, 10)};
+             t = {f.unit(UnitType::player, 1, 3, 10)};
          },
          {3, 2},
          0},
@@ -177,7 +177,7 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
 TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
     StrikeFixture f;
     f.plainSpread();
-    UnitPtr unit = f.unit("player", 1, 5, 5);
+    UnitPtr unit = f.unit(UnitType::player, 1, 5, 5);
     UnitPtr boss = f.boss(5, 3, 5, 2000);  // body (3..4, 4..5): two cells beside the unit
     unit->hp = 10;
     DoneCount drain;
@@ -189,18 +189,18 @@ TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
     f.ms(200);
     EXPECT_EQ(drain.done, 1);
 
-    UnitPtr breaker = f.unit("player", 2, 1, 10);
+    UnitPtr breaker = f.unit(UnitType::player, 2, 1, 10);
     breaker->skill1 = StrikeFixture::skillOf("BlockBreak");
-    UnitPtr block = f.unit("block", 1, 1, 9);
+    UnitPtr block = f.unit(UnitType::block, 1, 1, 9);
     DoneCount strike;
     strike.start(f, breaker, {}, "BlockBreak");
     f.ms(700);
     EXPECT_EQ(strike.done, 1);
     EXPECT_EQ(f.at(1, 9), nullptr);
 
-    UnitPtr waver = f.unit("player", 3, 2, 12);
+    UnitPtr waver = f.unit(UnitType::player, 3, 2, 12);
     waver->attack = 100;
-    UnitPtr left = f.unit("enemy", 2, 1, 12, 500);
+    UnitPtr left = f.unit(UnitType::enemy, 2, 1, 12, 500);
     DoneCount wave;
     wave.start(f, waver, {}, "ShockWave", 138);
     f.ms(400);
@@ -211,7 +211,7 @@ TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
 
     // Wait with a period of 2: no action on turn 5, action on turn 6.
     for (const int turn : {5, 6}) {
-        UnitPtr waiter = f.unit("player", 4 + turn, 6, 13);
+        UnitPtr waiter = f.unit(UnitType::player, 4 + turn, 6, 13);
         f.view->state().turn = turn;
         DoneCount w;
         w.start(f, waiter, {}, "Wait", 174);
@@ -243,10 +243,11 @@ TEST(SkillEngineMove, AUnitThatFallsMidMoveStillEndsOnce) {
         StrikeFixture f;
         f.plainSpread();
         const bool pull = std::string(c.kind) == "Attracted";
-        UnitPtr unit = f.unit(pull ? "enemy" : "player", 1, c.at.col, c.at.row);
+        UnitPtr unit = f.unit(pull ? UnitType::enemy : UnitType::player, 1, c.at.col, c.at.row);
         UnitList targets;
         if (c.target.col)
-            targets = {f.unit(pull ? "player" : "enemy", 2, c.target.col, c.target.row)};
+            targets = {
+                f.unit(pull ? UnitType::player : UnitType::enemy, 2, c.target.col, c.target.row)};
         DoneCount run;
         run.start(f, unit, targets, c.kind, c.skill);
         f.ms(100);

@@ -294,10 +294,10 @@ int redeployRow(ModeGame& v) {
         for (int col = 1; col <= kGridColumns && !block; ++col) {
             const MapCell* c = v.cell(col, row);
             if (!c || !c->obj) continue;
-            if (c->obj->type == "boss") {
+            if (c->obj->type == UnitType::boss) {
                 // Sending it home empties the cell this reads.
                 sendBossHome(v, UnitPtr(c->obj));
-            } else if (c->obj->type == "block") {
+            } else if (c->obj->type == UnitType::block) {
                 block = true;
             }
         }

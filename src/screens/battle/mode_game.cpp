@@ -79,13 +79,13 @@ void ModeGame::init(const Post& p) {
         } catch (...) {
             index = 0;
         }
-        if (index > 0) state().playerChara[i] = makeParams(rng(), "player", st.UNITS, key);
+        if (index > 0) state().playerChara[i] = makeParams(rng(), UnitType::player, st.UNITS, key);
     }
     if (state().post.contains("helper") && state().post["helper"].is_object()) {
         state().helper = state().post["helper"];
         const std::vector<UnitEntry> list{{fieldInt(*state().helper, "leaderno"),
                                            fieldInt(*state().helper, "leaderlv", 1), std::nullopt}};
-        state().playerChara[6] = makeParams(rng(), "player", list, 1);
+        state().playerChara[6] = makeParams(rng(), UnitType::player, list, 1);
     }
     // The drawn gold starts one off the real one, so the first frame draws its counter.
     scratch().goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;

@@ -146,7 +146,7 @@ void ModeGame::startStage() {
                 const std::vector<UnitEntry> one{{numberOf(entry.value("no", platform::Json(0))),
                                                   numberOf(entry.value("lv", platform::Json(1))),
                                                   std::nullopt}};
-                auto p = makeParams(rng(), "enemy", one, 1);
+                auto p = makeParams(rng(), UnitType::enemy, one, 1);
                 if (!p) continue;
                 p->index = key;
                 state().enemyChara[kind] = *p;

@@ -33,7 +33,7 @@ bool sameBoss(const ModeGame& v, int col, int row, const UnitPtr& boss) {
 
 Json cellEntry(const BattleUnit& u) {
     Json e{{"type", u.type}, {"hp", u.hp}, {"dataNo", u.dataNo}, {"index", u.index}};
-    if (u.type == "block") return e;
+    if (u.type == UnitType::block) return e;
     Json states = Json::object();
     for (std::size_t i = 0; i < kAbnormalityList.size(); ++i)
         states[std::string(kAbnormalityList[i])] = {{"turn", u.abnormality[i].turn},
@@ -51,7 +51,7 @@ Json mapEntries(ModeGame& v) {
             if (!u || !u->exists()) continue;
             if (!u->isParty() && u->hp <= 0) continue;
             // A boss covers four cells and is written once, under its lower-left cell.
-            if (u->type == "boss" &&
+            if (u->type == UnitType::boss &&
                 !(sameBoss(v, col, row - 1, u) && sameBoss(v, col + 1, row - 1, u) &&
                   sameBoss(v, col + 1, row, u)))
                 continue;
@@ -137,28 +137,29 @@ bool bodyFree(ModeGame& v, int col, int row, bool boss) {
 }
 
 void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
-    const std::string type = fieldText(e, "type");
+    const std::string text = fieldText(e, "type");
+    const std::optional<UnitType> type = parseUnitType(text);
     const int dataNo = entryInt(e, "dataNo");
     const int index = entryInt(e, "index");
-    if (!bodyFree(v, col, row, type == "boss")) {
-        platform::logWarn("battle resume: a saved " + type + " at column " + std::to_string(col) +
+    if (!bodyFree(v, col, row, type == UnitType::boss)) {
+        platform::logWarn("battle resume: a saved " + text + " at column " + std::to_string(col) +
                           ", row " + std::to_string(row) + " is off the grid or on a taken cell");
         return;
     }
     UnitPtr u;
-    if (type == "player") {
+    if (type == UnitType::player) {
         u = v.playerCharaSet(dataNo, col, row);
-    } else if (type == "enemy") {
+    } else if (type == UnitType::enemy) {
         u = v.enemyCharaSet(dataNo, col, row, index);
-    } else if (type == "boss") {
+    } else if (type == UnitType::boss) {
         u = v.bossCharaSet(dataNo, col, row, index);
-    } else if (type == "block") {
+    } else if (type == UnitType::block) {
         u = v.blockCharaSet(col, row, index);
     } else {
-        platform::logWarn("battle resume: a cell entry of unknown type \"" + type + "\"");
+        platform::logWarn("battle resume: a cell entry of unknown type \"" + text + "\"");
     }
     if (!u) return;
-    if (type != "block") {
+    if (type != UnitType::block) {
         u->abnormality = {};
         const Json states = e.value("abnormality", Json::object());
         for (std::size_t i = 0; i < kAbnormalityList.size(); ++i) {
@@ -173,7 +174,7 @@ void restoreUnit(ModeGame& v, int col, int row, const Json& e) {
     u->hp = entryNumber(e, "hp");
     if (u->hpGauge.fill) updateGauge(u->hp, u->maxhp, u->hpGauge);
     if (u->isParty() && u->hp <= 0) v.playerDeadFunc(u);
-    if (type != "block") {
+    if (type != UnitType::block) {
         u->sp = entryNumber(e, "sp");
         if (u->spMax > 0 && u->sp >= u->spMax) v.spAuraFunc(u);
     }
@@ -233,7 +234,7 @@ Json suspendData(ModeGame& v) {
         items.push_back({{"type", item->type},
                          {"x", at.col},
                          {"y", at.row},
-                         {"setType", item->setType},
+                         {"setType", to_string(item->setType)},
                          {"turn", item->turn},
                          {"power", item->power}});
     }
@@ -309,7 +310,7 @@ void restoreSuspended(ModeGame& v) {
                 continue;
             }
             const int turn = entryInt(it, "turn");
-            v.items().setItem(fieldText(it, "type"), fieldText(it, "setType"), c->x, c->y,
+            v.items().setItem(fieldText(it, "type"), itemSide(fieldText(it, "setType")), c->x, c->y,
                               turn > 0 ? turn + 1 : turn, entryNumber(it, "power"));
         }
     }

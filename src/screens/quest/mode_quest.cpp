@@ -413,7 +413,7 @@ void ModeQuest::drawStageList() {
         if (entry.contains("icon")) {
             placeImage(env, *rowGroup, "image/quest/icon_2.png", -85, 0)->rotation = -10;
             const int no = static_cast<int>(numberIn(entry, "icon", 0));
-            auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+            auto piece = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
             piece->xScale = piece->yScale = 0.25;
             piece->x = -85;
             piece->rotation = -10;
@@ -587,7 +587,7 @@ void ModeQuest::leaderCard(const Json& candidate) {
     const UnitEntry leader{static_cast<int>(numberIn(candidate, "leaderno", 0)),
                            static_cast<int>(numberIn(candidate, "leaderlv", 1)), std::nullopt};
     const auto params =
-        makeParams(game.platform.random(), "player", std::vector<UnitEntry>{leader}, 1);
+        makeParams(game.platform.random(), UnitType::player, std::vector<UnitEntry>{leader}, 1);
     if (!params) return;
     makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Result,
                      [this] { allDelete(*gm.status_view()); });
