@@ -37,7 +37,7 @@ struct Field {
         view->state().enemyData.clear();
         view->state().stageParams.map = map;
         view->stageSetting();
-        view->state().questtype = "normal";
+        view->state().questtype = game::QuestType::normal;
         attacker = put(game::UnitType::player, 1, 3, 13, 19);
         view->state().dropPar[1] = 100;
         for (int no = 1; no < 2000 && !speaker; ++no) {

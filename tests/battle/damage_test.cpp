@@ -261,20 +261,21 @@ struct KillFixture : StrikeFixture {
 TEST(Kill, AnEnemysDropsByBattleKind) {
     struct Case {
         const char* name;
-        const char* questtype;
+        QuestType questtype;
         int attackerSkill;
         long long portionDraw;
         const char* expected;  // the drop recorded, or nothing
     };
     const Case cases[] = {
-        {"gold of a kill", "normal", 0, 2, "makeDropGold 3 6 50"},
-        {"GoldPlus", "normal", StrikeFixture::skillOf("GoldPlus"), 2, "makeDropGold 3 6 75"},
-        {"a portion", "normal", 0, 1, "setItem portion player"},
-        {"PortionPlus widens the chance", "raid", StrikeFixture::skillOf("PortionPlus"), 10,
-         "setItem portion player"},
-        {"PortionPlus misses at 11", "raid", StrikeFixture::skillOf("PortionPlus"), 11,
+        {"gold of a kill", QuestType::normal, 0, 2, "makeDropGold 3 6 50"},
+        {"GoldPlus", QuestType::normal, StrikeFixture::skillOf("GoldPlus"), 2,
+         "makeDropGold 3 6 75"},
+        {"a portion", QuestType::normal, 0, 1, "setItem portion player"},
+        {"PortionPlus widens the chance", QuestType::raid, StrikeFixture::skillOf("PortionPlus"),
+         10, "setItem portion player"},
+        {"PortionPlus misses at 11", QuestType::raid, StrikeFixture::skillOf("PortionPlus"), 11,
          "makeDropGold 3 6 50"},
-        {"nothing in the arena", "battle", 0, 1, nullptr},
+        {"nothing in the arena", QuestType::battle, 0, 1, nullptr},
     };
     for (const Case& c : cases) {
         KillFixture f(c.questtype);
@@ -295,7 +296,7 @@ TEST(Kill, AnEnemysDropsByBattleKind) {
         EXPECT_EQ(f.view->state().enemyData.count(4), 0u) << c.name;
         ASSERT_EQ(f.view->state().enemyKillList.size(), 1u) << c.name;
         EXPECT_EQ(f.view->state().enemyKillList.at(1), (KillEntry{3, 6, 0})) << c.name;
-        EXPECT_DOUBLE_EQ(other->sp, std::string(c.questtype) == "battle" ? 3 : 0) << c.name;
+        EXPECT_DOUBLE_EQ(other->sp, c.questtype == QuestType::battle ? 3 : 0) << c.name;
     }
 }
 
@@ -310,7 +311,7 @@ TEST(Kill, UnitDropChancesFallWithTheUnitsDropped) {
     const Case cases[] = {{4, 20, true, 100},  {4, 21, false, 100}, {5, 20, true, 200},
                           {5, 21, false, 200}, {9, 20, true, 200},  {10, 1, false, 0}};
     for (const Case& c : cases) {
-        KillFixture f("normal");
+        KillFixture f(QuestType::normal);
         f.setUpAttacker();
         UnitPtr victim = f.unit(UnitType::enemy, 4, 3, 6, 10);
         victim->dataNo = 2;
@@ -342,7 +343,7 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
     };
     for (const Case& c : {Case{0, 10}, Case{1, 20}, Case{2, 30}}) {
         for (long long d : {1LL, 2LL}) {
-            KillFixture f("normal");
+            KillFixture f(QuestType::normal);
             f.setUpAttacker(StrikeFixture::skillOf("BlockBreak"));
             UnitPtr block = f.put(UnitType::block, 1, 3, 6);
             f.view->state().getPiece = c.found;
@@ -358,7 +359,7 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
             EXPECT_EQ(f.view->state().blockData.count(1), 0u);
         }
     }
-    KillFixture arena("battle");
+    KillFixture arena(QuestType::battle);
     arena.setUpAttacker(StrikeFixture::skillOf("BlockBreak"));
     arena.put(UnitType::block, 1, 3, 6);
     arena.scriptDraws({});
@@ -371,7 +372,7 @@ TEST(Kill, LastWordsHoldTheUnitForASecondAndASecondStrikeDoesNothing) {
     const int speaker = StrikeFixture::charaWhere(
         [](const CharaRecord& c) { return c.deadWord && !c.deadWord->empty(); });
     ASSERT_GT(speaker, 0);
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.setUpAttacker();
     UnitPtr victim = f.unit(UnitType::enemy, 4, 3, 6, 10);
     victim->no = speaker;
@@ -400,7 +401,7 @@ TEST(Kill, LastWordsHoldTheUnitForASecondAndASecondStrikeDoesNothing) {
 }
 
 TEST(Kill, APartyUnitIsDownedKeepsItsCellAndItsFriendsGainPoints) {
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.plainSpread();
     UnitPtr enemy = f.unit(UnitType::enemy, 1, 3, 6);
     UnitPtr victim = f.unit(UnitType::player, 1, 3, 10, 10);
@@ -424,7 +425,7 @@ TEST(Kill, APartyUnitIsDownedKeepsItsCellAndItsFriendsGainPoints) {
 }
 
 TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
-    for (const char* kind : {"normal", "raid"}) {
+    for (QuestType kind : {QuestType::normal, QuestType::raid}) {
         KillFixture f(kind);
         f.setUpAttacker();
         UnitPtr boss = f.boss(9, 1, 5);  // upper-left cell (1, 4)
@@ -449,7 +450,7 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         f.ms(100);
         EXPECT_FALSE(boss->exists()) << kind;
         EXPECT_TRUE(cleared) << kind;
-        if (std::string(kind) == "raid") {
+        if (kind == QuestType::raid) {
             EXPECT_EQ(calls(f, "makeDropGold"), 0);
             EXPECT_FALSE(called(f, "checkGetItem"));
         } else {
@@ -466,7 +467,7 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
 }
 
 TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.view->state().area = f.view->state().stage = 1;
     f.setUpAttacker();
     UnitPtr a = f.unit(UnitType::enemy, 1, 3, 6, 10);
@@ -480,7 +481,7 @@ TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
 }
 
 TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.setUpAttacker();
     const int speaker = StrikeFixture::charaWhere(
         [](const CharaRecord& c) { return c.deadWord && !c.deadWord->empty(); });

@@ -180,7 +180,7 @@ TEST(SkillEngineSupport, HitEffects) {
 }
 
 TEST(SkillEngineSupport, BlowIntoAnAllyHitsItForATenth) {
-    StrikeFixture f("normal", 20);
+    StrikeFixture f(QuestType::normal, 20);
     f.scriptDraws({30, 0, 100});
     UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 16);
     UnitPtr ally = f.unit(UnitType::enemy, 2, 3, 13, 500);

@@ -14,7 +14,7 @@ namespace game::testing {
 
 class StrikeFixture : public ModeGameFixture {
   public:
-    explicit StrikeFixture(const std::string& questtype = "normal", int rows = 14) {
+    explicit StrikeFixture(QuestType questtype = QuestType::normal, int rows = 14) {
         openMap(rows);
         view->state().questtype = questtype;
         view->state().area = 5;

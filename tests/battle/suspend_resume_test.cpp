@@ -184,7 +184,7 @@ TEST(SuspendRecord, AScoreBattleOrOneWithoutAnAccountIsNeverSaved) {
         ModeGameFixture f;
         f.openMap(6);
         if (raid) {
-            f.view->state().questtype = "raid";
+            f.view->state().questtype = QuestType::raid;
             f.fixture.game().state.AID = 77;
         } else {
             f.fixture.game().state.AID = 0;

@@ -93,7 +93,7 @@ TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
 TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
     struct Case {
         const char* what;
-        const char* questtype;
+        QuestType questtype;
         int turn;
         bool partyUp;
         bool resumed;
@@ -102,14 +102,18 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         bool message;           // a message window opens (the warning, the time-up)
     };
     const Case cases[] = {
-        {"all down", "normal", 3, false, false, "gameoverFunc", "checkGetItem countDown", false},
-        {"all down at the limit", "raid", 10, false, false, "timeUp", "gameoverFunc", true},
-        {"the limit", "raid", 10, true, false, "timeUp", "checkGetItem countDown", true},
-        {"five turns left", "raid", 5, true, false, "checkGetItem countDown", "timeUp", true},
-        {"a multiple of five saves", "normal", 10, true, false, "breaksFunc", "timeUp", false},
-        {"the save after a resume is skipped", "normal", 5, true, true, "checkGetItem countDown",
-         "breaksFunc", false},
-        {"other turns do not save", "normal", 7, true, false, "checkGetItem countDown",
+        {"all down", QuestType::normal, 3, false, false, "gameoverFunc", "checkGetItem countDown",
+         false},
+        {"all down at the limit", QuestType::raid, 10, false, false, "timeUp", "gameoverFunc",
+         true},
+        {"the limit", QuestType::raid, 10, true, false, "timeUp", "checkGetItem countDown", true},
+        {"five turns left", QuestType::raid, 5, true, false, "checkGetItem countDown", "timeUp",
+         true},
+        {"a multiple of five saves", QuestType::normal, 10, true, false, "breaksFunc", "timeUp",
+         false},
+        {"the save after a resume is skipped", QuestType::normal, 5, true, true,
+         "checkGetItem countDown", "breaksFunc", false},
+        {"other turns do not save", QuestType::normal, 7, true, false, "checkGetItem countDown",
          "breaksFunc", false},
     };
     for (const Case& c : cases) {

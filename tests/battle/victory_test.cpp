@@ -109,7 +109,7 @@ struct Won : ModeGameFixture {
         s.MASTERS = MasterRecord{};
         openMap(20);
         parts.outcome->clearCheckAnswer = nullptr;  // the clear test itself
-        view->state().questtype = "normal";
+        view->state().questtype = QuestType::normal;
         view->state().area = 4;
         view->state().stage = 1;
         view->state().stageType = 1;
@@ -235,7 +235,7 @@ TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
 // The touch on the victory screen empties the suspend record at once, whatever the kind and
 // before any write of the chain is confirmed; the journal keeps the chain itself safe.
 TEST(Victory, TheTouchEmptiesTheSuspendRecordAtOnceForEveryKind) {
-    for (const char* kind : {"normal", "battle", "raid"}) {
+    for (QuestType kind : {QuestType::normal, QuestType::battle, QuestType::raid}) {
         Won w;
         PlayState& s = w.fixture.game().state;
         w.view->state().questtype = kind;
@@ -265,7 +265,7 @@ TEST(Victory, NothingLeftButAPileAboveTheBottomHoldsTheClear) {
 TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->state().questtype = "battle";
+    w.view->state().questtype = QuestType::battle;
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 9;
     s.MASTERS->class_ = 2;
@@ -287,7 +287,7 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
 TEST(ArenaEnd, ALossLowersTheClassAfterItsFirstMessage) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->state().questtype = "battle";
+    w.view->state().questtype = QuestType::battle;
     w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 4;
@@ -323,7 +323,7 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
     for (const auto& c : cases) {
         Won w;
         PlayState& s = w.fixture.game().state;
-        w.view->state().questtype = "battle";
+        w.view->state().questtype = QuestType::battle;
         w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
         s.BATTLES = ArenaRecord{};
         s.BATTLES->win = c.win;
@@ -352,7 +352,7 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
 // A score battle won at turn 1 (score 200 doubled by speed) passing the first gift tier.
 struct RaidWon : Won {
     RaidWon() {
-        view->state().questtype = "raid";
+        view->state().questtype = QuestType::raid;
         view->state().turn = 1;
         view->state().raidData =
             Json{{"id", 3},

@@ -245,7 +245,7 @@ void ModeGame::removeEnemy(const Strike& s) {
     BattleUnit& v = *s.victim;
     --state().enemyQty;
     ++state().enemyBuster;
-    if (state().questtype != "battle") {
+    if (state().questtype != QuestType::battle) {
         const long long portion = checkSkillOfChara(*s.attacker, "PortionPlus") ? 10 : 1;
         if (draw(1, 50) <= portion) {
             items().setItem("portion", UnitType::player, v.x, v.y, -1, 2000);
@@ -269,7 +269,7 @@ void ModeGame::removeEnemy(const Strike& s) {
     if (it != state().enemyData.end() && it->second == s.victim) state().enemyData.erase(it);
     v.removeSelf();
     if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
-    if (state().questtype == "battle") {
+    if (state().questtype == QuestType::battle) {
         for (const auto& [i, unit] : state().enemyData)
             if (unit && unit->type == UnitType::enemy && unit->living()) addSP(unit, 3);
     }
@@ -281,7 +281,7 @@ void ModeGame::removeBlock(const Strike& s) {
     pointaDelete(v.id());
     const auto it = state().blockData.find(v.index);
     if (it != state().blockData.end() && it->second == s.victim) state().blockData.erase(it);
-    if (state().questtype != "battle" && draw(1, 10LL * (state().getPiece + 1)) == 1) {
+    if (state().questtype != QuestType::battle && draw(1, 10LL * (state().getPiece + 1)) == 1) {
         ++state().getPiece;
         pieceFound(s.cell);
     }
@@ -315,7 +315,7 @@ void ModeGame::removeBoss(const Strike& s) {
     after(kBossBreakMs, [this, boss, at, pile] {
         shards({boss->x, boss->y}, true);
         boss->removeSelf();
-        if (state().questtype != "raid") {
+        if (state().questtype != QuestType::raid) {
             const std::array<CellPos, 6> piles{
                 CellPos{at.col, at.row},     CellPos{at.col + 1, at.row - 1},
                 CellPos{at.col, at.row - 1}, CellPos{at.col + 1, at.row},

@@ -69,7 +69,7 @@ void failedSave(ModeGame& v) {
 }
 
 void saveRecord(ModeGame& v, std::function<void()> done) {
-    if (v.state().questtype == "raid") {
+    if (v.state().questtype == QuestType::raid) {
         if (done) done();
         return;
     }

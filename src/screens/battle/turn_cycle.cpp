@@ -117,7 +117,7 @@ void ModeGame::turnStep(BattlePhase next) {
 void ModeGame::openInput() {
     bool anyUp = false;
     for (const auto& [slot, unit] : state().playerData) anyUp = anyUp || (unit && unit->hp > 0);
-    const bool raid = state().questtype == "raid";
+    const bool raid = state().questtype == QuestType::raid;
     if (!anyUp) {
         if (raid && state().turn >= turnLimit()) {
             outcome().timeUp();
