@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "core/enum_names.h"
+
 namespace game {
 
 const char* to_string(BattlePhase phase) {
@@ -30,30 +32,16 @@ std::ostream& operator<<(std::ostream& out, BattlePhase phase) {
     return out << to_string(phase);
 }
 
-const char* to_string(QuestType type) {
-    switch (type) {
-        case QuestType::normal:
-            return "normal";
-        case QuestType::battle:
-            return "battle";
-        case QuestType::raid:
-            return "raid";
-    }
-    return "normal";
-}
+namespace {
 
-std::optional<QuestType> parseQuestType(std::string_view text) {
-    for (QuestType t : {QuestType::normal, QuestType::battle, QuestType::raid})
-        if (text == to_string(t)) return t;
-    return std::nullopt;
-}
+constexpr EnumNames<QuestType, 3> kQuestTypeNames = {{
+    {QuestType::normal, "normal"},
+    {QuestType::battle, "battle"},
+    {QuestType::raid, "raid"},
+}};
 
-std::ostream& operator<<(std::ostream& out, QuestType type) {
-    return out << to_string(type);
-}
+}  // namespace
 
-void to_json(platform::Json& out, QuestType type) {
-    out = to_string(type);
-}
+GAME_ENUM_NAME_FUNCTIONS(QuestType, parseQuestType, kQuestTypeNames, "normal")
 
 }  // namespace game
