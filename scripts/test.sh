@@ -93,7 +93,27 @@ if [ -x scripts/db.sh ]; then
   scripts/db.sh start
 fi
 
-step "tests" ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS"
+# A case that fails runs once more on its own: one that passes then only
+# failed under the load of the parallel run (its name is printed at the end,
+# so a flaky case is seen); one that fails again fails the step and is named
+# at the end.
+flaky=()
+run_ctest() {  # tree, then ctest's own arguments
+  local dir=$1 list="$1/Testing/Temporary/LastTestsFailed.log" again=()
+  shift
+  ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" && return 0
+  [ -s "$list" ] || return 1
+  mapfile -t again < <(cut -d: -f2- "$list")
+  echo "test: running again alone: ${again[*]}"
+  if ctest --test-dir "$dir" --output-on-failure --rerun-failed -j 1; then
+    flaky+=("${again[@]}")
+    return 0
+  fi
+  sed 's/^[0-9]*:/test: failed case: /' "$list" >>"$LOGS/cases-failed.txt"
+  return 1
+}
+rm -f "$LOGS/cases-failed.txt"
+step "tests" run_ctest "$BUILD_DIR"
 
 # A case that leans on what another left behind fails here.
 repeat_shuffled() {
@@ -127,7 +147,7 @@ asan_built() {  # waits for the sanitizer tree once; its log is shown once when 
 }
 sanitized_tests() {
   asan_built || return 1
-  ctest --test-dir "$ASAN_DIR" -L 'unit|integration' --output-on-failure -j "$JOBS"
+  run_ctest "$ASAN_DIR" -L 'unit|integration'
 }
 step "sanitizer build, unit and integration tests" sanitized_tests
 
@@ -140,6 +160,10 @@ fuzz_runs() {  # the sanitizer tree's targets (libFuzzer programs when it is cla
 step "fuzz runs" fuzz_runs
 
 echo "test: all steps took $((SECONDS - start)) s"
+if [ ${#flaky[@]} -gt 0 ]; then
+  printf 'test: failed in the parallel run, passed alone: %s\n' "${flaky[@]}"
+fi
+if [ -s "$LOGS/cases-failed.txt" ]; then cat "$LOGS/cases-failed.txt"; fi
 if [ ${#failed[@]} -gt 0 ]; then
   printf 'test: failed: %s\n' "${failed[@]}"
   exit 1

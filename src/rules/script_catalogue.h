@@ -37,12 +37,14 @@ enum class ScriptFamily {
 
 ScriptKind kindOf(ScriptFamily family);
 
+// An attack of the data file rules/tables/attack_ranges.tsv, whose comment says how to read a
+// reach: line 1 four rows ahead, column 1 five columns left, enemies reading it backwards.
 struct NumberedRange {
-    int no;
-    ScriptFamily family;
-    std::string_view pattern;
-    // The numbers whose func is the same as this one's ("20, 193, 198"); their reach differs.
-    std::string_view sameFunc = {};
+    int no = 0;
+    ScriptFamily family = ScriptFamily::CellStrikes;
+    std::string pattern;  // the reach: nine lines of eleven cells, "\n" between them
+    // The numbers whose func is the same as this one's; their reach differs.
+    std::vector<int> sameFunc;
 };
 
 struct BossAttackEntry {
@@ -57,6 +59,14 @@ struct SpecialFileEntry {
 
 // Every attack-script number with its family, pattern and same-func numbers, ascending.
 std::span<const NumberedRange> attackRangeTable();
+
+// The attacks of a table file's text (rules/table_text.h) by ascending number, with what is
+// wrong with it, a faulty line left out (one whose same-func names no attack stays in).
+struct AttackRangeFile {
+    std::vector<NumberedRange> ranges;
+    std::vector<std::string> faults;
+};
+AttackRangeFile readAttackRanges(std::string_view text);
 
 // The attack numbers sharing the func of attack no, in ascending order; empty for an unknown
 // number or one with a func of its own.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,14 +167,6 @@ TEST(AttackScriptFamilies, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneOnce) 
     }
 }
 
-std::vector<int> numbers(std::string_view list) {
-    std::vector<int> out;
-    std::stringstream in{std::string(list)};
-    std::string item;
-    while (std::getline(in, item, ',')) out.push_back(std::stoi(item));
-    return out;
-}
-
 struct Struck {
     std::vector<Cell> cells;  // where the struck opponents stood, in order
     std::vector<double> atMs;
@@ -202,7 +193,7 @@ TEST(AttackScriptFamilies, TwinsStrikeAlikeWhereBothReachAndOnlyWithinTheirOwnRe
     int pairs = 0;
     for (const NumberedRange& m : members()) {
         if (m.sameFunc.empty()) continue;
-        for (const int twin : numbers(m.sameFunc)) {
+        for (const int twin : m.sameFunc) {
             for (const UnitType side : {UnitType::player, UnitType::enemy}) {
                 SCOPED_TRACE(std::to_string(m.no) + " and " + std::to_string(twin) + " " +
                              to_string(side));

@@ -25,29 +25,17 @@ struct Played {
 
 class AttackPhaseE2E : public StageBattleE2E {
   protected:
-    void SetUp() override {
-        StageBattleE2E::SetUp();
-        if (!live) return;
-        // Small spirits (no attack of their own) just out of reach on row 10, a strong striker of
-        // two cells ahead on row 8 over the fifth slot.
-        putStage({"000000", "000000", "000000", "000000", "000000", "000000", "000000", "000020",
-                  "000000", "110001", "000000", "000000", "000000", "000000"},
-                 {{"1", {{"lv", 1}, {"no", 230}, {"par", 0}}},
-                  {"2", {{"lv", 25}, {"no", 114}, {"par", 0}}}});
+    // Small spirits (no attack of their own) just out of reach on row 10, a strong striker of
+    // two cells ahead on row 8 over the fifth slot.
+    Stage stage() const override {
+        return {fieldRows(14, {{8, "000020"}, {10, "110001"}}), enemyKinds({{230, 1}, {114, 25}})};
     }
     Played playOnce(const std::string& seed) {
         TempDir own;
         auto g = play(fixture({13, 13, 13, 162, 13}), seed, own.path());
         Played p;
         const std::string png = (own.path() / "strike.png").string();
-        p.struck = turn(*g, kFront, 12, [&] {
-            const auto a = g->send("png " + png);
-            EXPECT_TRUE(a && (*a)["ok"].get<bool>()) << png;
-        });
-        std::ifstream in(png, std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        p.png = bytes.str();
+        p.struck = turn(*g, kFront, 12, [&] { p.png = pictureBytes(*g, png); });
         p.walked = turn(*g, kFront);
         // The pile nobody walked over, taken by a tap.
         for (const auto& pile : p.walked["gold"]) {

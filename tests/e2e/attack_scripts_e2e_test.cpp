@@ -62,15 +62,11 @@ class AttackScriptsE2E : public StageBattleE2E {
   protected:
     std::int64_t area() const override { return 200 + aid % 90; }
 
-    void SetUp() override {
-        StageBattleE2E::SetUp();
-        if (!live) return;
-        // Spark shooters two rows ahead of the party's first step, archers just in front of
-        // them, two more shooters behind.
-        putStage({"000000", "000000", "000000", "000000", "000000", "000000", "010100", "000000",
-                  "101010", "202020", "000000", "000000", "000000", "000000"},
-                 {{"1", {{"lv", 3}, {"no", 20}, {"par", 0}}},
-                  {"2", {{"lv", 1}, {"no", 12}, {"par", 0}}}});
+    // Spark shooters two rows ahead of the party's first step, archers just in front of them,
+    // two more shooters behind.
+    Stage stage() const override {
+        return {fieldRows(14, {{7, "010100"}, {9, "101010"}, {10, "202020"}}),
+                enemyKinds({{20, 3}, {12, 1}})};
     }
 
     // Turns of the front move; the scene is read every few frames of each attack phase, and
@@ -101,12 +97,7 @@ class AttackScriptsE2E : public StageBattleE2E {
                     p.drawn.insert(seen.signs.begin(), seen.signs.end());
                     // In flight, the spark has left copies behind it on its way.
                     if (p.png.empty() && seen.sparkPoints.size() >= 3) {
-                        const auto a = g->send("png " + png);
-                        EXPECT_TRUE(a && (*a)["ok"].get<bool>()) << png;
-                        std::ifstream in(png, std::ios::binary);
-                        std::stringstream bytes;
-                        bytes << in.rdbuf();
-                        p.png = bytes.str();
+                        p.png = pictureBytes(*g, png);
                         p.trailPoints = seen.sparkPoints.size();
                     }
                 }

@@ -17,10 +17,8 @@ constexpr double kStay = 200;
 class BossStageE2E : public StageBattleE2E {
   protected:
     std::int64_t area() const override { return 400 + aid % 90; }
-    void SetUp() override {
-        StageBattleE2E::SetUp();
-        if (!live) return;
-        // The boss (its fan of four shots, module 2) stands on rows 2 and 3 from the start.
+    // The boss (its fan of four shots, module 2) stands on rows 2 and 3 from the start.
+    Stage stage() const override {
         const Json boss = Json::array({{{"no", 20},
                                         {"lv", 5},
                                         {"hp", 400},
@@ -28,9 +26,7 @@ class BossStageE2E : public StageBattleE2E {
                                         {"speed", 46},
                                         {"range", 2},
                                         {"special", 0}}});
-        putStage({"000000", "000000", "00B000", "000000", "000000", "000000", "000000", "000000",
-                  "000000", "000000", "000000", "000000"},
-                 Json::object(), boss.dump());
+        return {fieldRows(12, {{3, "00B000"}}), Json::object(), boss.dump()};
     }
     static bool called(const Json& s, const char* what) {
         for (const auto& c : s["calls"])

@@ -15,18 +15,10 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
-#include "platform/random.h"
 #include "player_e2e.h"
 
 namespace e2e {
 namespace {
-
-using tableserver::Param;
-using tableserver::testing::freshAccount;
-using tableserver::testing::kMain;
-using tableserver::testing::kSub;
-using tableserver::testing::kSubex;
-using tableserver::testing::LiveServer;
 
 void texts(const Json& node, std::string& out) {
     if (const auto t = node.find("text"); t != node.end() && t->is_string())
@@ -35,22 +27,12 @@ void texts(const Json& node, std::string& out) {
         for (const auto& c : node["children"]) texts(c, out);
 }
 
-class HomeE2E : public ::testing::Test {
+class HomeE2E : public LiveE2E {
   protected:
-    void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        aid = freshAccount();
-        const Param me = Param::ofInteger(aid);
-        const std::string uuid = platform::secure_random::uuidV4();
-        live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
+    void prepare() override {
+        const std::string uuid = newDevice();
         seedPlayer(*live, aid,
-                   {.master = {{"name", Param::ofText("帰還" + std::to_string(aid))},
-                               {"lv", number(5)},
-                               {"partyno", number(1)},
-                               {"leaderno", number(1)},
-                               {"leaderlv", number(5)}},
+                   {.master = masterColumns("帰還" + std::to_string(aid), 5, 1, 5),
                     // Last paid the day before yesterday: this launch is a new game day.
                     .player = {{"power", number(20)},
                                {"gold", number(1000)},
@@ -61,9 +43,7 @@ class HomeE2E : public ::testing::Test {
                                {"logincount", number(4)}},
                     .units = {{1, 1, 5}, {2, 15, 10}},
                     .party = "0,2,1,0,0"});
-        const std::vector<std::pair<std::string, std::string>> files = {
-            {"uuid", uuid}, {"msg_home_1", "true"}, {"msg_org_front_1", "true"}};
-        for (const auto& [file, text] : files) std::ofstream(docs.path() / file) << text;
+        writeDocuments({{"uuid", uuid}, {"msg_home_1", "true"}, {"msg_org_front_1", "true"}});
     }
     void launch() {
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path(), "Europe/Berlin"));
@@ -88,11 +68,6 @@ class HomeE2E : public ::testing::Test {
         game->send("tap 160 240");
         ASSERT_TRUE(untilDecliningMusic([&] { return view() == "mode_home"; }))
             << state().dump().substr(0, 2000);
-    }
-    void TearDown() override {
-        if (!live) return;
-        game.reset();
-        removePlayer(*live, aid);
     }
 
     Json state() { return game->state(); }
@@ -122,19 +97,11 @@ class HomeE2E : public ::testing::Test {
         game->send("step 20");
         return true;
     }
-    std::string cell(const std::string& sql) {
-        return live->value(kMain, sql, {Param::ofInteger(aid)}).value_or("(none)");
-    }
     std::string sceneText() {
         std::string out;
         texts(scene(), out);
         return out;
     }
-
-    LiveServer* live = nullptr;
-    std::int64_t aid = 0;
-    TempDir docs;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu) {
@@ -144,8 +111,9 @@ TEST_F(HomeE2E, AReturningPlayerLandsOnTheHomeGetsTheBonusAndReachesTheUnitMenu)
     ASSERT_TRUE(until([&] { return sceneText().find("ログインボーナス!") != std::string::npos; }))
         << sceneText();
     EXPECT_NE(sceneText().find("累計ログイン5日ボーナス!"), std::string::npos);
-    EXPECT_EQ(cell("SELECT CONCAT_WS(' ',`gold`,`pt`,`logincount`) FROM `players` WHERE `id`=?"),
-              "4000 100 5");
+    EXPECT_EQ(
+        cell(kMain, "SELECT CONCAT_WS(' ',`gold`,`pt`,`logincount`) FROM `players` WHERE `id`=?"),
+        "4000 100 5");
     const Json home = scene();
     for (const char* name :
          {"homeScore", "homeNews", "homeMessage", "homeFriend", "homeQuest", "message_aleart",
@@ -176,7 +144,7 @@ TEST_F(HomeE2E, APlayerOfLevelTwoGetsTheGuideBeforeTheBonus) {
     ASSERT_TRUE(until([&] { return sceneText().find("初めての戦い") != std::string::npos; }))
         << sceneText();
     // The bonus waits for the guide and its downloads.
-    EXPECT_EQ(cell("SELECT `logincount` FROM `players` WHERE `id`=?"), "4");
+    EXPECT_EQ(cell(kMain, "SELECT `logincount` FROM `players` WHERE `id`=?"), "4");
     for (int page = 1; page <= 4; ++page) {
         game->send("touch began 160 60");
         game->send("touch ended 160 60");
@@ -185,7 +153,7 @@ TEST_F(HomeE2E, APlayerOfLevelTwoGetsTheGuideBeforeTheBonus) {
     ASSERT_TRUE(untilDecliningMusic([&] {
         return sceneText().find("ログインボーナス!") != std::string::npos;
     })) << sceneText();
-    EXPECT_EQ(cell("SELECT `logincount` FROM `players` WHERE `id`=?"), "5");
+    EXPECT_EQ(cell(kMain, "SELECT `logincount` FROM `players` WHERE `id`=?"), "5");
     std::ifstream seen(docs.path() / "msg_home_1");
     std::string text;
     std::getline(seen, text);

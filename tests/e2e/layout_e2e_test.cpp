@@ -24,34 +24,20 @@
 namespace e2e {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshAccount;
-using tableserver::testing::kMain;
-using tableserver::testing::kSub;
-using tableserver::testing::LiveServer;
-
 // The character numbers of the player's units, by index.
 const std::vector<std::pair<int, int>> kUnits = {{13, 5}, {1, 3}, {2, 4}, {3, 1},
                                                  {4, 2},  {5, 1}, {6, 1}};
 
-class LayoutE2E : public ::testing::Test {
+class LayoutE2E : public LiveE2E {
   protected:
-    void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        aid = freshAccount();
+    void prepare() override {
         const Param me = Param::ofInteger(aid);
         std::vector<UnitSeed> units;
         for (const auto& [no, lv] : kUnits)
             units.push_back({static_cast<long long>(units.size()) + 1, no, lv});
         seedPlayer(*live, aid,
-                   {.master = {{"name", Param::ofText("画面" + std::to_string(aid))},
-                               {"lv", number(20)},
-                               {"partyno", number(1)},
-                               {"leaderno", number(13)},
-                               {"leaderlv", number(5)},
-                               {"class", number(1)}},
+                   {.master = masterColumns("画面" + std::to_string(aid), 20, 13, 5,
+                                            {{"class", number(1)}}),
                     // Logged in today: the home opens no bonus over the tour.
                     .player = {{"gold", number(5000)},
                                {"diamond", number(300)},
@@ -75,17 +61,17 @@ class LayoutE2E : public ::testing::Test {
         std::filesystem::copy(std::filesystem::path(TEST_BINARY_DIR) / "assets" / "image",
                               docs.path() / "image", std::filesystem::copy_options::recursive);
         const std::string device = tableserver::testing::deviceOf(aid);
-        std::ofstream(docs.path() / "uuid") << device;
-        for (const char* key : {"bossev_rule", "battle_rule", "msg_quest_1_1"})
-            std::ofstream(docs.path() / key) << "true";
-        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " + device));
+        writeDocuments({{"uuid", device},
+                        {"bossev_rule", "true"},
+                        {"battle_rule", "true"},
+                        {"msg_quest_1_1", "true"}});
+        ASSERT_NO_FATAL_FAILURE(startAsPlayer(device));
         game->settle([&] { return loaded(); });
         ASSERT_TRUE(loaded()) << game->log();
     }
     void TearDown() override {
         if (!live) return;
-        removePlayer(*live, aid);
+        LiveE2E::TearDown();
         for (const char* t : {"raidScore1", "ids"})
             live->db(kMain, std::string("DELETE FROM `") + t + "` WHERE `id`=?",
                      {Param::ofInteger(aid)});
@@ -164,10 +150,6 @@ class LayoutE2E : public ::testing::Test {
         return o.str();
     }
 
-    LiveServer* live = nullptr;
-    std::int64_t aid = 0;
-    TempDir docs;
-    std::unique_ptr<GameProcess> game;
     std::map<std::string, std::vector<std::string>> found;
 };
 

@@ -19,29 +19,15 @@
 namespace e2e {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshAccount;
-using tableserver::testing::kMain;
-using tableserver::testing::kSubex;
-using tableserver::testing::LiveServer;
-
-class MailboxE2E : public ::testing::Test {
+class MailboxE2E : public LiveE2E {
   protected:
-    void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        aid = freshAccount();
-        friendId = freshAccount();
+    void prepare() override {
+        friendId = otherAccount();
         const Param me = Param::ofInteger(aid);
         const std::int64_t now = std::time(nullptr);
         seedPlayer(*live, aid,
-                   {.master = {{"name", Param::ofText("郵" + std::to_string(aid % 100000))},
-                               {"lv", number(5)},
-                               {"partyno", number(1)},
-                               {"leaderno", number(13)},
-                               {"leaderlv", number(1)},
-                               {"created", number(now - 3600)}},
+                   {.master = masterColumns("郵" + std::to_string(aid % 100000), 5, 13, 1,
+                                            {{"created", number(now - 3600)}}),
                     .player = {{"gold", number(1000)},
                                {"diamond", number(20)},
                                {"unit", number(50)},
@@ -58,9 +44,7 @@ class MailboxE2E : public ::testing::Test {
                   Param::ofInteger(now - 60)});
         giftMail = cell(kSubex, "SELECT MIN(`id`) FROM `mails` WHERE `mid`=?");
         friendMail = cell(kSubex, "SELECT MAX(`id`) FROM `mails` WHERE `mid`=?");
-        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
-                               tableserver::testing::deviceOf(aid)));
+        ASSERT_NO_FATAL_FAILURE(startAsPlayer(tableserver::testing::deviceOf(aid)));
         settle([&] {
             const auto a = game->send("player");
             return a && (*a)["player"]["loading"] == 0 && (*a)["player"]["masters"].get<bool>() &&
@@ -73,11 +57,6 @@ class MailboxE2E : public ::testing::Test {
         settle([&] { return state()["view"] == "mode_etc_option"; });
         ASSERT_EQ(state()["view"], "mode_etc_option");
     }
-    void TearDown() override {
-        if (!live) return;
-        removePlayer(*live, aid);
-        removePlayer(*live, friendId);
-    }
     Json state() {
         const auto a = game->send("state");
         return a ? (*a)["state"] : Json::object();
@@ -88,15 +67,9 @@ class MailboxE2E : public ::testing::Test {
     }
     void tap(const std::string& name) { ASSERT_TRUE(game->tapNamed(name)) << name; }
     void settle(const std::function<bool()>& done) { game->settle(done); }
-    std::string cell(tableserver::testing::Server server, const std::string& sql) {
-        return live->value(server, sql, {Param::ofInteger(aid)}).value_or("(none)");
-    }
 
-    LiveServer* live = nullptr;
-    std::int64_t aid = 0, friendId = 0;
+    std::int64_t friendId = 0;
     std::string giftMail, friendMail;
-    TempDir docs;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(MailboxE2E, MailsAreListedOpenedAndTheGiftPaidOnce) {

@@ -18,6 +18,7 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
+#include "platform/random.h"
 
 namespace e2e {
 
@@ -49,11 +50,23 @@ inline void insertRow(LiveServer& live, Server db, const std::string& table, con
     live.db(db, "INSERT INTO `" + table + "` (" + names + ") VALUES (" + marks + ")", values);
 }
 
+// The columns of a master at level `lv` whose party 1 is led by character `leader` at level
+// `leaderLv`, then `more`.
+inline Columns masterColumns(const std::string& name, int lv, int leader, int leaderLv,
+                             const Columns& more = {}) {
+    Columns out = {{"name", Param::ofText(name)},
+                   {"lv", number(lv)},
+                   {"partyno", number(1)},
+                   {"leaderno", number(leader)},
+                   {"leaderlv", number(leaderLv)}};
+    out.insert(out.end(), more.begin(), more.end());
+    return out;
+}
+
 // The columns of a master seen at `modified` with character 13 (level 5) leading its party 1:
 // the quest screens' players and helpers.
 inline Columns leadingMaster(const std::string& name, int lv, long long modified) {
-    return {{"name", Param::ofText(name)}, {"lv", number(lv)},      {"partyno", number(1)},
-            {"leaderno", number(13)},      {"leaderlv", number(5)}, {"modified", number(modified)}};
+    return masterColumns(name, lv, 13, 5, {{"modified", number(modified)}});
 }
 
 // A unit of a seeded player.
@@ -110,7 +123,90 @@ inline void removePlayer(LiveServer& live, long long aid) {
     for (const char* t : {"logs", "mails", "newsOpen"}) drop(kSubex, t, "mid");
 }
 
-class PlayerE2E : public ::testing::Test {
+// The live server or a skip, a fresh account for the test's player and others beside it, and
+// the game under its driver. The accounts' rows go when the test ends.
+class LiveE2E : public ::testing::Test {
+  protected:
+    // The test's rows, files and game, once the server stands and `aid` is made.
+    virtual void prepare() = 0;
+    void SetUp() override {
+        std::string reason;
+        live = LiveServer::get(reason);
+        if (!live) GTEST_SKIP() << reason;
+        aid = freshAccount();
+        prepare();
+    }
+    void TearDown() override {
+        if (!live) return;
+        game.reset();
+        removePlayer(*live, aid);
+        for (long long id : others) removePlayer(*live, id);
+    }
+    // Another fresh account, its rows removed with the player's.
+    long long otherAccount() {
+        others.push_back(freshAccount());
+        return others.back();
+    }
+    // A device identity of its own for the account, as a returning player's device holds it.
+    std::string newDevice() {
+        const std::string uuid = platform::secure_random::uuidV4();
+        live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?",
+                 {Param::ofText(uuid), number(aid)});
+        return uuid;
+    }
+    // Files of the documents folder, as an earlier launch left them.
+    void writeDocuments(const std::vector<std::pair<std::string, std::string>>& files) {
+        for (const auto& [file, text] : files) std::ofstream(docs.path() / file) << text;
+    }
+    // The game started on the documents, playing the account from its device.
+    void startAsPlayer(const std::string& device) {
+        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
+        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " + device));
+    }
+    std::string cell(tableserver::testing::Server server, const std::string& sql) {
+        return live->value(server, sql, {Param::ofInteger(aid)}).value_or("(none)");
+    }
+
+    LiveServer* live = nullptr;
+    std::int64_t aid = 0;
+    std::vector<long long> others;
+    TempDir docs;
+    std::unique_ptr<GameProcess> game;
+};
+
+// The quest screens' players: the account's at level 3 with full stamina and character 13 at
+// level 5, a player active within the last day and a friend of level 1 seen long ago.
+class QuestPlayersE2E : public LiveE2E {
+  protected:
+    static constexpr int kFull = 22;  // the stamina maximum at level 3
+
+    // The three masters named `name` and their number, seen from `now`; `more` adds to the
+    // player's columns.
+    void seedQuestPlayers(const std::string& name, long long now, const Columns& more = {}) {
+        recent = otherAccount();
+        buddy = otherAccount();
+        auto master = [&](long long id, int lv, long long modified) {
+            return leadingMaster(name + std::to_string(id), lv, modified);
+        };
+        Columns player = {{"power", number(kFull)},
+                          {"timebase", number(5)},
+                          {"gold", number(100)},
+                          {"unit", number(50)},
+                          {"unitindex", number(2)}};
+        player.insert(player.end(), more.begin(), more.end());
+        seedPlayer(*live, aid,
+                   {.master = master(aid, 3, now), .player = player, .units = {{1, 13, 5}}});
+        insertKeyed(*live, "masters", recent, master(recent, 4, now + 100000));
+        insertKeyed(*live, "masters", buddy, master(buddy, 1, now - 200000));
+        const Param me = number(aid);
+        live->db(kSub, "INSERT INTO `friends` (`ida`,`idb`,`case`,`send`) VALUES (?,?,1,?)",
+                 {me, number(buddy), me});
+    }
+
+    long long recent = 0, buddy = 0;
+};
+
+class PlayerE2E : public LiveE2E {
   protected:
     // The player's columns beside the account's number.
     virtual Columns seed() const {
@@ -120,28 +216,15 @@ class PlayerE2E : public ::testing::Test {
                 {"unitindex", number(2)},
                 {"power", number(10)}};
     }
-    void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        aid = freshAccount();
+    void prepare() override {
         seedPlayer(*live, aid,
-                   {.master = {{"name", Param::ofText("e2e" + std::to_string(aid))},
-                               {"lv", number(1)},
-                               {"partyno", number(1)},
-                               {"leaderno", number(13)},
-                               {"leaderlv", number(1)}},
+                   {.master = masterColumns("e2e" + std::to_string(aid), 1, 13, 1),
                     .player = seed(),
                     .units = {{1, 13, 1}},
                     .battleRow = true});
-        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
-                               tableserver::testing::deviceOf(aid)));
+        ASSERT_NO_FATAL_FAILURE(startAsPlayer(tableserver::testing::deviceOf(aid)));
         settle([&] { return loaded(); });
         ASSERT_TRUE(loaded()) << game->log();
-    }
-    void TearDown() override {
-        if (live) removePlayer(*live, aid);
     }
     bool loaded() {
         const auto a = game->send("player");
@@ -196,14 +279,6 @@ class PlayerE2E : public ::testing::Test {
     void tapNamed(const std::string& name) { ASSERT_TRUE(game->tapNamed(name)) << name; }
     // Steps frames while the server answers in real time.
     void settle(const std::function<bool()>& done) { game->settle(done); }
-    std::string cell(tableserver::testing::Server server, const std::string& sql) {
-        return live->value(server, sql, {Param::ofInteger(aid)}).value_or("(none)");
-    }
-
-    LiveServer* live = nullptr;
-    std::int64_t aid = 0;
-    TempDir docs;
-    std::unique_ptr<GameProcess> game;
 };
 
 }  // namespace e2e

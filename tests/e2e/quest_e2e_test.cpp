@@ -17,55 +17,20 @@
 namespace e2e {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshAccount;
-using tableserver::testing::kMain;
-using tableserver::testing::kSub;
-using tableserver::testing::LiveServer;
-
-class QuestE2E : public ::testing::Test {
+class QuestE2E : public QuestPlayersE2E {
   protected:
-    void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        aid = freshAccount();
-        recent = freshAccount();
-        buddy = freshAccount();
-        const auto now = static_cast<long long>(std::time(nullptr));
-        const Param me = Param::ofInteger(aid);
-        auto master = [](long long id, int lv, long long modified) {
-            return leadingMaster("冒険" + std::to_string(id), lv, modified);
-        };
-        // Full stamina at level 3: the payment moves the time base.
-        seedPlayer(*live, aid,
-                   {.master = master(aid, 3, now),
-                    .player = {{"power", number(full)},
-                               {"timebase", number(5)},
-                               {"gold", number(100)},
-                               {"unit", number(50)},
-                               {"unitindex", number(2)}},
-                    .units = {{1, 13, 5}}});
-        // Active in the last day, and a friend of level 1 seen long ago.
-        insertKeyed(*live, "masters", recent, master(recent, 4, now + 100000));
-        insertKeyed(*live, "masters", buddy, master(buddy, 1, now - 200000));
-        live->db(kSub, "INSERT INTO `quests` (`mid`,`area`,`data`) VALUES (?,1,'')", {me});
-        live->db(kSub, "INSERT INTO `friends` (`ida`,`idb`,`case`,`send`) VALUES (?,?,1,?)",
-                 {me, Param::ofInteger(buddy), me});
+    void prepare() override {
+        // Full stamina: the payment moves the time base.
+        seedQuestPlayers("冒険", static_cast<long long>(std::time(nullptr)));
+        live->db(kSub, "INSERT INTO `quests` (`mid`,`area`,`data`) VALUES (?,1,'')", {number(aid)});
         // The area's story was seen, so that the stage list stands at once.
-        std::ofstream(docs.path() / "msg_quest_1_1") << "true";
-        game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
-        ASSERT_TRUE(game->send("player " + std::to_string(aid) + " " +
-                               tableserver::testing::deviceOf(aid)));
+        writeDocuments({{"msg_quest_1_1", "true"}});
+        ASSERT_NO_FATAL_FAILURE(startAsPlayer(tableserver::testing::deviceOf(aid)));
         for (int i = 0; i < 300 && !loaded(); ++i) {
             game->send("step 1");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_TRUE(loaded()) << game->send("player").value_or(Json()).dump() << game->log();
-    }
-    void TearDown() override {
-        if (!live) return;
-        for (long long id : {aid, recent, buddy}) removePlayer(*live, id);
     }
     bool loaded() {
         const auto a = game->send("player");
@@ -94,15 +59,6 @@ class QuestE2E : public ::testing::Test {
         game->settle([&] { return shown(name); });
         ASSERT_TRUE(game->tapNamed(name)) << name << game->log();
     }
-    std::string cell(tableserver::testing::Server s, const std::string& sql) {
-        return live->value(s, sql, {Param::ofInteger(aid)}).value_or("(none)");
-    }
-
-    static constexpr int full = 22;  // the stamina maximum at level 3
-    LiveServer* live = nullptr;
-    long long aid = 0, recent = 0, buddy = 0;
-    TempDir docs;
-    std::unique_ptr<GameProcess> game;
 };
 
 TEST_F(QuestE2E, AStageWithAHelperPaysItsStaminaAndAsksForTheBattle) {
@@ -122,7 +78,7 @@ TEST_F(QuestE2E, AStageWithAHelperPaysItsStaminaAndAsksForTheBattle) {
     EXPECT_EQ(asked["post"]["area"], 1);
     EXPECT_EQ(asked["post"]["stage"], 1);
     EXPECT_EQ(asked["post"]["helper"]["id"], std::to_string(recent));
-    EXPECT_EQ(cell(kMain, "SELECT `power` FROM `players` WHERE `id`=?"), std::to_string(full - 2));
+    EXPECT_EQ(cell(kMain, "SELECT `power` FROM `players` WHERE `id`=?"), std::to_string(kFull - 2));
     EXPECT_NE(cell(kMain, "SELECT `timebase` FROM `players` WHERE `id`=?"), "5");
 }
 

@@ -15,52 +15,20 @@
 #include "game_process.h"
 #include "live_game.h"
 #include "live_server.h"
-#include "platform/random.h"
 #include "player_e2e.h"
 
 namespace e2e {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshAccount;
-using tableserver::testing::kMain;
-using tableserver::testing::kSub;
-using tableserver::testing::kSubex;
-using tableserver::testing::LiveServer;
-
-class QuestRoadE2E : public ::testing::Test {
+class QuestRoadE2E : public QuestPlayersE2E {
   protected:
-    void SetUp() override {
-        std::string reason;
-        live = LiveServer::get(reason);
-        if (!live) GTEST_SKIP() << reason;
-        aid = freshAccount();
-        recent = freshAccount();
-        buddy = freshAccount();
+    void prepare() override {
         start = static_cast<long long>(std::time(nullptr));
         const Param me = Param::ofInteger(aid);
-        const std::string uuid = platform::secure_random::uuidV4();
-        live->db(kMain, "UPDATE `ids` SET `oudid`=? WHERE `id`=?", {Param::ofText(uuid), me});
-        auto master = [](long long id, int lv, long long modified) {
-            return leadingMaster("道" + std::to_string(id), lv, modified);
-        };
-        // Full stamina at level 3, last seen today: no bonus window on the home.
-        seedPlayer(*live, aid,
-                   {.master = master(aid, 3, start),
-                    .player = {{"power", number(kFull)},
-                               {"timebase", number(5)},
-                               {"gold", number(100)},
-                               {"unit", number(50)},
-                               {"unitindex", number(2)},
-                               {"login", number(start)},
-                               {"logincount", number(3)}},
-                    .units = {{1, 13, 5}}});
-        // Active within the last day (ahead of the other tests' players), and a friend of
-        // level 1 seen long ago, offered only as a friend.
-        insertKeyed(*live, "masters", recent, master(recent, 4, start + 100000));
-        insertKeyed(*live, "masters", buddy, master(buddy, 1, start - 200000));
-        live->db(kSub, "INSERT INTO `friends` (`ida`,`idb`,`case`,`send`) VALUES (?,?,1,?)",
-                 {me, Param::ofInteger(buddy), me});
+        const std::string uuid = newDevice();
+        // Full stamina, last seen today: no bonus window on the home. The recent player is
+        // ahead of the other tests' players; the friend is offered only as a friend.
+        seedQuestPlayers("道", start, {{"login", number(start)}, {"logincount", number(3)}});
         // Areas of the three kinds: a normal one the player has opened, an event area without
         // a condition and a sub area open to a party holding character 13.
         const std::string stages =
@@ -76,18 +44,15 @@ class QuestRoadE2E : public ::testing::Test {
                  "VALUES (?,1,'000000\n000000\n001000\n000000\n000000\n000000\n000000\n000000',"
                  "'{\"1\":{\"lv\":1,\"no\":19,\"par\":0}}','','','')",
                  {Param::ofInteger(normal())});
-        const std::vector<std::pair<std::string, std::string>> files = {
-            {"uuid", uuid},
-            {"msg_home_1", "true"},
-            {"msg_quest_type_2", "true"},
-            {"msg_quest_type_3", "true"}};
-        for (const auto& [file, text] : files) std::ofstream(docs.path() / file) << text;
+        writeDocuments({{"uuid", uuid},
+                        {"msg_home_1", "true"},
+                        {"msg_quest_type_2", "true"},
+                        {"msg_quest_type_3", "true"}});
         game = std::make_unique<GameProcess>(liveGameArgs(*live, docs.path()));
     }
     void TearDown() override {
         if (!live) return;
-        game.reset();
-        for (long long id : {aid, recent, buddy}) removePlayer(*live, id);
+        LiveE2E::TearDown();
         for (long long id : {normal(), event(), sub()})
             live->db(kSub, "DELETE FROM `stageMasters` WHERE `id`=?", {Param::ofInteger(id)});
         live->db(kSub, "DELETE FROM `stageDatas` WHERE `area`=?", {Param::ofInteger(normal())});
@@ -163,9 +128,6 @@ class QuestRoadE2E : public ::testing::Test {
         const Json& n = s["sent"]["sql"]["masters"];
         return n.is_number() ? n.get<int>() : 0;
     }
-    std::string cell(const std::string& sql) {
-        return live->value(kMain, sql, {Param::ofInteger(aid)}).value_or("(none)");
-    }
 
     // From the logo through the title's start checks to the home.
     void toHome() {
@@ -196,11 +158,7 @@ class QuestRoadE2E : public ::testing::Test {
         ASSERT_TRUE(shown("helper_" + std::to_string(buddy)));
     }
 
-    static constexpr int kFull = 22;  // the stamina maximum at level 3
-    LiveServer* live = nullptr;
-    long long aid = 0, recent = 0, buddy = 0, start = 0;
-    TempDir docs;
-    std::unique_ptr<GameProcess> game;
+    long long start = 0;
 };
 
 TEST_F(QuestRoadE2E, FromTheTitleThroughTheQuestButtonToTheBattleWithAHelper) {
@@ -241,8 +199,9 @@ TEST_F(QuestRoadE2E, FromTheTitleThroughTheQuestButtonToTheBattleWithAHelper) {
     EXPECT_EQ(post["helper"]["id"], std::to_string(recent));
     // Paid once at full stamina: the regeneration counts from the server time of the start
     // (the game's clock, which runs with the frames stepped).
-    EXPECT_EQ(cell("SELECT `power` FROM `players` WHERE `id`=?"), std::to_string(kFull - 2));
-    const long long timebase = std::stoll(cell("SELECT `timebase` FROM `players` WHERE `id`=?"));
+    EXPECT_EQ(cell(kMain, "SELECT `power` FROM `players` WHERE `id`=?"), std::to_string(kFull - 2));
+    const long long timebase =
+        std::stoll(cell(kMain, "SELECT `timebase` FROM `players` WHERE `id`=?"));
     EXPECT_GE(timebase, start - 5);
     EXPECT_LE(timebase, s["TimeMaster"].get<long long>());
 }

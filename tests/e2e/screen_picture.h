@@ -6,12 +6,24 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "game_process.h"
 #include "platform/png_fixtures.h"
 
 namespace e2e {
+
+// The screen now, saved by the driver at `file`: the PNG's bytes.
+inline std::string pictureBytes(GameProcess& g, const std::string& file) {
+    const auto a = g.send("png " + file);
+    EXPECT_TRUE(a && (*a)["ok"].get<bool>()) << file;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 // A PNG of the screen's size with more than a blank on it.
 inline void expectPicture(const std::filesystem::path& file) {

@@ -12,16 +12,11 @@ constexpr double kStay = 200;
 
 class SkillEngineE2E : public StageBattleE2E {
   protected:
-    void SetUp() override {
-        StageBattleE2E::SetUp();
-        if (!live) return;
-        // A dodger before the second slot, a goblin three rows before the rusher of the third,
-        // a side pusher two rows before the fourth.
-        putStage({"000000", "000000", "000000", "000000", "000000", "000000", "000000", "000000",
-                  "003000", "000200", "010000", "000000", "000000", "000000"},
-                 {{"1", {{"lv", 20}, {"no", 109}, {"par", 0}}},
-                  {"2", {{"lv", 25}, {"no", 114}, {"par", 0}}},
-                  {"3", {{"lv", 1}, {"no", 19}, {"par", 0}}}});
+    // A dodger before the second slot, a goblin three rows before the rusher of the third, a
+    // side pusher two rows before the fourth.
+    Stage stage() const override {
+        return {fieldRows(14, {{9, "003000"}, {10, "000200"}, {11, "010000"}}),
+                enemyKinds({{109, 20}, {114, 25}, {19, 1}})};
     }
     // Slots: an attack bonus, a plain striker, a rusher, a sturdy unit, a healer laying traps.
     // The battle after each turn.

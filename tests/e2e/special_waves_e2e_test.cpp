@@ -21,12 +21,8 @@ constexpr int kSlasher = 107;  // its special runs the slash storm
 class SpecialWavesE2E : public StageBattleE2E {
   protected:
     std::int64_t area() const override { return 2600 + aid % 90; }
-    void SetUp() override {
-        StageBattleE2E::SetUp();
-        if (!live) return;
-        putStage({"000000", "000000", "000000", "000000", "000001", "000000", "000000", "000000",
-                  "000000", "000000", "000000", "000000"},
-                 {{"1", {{"lv", 22}, {"no", kSlasher}, {"par", 0}}}});
+    Stage stage() const override {
+        return {fieldRows(12, {{5, "000001"}}), enemyKinds({{kSlasher, 22}})};
     }
     static Json unitOf(const Json& s, const char* type, int index) {
         for (const auto& c : s["cells"])

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,39 @@ class StageBattleE2E : public PlayerE2E {
     }
     // An area of this account's own, apart from the areas other battle checks write.
     virtual std::int64_t area() const { return 700 + aid % 90; }
+
+    // A field of `count` rows of 6 empty cells, the far end first, with the rows given by their
+    // number from 1.
+    static std::vector<std::string> fieldRows(std::size_t count,
+                                              const std::map<std::size_t, std::string>& rows) {
+        std::vector<std::string> out(count, "000000");
+        for (const auto& [number, cells] : rows) out.at(number - 1) = cells;
+        return out;
+    }
+    // A stage row's enemy kind: its character and level.
+    struct EnemyKind {
+        int no, lv;
+    };
+    // The enemy kinds as the stage row holds them, numbered from 1 in the order given.
+    static Json enemyKinds(const std::vector<EnemyKind>& kinds) {
+        Json out = Json::object();
+        for (std::size_t i = 0; i < kinds.size(); ++i)
+            out[std::to_string(i + 1)] = {{"lv", kinds[i].lv}, {"no", kinds[i].no}, {"par", 0}};
+        return out;
+    }
+    // The stage row every test of the fixture plays (see putStage), put once the player is
+    // loaded; none without rows.
+    struct Stage {
+        std::vector<std::string> rows;
+        Json enemy = Json::object();
+        std::string boss{};
+    };
+    virtual Stage stage() const { return {}; }
+    void prepare() override {
+        PlayerE2E::prepare();
+        const Stage s = stage();
+        if (!s.rows.empty()) putStage(s.rows, s.enemy, s.boss);
+    }
 
     // The stage row: 14 rows of 6 cells, the far end first, and its enemy kinds.
     void putStage(const std::vector<std::string>& rows, const Json& enemy,

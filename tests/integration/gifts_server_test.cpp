@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "live_game.h"
+#include "live_player.h"
 #include "live_server.h"
 #include "rules/gifts.h"
 #include "support/temp_dir.h"
@@ -14,44 +14,28 @@
 namespace game {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshId;
-using tableserver::testing::kMain;
-using tableserver::testing::kSub;
-using tableserver::testing::kSubex;
-using tableserver::testing::LiveServer;
+class GiftsServer : public testing::LivePlayerTest {
+  protected:
+    GiftsServer() : LivePlayerTest("gifts-server", {{kSubex, "newsOpen", "mid"}}) {}
+};
 
-TEST(GiftsServer, TheClaimThenEveryTypePaidOnce) {
-    std::string reason;
-    LiveServer* live = LiveServer::get(reason);
-    if (!live) GTEST_SKIP() << "database not running: " << reason;
-    const std::int64_t aid = tableserver::testing::freshAccount(), mail = freshId();
+TEST_F(GiftsServer, TheClaimThenEveryTypePaidOnce) {
+    const std::int64_t aid = aid_, mail = tableserver::testing::freshId();
     const std::vector<Param> me = {Param::ofInteger(aid)};
-    live->db(kMain,
-             "INSERT INTO `players` (`id`,`gold`,`diamond`,`pt`,`unit`,`unitindex`) "
-             "VALUES (?,9999000,100,0,50,41)",
-             me);
-    live->db(kSubex, "INSERT INTO `newsOpen` (`mid`,`mailsid`,`flag`) VALUES (?,?,1)",
-             {Param::ofInteger(aid), Param::ofInteger(mail)});
-
-    testsupport::TempDir docs{"gifts-server"};
-    testing::LiveGame g = testing::startLiveGame(*live, docs.path(), platform::makeCurlTransport());
-    ASSERT_TRUE(g.view);
-    PlayState& s = g.game->state;
-    s.AID = aid;
-    g.game->httpClient.setDevice(tableserver::testing::deviceOf(aid));
-    s.TimeMaster = 1800000000;
-    PlayerRecord player;
-    player.id = std::to_string(aid);
-    player.gold = 9999000;
-    player.diamond = 100;
-    player.unit = 50;
-    player.unitindex = 41;
-    s.PLAYERS = player;
+    live_->db(kMain,
+              "INSERT INTO `players` (`id`,`gold`,`diamond`,`pt`,`unit`,`unitindex`) "
+              "VALUES (?,9999000,100,0,50,41)",
+              me);
+    live_->db(kSubex, "INSERT INTO `newsOpen` (`mid`,`mailsid`,`flag`) VALUES (?,?,1)",
+              {Param::ofInteger(aid), Param::ofInteger(mail)});
+    start(
+        platform::makeCurlTransport(),
+        {.id = std::to_string(aid), .gold = 9999000, .diamond = 100, .unit = 50, .unitindex = 41});
+    ASSERT_TRUE(view_);
 
     std::optional<std::string> summary;
     addGiftFunc(
-        *g.view,
+        *view_,
         R"([{"type":"gold","qty":5000},{"type":"diamond","qty":"10"},{"type":"pt","qty":20},)"
         R"({"type":"unit","no":4}])",
         DiamondLogCase::MailGift, [&](const std::string& text) { summary = text; },
@@ -59,31 +43,24 @@ TEST(GiftsServer, TheClaimThenEveryTypePaidOnce) {
                          {{"flag", 1}})});
     auto rows = [&](tableserver::testing::Server server, const std::string& sql) {
         std::string out;
-        for (const auto& row : live->db(server, sql, me).rows.values) {
+        for (const auto& row : live_->db(server, sql, me).rows.values) {
             for (const auto& v : row) out += v.value_or("NULL") + " ";
         }
         return out;
     };
-    ASSERT_TRUE(testing::stepUntil(*g.platform, [&] { return summary.has_value(); }));
-    ASSERT_TRUE(testing::stepUntil(*g.platform, [&] {
+    ASSERT_TRUE(until([&] { return summary.has_value(); }));
+    ASSERT_TRUE(until([&] {
         return rows(kSub, "SELECT `no` FROM `books` WHERE `mid`=?") == "4 " &&
                !rows(kSubex, "SELECT `qty` FROM `logs` WHERE `mid`=?").empty();
     }));
-    EXPECT_FALSE(g.game->ui.ALERT.any());
+    EXPECT_FALSE(game_->ui.ALERT.any());
     EXPECT_EQ(rows(kSubex, "SELECT `flag` FROM `newsOpen` WHERE `mid`=?"), "2 ");
     EXPECT_EQ(rows(kMain, "SELECT `gold`,`diamond`,`pt`,`unitindex` FROM `players` WHERE `id`=?"),
               "9999999 110 20 42 ");
     EXPECT_EQ(rows(kMain, "SELECT `index`,`no`,`lv`,`exp`,`limit` FROM `units` WHERE `mid`=?"),
               "41 4 1 0 0 ");
     EXPECT_EQ(rows(kSubex, "SELECT `qty`,`after`,`case` FROM `logs` WHERE `mid`=?"), "10 110 11 ");
-    EXPECT_EQ(g.game->paidChains.journaled(), 0u);
-
-    g.game.reset();
-    live->db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
-    live->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-    live->db(kSub, "DELETE FROM `books` WHERE `mid`=?", me);
-    live->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
-    live->db(kSubex, "DELETE FROM `newsOpen` WHERE `mid`=?", me);
+    EXPECT_EQ(game_->paidChains.journaled(), 0u);
 }
 
 }  // namespace

@@ -114,6 +114,10 @@ class HomeServer : public ::testing::Test {
                                   [&] { return window().find(text) != std::string::npos; });
     }
     void touchVeil() {
+        // The loading overlay swallows touches while a save is in flight (the day's bonus,
+        // slower on a busy machine): a touch then would turn no page.
+        ASSERT_TRUE(testing::stepUntil(*g.platform,
+                                       [&] { return !g.game->gm().nowLoadingGroup().shown(); }));
         g.platform->injectFingerDown(1, 160, 60);
         g.platform->injectFingerUp(1, 160, 60);
         g.platform->stepFrames(30);

@@ -4,10 +4,12 @@
 // their own, and a runner whose protocol speaks to the live server through a
 // transport the test chooses (usually one that breaks a chosen write).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/local_files.h"
 #include "core/paid_chain.h"
@@ -54,6 +56,20 @@ class LiveRunner {
     std::unique_ptr<RemoteTableProtocol> protocol_;
     std::unique_ptr<PaidChainRunner> runner_;
 };
+
+// Rows an account's play leaves: the database, the table and the column naming the account.
+struct AccountRows {
+    tableserver::testing::Server db;
+    const char* table;
+    const char* key;
+};
+
+inline void removeRows(tableserver::testing::LiveServer& live, std::int64_t account,
+                       const std::vector<AccountRows>& rows) {
+    for (const AccountRows& r : rows)
+        live.db(r.db, std::string("DELETE FROM `") + r.table + "` WHERE `" + r.key + "`=?",
+                {tableserver::Param::ofInteger(account)});
+}
 
 // Rows as text, one line each, values separated by spaces: a snapshot free of
 // row ids when the query names only the columns that matter.

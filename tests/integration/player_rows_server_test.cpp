@@ -14,6 +14,7 @@
 #include "core/scene_manager.h"
 #include "core/settings.h"
 #include "live_game.h"
+#include "live_player.h"
 #include "live_server.h"
 #include "live_setting.h"
 #include "platform/http.h"
@@ -25,67 +26,33 @@
 namespace game {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshId;
-using tableserver::testing::kMain;
-using tableserver::testing::kSub;
-using tableserver::testing::kSubex;
-using tableserver::testing::LiveServer;
 using testing::BreakingTransport;
 
-class PlayerRows : public ::testing::Test {
+class PlayerRows : public testing::LivePlayerTest {
   protected:
+    PlayerRows() : LivePlayerTest("player-rows") {}
     void SetUp() override {
-        std::string reason;
-        live_ = LiveServer::get(reason);
-        if (!live_) GTEST_SKIP() << "database not running: " << reason;
-        aid_ = tableserver::testing::freshAccount();
+        LivePlayerTest::SetUp();
+        if (!live_) return;
         live_->db(kMain,
                   "INSERT INTO `players` (`id`,`power`,`timebase`,`diamond`,`unit`,`unitindex`) "
                   "VALUES (?,10,77,50,50,41)",
                   {Param::ofInteger(aid_)});
-
         auto transport = std::make_unique<BreakingTransport>();
         transport_ = transport.get();
-        testing::LiveGame live = testing::startLiveGame(*live_, docs_.path(), std::move(transport));
-        p_ = std::move(live.platform);
-        game_ = std::move(live.game);
-        view_ = live.view;
-
-        PlayState& s = game_->state;
-        s.AID = aid_;
-        game_->httpClient.setDevice(tableserver::testing::deviceOf(aid_));
-        s.TimeMaster = 1800000000;
-        PlayerRecord player;
-        player.id = std::to_string(aid_);
-        player.power = 10;
-        player.timebase = 77;
-        player.diamond = 50;
-        player.unit = 50;
-        player.unitindex = 41;
-        s.PLAYERS = player;
+        start(std::move(transport), {.id = std::to_string(aid_),
+                                     .power = 10,
+                                     .timebase = 77,
+                                     .diamond = 50,
+                                     .unit = 50,
+                                     .unitindex = 41});
         MasterRecord master;
         master.lv = 16;
-        s.MASTERS = master;
-    }
-    void TearDown() override {
-        if (!live_) return;
-        game_.reset();
-        const std::vector<Param> me = {Param::ofInteger(aid_)};
-        live_->db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
-        live_->db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live_->db(kSub, "DELETE FROM `books` WHERE `mid`=?", me);
-        live_->db(kSubex, "DELETE FROM `logs` WHERE `mid`=?", me);
+        game_->state.MASTERS = master;
     }
 
-    bool until(const std::function<bool()>& done) { return testing::stepUntil(*p_, done); }
     std::string rows(tableserver::testing::Server s, const std::string& sql) {
-        std::string out;
-        for (const auto& row : live_->db(s, sql, {Param::ofInteger(aid_)}).rows.values) {
-            for (const auto& v : row) out += v.value_or("NULL") + " ";
-            out += "\n";
-        }
-        return out;
+        return testing::rowsText(live_->db(s, sql, {Param::ofInteger(aid_)}));
     }
     std::string units() {
         return rows(kMain,
@@ -111,13 +78,7 @@ class PlayerRows : public ::testing::Test {
         return {a, b, c};
     }
 
-    LiveServer* live_ = nullptr;
-    std::int64_t aid_ = 0;
-    testsupport::TempDir docs_{"player-rows"};
-    std::unique_ptr<platform::Platform> p_;
     BreakingTransport* transport_ = nullptr;
-    std::unique_ptr<Game> game_;
-    View* view_ = nullptr;
 };
 
 constexpr const char* kAddedUnits = "41 10 5 0 0 \n42 4 10 7 2 \n43 10 1 0 0 \n";

@@ -9,48 +9,33 @@
 
 #include "../core/faulty_http_client.h"
 #include "../core/paid_chain_cases.h"
+#include "chain_account.h"
 #include "core/paid_chain.h"
 #include "core/play_state.h"
 #include "core/settings.h"
-#include "direct_http.h"
-#include "live_chain.h"
 #include "live_server.h"
 #include "screens/title/starter_grant.h"
 
 namespace game {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshId;
 using tableserver::testing::kMain;
 using tableserver::testing::LiveServer;
 using testing::Fault;
 using testing::faultName;
-using testing::FaultyHttpClient;
 
 constexpr std::int64_t kPick = 10;
 
-// A new player with no units and no parties row, a runner over a faulty
-// layer and a fresh documents folder.
-class NewPlayer {
+// A new player with no units and no parties row.
+class NewPlayer : public testing::ChainAccount {
   public:
-    explicit NewPlayer(LiveServer& live) : live_(live), id_(tableserver::testing::freshAccount()) {
-        direct.device = tableserver::testing::deviceOf(id_);
+    explicit NewPlayer(LiveServer& live)
+        : ChainAccount(
+              live, "starter_grant",
+              {{kMain, "players", "id"}, {kMain, "units", "mid"}, {kMain, "parties", "id"}}) {
         live_.db(kMain, "INSERT INTO `players` (`id`,`unitindex`) VALUES (?,1)", me());
-        state.AID = id_;
-        PlayerRecord p;
-        p.id = std::to_string(id_);
-        p.unitindex = 1;
-        state.PLAYERS = p;
+        state.PLAYERS = PlayerRecord{.id = std::to_string(id()), .unitindex = 1};
     }
-    ~NewPlayer() {
-        for (const char* t :
-             {"DELETE FROM `players` WHERE `id`=?", "DELETE FROM `units` WHERE `mid`=?",
-              "DELETE FROM `parties` WHERE `id`=?"})
-            live_.db(kMain, t, me());
-    }
-    NewPlayer(const NewPlayer&) = delete;
-    NewPlayer& operator=(const NewPlayer&) = delete;
 
     PaidChain grant() { return starterGrant(state, kPick, true).chain; }
     // The player's rows, free of row ids.
@@ -64,21 +49,6 @@ class NewPlayer {
                testing::rowsText(
                    live_.db(kMain, "SELECT `data1` FROM `parties` WHERE `id`=?", me()));
     }
-
-    PlayState state;
-    testing::DirectHttp direct;
-    FaultyHttpClient http{direct};
-    int failures = 0;
-
-  private:
-    std::vector<Param> me() const { return {Param::ofInteger(id_)}; }
-
-    LiveServer& live_;
-    std::int64_t id_;
-    testing::ScratchFiles scratch_{"starter_grant"};
-
-  public:
-    testing::LiveRunner runner{live_, state, http, scratch_.files(), [this] { ++failures; }};
 };
 
 TEST(StarterGrantServer, ABrokenGrantIsFinishedOnceAtTheNextStart) {

@@ -18,11 +18,13 @@
 #include "core/text_data.h"
 #include "core/text_utils.h"
 #include "live_server.h"
+#include "live_setting.h"
 #include "platform/platform.h"
 #include "screens/title/mode_title.h"
 #include "screens/title/title_screens.h"
 #include "sql_parser.h"
 #include "support/temp_dir.h"
+#include "title_device.h"
 
 namespace game {
 namespace {
@@ -38,50 +40,23 @@ using tableserver::testing::LiveServer;
 
 constexpr const char* kTaken = "既に使われています";
 
-// One device: a headless game on its own documents folder, talking to the
-// test server over real HTTP.
-class Device {
+// The settings of the test server, in debug mode when asked.
+Setting deviceSetting(LiveServer& live, bool debug) {
+    Setting setting = testing::liveSetting(live);
+    setting.debug = debug;
+    return setting;
+}
+
+// One device talking to the test server over real HTTP, its touches going to the screens too.
+class Device : public testing::TitleDevice {
   public:
     Device(LiveServer& live, const std::filesystem::path& docs, const char* device = "ios",
-           bool debug = false) {
-        platform::PlatformConfig c;
-        c.resourceDir = std::string(TEST_BINARY_DIR "/res");
-        c.documentsDir = docs;
-        c.audioBackend = platform::AudioBackendChoice::Recording;
-        c.devicePlatform = device;
-        p = std::make_unique<platform::Platform>(c);
-        SettingOptions o;
-        auto host = [&](tableserver::testing::Server s) {
-            return "http://127.0.0.1:" + std::to_string(live.port(s));
-        };
-        o.hosts.main = host(kMain);
-        o.hosts.sub = host(kSub);
-        o.hosts.subex = host(kSubex);
-        Setting setting = makeSetting(o);
-        setting.debug = debug;
-        g = std::make_unique<Game>(*p, setting);
-        registerTitleScreens(*g);
-        p->addFrameListener([this](const platform::FrameEvent& e) { g->gm().play(e); });
+           bool debug = false)
+        : TitleDevice(deviceSetting(live, debug), docs, device) {
         p->stage().addRuntimeTouchListener(
             [this](const platform::TouchEvent& e) { return g->gm().touch(e); });
-        g->state.TimeMaster = static_cast<std::int64_t>(std::time(nullptr));
     }
 
-    // Frames, with the server answering in real time, until the test passes.
-    bool until(const std::function<bool()>& pass, int maxMs = 15000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (std::chrono::steady_clock::now() < end) {
-            p->stepFrame();
-            if (pass()) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return false;
-    }
-    void frames(int n) {
-        until([n, i = 0]() mutable { return ++i >= n; });
-    }
-
-    ModeTitle& title() { return *static_cast<ModeTitle*>(g->view(views::mode_title)); }
     bool onTitle() { return g->gm().nowView() == &title() && !g->gm().busy(); }
     // A title entry already under way (an alert's way back) is not asked twice:
     // a second entry would end the first visit under the test's taps.
@@ -90,10 +65,6 @@ class Device {
         ASSERT_TRUE(until([this] { return onTitle() && !g->gm().queuedView(); }));
     }
     bool alertUp() { return !p->alerts().open().empty(); }
-    std::string alertText() {
-        auto open = p->alerts().open();
-        return open.empty() ? std::string() : open[0].message;
-    }
     // The open alert's message as drawn, one text per line (how the alert wrapped it).
     std::vector<std::string> alertLines() {
         const std::string message = alertText();
@@ -113,7 +84,6 @@ class Device {
         p->alerts().answer(button);
         frames(3);
     }
-    bool formUp() { return !title().fields().empty(); }
     bool ready() { return title().ready(); }
     void typeInto(std::size_t field, const std::string& text) {
         auto& tf = p->textFields();
@@ -161,9 +131,6 @@ class Device {
         return true;
     }
     std::string uuidFile() { return g->files.dataLoadSys("uuid").value_or(""); }
-
-    std::unique_ptr<platform::Platform> p;
-    std::unique_ptr<Game> g;
 };
 
 class TitleLogin : public ::testing::Test {

@@ -32,6 +32,7 @@
 #include "sql_parser.h"
 #include "statement_shapes.h"
 #include "support/temp_dir.h"
+#include "title_device.h"
 
 namespace game {
 namespace {
@@ -50,45 +51,16 @@ bool isLoadOf(const std::string& body, const std::string& table) {
 }
 
 // One device on its own documents folder, its servers behind the relays.
-class Device {
+class Device : public testing::TitleDevice {
   public:
-    Device(const Setting& setting, const std::filesystem::path& docs) {
-        platform::PlatformConfig c;
-        c.resourceDir = std::string(TEST_BINARY_DIR) + "/res";
-        c.documentsDir = docs;
-        c.audioBackend = platform::AudioBackendChoice::Recording;
-        c.devicePlatform = "ios";
-        p = std::make_unique<platform::Platform>(c);
-        p->http().setTransport(platform::makeCurlTransport());
-        g = std::make_unique<Game>(*p, setting);
-        registerTitleScreens(*g);
-        p->addFrameListener([this](const platform::FrameEvent& e) { g->gm().play(e); });
-        g->state.TimeMaster = static_cast<std::int64_t>(std::time(nullptr));
-    }
+    Device(const Setting& setting, const std::filesystem::path& docs)
+        : TitleDevice(setting, docs, "ios") {}
 
-    bool until(const std::function<bool()>& pass, int maxMs = 15000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
-        while (std::chrono::steady_clock::now() < end) {
-            p->stepFrame();
-            if (pass()) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return false;
-    }
-    void frames(int n) {
-        until([n, i = 0]() mutable { return ++i >= n; });
-    }
-    ModeTitle& title() { return *static_cast<ModeTitle*>(g->view(views::mode_title)); }
     void enterTitle() {
         g->gm().requestView(views::mode_title);
         ASSERT_TRUE(until([this] { return g->gm().nowView() == &title() && !g->gm().busy(); }));
     }
-    std::string alertText() {
-        auto open = p->alerts().open();
-        return open.empty() ? std::string() : open[0].message;
-    }
     bool networkAlert() { return alertText() == getTextData(3); }
-    bool formUp() { return !title().fields().empty(); }
     // The ready title, the network alert or the name form: where a login chain ends.
     bool chainEnded() { return title().ready() || !alertText().empty() || formUp(); }
     void typeName(const std::string& name) {
@@ -100,9 +72,6 @@ class Device {
         p->injectTap(160, 250);
         frames(12);
     }
-
-    std::unique_ptr<platform::Platform> p;
-    std::unique_ptr<Game> g;
 };
 
 constexpr std::int64_t kGold = 1000, kUnitIndex = 3;

@@ -8,8 +8,7 @@
 
 #include "../core/faulty_http_client.h"
 #include "../core/paid_chain_cases.h"
-#include "../integration/direct_http.h"
-#include "../integration/live_chain.h"
+#include "../integration/chain_account.h"
 #include "core/paid_chain.h"
 #include "live_server.h"
 #include "screens/quest/arena_rules.h"
@@ -18,22 +17,22 @@ namespace game {
 namespace {
 
 using tableserver::Param;
-using tableserver::testing::freshId;
 using tableserver::testing::kMain;
 using tableserver::testing::kSub;
 using tableserver::testing::LiveServer;
 using testing::Fault;
 using testing::faultName;
-using testing::FaultyHttpClient;
 
 constexpr std::int64_t kDiamond = 60, kGold = 500, kUnitIndex = 4, kWinpt = 700, kInterval = 99;
 
-// A player's rows before a change, and a runner over a faulty layer.
-class ArenaPayer {
+// A player's rows before a change.
+class ArenaPayer : public testing::ChainAccount {
   public:
-    explicit ArenaPayer(LiveServer& live) : live_(live), id_(tableserver::testing::freshAccount()) {
-        direct.device = tableserver::testing::deviceOf(id_);
-        const Param me = Param::ofInteger(id_);
+    explicit ArenaPayer(LiveServer& live)
+        : ChainAccount(
+              live, "arena_chain",
+              {{kMain, "players", "id"}, {kMain, "units", "mid"}, {kSub, "battles", "id"}}) {
+        const Param me = Param::ofInteger(id());
         live_.db(kMain,
                  "INSERT INTO `players` (`id`,`diamond`,`gold`,`unitindex`) VALUES (?,?,?,?)",
                  {me, Param::ofInteger(kDiamond), Param::ofInteger(kGold),
@@ -42,58 +41,30 @@ class ArenaPayer {
                  "INSERT INTO `battles` (`id`,`win`,`winpt`,`affirmation`,`interval`) "
                  "VALUES (?,3,?,0,?)",
                  {me, Param::ofInteger(kWinpt), Param::ofInteger(kInterval)});
-        state.AID = id_;
-        player.id = std::to_string(id_);
-        player.diamond = kDiamond;
-        player.gold = kGold;
-        player.unitindex = kUnitIndex;
+        player = {.id = std::to_string(id()),
+                  .gold = kGold,
+                  .diamond = kDiamond,
+                  .unitindex = kUnitIndex};
         arena.id = player.id;
         arena.win = 3;
         arena.winpt = kWinpt;
         arena.interval = kInterval;
     }
-    ~ArenaPayer() {
-        const std::vector<Param> me = {Param::ofInteger(id_)};
-        live_.db(kMain, "DELETE FROM `players` WHERE `id`=?", me);
-        live_.db(kMain, "DELETE FROM `units` WHERE `mid`=?", me);
-        live_.db(kSub, "DELETE FROM `battles` WHERE `id`=?", me);
-    }
-    ArenaPayer(const ArenaPayer&) = delete;
-    ArenaPayer& operator=(const ArenaPayer&) = delete;
 
     std::string rows() {
-        const std::vector<Param> me = {Param::ofInteger(id_)};
-        return live_
-                   .value(kMain,
-                          "SELECT CONCAT_WS(' ',`diamond`,`gold`,`unitindex`) FROM `players` "
-                          "WHERE `id`=?",
-                          me)
-                   .value_or("(none)") +
+        return value(kMain,
+                     "SELECT CONCAT_WS(' ',`diamond`,`gold`,`unitindex`) FROM `players` WHERE "
+                     "`id`=?") +
                " | " +
-               live_
-                   .value(kSub,
-                          "SELECT CONCAT_WS(' ',`winpt`,`affirmation`,`interval`) FROM `battles` "
-                          "WHERE `id`=?",
-                          me)
-                   .value_or("(none)") +
+               value(kSub,
+                     "SELECT CONCAT_WS(' ',`winpt`,`affirmation`,`interval`) FROM `battles` "
+                     "WHERE `id`=?") +
                " | " +
-               live_.value(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?", me).value_or("?");
+               live_.value(kMain, "SELECT COUNT(*) FROM `units` WHERE `mid`=?", me()).value_or("?");
     }
-    std::int64_t id() const { return id_; }
 
-    PlayState state;
     PlayerRecord player;
     ArenaRecord arena;
-    testing::DirectHttp direct;
-    FaultyHttpClient http{direct};
-
-  private:
-    LiveServer& live_;
-    std::int64_t id_;
-    testing::ScratchFiles scratch_{"arena_chain"};
-
-  public:
-    testing::LiveRunner runner{live_, state, http, scratch_.files(), [] {}};
 };
 
 struct Change {

@@ -9,8 +9,7 @@
 
 #include "../core/faulty_http_client.h"
 #include "../core/paid_chain_cases.h"
-#include "../integration/direct_http.h"
-#include "../integration/live_chain.h"
+#include "../integration/chain_account.h"
 #include "core/local_files.h"
 #include "core/paid_chain.h"
 #include "core/remote_table.h"
@@ -22,73 +21,30 @@ namespace game {
 namespace {
 
 using tableserver::Param;
-using tableserver::testing::freshId;
 using tableserver::testing::kMain;
 using tableserver::testing::LiveServer;
 using testing::Fault;
 using testing::faultName;
-using testing::FaultyHttpClient;
 
 constexpr std::int64_t kLevel = 3, kNow = 1800000000, kBase = 5, kCost = 4;
 
-// The saves that reached the server, as sent.
-class SaveLog : public HttpClient {
-  public:
-    explicit SaveLog(HttpClient& server) : server_(server) {}
-    void post(const std::string& url, const HttpHeaders& headers, const std::string& body,
-              HttpCallback done) override {
-        if (body.find("findCase%40save") != std::string::npos) saves.push_back(body);
-        server_.post(url, headers, body, std::move(done));
-    }
-    std::vector<std::string> saves;
-
-  private:
-    HttpClient& server_;
-};
-
-// A player of level 3 with the given stamina, a runner over a faulty layer and documents of its
-// own.
-class Payer {
+// A player of level 3 with the given stamina.
+class Payer : public testing::ChainAccount {
   public:
     Payer(LiveServer& live, std::int64_t power)
-        : live_(live), id_(tableserver::testing::freshAccount()) {
-        direct.device = tableserver::testing::deviceOf(id_);
+        : ChainAccount(live, "quest_start", {{kMain, "players", "id"}}) {
         live_.db(kMain, "INSERT INTO `players` (`id`,`power`,`timebase`) VALUES (?,?,?)",
-                 {Param::ofInteger(id_), Param::ofInteger(power), Param::ofInteger(kBase)});
-        state.AID = id_;
+                 {me()[0], Param::ofInteger(power), Param::ofInteger(kBase)});
         state.TimeMaster = kNow;
         MasterRecord m;
         m.lv = kLevel;
         state.MASTERS = m;
-        PlayerRecord p;
-        p.id = std::to_string(id_);
-        p.power = power;
-        p.timebase = kBase;
-        state.PLAYERS = p;
+        state.PLAYERS = PlayerRecord{.id = std::to_string(id()), .power = power, .timebase = kBase};
     }
-    ~Payer() { live_.db(kMain, "DELETE FROM `players` WHERE `id`=?", {Param::ofInteger(id_)}); }
-    Payer(const Payer&) = delete;
-    Payer& operator=(const Payer&) = delete;
 
     std::string row() {
-        return live_
-            .value(kMain, "SELECT CONCAT_WS(' ',`power`,`timebase`) FROM `players` WHERE `id`=?",
-                   {Param::ofInteger(id_)})
-            .value_or("(none)");
+        return value(kMain, "SELECT CONCAT_WS(' ',`power`,`timebase`) FROM `players` WHERE `id`=?");
     }
-
-    PlayState state;
-    testing::DirectHttp direct;
-    SaveLog server{direct};
-    FaultyHttpClient http{server};
-
-  private:
-    LiveServer& live_;
-    std::int64_t id_;
-    testing::ScratchFiles scratch_{"quest_start"};
-
-  public:
-    testing::LiveRunner runner{live_, state, http, scratch_.files(), [] {}};
 };
 
 TEST(QuestStartChain, ABrokenPaymentIsFinishedOnceWithTheSameValues) {

@@ -7,81 +7,45 @@
 
 #include "../core/faulty_http_client.h"
 #include "../core/paid_chain_cases.h"
-#include "../integration/direct_http.h"
-#include "../integration/live_chain.h"
+#include "../integration/chain_account.h"
 #include "live_server.h"
 #include "screens/quest/raid_refresh.h"
 
 namespace game {
 namespace {
 
-using tableserver::Param;
-using tableserver::testing::freshId;
 using tableserver::testing::kMain;
 using tableserver::testing::LiveServer;
 using testing::Fault;
 using testing::faultName;
-using testing::FaultyHttpClient;
 
 // The score battles' table of the tests' databases; each case's player has a row of its own.
 constexpr const char* kTable = "raidScore1";
 
-class Refresher {
+class Refresher : public testing::ChainAccount {
   public:
     Refresher(LiveServer& live, bool hasRow)
-        : live_(live), id_(tableserver::testing::freshAccount()) {
-        direct.device = tableserver::testing::deviceOf(id_);
-        const Param me = Param::ofInteger(id_);
-        live_.db(kMain, "INSERT INTO `players` (`id`,`diamond`) VALUES (?,25)", {me});
-        state.AID = id_;
-        PlayerRecord p;
-        p.id = std::to_string(id_);
-        p.diamond = 25;
-        state.PLAYERS = p;
+        : ChainAccount(live, "raid_refresh", {{kMain, "players", "id"}, {kMain, kTable, "id"}}) {
+        live_.db(kMain, "INSERT INTO `players` (`id`,`diamond`) VALUES (?,25)", me());
+        state.PLAYERS = PlayerRecord{.id = std::to_string(id()), .diamond = 25};
         RaidScoreRecord r;
         if (hasRow) {
             live_.db(kMain,
                      std::string("INSERT INTO `") + kTable +
                          "` (`id`,`win`,`score`,`next`,`nextLv`) VALUES (?,3,70,2,4)",
-                     {me});
-            r = {id_, 3, 70, 0, 2, 4};
+                     me());
+            r = {id(), 3, 70, 0, 2, 4};
         }
         state.RAIDS = r;
     }
-    ~Refresher() {
-        const Param me = Param::ofInteger(id_);
-        live_.db(kMain, "DELETE FROM `players` WHERE `id`=?", {me});
-        live_.db(kMain, std::string("DELETE FROM `") + kTable + "` WHERE `id`=?", {me});
-    }
-    Refresher(const Refresher&) = delete;
-    Refresher& operator=(const Refresher&) = delete;
 
     // diamonds, then win, score, next and nextLv of the score row.
     std::string rows() {
-        const Param me = Param::ofInteger(id_);
-        return live_.value(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?", {me})
-                   .value_or("(none)") +
-               " " +
-               live_
-                   .value(
-                       kMain,
-                       std::string("SELECT CONCAT_WS(' ',`win`,`score`,`next`,`nextLv`) FROM `") +
-                           kTable + "` WHERE `id`=?",
-                       {me})
-                   .value_or("(none)");
+        return value(kMain, "SELECT `diamond` FROM `players` WHERE `id`=?") + " " +
+               value(kMain,
+                     std::string("SELECT CONCAT_WS(' ',`win`,`score`,`next`,`nextLv`) FROM `") +
+                         kTable + "` WHERE `id`=?");
     }
-
-    PlayState state;
-    testing::DirectHttp direct;
-    FaultyHttpClient http{direct};
-
-  private:
-    LiveServer& live_;
-    std::int64_t id_;
-    testing::ScratchFiles scratch_{"raid_refresh"};
-
-  public:
-    testing::LiveRunner runner{live_, state, http, scratch_.files(), [] {}};
 };
 
 TEST(RaidRefreshChain, ABrokenRefreshIsFinishedOnceWithTheSameValues) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "rules/table_text.h"
 #include "support/range_notation.h"
 
 namespace game {
@@ -475,6 +476,74 @@ TEST(AttackCatalogue, SameFuncGroupsAreSymmetric) {
     EXPECT_EQ(grouped, 39);
     EXPECT_EQ(sameFuncAs(19), (std::vector<int>{20, 193, 198}));
     EXPECT_TRUE(sameFuncAs(14).empty());  // no such attack
+}
+
+TEST(AttackRangeFile, TheShippedFileReadsWithoutAFault) {
+    const AttackRangeFile read = readAttackRanges(ruleTableText("attack_ranges"));
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    EXPECT_EQ(read.ranges.size(), 114u);
+}
+
+constexpr std::string_view kRangeHeader = "no\treach\tfamily\tsame_func\n";
+// Attack 1's reach: the cell ahead and its two neighbours.
+constexpr std::string_view kReach =
+    "00000000000/00000000000/00000000000/00001110000/00000.00000/"
+    "00000000000/00000000000/00000000000/00000000000";
+
+TEST(AttackRangeFile, AReachReadsAsLinesAndSameFuncAsNumbers) {
+    const std::string text = std::string(kRangeHeader) + "5\t" + std::string(kReach) +
+                             "\tNearestShots\t7\n7\t" + std::string(kReach) + "\tNearestShots\t5\n";
+    const AttackRangeFile read = readAttackRanges(text);
+    EXPECT_EQ(read.faults, std::vector<std::string>{});
+    ASSERT_EQ(read.ranges.size(), 2u);
+    EXPECT_EQ(read.ranges[0].pattern, *makeScriptRegistry().find("data.attack.1")->range);
+    EXPECT_EQ(read.ranges[0].family, ScriptFamily::NearestShots);
+    EXPECT_EQ(read.ranges[0].sameFunc, std::vector<int>{7});
+    EXPECT_EQ(read.ranges[1].sameFunc, std::vector<int>{5});
+}
+
+// Each faulty line follows one sound line (attack 5) and is named; a line whose same-func
+// number names no attack stays in.
+TEST(AttackRangeFile, AFaultyLineIsNamed) {
+    const std::string reach(kReach);
+    const auto withLine = [&](int line, const std::string& text) {
+        std::string out = reach;
+        out.replace(static_cast<std::size_t>(line - 1) * 12, 11, text);
+        return out;
+    };
+    const struct {
+        std::string line;
+        std::string fault;
+        std::size_t kept;
+    } cases[] = {
+        {"x\t" + reach + "\tCellStrikes\t-", "no is no whole number: x", 1},
+        {"5\t" + reach + "\tCellStrikes\t-", "number 5 does not follow 5", 1},
+        {"4\t" + reach + "\tCellStrikes\t-", "number 4 does not follow 5", 1},
+        {"6\t" + reach + "\tBigStrikes\t-", "family is no attack family: BigStrikes", 1},
+        {"6\t" + reach + "\tStationaryBoss\t-", "family is no attack family: StationaryBoss", 1},
+        {"6\t" + reach.substr(0, reach.rfind('/')) + "\tCellStrikes\t-", "reach has 8 lines, not 9",
+         1},
+        {"6\t" + withLine(2, "000000000000") + "\tCellStrikes\t-",
+         "reach line 2 is 12 cells, not 11", 1},
+        {"6\t" + withLine(4, "0001110000") + "\tCellStrikes\t-", "reach line 4 is 10 cells, not 11",
+         1},
+        {"6\t" + withLine(1, "00000200000") + "\tCellStrikes\t-",
+         "reach line 1 holds other than 0, 1 and .", 1},
+        {"6\t" + withLine(5, "0000.000000") + "\tCellStrikes\t-",
+         "reach has the unit's . elsewhere than line 5, column 6", 1},
+        {"6\t00000000000/00000.00000/00000000000/00000000000/00000/00000000000/00000000000/"
+         "00000000000/00000000000\tCellStrikes\t-",
+         "reach has the unit's . elsewhere than line 5, column 6", 1},
+        {"6\t" + reach + "\tCellStrikes\t5;7", "same_func is no list of numbers: 5;7", 1},
+        {"6\t" + reach + "\tCellStrikes\t5,9", "same_func names no attack: 9", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const AttackRangeFile read = readAttackRanges(std::string(kRangeHeader) + "5\t" + reach +
+                                                      "\tCellStrikes\t-\n" + c.line + "\n");
+        EXPECT_EQ(read.faults, std::vector<std::string>{"line 3: " + c.fault});
+        EXPECT_EQ(read.ranges.size(), c.kept);
+    }
 }
 
 }  // namespace
