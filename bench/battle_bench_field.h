@@ -75,7 +75,7 @@ struct BattleBenchField : BenchGame {
         view->state().stageParams.map = map;
         view->stageSetting();
     }
-    game::UnitPtr put(const std::string& type, int index, int col, int row, double hp = 100) {
+    game::UnitPtr put(game::UnitType type, int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<game::BattleUnit>(&p.stage());
         view->layers().charaGroup->insert(u);
         u->type = type;
@@ -86,7 +86,7 @@ struct BattleBenchField : BenchGame {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        (type == "player" ? view->state().playerData : view->state().enemyData)[index] = u;
+        (type == game::UnitType::player ? view->state().playerData : view->state().enemyData)[index] = u;
         placed.push_back({u, {col, row}});
         return u;
     }

@@ -37,15 +37,15 @@ struct Field {
         view->state().enemyData.clear();
         view->state().stageParams.map = map;
         view->stageSetting();
-        view->state().questtype = "normal";
-        attacker = put("player", 1, 3, 13, 19);
+        view->state().questtype = game::QuestType::normal;
+        attacker = put(game::UnitType::player, 1, 3, 13, 19);
         view->state().dropPar[1] = 100;
         for (int no = 1; no < 2000 && !speaker; ++no) {
             const CharaRecord c = lookupCharaData(no);
             if (c.deadWord && !c.deadWord->empty()) speaker = no;
         }
     }
-    UnitPtr put(const std::string& type, int index, int col, int row, int no) {
+    UnitPtr put(game::UnitType type, int index, int col, int row, int no) {
         auto u = std::make_shared<BattleUnit>(&p.stage());
         view->layers().charaGroup->insert(u);
         u->type = type;
@@ -60,14 +60,14 @@ struct Field {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        (type == "player" ? view->state().playerData : view->state().enemyData)[index] = u;
+        (type == game::UnitType::player ? view->state().playerData : view->state().enemyData)[index] = u;
         return u;
     }
     // Ten enemies fall at once; half of them speak last words.
     void tenKills() {
         view->state().getUnit.clear();
         for (int i = 0; i < 10; ++i) {
-            auto u = put("enemy", i + 1, i % kGridColumns + 1, 4 + i / kGridColumns * 2,
+            auto u = put(game::UnitType::enemy, i + 1, i % kGridColumns + 1, 4 + i / kGridColumns * 2,
                          i % 2 ? speaker : 19);
             view->damageFunc(u, attacker, 500, 0, "noavoid");
         }

@@ -39,7 +39,7 @@ struct Field {
             for (int col = 1; col <= kGridColumns; ++col) {
                 auto u = std::make_shared<BattleUnit>(&p.stage());
                 view->layers().charaGroup->insert(u);
-                u->type = "player";
+                u->type = game::UnitType::player;
                 u->index = ++index;
                 u->hp = 10;
                 MapCell* c = view->cell(col, row);
@@ -49,7 +49,7 @@ struct Field {
             }
         }
         leaper = std::make_shared<BattleUnit>(&p.stage());
-        leaper->type = "enemy";
+        leaper->type = game::UnitType::enemy;
         for (int dx = RangeCells::kMinX; dx <= RangeCells::kMaxX; ++dx)
             for (int dy = RangeCells::kMinY; dy <= RangeCells::kMaxY; ++dy)
                 leaper->range.set(dx, dy, true);

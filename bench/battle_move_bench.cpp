@@ -20,7 +20,7 @@ struct Field : bench::BattleBenchField {
         for (int i = 0; i < 15; ++i) {
             const int col = i % kGridColumns + 1;
             const int row = bottom - 10 + (i / kGridColumns) * 2;
-            auto u = put("enemy", i + 1, col, row);
+            auto u = put(game::UnitType::enemy, i + 1, col, row);
             u->range.set(0, 1, true);
             u->range.set(0, 2, true);
             if (i % 4 == 0) u->skill1 = kFrontLineSkill;
@@ -30,7 +30,7 @@ struct Field : bench::BattleBenchField {
                 u->skillRange[1]->set(0, -1, true);
             }
         }
-        for (int slot = 1; slot <= 5; ++slot) put("player", slot, slot, bottom - 2);
+        for (int slot = 1; slot <= 5; ++slot) put(game::UnitType::player, slot, slot, bottom - 2);
     }
     // Lets the turn run out and puts every unit back on its cell.
     void reset() {

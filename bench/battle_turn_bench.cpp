@@ -45,21 +45,21 @@ struct Field : bench::BattleBenchField {
         UnitParams params;
         params.range = kAttackNo;
         for (int slot = 1; slot <= 6; ++slot) {
-            auto u = fighter("player", slot, slot, bottom - 2, 8 + slot % 3);
+            auto u = fighter(game::UnitType::player, slot, slot, bottom - 2, 8 + slot % 3);
             u->range.set(0, -1, true);
             u->range.set(0, -2, true);
             view->state().playerChara[static_cast<std::size_t>(slot)] = params;
         }
         view->state().enemyChara[1] = params;
         for (int i = 0; i < 10; ++i) {
-            auto u = fighter("enemy", i + 1, i % kGridColumns + 1,
+            auto u = fighter(game::UnitType::enemy, i + 1, i % kGridColumns + 1,
                              bottom - 4 - (i / kGridColumns) * 2, 5 + i % 4);
             u->dataNo = 1;
             u->range.set(0, 1, true);
             u->range.set(0, 2, true);
         }
     }
-    UnitPtr fighter(const std::string& type, int index, int col, int row, int speed) {
+    UnitPtr fighter(game::UnitType type, int index, int col, int row, int speed) {
         UnitPtr u = put(type, index, col, row, 1e12);
         u->attack = 1;
         u->speed = speed;

@@ -26,7 +26,7 @@ struct Field : bench::BattleBenchField {
         installActionScripts(game->scripts);
         outcome->noVictory = true;
         const int bottom = view->state().bottomLine;
-        for (int slot = 1; slot <= 5; ++slot) put("player", slot, slot, bottom - 1, 1e12);
+        for (int slot = 1; slot <= 5; ++slot) put(game::UnitType::player, slot, slot, bottom - 1, 1e12);
     }
 };
 
@@ -82,7 +82,7 @@ void timeBossAttackFrame(benchmark::State& state, int module, double atMs) {
         state.SkipWithError("the boss attack has no body in this build");
         return;
     }
-    auto boss = f.put("boss", 1, 3, 4, 1e12);
+    auto boss = f.put(game::UnitType::boss, 1, 3, 4, 1e12);
     f.view->cell(3, 4)->obj = nullptr;
     const MapCell* c = f.view->cell(3, 4);
     boss->x = c->x + kGrid / 2.0;

@@ -26,11 +26,11 @@ struct Field : bench::BattleBenchField {
 
     Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 9) {
         outcome->noVictory = true;
-        for (int slot = 1; slot <= 6; ++slot) put("player", slot, slot, 7, 1e12);
-        for (int i = 0; i < 10; ++i) put("enemy", i + 1, i % kGridColumns + 1, 1 + i / 6 * 5, 1e12);
+        for (int slot = 1; slot <= 6; ++slot) put(game::UnitType::player, slot, slot, 7, 1e12);
+        for (int i = 0; i < 10; ++i) put(game::UnitType::enemy, i + 1, i % kGridColumns + 1, 1 + i / 6 * 5, 1e12);
         boss = std::make_shared<BattleUnit>(&p.stage());
         view->layers().charaGroup->insert(boss);
-        boss->type = "boss";
+        boss->type = game::UnitType::boss;
         boss->index = 50;
         boss->hp = boss->maxhp = 1e12;
         boss->attack = 1;

@@ -36,12 +36,12 @@ struct ScriptField : BattleBenchField {
 struct ScriptFrameField : ScriptField {
     ScriptFrameField() {
         const int bottom = view->state().bottomLine;
-        for (int slot = 1; slot <= 6; ++slot) put("player", slot, slot, bottom - 2, 1e12);
+        for (int slot = 1; slot <= 6; ++slot) put(game::UnitType::player, slot, slot, bottom - 2, 1e12);
         // Three full rows of enemies, the nearest three rows ahead of the party.
         int index = 1;
         for (int row = bottom - 5; row >= bottom - 7; --row)
             for (int col = 1; col <= game::kGridColumns; ++col)
-                put("enemy", index++, col, row, 1e12);
+                put(game::UnitType::enemy, index++, col, row, 1e12);
         for (const Placed& pl : placed) pl.unit->attack = 1;
     }
 

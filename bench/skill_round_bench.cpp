@@ -25,12 +25,12 @@ struct Field : bench::BattleBenchField {
         openMap(14);
         for (int col = 1; col <= kGridColumns; ++col) {
             // Party: a healer's step skill and a critical; enemies: a shield and a shared blow.
-            skilled("player", col, col, 11, 10, 55);
-            skilled("enemy", col, col, 10, 84, 65);
-            skilled("enemy", col + kGridColumns, col, 9, 84, 65);
+            skilled(game::UnitType::player, col, col, 11, 10, 55);
+            skilled(game::UnitType::enemy, col, col, 10, 84, 65);
+            skilled(game::UnitType::enemy, col + kGridColumns, col, 9, 84, 65);
         }
     }
-    void skilled(const std::string& type, int index, int col, int row, int s1, int s2) {
+    void skilled(game::UnitType type, int index, int col, int row, int s1, int s2) {
         UnitPtr u = put(type, index, col, row, 1e9);
         u->attack = 100;
         u->skill1 = s1;
@@ -39,7 +39,7 @@ struct Field : bench::BattleBenchField {
         u->skillRange[2] = around(2);
     }
     void round() {
-        view->skills().stepSkillFunc("player");
+        view->skills().stepSkillFunc(game::UnitType::player);
         for (int col = 1; col <= kGridColumns; ++col) {
             const UnitPtr party = view->state().playerData[col];
             const UnitPtr foe = view->state().enemyData[col];

@@ -15,11 +15,11 @@ using namespace game;
 struct Field : bench::ScriptField {
     Field() {
         const int bottom = view->state().bottomLine;
-        put("player", 1, 3, bottom - 4, 1e12);
+        put(game::UnitType::player, 1, 3, bottom - 4, 1e12);
         // Two full rows of enemies beyond the ring's reach: the shots fly their whole way.
         int index = 1;
         for (int row = bottom - 10; row <= bottom - 9; ++row)
-            for (int col = 1; col <= kGridColumns; ++col) put("enemy", index++, col, row, 1e12);
+            for (int col = 1; col <= kGridColumns; ++col) put(game::UnitType::enemy, index++, col, row, 1e12);
         for (const Placed& pl : placed) pl.unit->attack = 1;
     }
 };

@@ -33,7 +33,7 @@ struct Bench : bench::BenchGame {
 void BM_StatusCardBuild(benchmark::State& state) {
     Bench b;
     const UnitParams params =
-        *makeParams(b.p.random(), "player", b.game->state.UNITS, std::string("7"));
+        *makeParams(b.p.random(), game::UnitType::player, b.game->state.UNITS, std::string("7"));
     for (auto _ : state) {
         makeStatusWindow(*b.view, params, b.group, StatusMode::Summary, [] {});
         benchmark::DoNotOptimize(b.group->numChildren());
@@ -47,7 +47,7 @@ BENCHMARK(BM_StatusCardBuild)->Unit(benchmark::kMicrosecond);
 void BM_StatusCardBuildArtKept(benchmark::State& state) {
     Bench b;
     const UnitParams params =
-        *makeParams(b.p.random(), "player", b.game->state.UNITS, std::string("7"));
+        *makeParams(b.p.random(), game::UnitType::player, b.game->state.UNITS, std::string("7"));
     auto kept = b.game->gm().status_view()->newGroup();
     makeStatusWindow(*b.view, params, kept, StatusMode::Summary, [] {});
     for (auto _ : state) {

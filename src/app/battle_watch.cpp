@@ -22,7 +22,7 @@ std::string cellText(const ModeGame& v, const BattleUnit& u) {
 }
 
 std::string who(const BattleUnit& u) {
-    return u.type + " " + std::to_string(u.index);
+    return std::string(to_string(u.type)) + " " + std::to_string(u.index);
 }
 
 std::string number(double n) {
@@ -42,7 +42,7 @@ class SkillWatch final : public SkillEngine {
     }
     void leave() override { inner_->leave(); }
 
-    void stepSkillFunc(const std::string& side) override { inner_->stepSkillFunc(side); }
+    void stepSkillFunc(UnitType side) override { inner_->stepSkillFunc(side); }
     bool skillHitFunc(const UnitPtr& attacker, const UnitPtr& victim, const std::string& kind,
                       int skillNo) override {
         const std::string from = victim ? cellText(v_, *victim) : "-";

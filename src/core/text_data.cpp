@@ -159,4 +159,8 @@ std::string getText(std::string_view key, std::int64_t value) {
     return getTextData(key, "ja", {v});
 }
 
+std::string getText(std::string_view key, std::initializer_list<std::string_view> values) {
+    return getTextData(key, "ja", values);
+}
+
 }  // namespace game

@@ -29,5 +29,7 @@ std::span<const EmbeddedText> textFiles();
 // The battle's keyed texts ("battle.guide.1"), in Japanese; the value takes "{1}".
 std::string getText(std::string_view key);
 std::string getText(std::string_view key, std::int64_t value);
+// The same with the values of "{1}", "{2}", ... in their order.
+std::string getText(std::string_view key, std::initializer_list<std::string_view> values);
 
 }  // namespace game

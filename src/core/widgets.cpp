@@ -24,7 +24,7 @@ std::shared_ptr<platform::Group> makeFreeButton(const DrawEnv& env, std::string_
     return group;
 }
 
-std::shared_ptr<CharaPiece> makeCharaPiece(const DrawEnv& env, std::string_view kind,
+std::shared_ptr<CharaPiece> makeCharaPiece(const DrawEnv& env, UnitType kind,
                                            const CharaPieceInfo& info) {
     auto piece = std::make_shared<CharaPiece>(&env.stage());
     const std::string atb = std::to_string(info.atb);
@@ -32,7 +32,7 @@ std::shared_ptr<CharaPiece> makeCharaPiece(const DrawEnv& env, std::string_view 
     piece->chara =
         setImage(env, *piece, "image/document/chara/" + std::to_string(info.no) + ".png");
     setImage(env, *piece, "image/battle/piece_t_" + atb + ".png");
-    if (kind == "enemy") {
+    if (kind == UnitType::enemy) {
         auto mark = setImage(env, *piece, "image/battle/enemy_mark.png");
         mark->x = 30;
         mark->y = 17;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/draw_kit.h"
+#include "core/unit_type.h"
 #include "platform/platform.h"
 
 namespace game {
@@ -25,13 +26,13 @@ struct CharaPieceInfo {
 };
 
 // The 51 x 51 unit token: base, character art and frame, centred, with the
-// enemy mark for kind "enemy"; `chara` is the art, so a screen can darken it.
+// enemy mark for kind enemy; `chara` is the art, so a screen can darken it.
 class CharaPiece : public platform::Group {
   public:
     explicit CharaPiece(platform::Stage* stage) : platform::Group(stage) {}
     std::shared_ptr<platform::Image> chara;
 };
-std::shared_ptr<CharaPiece> makeCharaPiece(const DrawEnv& env, std::string_view kind,
+std::shared_ptr<CharaPiece> makeCharaPiece(const DrawEnv& env, UnitType kind,
                                            const CharaPieceInfo& info);
 
 // A bar gauge: the fill over its background, both centred at (0, 0) of the

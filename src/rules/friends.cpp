@@ -301,7 +301,8 @@ std::shared_ptr<platform::Image> setOtherPlayerList(Game& game, platform::Group&
 
     const CharaRecord chara =
         getCharaData(game.platform.random(), static_cast<int>(player.leaderno));
-    auto token = makeCharaPiece(env, "player", {static_cast<int>(player.leaderno), chara.atb});
+    auto token =
+        makeCharaPiece(env, UnitType::player, {static_cast<int>(player.leaderno), chara.atb});
     group.insert(token);
     token->x = -120;
     token->vars["val"] = player.data;

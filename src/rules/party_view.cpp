@@ -93,7 +93,7 @@ void drawToken(View& view, platform::Group& g, double x, double y, const std::st
         return;
     }
     const int no = static_cast<int>(unit->no);
-    auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+    auto piece = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
     g.insert(piece);
     piece->x = x;
     piece->y = y;

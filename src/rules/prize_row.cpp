@@ -38,7 +38,7 @@ void drawPrizeGoods(View& view, platform::Group& row, const TradeOffer& offer, d
         star->x = 92 + s * 14;
         star->y = y + 2;
     }
-    auto token = makeCharaPiece(env, "player", {*offer.no, chara.atb});
+    auto token = makeCharaPiece(env, UnitType::player, {*offer.no, chara.atb});
     token->name = "token";
     token->x = 45;
     token->y = y;
@@ -46,7 +46,7 @@ void drawPrizeGoods(View& view, platform::Group& row, const TradeOffer& offer, d
     const int no = *offer.no;
     token->addTapListener([&view, no](const platform::TapEvent&) {
         Game& g = view.game;
-        const auto params = makeParams(g.platform.random(), "player",
+        const auto params = makeParams(g.platform.random(), UnitType::player,
                                        std::vector<UnitEntry>{{no, 1, std::nullopt}}, 1);
         if (!params) return true;
         auto layer = g.gm().status_view();

@@ -70,10 +70,9 @@ platform::Color rangeOverlayColour(RangeOverlayKind kind) {
     return kSpecialColour;
 }
 
-RangeBuild readRangePattern(std::string_view pattern, std::string_view kind,
-                            RangeOverlayKind overlay) {
+RangeBuild readRangePattern(std::string_view pattern, UnitType kind, RangeOverlayKind overlay) {
     RangeBuild build = emptyBuild(true);
-    const bool forward = kind == "player";
+    const bool forward = kind == UnitType::player;
     int x = RangeCells::kMinX;
     int y = RangeCells::kMinY;
     const std::size_t n = pattern.size();
@@ -105,9 +104,9 @@ bool isCompleteRangePattern(std::string_view pattern) {
     return pattern[kOwnCellOffset] != '1';
 }
 
-RangeBuild makeRange(const ScriptRegistry& scripts, std::string_view kind, int attackNo) {
+RangeBuild makeRange(const ScriptRegistry& scripts, UnitType kind, int attackNo) {
     const std::string name =
-        kind == "boss" ? bossAttackModuleName(attackNo) : attackModuleName(attackNo);
+        kind == UnitType::boss ? bossAttackModuleName(attackNo) : attackModuleName(attackNo);
     const ActionScript* script = scripts.find(name);
     if (script == nullptr || !script->range) return emptyBuild(true);
     return readRangePattern(*script->range, kind, RangeOverlayKind::Attack);
@@ -136,7 +135,7 @@ void SkillRangeFiles::report(int rangeNo, std::string_view why) {
                       "; it draws no cells");
 }
 
-RangeBuild makeSkillRange(SkillRangeFiles& files, std::string_view kind, int rangeNo, int slot) {
+RangeBuild makeSkillRange(SkillRangeFiles& files, UnitType kind, int rangeNo, int slot) {
     const auto text = files.pattern(rangeNo);
     RangeBuild build =
         text ? readRangePattern(*text, kind, skillSlotOverlay(slot)) : emptyBuild(true);
@@ -144,9 +143,8 @@ RangeBuild makeSkillRange(SkillRangeFiles& files, std::string_view kind, int ran
     return build;
 }
 
-UnitRanges makeUnitRanges(const ScriptRegistry& scripts, SkillRangeFiles& files,
-                          std::string_view kind, int attackNo, int skill1, int skill2,
-                          int special) {
+UnitRanges makeUnitRanges(const ScriptRegistry& scripts, SkillRangeFiles& files, UnitType kind,
+                          int attackNo, int skill1, int skill2, int special) {
     const auto skillRange = [](int id) { return getSkillData(id).record.range; };
     return {makeRange(scripts, kind, attackNo), makeSkillRange(files, kind, skillRange(skill1), 1),
             makeSkillRange(files, kind, skillRange(skill2), 2),

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/script_registry.h"
+#include "core/unit_type.h"
 #include "platform/types.h"
 
 namespace game {
@@ -67,20 +68,19 @@ struct RangeBuild {
     std::optional<std::vector<RangeSquare>> overlay;
 };
 
-// Reads a pattern as the unit of `kind` sees it: "player" from the first character, every other
+// Reads a pattern as the unit of `kind` sees it: player from the first character, every other
 // kind from the last, which turns the pattern half a turn about the unit's cell. Characters that
 // would land outside the block are passed over.
-RangeBuild readRangePattern(std::string_view pattern, std::string_view kind,
-                            RangeOverlayKind overlay);
+RangeBuild readRangePattern(std::string_view pattern, UnitType kind, RangeOverlayKind overlay);
 
 // Nine lines of eleven characters joined by single line breaks, none after the last, and the
 // unit's own cell (line 5, column 6) not marked reached. Only such a text reads the same turned.
 bool isCompleteRangePattern(std::string_view pattern);
 
-// The attack range of `attackNo`: the pattern of "data.bossattack." + number for kind "boss",
+// The attack range of `attackNo`: the pattern of "data.bossattack." + number for kind boss,
 // else of "data.attack." + number. A number without its module reaches nothing (the registry
 // logs it).
-RangeBuild makeRange(const ScriptRegistry& scripts, std::string_view kind, int attackNo);
+RangeBuild makeRange(const ScriptRegistry& scripts, UnitType kind, int attackNo);
 
 // The skill and special range texts of the resource folder, "data/skillrange/<n>.txt". A file
 // that is missing or malformed is logged once for each number by the object that read it.
@@ -101,7 +101,7 @@ class SkillRangeFiles {
 
 // The range of a skill in `slot` or of a special (slot 3). Range 0 still gives the cells of its
 // file but no overlay. A missing or malformed file reaches nothing and draws an empty overlay.
-RangeBuild makeSkillRange(SkillRangeFiles& files, std::string_view kind, int rangeNo, int slot);
+RangeBuild makeSkillRange(SkillRangeFiles& files, UnitType kind, int rangeNo, int slot);
 
 // The four ranges a status card or a battle unit shows: the attack range, the ranges of the
 // skills in slots 1 and 2 and the special's. A skill or special of range 0, or a slot holding 0,
@@ -112,8 +112,8 @@ struct UnitRanges {
     RangeBuild skill2;
     RangeBuild special;
 };
-UnitRanges makeUnitRanges(const ScriptRegistry& scripts, SkillRangeFiles& files,
-                          std::string_view kind, int attackNo, int skill1, int skill2, int special);
+UnitRanges makeUnitRanges(const ScriptRegistry& scripts, SkillRangeFiles& files, UnitType kind,
+                          int attackNo, int skill1, int skill2, int special);
 
 // The overlays a holder shows one after another for 500 ms each: attack, then skill 1, skill 2
 // and special where they exist, then attack again. Gives the one to show after `shown`.

@@ -265,7 +265,7 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
            mode,
            statusModeTraits(mode),
            getCharaData(game.platform.random(), params.no),
-           params.type == "player",
+           params.type == UnitType::player,
            group,
            std::make_shared<std::function<void()>>(std::move(onClose))};
     const auto close = c.close;
@@ -297,7 +297,7 @@ void makeStatusWindow(View& view, const UnitParams& params, const std::shared_pt
     art->y = 120;
     art->xScale = kArtWidth / kCharaArtWidth;
     art->yScale = kArtHeight / kCharaArtHeight;
-    auto piece = makeCharaPiece(c.env, "player", {params.no, c.chara.atb});
+    auto piece = makeCharaPiece(c.env, UnitType::player, {params.no, c.chara.atb});
     g.insert(piece);
     piece->name = "statusPiece";
     piece->x = 32;

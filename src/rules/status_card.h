@@ -28,7 +28,7 @@ std::optional<StatusMode> statusModeFromName(std::string_view name);
 enum class LockKeyShown { None, Switch, Dimmed };
 
 // What a mode changes. The strengthen button, the unit's own experience numbers and the lock
-// key also need a unit of type "player".
+// key also need a unit of type player.
 struct StatusModeTraits {
     double veilOpacity = 150;  // of 255
     bool strengthen = false;

@@ -80,13 +80,13 @@ LevelProgress gainExp(int t, LevelProgress from, long long gained, std::optional
     return {lv, static_cast<int>(std::min<long long>(exp, kIntMax))};
 }
 
-UnitParams makeParams(platform::Random& rng, std::string_view kind, const UnitEntry& unit,
+UnitParams makeParams(platform::Random& rng, UnitType kind, const UnitEntry& unit,
                       UnitIndex index) {
     const CharaRecord c = getCharaData(rng, unit.no);
     const CharaPrams prams = setCharaPrams(unit.no, unit.lv);
     UnitParams p;
     p.index = std::move(index);
-    p.type = std::string(kind);
+    p.type = kind;
     p.name = c.name;
     p.no = c.no;
     p.lv = unit.lv;
@@ -102,7 +102,7 @@ UnitParams makeParams(platform::Random& rng, std::string_view kind, const UnitEn
     return p;
 }
 
-std::optional<UnitParams> makeParams(platform::Random& rng, std::string_view kind,
+std::optional<UnitParams> makeParams(platform::Random& rng, UnitType kind,
                                      const std::map<std::string, UnitRecord>& units,
                                      const std::string& key) {
     const auto it = units.find(key);
@@ -113,7 +113,7 @@ std::optional<UnitParams> makeParams(platform::Random& rng, std::string_view kin
     return makeParams(rng, kind, entry, key);
 }
 
-std::optional<UnitParams> makeParams(platform::Random& rng, std::string_view kind,
+std::optional<UnitParams> makeParams(platform::Random& rng, UnitType kind,
                                      const std::vector<UnitEntry>& units, int key) {
     if (key < 1 || static_cast<std::size_t>(key) > units.size()) return std::nullopt;
     return makeParams(rng, kind, units[static_cast<std::size_t>(key) - 1], key);

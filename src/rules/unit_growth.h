@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/server_rows.h"
+#include "core/unit_type.h"
 
 namespace platform {
 class Random;
@@ -35,7 +36,7 @@ using UnitIndex = std::variant<int, std::string>;
 
 struct UnitParams {
     UnitIndex index;
-    std::string type;  // "player", "enemy" or "boss"
+    UnitType type = UnitType::none;  // player, enemy or boss
     std::string name;
     int no = 0;
     int lv = 0;
@@ -86,18 +87,17 @@ LevelProgress gainExp(int t, LevelProgress from, long long gained, std::optional
 
 // UnitParams of `unit`, found under `index`; `kind` is copied into `type`. Draws only for a
 // character number without a record (its special).
-UnitParams makeParams(platform::Random& rng, std::string_view kind, const UnitEntry& unit,
-                      UnitIndex index);
+UnitParams makeParams(platform::Random& rng, UnitType kind, const UnitEntry& unit, UnitIndex index);
 
 // The same for the unit under `key` of UNITS (keyed by unit index as text); nothing when no
 // unit stands there.
-std::optional<UnitParams> makeParams(platform::Random& rng, std::string_view kind,
+std::optional<UnitParams> makeParams(platform::Random& rng, UnitType kind,
                                      const std::map<std::string, UnitRecord>& units,
                                      const std::string& key);
 
 // The same for position `key` (from 1) of a list (a helper or a preview, key 1); nothing
 // when the position is outside the list.
-std::optional<UnitParams> makeParams(platform::Random& rng, std::string_view kind,
+std::optional<UnitParams> makeParams(platform::Random& rng, UnitType kind,
                                      const std::vector<UnitEntry>& units, int key);
 
 }  // namespace game

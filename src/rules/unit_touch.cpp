@@ -11,7 +11,8 @@ namespace game {
 bool openUnitCard(View& view, const std::shared_ptr<platform::Group>& group,
                   const std::string& unitIndex) {
     Game& game = view.game;
-    const auto params = makeParams(game.platform.random(), "player", game.state.UNITS, unitIndex);
+    const auto params =
+        makeParams(game.platform.random(), UnitType::player, game.state.UNITS, unitIndex);
     if (!params) {
         platform::Log::get().once(platform::LogLevel::Warn, "unitCard:" + unitIndex,
                                   "status card: no unit under index " + unitIndex.substr(0, 24));

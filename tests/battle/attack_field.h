@@ -26,7 +26,7 @@ inline constexpr int kCol = 3;
 inline constexpr int kRow = 5;
 
 struct AttackField {
-    explicit AttackField(const std::string& side, int atCol = kCol, int atRow = kRow)
+    explicit AttackField(UnitType side, int atCol = kCol, int atRow = kRow)
         : sign(sideSign(side)), col(atCol), row(atRow) {
         installActionScripts(h.scripts);
         attacker = h.put(side, 1, col, row);
@@ -37,10 +37,10 @@ struct AttackField {
     void arm(int no) { attacker->range = makeRange(h.scripts, attacker->type, no).cells; }
 
     // A unit on the cell (an opponent unless a type is given), or nothing off the grid.
-    UnitPtr place(Cell c, const std::string& type = "") {
+    UnitPtr place(Cell c, std::optional<UnitType> type = std::nullopt) {
         const int x = col + sign * c.x, y = row + sign * c.y;
         if (!h.view.gridCheck(x, y)) return nullptr;
-        const std::string t = !type.empty() ? type : attacker->isParty() ? "enemy" : "player";
+        const UnitType t = type ? *type : attacker->isParty() ? UnitType::enemy : UnitType::player;
         UnitPtr u = h.put(t, next++, x, y, 1e6);
         at[u.get()] = c;
         return u;
@@ -107,8 +107,8 @@ inline void expectDoneOnceAt(const ScriptRun& run, double ms) {
 // For both sides: `body` on a fresh field (of type F) armed with `no`, traced by `what`.
 template <class F = AttackField, class Body>
 void onBothSides(const std::string& what, int no, Body&& body) {
-    for (const std::string side : {"player", "enemy"}) {
-        SCOPED_TRACE(what + " " + side);
+    for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+        SCOPED_TRACE(what + " " + to_string(side));
         F f(side);
         f.arm(no);
         body(f);
@@ -134,7 +134,7 @@ void expectCataloguePatterns(const Members& members) {
     ScriptHarness h;
     installActionScripts(h.scripts);
     for (const auto& m : members) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
+        const ActionScript* s = h.scripts.find(attackModuleOf(UnitType::player, m.no));
         ASSERT_TRUE(s && s->range && s->func) << m.no;
         EXPECT_EQ(readPattern(*s->range, false), parseNotation(m.reach)) << m.no;
     }

@@ -24,7 +24,7 @@ class PhaseFixture : public ModeGameFixture {
         openMap(14);
         view->state().phase = BattlePhase::attackplayer;
         script(kStrikeAll, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
-            ran.push_back(u.type + std::to_string(u.index));
+            ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
             v.visit().delay(100, [&v, &u] {
                 for (const UnitPtr& t : v.checkAttackRange(u))
                     v.damageSendFunc(std::static_pointer_cast<BattleUnit>(u.shared_from_this()), t,
@@ -34,7 +34,7 @@ class PhaseFixture : public ModeGameFixture {
             return true;
         });
         script(kLate, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
-            ran.push_back(u.type + std::to_string(u.index));
+            ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
             auto self = std::static_pointer_cast<BattleUnit>(u.shared_from_this());
             for (double at : {100.0, 300.0}) {
                 v.visit().delay(at, [&v, self] {
@@ -49,7 +49,7 @@ class PhaseFixture : public ModeGameFixture {
             return true;
         });
         script(kSilent, [this](BattleScreen&, BattleUnit& u, ActionDone) {
-            ran.push_back(u.type + std::to_string(u.index));
+            ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
             return true;
         });
     }
@@ -69,17 +69,18 @@ class PhaseFixture : public ModeGameFixture {
     }
 
     // A unit reaching the cell ahead of it (toward its opponents) with the attack number.
-    UnitPtr fighter(const std::string& type, int index, int col, int row, int speed,
+    UnitPtr fighter(UnitType type, int index, int col, int row, int speed,
                     int attackNo = kStrikeAll, double hp = 1000) {
         UnitPtr u = put(type, index, col, row, hp);
         u->speed = speed;
         u->attack = 10;
         u->dataNo = index;
-        reach(*u, {{0, type == "player" ? -1 : 1}});
+        reach(*u, {{0, type == UnitType::player ? -1 : 1}});
         UnitParams p;
         p.range = attackNo;
-        if (type == "player") view->state().playerChara[static_cast<std::size_t>(index)] = p;
-        if (type == "enemy") view->state().enemyChara[index] = p;
+        if (type == UnitType::player)
+            view->state().playerChara[static_cast<std::size_t>(index)] = p;
+        if (type == UnitType::enemy) view->state().enemyChara[index] = p;
         return u;
     }
 
@@ -88,7 +89,7 @@ class PhaseFixture : public ModeGameFixture {
         view->state().phase = BattlePhase::attackplayer;
         platform::Clock& clock = fixture.p().clock();
         const double start = clock.nowMs();
-        view->attackPhase().attackFunc("player");
+        view->attackPhase().attackFunc(UnitType::player);
         while (view->state().phase != BattlePhase::stay &&
                view->state().phase != BattlePhase::clear &&
                view->state().phase != BattlePhase::bossbrake &&
@@ -107,15 +108,15 @@ class PhaseFixture : public ModeGameFixture {
 TEST(AttackPhase, ActorsGoFastestFirstThePartyFirstAtEqualSpeedThenListOrder) {
     PhaseFixture f;
     // Each stands before an opponent of its own.
-    f.fighter("player", 1, 1, 10, 5);
-    f.fighter("player", 2, 2, 10, 9);
-    f.fighter("player", 3, 3, 10, 5);
-    f.fighter("enemy", 1, 1, 9, 5);
-    f.fighter("enemy", 2, 2, 9, 5);
-    f.fighter("enemy", 3, 3, 9, 12);
+    f.fighter(UnitType::player, 1, 1, 10, 5);
+    f.fighter(UnitType::player, 2, 2, 10, 9);
+    f.fighter(UnitType::player, 3, 3, 10, 5);
+    f.fighter(UnitType::enemy, 1, 1, 9, 5);
+    f.fighter(UnitType::enemy, 2, 2, 9, 5);
+    f.fighter(UnitType::enemy, 3, 3, 9, 12);
     std::vector<std::string> order;
     for (const Actor& a : actorList(*f.view))
-        order.push_back(a.obj->type + std::to_string(a.obj->index));
+        order.push_back(std::string(to_string(a.obj->type)) + std::to_string(a.obj->index));
     EXPECT_EQ(order, (std::vector<std::string>{"enemy3", "player2", "player1", "player3", "enemy1",
                                                "enemy2"}));
     // Every one of them had an opponent in front; the first strikes killed nobody.
@@ -135,37 +136,37 @@ struct EdgeCase {
 TEST(AttackPhase, EdgesOfAPhase) {
     const EdgeCase cases[] = {
         {"nobody alive (the party down: the battle is lost)",
-         [](PhaseFixture& f) { f.fighter("player", 1, 2, 10, 5, 1, 0); },
+         [](PhaseFixture& f) { f.fighter(UnitType::player, 1, 2, 10, 5, 1, 0); },
          {},
          false,
          BattlePhase::gameover},
         {"attack 0 reaches nobody",
          [](PhaseFixture& f) {
-             UnitPtr u = f.fighter("player", 1, 2, 10, 5, 0);
+             UnitPtr u = f.fighter(UnitType::player, 1, 2, 10, 5, 0);
              u->range = {};
-             f.fighter("enemy", 1, 2, 9, 5)->range = {};
+             f.fighter(UnitType::enemy, 1, 2, 9, 5)->range = {};
          },
          {},
          false},
         {"nobody in range",
          [](PhaseFixture& f) {
-             f.fighter("player", 1, 1, 10, 5);
-             f.fighter("player", 2, 3, 10, 5);
-             f.fighter("enemy", 1, 5, 5, 5);
+             f.fighter(UnitType::player, 1, 1, 10, 5);
+             f.fighter(UnitType::player, 2, 3, 10, 5);
+             f.fighter(UnitType::enemy, 1, 5, 5, 5);
          },
          {},
          false},
         {"an enemy killed by an earlier actor does not act",
          [](PhaseFixture& f) {
-             f.fighter("player", 1, 2, 10, 9)->attack = 5000;
-             f.fighter("enemy", 1, 2, 9, 5, kStrikeAll, 10);
+             f.fighter(UnitType::player, 1, 2, 10, 9)->attack = 5000;
+             f.fighter(UnitType::enemy, 1, 2, 9, 5, kStrikeAll, 10);
          },
          {"player1"},
          true},
         {"a module without a body attacks nobody",
          [](PhaseFixture& f) {
-             f.fighter("player", 1, 2, 10, 9, 4);
-             f.fighter("enemy", 1, 2, 9, 5)->range = {};
+             f.fighter(UnitType::player, 1, 2, 10, 9, 4);
+             f.fighter(UnitType::enemy, 1, 2, 9, 5)->range = {};
          },
          {},
          false},
@@ -186,15 +187,15 @@ TEST(AttackPhase, EdgesOfAPhase) {
 
 TEST(AttackPhase, AnEnemyRevivedDuringThePhaseDoesNotActInIt) {
     PhaseFixture f;
-    f.fighter("player", 1, 2, 10, 9);
-    f.fighter("enemy", 1, 2, 9, 5, kStrikeAll, 10000);
+    f.fighter(UnitType::player, 1, 2, 10, 9);
+    f.fighter(UnitType::enemy, 1, 2, 9, 5, kStrikeAll, 10000);
     f.script(kStrikeAll, [&f](BattleScreen&, BattleUnit& u, ActionDone done) {
-        f.ran.push_back(u.type + std::to_string(u.index));
-        if (u.isParty()) f.fighter("enemy", 2, 3, 9, 20)->range = {};
+        f.ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
+        if (u.isParty()) f.fighter(UnitType::enemy, 2, 3, 9, 20)->range = {};
         done();
         return true;
     });
-    f.fighter("player", 3, 3, 10, 1)->range = {};
+    f.fighter(UnitType::player, 3, 3, 10, 1)->range = {};
     f.phase();
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1"}));
     // The next phase counts it, fastest first.
@@ -206,8 +207,8 @@ TEST(AttackPhase, AnEnemyRevivedDuringThePhaseDoesNotActInIt) {
 
 TEST(AttackPhase, AConfinedEnemyWithAFullGaugeNeitherFiresNorAttacks) {
     PhaseFixture f;
-    f.fighter("player", 1, 2, 10, 5);
-    UnitPtr e = f.fighter("enemy", 1, 2, 9, 9);
+    f.fighter(UnitType::player, 1, 2, 10, 5);
+    UnitPtr e = f.fighter(UnitType::enemy, 1, 2, 9, 9);
     e->special = 1;
     e->sp = e->spMax = 100;
     f.fireableSpecial();
@@ -231,8 +232,8 @@ TEST(AttackPhase, AConfinedEnemyWithAFullGaugeNeitherFiresNorAttacks) {
 
 TEST(AttackPhase, SpecialsOfTheEnemySide) {
     PhaseFixture f;
-    f.fighter("player", 1, 2, 10, 5);
-    UnitPtr e = f.fighter("enemy", 1, 2, 9, 9);
+    f.fighter(UnitType::player, 1, 2, 10, 5);
+    UnitPtr e = f.fighter(UnitType::enemy, 1, 2, 9, 9);
     e->special = 1;
     e->sp = 0;
     e->spMax = 0;
@@ -255,8 +256,8 @@ TEST(AttackPhase, SpecialsOfTheEnemySide) {
 
 TEST(AttackPhase, ParalysisLosesAboutHalfTheActionsAndConfinesToTheTick) {
     PhaseFixture f;
-    UnitPtr p = f.fighter("player", 1, 2, 10, 5);
-    f.fighter("enemy", 1, 5, 3, 5)->range = {};
+    UnitPtr p = f.fighter(UnitType::player, 1, 2, 10, 5);
+    f.fighter(UnitType::enemy, 1, 5, 3, 5)->range = {};
     int shakes = 0;
     int confinedAfterShake = 0;
     f.parts.states->paralysisAnswer = [&](const UnitPtr& u, std::function<void()> then) {
@@ -265,7 +266,7 @@ TEST(AttackPhase, ParalysisLosesAboutHalfTheActionsAndConfinesToTheTick) {
         f.parts.states->inner().paralysisAction(u, std::move(then));
     };
     // An enemy that cannot be felled stands before it.
-    f.fighter("enemy", 2, 2, 9, 1, kStrikeAll, 1e9)->range = {};
+    f.fighter(UnitType::enemy, 2, 2, 9, 1, kStrikeAll, 1e9)->range = {};
     constexpr int kPhases = 120;
     int lost = 0;
     for (int i = 0; i < kPhases; ++i) {
@@ -284,12 +285,12 @@ TEST(AttackPhase, ParalysisLosesAboutHalfTheActionsAndConfinesToTheTick) {
 TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
     for (BattlePhase end : {BattlePhase::clear, BattlePhase::bossbrake}) {
         PhaseFixture f;
-        f.fighter("player", 1, 2, 10, 9);
-        f.fighter("enemy", 1, 2, 9, 5);
-        f.fighter("player", 2, 3, 10, 1);
-        f.fighter("enemy", 2, 3, 9, 0, kStrikeAll, 1e9)->range = {};
+        f.fighter(UnitType::player, 1, 2, 10, 9);
+        f.fighter(UnitType::enemy, 1, 2, 9, 5);
+        f.fighter(UnitType::player, 2, 3, 10, 1);
+        f.fighter(UnitType::enemy, 2, 3, 9, 0, kStrikeAll, 1e9)->range = {};
         f.script(kStrikeAll, [&f, end](BattleScreen& v, BattleUnit& u, ActionDone done) {
-            f.ran.push_back(u.type + std::to_string(u.index));
+            f.ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
             static_cast<ModeGame&>(v).state().phase = end;
             done();
             return true;
@@ -306,16 +307,17 @@ TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
 // its cell, still strikes the opponent in front at 300 ms; an enemy, gone from the field, finds
 // nobody in range any more. The action ends once, with done at its time, and the next goes on.
 TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce) {
-    for (const char* type : {"enemy", "player"}) {
+    for (const UnitType type : {UnitType::enemy, UnitType::player}) {
         PhaseFixture f;
-        const bool enemy = std::string(type) == "enemy";
+        const bool enemy = type == UnitType::enemy;
         UnitPtr actor = f.fighter(type, 1, 2, enemy ? 9 : 10, 9, kLate);
-        UnitPtr victim = f.fighter(enemy ? "player" : "enemy", 1, 2, enemy ? 10 : 9, 5);
+        UnitPtr victim =
+            f.fighter(enemy ? UnitType::player : UnitType::enemy, 1, 2, enemy ? 10 : 9, 5);
         victim->range = {};
-        UnitPtr next = f.fighter("player", 2, 4, 10, 1);
-        f.fighter("enemy", 2, 4, 9, 1, kStrikeAll, 1e9)->range = {};
+        UnitPtr next = f.fighter(UnitType::player, 2, 4, 10, 1);
+        f.fighter(UnitType::enemy, 2, 4, 9, 1, kStrikeAll, 1e9)->range = {};
         f.view->state().phase = BattlePhase::attackplayer;
-        f.view->attackPhase().attackFunc("player");
+        f.view->attackPhase().attackFunc(UnitType::player);
         f.ms(200);
         const double hpAfterFirst = victim->hp;
         EXPECT_LT(hpAfterFirst, 1000) << type;
@@ -328,16 +330,17 @@ TEST(AttackPhase, AnActorFallingInItsOwnScriptKeepsItsStepsAndEndsItsActionOnce)
             EXPECT_LT(victim->hp, hpAfterFirst) << type;
         }
         EXPECT_EQ(f.doneCalls, 1) << type;
-        EXPECT_EQ(f.ran, (std::vector<std::string>{std::string(type) + "1", "player2"})) << type;
+        EXPECT_EQ(f.ran, (std::vector<std::string>{std::string(to_string(type)) + "1", "player2"}))
+            << type;
         EXPECT_EQ(f.view->state().phase, BattlePhase::stay) << type;
     }
 }
 
 TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
     PhaseFixture f;
-    UnitPtr actor = f.fighter("player", 1, 2, 10, 9, 6);
-    f.fighter("enemy", 1, 2, 9, 5)->range = {};
-    f.fighter("player", 2, 5, 10, 1)->range = {};
+    UnitPtr actor = f.fighter(UnitType::player, 1, 2, 10, 9, 6);
+    f.fighter(UnitType::enemy, 1, 2, 9, 5)->range = {};
+    f.fighter(UnitType::player, 2, 5, 10, 1)->range = {};
     int done = 0;
     double doneAt = 0;
     f.script(6, [&](BattleScreen& v, BattleUnit& u, ActionDone d) {
@@ -349,7 +352,7 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
         });
         return true;
     });
-    f.view->attackPhase().attackFunc("player");
+    f.view->attackPhase().attackFunc(UnitType::player);
     f.ms(100);
     const double removedAt = f.fixture.p().clock().nowMs();
     f.view->removeFromField(actor, "test");
@@ -362,8 +365,8 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
 
 TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
     PhaseFixture f;
-    f.fighter("player", 1, 2, 10, 9);
-    UnitPtr gone = f.fighter("enemy", 1, 2, 9, 5);
+    f.fighter(UnitType::player, 1, 2, 10, 9);
+    UnitPtr gone = f.fighter(UnitType::enemy, 1, 2, 9, 5);
     gone->move = true;
     gone->removeSelf();  // still listed, no longer shown
     EXPECT_LT(f.phase(), 1000);
@@ -374,8 +377,8 @@ TEST(AttackPhase, MovingUnitsOffTheDisplayDoNotHoldThePhase) {
 TEST(AttackPhase, AnActionWhoseDoneNeverComesIsEndedAfterTenSeconds) {
     PhaseFixture f;
     LogCapture log;
-    f.fighter("player", 1, 2, 10, 9, kSilent);
-    f.fighter("enemy", 1, 2, 9, 5);
+    f.fighter(UnitType::player, 1, 2, 10, 9, kSilent);
+    f.fighter(UnitType::enemy, 1, 2, 9, 5);
     const double took = f.phase();
     EXPECT_GE(took, kActionLimitMs);
     EXPECT_LT(took, kActionLimitMs + 2000);
@@ -387,15 +390,15 @@ TEST(AttackPhase, ASecondDoneOfAScriptIsIgnored) {
     PhaseFixture f;
     LogCapture log;
     f.script(7, [&f](BattleScreen&, BattleUnit& u, ActionDone done) {
-        f.ran.push_back(u.type + std::to_string(u.index));
+        f.ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
         done();
         done();
         return true;
     });
-    f.fighter("player", 1, 2, 10, 9, 7);
-    f.fighter("enemy", 1, 2, 9, 5);
-    f.fighter("player", 2, 4, 10, 1);
-    f.fighter("enemy", 2, 4, 9, 0, kStrikeAll, 1e9)->range = {};
+    f.fighter(UnitType::player, 1, 2, 10, 9, 7);
+    f.fighter(UnitType::enemy, 1, 2, 9, 5);
+    f.fighter(UnitType::player, 2, 4, 10, 1);
+    f.fighter(UnitType::enemy, 2, 4, 9, 0, kStrikeAll, 1e9)->range = {};
     f.phase();
     EXPECT_EQ(f.ran, (std::vector<std::string>{"player1", "enemy1", "player2"}));
     EXPECT_TRUE(log.contains("called done again"));
@@ -416,14 +419,14 @@ int skillOf(const std::string& kind) {
 // landed; after-attack skills follow done; support goes to the allies in the skill's range.
 TEST(AttackPhase, SkillStagesAroundTheScript) {
     PhaseFixture f;
-    UnitPtr actor = f.fighter("player", 1, 2, 10, 9);
+    UnitPtr actor = f.fighter(UnitType::player, 1, 2, 10, 9);
     actor->skill1 = skillOf("Rush");
     actor->skillRange[1] = RangeCells{};
     actor->skillRange[1]->set(2, -3, true);  // the far enemy, seen from the start cell only
     actor->skill2 = skillOf("Withdrawal");
     actor->skillRange[2] = RangeCells{};
-    f.fighter("enemy", 1, 4, 7, 1, kStrikeAll, 1e9)->range = {};
-    f.fighter("player", 2, 5, 10, 1)->range = {};
+    f.fighter(UnitType::enemy, 1, 4, 7, 1, kStrikeAll, 1e9)->range = {};
+    f.fighter(UnitType::player, 2, 5, 10, 1)->range = {};
     std::vector<std::string> calls;
     ModeGame& v = *f.view;
     f.parts.skills->attackFrontAnswer = [&](const UnitPtr& u, const UnitList& targets,
@@ -450,20 +453,21 @@ TEST(AttackPhase, SkillStagesAroundTheScript) {
 
 TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {
     PhaseFixture f;
-    UnitPtr actor = f.fighter("enemy", 1, 2, 5, 9);
+    UnitPtr actor = f.fighter(UnitType::enemy, 1, 2, 5, 9);
     actor->range = {};
     actor->skill1 = skillOf("AttackSupport");
     actor->skillRange[1] = RangeCells{};
     for (int dx : {-1, 1, 2}) actor->skillRange[1]->set(dx, 0, true);
-    f.fighter("enemy", 2, 1, 5, 1)->range = {};
-    f.fighter("enemy", 3, 3, 5, 1, kStrikeAll, 0)->range = {};  // fallen
-    f.fighter("player", 1, 4, 5, 1)->range = {};                // not its side
+    f.fighter(UnitType::enemy, 2, 1, 5, 1)->range = {};
+    f.fighter(UnitType::enemy, 3, 3, 5, 1, kStrikeAll, 0)->range = {};  // fallen
+    f.fighter(UnitType::player, 1, 4, 5, 1)->range = {};                // not its side
     std::vector<std::string> sent;
     f.parts.skills->sendAnswer = [&](const UnitPtr& target, const std::string& kind,
                                      const UnitPtr& giver, int no) {
         EXPECT_EQ(giver, actor);
         EXPECT_EQ(no, skillOf("AttackSupport"));
-        sent.push_back(kind + " " + target->type + std::to_string(target->index));
+        sent.push_back(kind + " " + std::string(to_string(target->type)) +
+                       std::to_string(target->index));
     };
     f.phase();
     EXPECT_EQ(sent, (std::vector<std::string>{"AttackSupport enemy2"}));

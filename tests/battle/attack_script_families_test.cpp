@@ -31,13 +31,11 @@ std::vector<NumberedRange> members() {
 }
 
 struct Field : testing::AttackField {
-    Field(const std::string& side, int attackNo) : AttackField(side, kCol, kRow), no(attackNo) {
-        arm(no);
-    }
+    Field(UnitType side, int attackNo) : AttackField(side, kCol, kRow), no(attackNo) { arm(no); }
 
     // The cells the pattern reaches, as a party unit sees them.
     Cells reach() const {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", no));
+        const ActionScript* s = h.scripts.find(attackModuleOf(UnitType::player, no));
         return s && s->range ? testing::readPattern(*s->range, false) : Cells{};
     }
     // An opponent on the cell unless another unit stands there.
@@ -56,7 +54,7 @@ TEST(AttackScriptFamilies, EveryMemberHasItsBody) {
     ScriptHarness h;
     installActionScripts(h.scripts);
     for (const NumberedRange& m : all) {
-        const ActionScript* s = h.scripts.find(attackModuleOf("player", m.no));
+        const ActionScript* s = h.scripts.find(attackModuleOf(UnitType::player, m.no));
         EXPECT_TRUE(s && s->func) << m.no;
     }
 }
@@ -64,18 +62,20 @@ TEST(AttackScriptFamilies, EveryMemberHasItsBody) {
 // The field full of opponents on the whole battle screen, where a blow really fells the
 // attacker: a party unit stays downed on its cell, an enemy leaves the field.
 struct FallField {
-    FallField(const std::string& side, int attackNo)
+    FallField(UnitType side, int attackNo)
         : sign(sideSign(side)), no(attackNo), module(attackModuleOf(side, no)) {
         attacker = h.unit(side, 1, kCol, kRow, 100, 30.4);
         attacker->atb = 2;
         const ScriptRegistry& scripts = h.fixture.game().scripts;
         attacker->range = makeRange(scripts, side, no).cells;
-        const ActionScript* s = scripts.find(attackModuleOf("player", no));
+        const ActionScript* s = scripts.find(attackModuleOf(UnitType::player, no));
         int next = 10;
         for (Cell c : testing::readPattern(*s->range, false)) {
             const int x = kCol + sign * c.x, y = kRow + sign * c.y;
             if (!h.view->gridCheck(x, y) || h.view->cell(x, y)->obj) continue;
-            at[h.unit(side == "player" ? "enemy" : "player", next++, x, y, 1e7).get()] = c;
+            at[h.unit(side == UnitType::player ? UnitType::enemy : UnitType::player, next++, x, y,
+                      1e7)
+                   .get()] = c;
         }
     }
 
@@ -128,19 +128,19 @@ struct FallField {
 // shots go with it, and done comes no later than its time. No sprite is left.
 TEST(AttackScriptFamilies, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneOnce) {
     for (const NumberedRange& m : attackRangeTable()) {
-        for (const std::string side : {"player", "enemy"}) {
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
             FallField whole(side, m.no);
             whole.run();
             ASSERT_TRUE(whole.found) << m.no;
             ASSERT_EQ(whole.doneCalls, 1) << m.no << " " << side;
             for (const double part : {0.25, 0.75}) {
                 const double fellAt = std::max(kFrame, whole.doneAtMs * part);
-                SCOPED_TRACE(std::to_string(m.no) + " " + side + " felled at " +
+                SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side) + " felled at " +
                              std::to_string(fellAt) + " of " + std::to_string(whole.doneAtMs));
                 FallField f(side, m.no);
                 const auto strikes = f.run(fellAt, true);
                 EXPECT_EQ(f.doneCalls, 1);
-                if (side == "player") {
+                if (side == UnitType::player) {
                     FallField standing(side, m.no);
                     EXPECT_EQ(strikes, standing.run(fellAt));
                     EXPECT_NEAR(f.doneAtMs, standing.doneAtMs, 1e-6);
@@ -163,7 +163,7 @@ struct Struck {
 };
 
 // The script run with opponents on the given cells (as a party unit sees them).
-Struck strikeOn(const std::string& side, int no, const std::vector<Cell>& placed) {
+Struck strikeOn(UnitType side, int no, const std::vector<Cell>& placed) {
     Field f(side, no);
     for (Cell c : placed) f.placeFree(c);
     const ScriptRun run = f.run();
@@ -182,8 +182,9 @@ TEST(AttackScriptFamilies, TwinsStrikeAlikeWhereBothReachAndOnlyWithinTheirOwnRe
     for (const NumberedRange& m : members()) {
         if (m.sameFunc.empty()) continue;
         for (const int twin : m.sameFunc) {
-            for (const std::string side : {"player", "enemy"}) {
-                SCOPED_TRACE(std::to_string(m.no) + " and " + std::to_string(twin) + " " + side);
+            for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+                SCOPED_TRACE(std::to_string(m.no) + " and " + std::to_string(twin) + " " +
+                             to_string(side));
                 const Field a(side, m.no), b(side, twin);
                 const Cells ra = a.reach(), rb = b.reach();
                 ASSERT_NE(ra, rb);

@@ -103,9 +103,10 @@ TEST(AttackerStrikeScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) 
     for (const Member& m : members()) {
         std::vector<double> kills{m.hits.front().atMs / 2};
         if (m.hits.size() > 1) kills.push_back((m.hits[0].atMs + m.hits[1].atMs) / 2);
-        for (const std::string side : {"player", "enemy"}) {
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
             for (double killMs : kills) {
-                SCOPED_TRACE(std::to_string(m.no) + " " + side + " at " + std::to_string(killMs));
+                SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side) + " at " +
+                             std::to_string(killMs));
                 Field f(side);
                 f.arm(m.no);
                 for (Cell c : m.placed) f.place(c);
@@ -123,7 +124,7 @@ TEST(AttackerStrikeScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) 
 TEST(AttackerStrikeScripts, TheLungeProbeStrikesWhoeverStandsThere) {
     for (const int no : {123, 257}) {
         SCOPED_TRACE(no);
-        Field f("player");
+        Field f(UnitType::player);
         f.arm(no);
         UnitPtr aimed = f.place({1, 0});
         UnitPtr newcomer;
@@ -139,7 +140,7 @@ TEST(AttackerStrikeScripts, TheLungeProbeStrikesWhoeverStandsThere) {
 
 // The second thrust goes to the unit aimed at first; once that is gone it strikes nobody.
 TEST(AttackerStrikeScripts, TheSecondThrustKeepsItsTarget) {
-    Field f("player");
+    Field f(UnitType::player);
     f.arm(32);
     UnitPtr aimed = f.place({0, -1});
     const ScriptRun run = f.run(32, [&](double t) {
@@ -157,7 +158,7 @@ TEST(AttackerStrikeScripts, TheSecondThrustKeepsItsTarget) {
 TEST(AttackerStrikeScripts, EdgeColumnsLoseOnlyTheirMissingCells) {
     for (const int no : {22, 153}) {
         SCOPED_TRACE(no);
-        Field f("player", 1);
+        Field f(UnitType::player, 1);
         f.arm(no);
         for (Cell c : kRing) f.place(c);
         const ScriptRun run = f.run(no);

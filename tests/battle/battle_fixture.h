@@ -32,7 +32,7 @@ class BattleFixture {
     }
 
     // A unit with nothing but its identity and hit points, standing on the cell.
-    UnitPtr put(const std::string& type, int index, int col, int row, double hp = 10) {
+    UnitPtr put(UnitType type, int index, int col, int row, double hp = 10) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
         view.layers().charaGroup->insert(u);
         u->type = type;
@@ -48,7 +48,7 @@ class BattleFixture {
     UnitPtr putBoss(int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
         view.layers().charaGroup->insert(u);
-        u->type = "boss";
+        u->type = UnitType::boss;
         u->index = index;
         u->hp = u->maxhp = hp;
         const MapCell* c = view.cell(col, row);

@@ -176,7 +176,7 @@ TEST_F(LoadObjectTest, SpawnsTheTenRowsAboveTheBottomAndNeverTheLast) {
 }
 
 TEST_F(LoadObjectTest, AnOccupiedCellDropsTheMapsObjectAndItsCount) {
-    const UnitPtr walker = f.put("enemy", 99, 1, 20);
+    const UnitPtr walker = f.put(UnitType::enemy, 99, 1, 20);
     f.view.startCharaSetting();
     EXPECT_EQ(f.at(1, 20), walker);
     EXPECT_EQ(f.view.state().enemyData.size(), 9u);
@@ -267,11 +267,11 @@ TEST(LoadObjectBoss, TheBossLandsOnItsRowAndTakesItsBodysObjects) {
     f.view.state().stageParams.boss = R"([{"no":251,"hp":500,"range":1}])";
     f.loadMap("000000\n000000\n001000\n00B100\n000000\n000000\n000000\n000000");
     EXPECT_EQ(f.view.state().enemyQty, 3);
-    const UnitPtr party = f.put("player", 1, 3, 4);
+    const UnitPtr party = f.put(UnitType::player, 1, 3, 4);
     f.view.laodObject(4);
     ASSERT_EQ(f.view.state().enemyData.size(), 1u);
     const UnitPtr boss = f.view.state().enemyData.at(1);
-    EXPECT_EQ(boss->type, "boss");
+    EXPECT_EQ(boss->type, UnitType::boss);
     EXPECT_EQ(f.at(3, 4), boss);
     EXPECT_EQ(f.at(4, 4), boss);
     EXPECT_TRUE(party->move);  // pushed aside, off the body

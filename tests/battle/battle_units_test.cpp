@@ -41,7 +41,7 @@ TEST_F(BuilderTest, PartyUnitFieldsAndChildren) {
     EXPECT_DOUBLE_EQ(u->x, cellCentreX(3));
     EXPECT_DOUBLE_EQ(u->y, cellCentreY(12));
     const CharaRecord chara = lookupCharaData(15);
-    EXPECT_EQ(u->type, "player");
+    EXPECT_EQ(u->type, UnitType::player);
     EXPECT_EQ(u->index, 1);
     EXPECT_EQ(u->dataNo, 1);
     EXPECT_EQ(u->no, 15);
@@ -82,7 +82,7 @@ TEST_F(BuilderTest, EnemyFieldsAndChildren) {
     ASSERT_TRUE(u);
     EXPECT_EQ(f.at(2, 8), u);
     EXPECT_EQ(f.view.state().enemyData.at(5), u);
-    EXPECT_EQ(u->type, "enemy");
+    EXPECT_EQ(u->type, UnitType::enemy);
     EXPECT_EQ(u->index, 5);
     EXPECT_EQ(u->dataNo, 3);
     EXPECT_EQ(u->no, 251);
@@ -117,7 +117,7 @@ TEST_F(BuilderTest, BossBodyHomeOverlaysAndSkillsPresent) {
     EXPECT_DOUBLE_EQ(b->x, cellCentreX(3) + 25.5);
     EXPECT_DOUBLE_EQ(b->y, cellCentreY(6) - 25.5);
     EXPECT_EQ(f.view.posXY(b->x, b->y), (CellPos{3, 5}));
-    EXPECT_EQ(b->type, "boss");
+    EXPECT_EQ(b->type, UnitType::boss);
     EXPECT_EQ(b->dataNo, 1);
     EXPECT_DOUBLE_EQ(b->hp, 900);
     EXPECT_EQ(b->lv, 30);
@@ -129,7 +129,7 @@ TEST_F(BuilderTest, BossBodyHomeOverlaysAndSkillsPresent) {
     EXPECT_FALSE(b->skill4);
     EXPECT_TRUE(b->skillRange[1] && b->skillRange[3]);
     EXPECT_FALSE(b->skillRange[2] || b->skillRange[4]);
-    EXPECT_EQ(b->range, makeRange(f.scripts, "boss", 1).cells);
+    EXPECT_EQ(b->range, makeRange(f.scripts, UnitType::boss, 1).cells);
     EXPECT_TRUE(b->specialRange);
     EXPECT_FALSE(b->specialRangeImage);
     for (const auto& overlay : {b->rangeImage, b->skillRangeImage[1], b->skillRangeImage[3]}) {
@@ -165,7 +165,7 @@ TEST_F(BuilderTest, BlockHasTenHitPointsAndNothingElse) {
     ASSERT_TRUE(b);
     EXPECT_EQ(f.view.state().blockData.at(2), b);
     EXPECT_EQ(f.at(5, 9), b);
-    EXPECT_EQ(b->type, "block");
+    EXPECT_EQ(b->type, UnitType::block);
     EXPECT_DOUBLE_EQ(b->hp, 10);
     EXPECT_DOUBLE_EQ(b->maxhp, 10);
     EXPECT_FALSE(b->hpGauge.base);

@@ -30,9 +30,9 @@ struct BossField {
         f.view->state().bottomLine = 12;
         f.view->state().loadedLine = 5;
         f.view->state().bossSetFlag = true;
-        enemy = f.put("enemy", 1, 5, 10);
-        block = f.put("block", 1, 4, 7);
-        boss = f.put("boss", 2, 3, 4, 500);
+        enemy = f.put(UnitType::enemy, 1, 5, 10);
+        block = f.put(UnitType::block, 1, 4, 7);
+        boss = f.put(UnitType::boss, 2, 3, 4, 500);
         boss->no = bossNo;
         f.view->bossMapFunc("set", 3, 4, boss);
         f.view->state().enemyData[2] = boss;
@@ -71,10 +71,10 @@ bool barAt(const platform::Group& layer, int i) {
 TEST(BossEntry, ClearsTheFieldAndLinesThePartyUpOnRowSevenBySlot) {
     BossField b(20);
     ModeGameFixture& f = b.f;
-    auto p1 = f.put("player", 1, 1, 11);
-    auto p2 = f.put("player", 2, 2, 10);
-    auto fallen = f.put("player", 3, 3, 11, 0);
-    auto p4 = f.put("player", 4, 6, 11);
+    auto p1 = f.put(UnitType::player, 1, 1, 11);
+    auto p2 = f.put(UnitType::player, 2, 2, 10);
+    auto fallen = f.put(UnitType::player, 3, 3, 11, 0);
+    auto p4 = f.put(UnitType::player, 4, 6, 11);
     f.view->items().makeDropGold(2, 9, 40);
     f.ms(350);
     const int goldBefore = f.view->state().gold;
@@ -128,7 +128,7 @@ TEST(BossEntry, InputOpensAfterTheSlideAndTheBossWords) {
     };
     for (const Case& c : cases) {
         BossField b(c.bossNo);
-        b.f.put("player", 1, 1, 11);
+        b.f.put(UnitType::player, 1, 1, 11);
         b.f.view->bossEntry().bossInitFnc();
         Clock clock{b.f};
         clock.to(kEntry + 600);

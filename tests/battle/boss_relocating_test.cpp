@@ -36,7 +36,7 @@ struct BossField : BossScriptField {
     }
 
     UnitPtr party(int index, int col, int row) {
-        auto u = f.put("player", index, col, row, 1e6);
+        auto u = f.put(UnitType::player, index, col, row, 1e6);
         u->hp = u->maxhp = 1e6;
         return u;
     }
@@ -84,8 +84,8 @@ struct BossField : BossScriptField {
             held = holds;
             if (atFrame) atFrame(now);
         };
-        const BossScriptField::Run r =
-            BossScriptField::run(attackModuleOf("boss", module), frame, limit, 1500, called);
+        const BossScriptField::Run r = BossScriptField::run(attackModuleOf(UnitType::boss, module),
+                                                            frame, limit, 1500, called);
         out.doneCalls = r.doneCalls;
         out.doneAt = r.doneAt;
         out.strikes = r.strikes;
@@ -490,7 +490,7 @@ TEST(BossRelocating, AnotherBossOnTheBodyRunsThePassesToTheirBoundAndTheTakeFoll
     b.answer({3, 7}, {6});
     auto other = std::make_shared<BattleUnit>(&b.f.fixture.p().stage());
     b.f.view->layers().charaGroup->insert(other);
-    other->type = "boss";
+    other->type = UnitType::boss;
     other->index = 51;
     other->hp = other->maxhp = 100;
     b.f.view->cell(3, 6)->obj = other;

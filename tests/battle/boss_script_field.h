@@ -47,7 +47,7 @@ struct BossScriptField {
         };
         boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
         f.view->layers().charaGroup->insert(boss);
-        boss->type = "boss";
+        boss->type = UnitType::boss;
         boss->index = b.index;
         boss->hp = boss->maxhp = b.hp;
         boss->attack = b.attack;

@@ -34,7 +34,9 @@ struct Outcome {
 struct BossField : BossScriptField {
     BossField() : BossScriptField(12, {kCol, kRow}, {1, 1000, 40, 80}) {}
 
-    UnitPtr victim(int col, int row) { return f.put("player", col * 10 + row, col, row, 1e6); }
+    UnitPtr victim(int col, int row) {
+        return f.put(UnitType::player, col * 10 + row, col, row, 1e6);
+    }
 
     // Runs the module, stepping frames until done has come and a second more has passed.
     Outcome run(int no, const std::function<void(double)>& atFrame = nullptr,
@@ -76,7 +78,7 @@ TEST(BossRun, TheSharedRangeReachesFourRowsFromTheAnchorInEveryColumn) {
     };
     for (const Case& c : cases) {
         BossField b;
-        b.boss->range = makeRange(b.f.fixture.game().scripts, "boss", 1).cells;
+        b.boss->range = makeRange(b.f.fixture.game().scripts, UnitType::boss, 1).cells;
         const UnitPtr p = b.victim(c.col, c.row);
         // The attack phase's test: from the lower-left cell of the body.
         const CellPos from = b.f.view->planCell(*b.boss);

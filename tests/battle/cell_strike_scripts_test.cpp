@@ -212,9 +212,10 @@ TEST(CellStrikeScripts, AnAttackerFelledMidAttackKeepsItsStrikesAndIsDoneOnce) {
                 kills.push_back((m.strikes.front().atMs + s.atMs) / 2);
                 break;
             }
-        for (const std::string side : {"player", "enemy"}) {
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
             for (double killMs : kills) {
-                SCOPED_TRACE(std::to_string(m.no) + " " + side + " at " + std::to_string(killMs));
+                SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side) + " at " +
+                             std::to_string(killMs));
                 Field f(side);
                 f.arm(m.no);
                 std::vector<Cell> standing;
@@ -283,7 +284,7 @@ TEST(CellStrikeScripts, SideRiseTurnsOnlyAtExactlyNinetyDegrees) {
 }
 
 TEST(CellStrikeScripts, ABossOffTheRowSendsSideRiseBehind) {
-    Field f("player");
+    Field f(UnitType::player);
     f.arm(211);
     f.h.putBoss(1, kCol + 1, kRow);  // body on (1, 0), (2, 0) and the row ahead
     UnitPtr behind = f.place({0, 2});
@@ -304,13 +305,13 @@ TEST(CellStrikeScripts, BossesBlocksAndMovingUnits) {
                                   {145, "moving", 0}, {57, "moving", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.no) + " " + c.on);
-        Field f("player");
+        Field f(UnitType::player);
         f.arm(c.no);
         const std::string on = c.on;
         if (on == "boss") {
             f.h.putBoss(1, kCol, kRow - 1);  // covers (0, -1), (1, -1), (0, -2), (1, -2)
         } else if (on == "block") {
-            f.place({0, -1}, "block");
+            f.place({0, -1}, UnitType::block);
         } else {
             f.place({0, -1})->move = true;
         }
@@ -323,7 +324,7 @@ TEST(CellStrikeScripts, BossesBlocksAndMovingUnits) {
 TEST(CellStrikeScripts, SecondStrikesReadTheRangeAgain) {
     for (const int no : {8, 114, 252}) {
         SCOPED_TRACE(no);
-        Field f("player");
+        Field f(UnitType::player);
         f.arm(no);
         UnitPtr first = f.place({0, -1});
         UnitPtr second;

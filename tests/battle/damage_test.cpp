@@ -22,7 +22,7 @@ TEST(DamageFunc, TheEdgesOfOneStrike) {
     enum class By { Unit, AttackOnly, StateOnly };
     struct Case {
         const char* name;
-        const char* victimType;
+        UnitType victimType;
         double victimHp;
         int victimAtb;
         By by;
@@ -38,36 +38,40 @@ TEST(DamageFunc, TheEdgesOfOneStrike) {
     };
     const int blockBreak = StrikeFixture::skillOf("BlockBreak");
     const Case cases[] = {
-        {"a hit", "enemy", 500, 0, By::Unit, 0, 100, 0, "avoid", 100, 400, 2, 1, 1},
-        {"a kill", "enemy", 50, 0, By::Unit, 0, 100, 0, "avoid", 100, 0, 2, 4, 1},
-        {"power rounded up on entry", "enemy", 500, 0, By::Unit, 0, 9.2, 0, "avoid", 100, 490, 2, 1,
+        {"a hit", UnitType::enemy, 500, 0, By::Unit, 0, 100, 0, "avoid", 100, 400, 2, 1, 1},
+        {"a kill", UnitType::enemy, 50, 0, By::Unit, 0, 100, 0, "avoid", 100, 0, 2, 4, 1},
+        {"power rounded up on entry", UnitType::enemy, 500, 0, By::Unit, 0, 9.2, 0, "avoid", 100,
+         490, 2, 1, 1},
+        {"weak victim: 100 becomes 200", UnitType::enemy, 500, 3, By::Unit, 0, 100, 1, "avoid", 100,
+         300, 2, 1, 1},
+        {"resisted 1 stays 1", UnitType::enemy, 500, 2, By::Unit, 0, 1, 1, "avoid", 100, 499, 2, 1,
          1},
-        {"weak victim: 100 becomes 200", "enemy", 500, 3, By::Unit, 0, 100, 1, "avoid", 100, 300, 2,
+        {"resisted 300 is 99", UnitType::enemy, 500, 2, By::Unit, 0, 300, 1, "avoid", 100, 401, 2,
          1, 1},
-        {"resisted 1 stays 1", "enemy", 500, 2, By::Unit, 0, 1, 1, "avoid", 100, 499, 2, 1, 1},
-        {"resisted 300 is 99", "enemy", 500, 2, By::Unit, 0, 300, 1, "avoid", 100, 401, 2, 1, 1},
-        {"light and dark beat each other", "enemy", 500, 5, By::Unit, 0, 100, 4, "avoid", 100, 300,
-         2, 1, 1},
-        {"100 at 110 % is 111", "enemy", 500, 0, By::Unit, 0, 100, 0, "avoid", 110, 389, 2, 1, 1},
-        {"spread at 90 %", "player", 500, 0, By::Unit, 0, 100, 0, "avoid", 90, 410, 2, 1, 1},
-        {"attack-only 7 ignores attributes", "enemy", 500, 3, By::AttackOnly, 0, 7, 1, "noavoid",
-         110, 493, 2, 0, 1},
-        {"state-only record: attribute and spread", "enemy", 500, 3, By::StateOnly, 0, 100, 1,
-         "avoid", 110, 279, 2, 0, 1},  // 200 x 1.1 rounds up to 221
-        {"a block loses 1", "block", 10, 0, By::Unit, 0, 500, 3, "avoid", 100, 9, 0, 1, 1},
-        {"BlockBreak with noavoid breaks it", "block", 10, 0, By::Unit, blockBreak, 5, 0, "noavoid",
-         100, 0, 0, 4, 1},
-        {"BlockBreak that may be evaded", "block", 10, 0, By::Unit, blockBreak, 5, 0, "avoid", 100,
-         9, 0, 1, 1},
+        {"light and dark beat each other", UnitType::enemy, 500, 5, By::Unit, 0, 100, 4, "avoid",
+         100, 300, 2, 1, 1},
+        {"100 at 110 % is 111", UnitType::enemy, 500, 0, By::Unit, 0, 100, 0, "avoid", 110, 389, 2,
+         1, 1},
+        {"spread at 90 %", UnitType::player, 500, 0, By::Unit, 0, 100, 0, "avoid", 90, 410, 2, 1,
+         1},
+        {"attack-only 7 ignores attributes", UnitType::enemy, 500, 3, By::AttackOnly, 0, 7, 1,
+         "noavoid", 110, 493, 2, 0, 1},
+        {"state-only record: attribute and spread", UnitType::enemy, 500, 3, By::StateOnly, 0, 100,
+         1, "avoid", 110, 279, 2, 0, 1},  // 200 x 1.1 rounds up to 221
+        {"a block loses 1", UnitType::block, 10, 0, By::Unit, 0, 500, 3, "avoid", 100, 9, 0, 1, 1},
+        {"BlockBreak with noavoid breaks it", UnitType::block, 10, 0, By::Unit, blockBreak, 5, 0,
+         "noavoid", 100, 0, 0, 4, 1},
+        {"BlockBreak that may be evaded", UnitType::block, 10, 0, By::Unit, blockBreak, 5, 0,
+         "avoid", 100, 9, 0, 1, 1},
     };
     for (const Case& c : cases) {
         StrikeFixture f;
         f.scriptDraws({c.spread, 50, 100});
         UnitPtr victim = f.unit(c.victimType, 1, 3, 6, c.victimHp, c.victimAtb);
-        if (std::string(c.victimType) == "block") victim->special = 0;
+        if (c.victimType == UnitType::block) victim->special = 0;
         UnitPtr attacker;
         if (c.by == By::Unit) {
-            attacker = f.unit("player", 1, 3, 10);
+            attacker = f.unit(UnitType::player, 1, 3, 10);
             if (c.attackerSkill) attacker->skill1 = c.attackerSkill;
         } else {
             attacker = c.by == By::AttackOnly ? attackRecord(c.power) : stateRecord();
@@ -91,8 +95,8 @@ TEST(DamageFunc, NothingHappensToAVictimThatCannotBeStruck) {
     for (const auto& [name, make] : guards) {
         StrikeFixture f;
         f.plainSpread();
-        UnitPtr victim = f.unit("enemy", 1, 3, 6);
-        UnitPtr attacker = f.unit("player", 1, 3, 10);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
         make(*victim);
         const double hp = victim->hp;
         f.view->damageFunc(victim, attacker, 30, 0, "avoid");
@@ -120,10 +124,10 @@ TEST(DamageFunc, EvasionGivesTheVictimOnePointAndUnlessItCannotEvade) {
     for (const Case& c : cases) {
         StrikeFixture f;
         f.plainSpread();
-        UnitPtr victim = f.unit("enemy", 1, 3, 6);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6);
         victim->skill1 = StrikeFixture::skillOf("Avoid");
         if (c.victimState) victim->abnormalityOf(c.victimState)->turn = 2;
-        UnitPtr attacker = f.unit("player", 1, 3, 10);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
         if (c.attackerSkill) attacker->skill1 = c.attackerSkill;
         f.parts.skills->hitAnswer = [](const UnitPtr&, const UnitPtr&, const std::string& kind,
                                        int) { return kind == "Avoid"; };
@@ -138,8 +142,8 @@ TEST(DamageFunc, EvasionGivesTheVictimOnePointAndUnlessItCannotEvade) {
 TEST(DamageFunc, AttackSupportAddsItsPlusBeforeTheMultiplications) {
     StrikeFixture f;
     f.plainSpread();
-    UnitPtr victim = f.unit("enemy", 1, 3, 6, 500, 3);
-    UnitPtr attacker = f.unit("player", 1, 3, 10);
+    UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 500, 3);
+    UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
     *attacker->abnormalityOf("AttackSupport") = {2, 50};
     f.view->damageFunc(victim, attacker, 100, 1, "avoid");
     EXPECT_DOUBLE_EQ(victim->hp, 200);  // (100 + 50) x 2
@@ -174,12 +178,12 @@ TEST(DamageFunc, TheHookPointsInOrderPerAttackerKind) {
     for (const Case& c : cases) {
         StrikeFixture f;
         f.plainSpread();
-        UnitPtr victim = f.unit("enemy", 1, 3, 6, c.victimHp);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, c.victimHp);
         victim->skill1 = StrikeFixture::skillOf("Avoid");
         victim->skill2 = StrikeFixture::skillOf("DamageReduction");
         victim->skill3 = StrikeFixture::skillOf("DamageReflection");
         victim->skill4 = StrikeFixture::skillOf("Sacrifice");
-        UnitPtr attacker = c.kind == 0   ? f.unit("player", 1, 3, 10)
+        UnitPtr attacker = c.kind == 0   ? f.unit(UnitType::player, 1, 3, 10)
                            : c.kind == 1 ? attackRecord(30)
                                          : stateRecord();
         if (c.kind == 0) {
@@ -226,8 +230,8 @@ TEST(DamageFunc, TheHookPointsInOrderPerAttackerKind) {
 TEST(DamageFunc, ACriticalHitStaysCriticalAndShowsTheLargeNumber) {
     StrikeFixture f;
     f.plainSpread();
-    UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
-    UnitPtr attacker = f.unit("player", 1, 3, 10);
+    UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 500);
+    UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
     attacker->skill1 = StrikeFixture::skillOf("Critical");
     attacker->skill2 = StrikeFixture::skillOf("Killer");
     f.parts.skills->calcAnswer = [](const std::string& kind, const UnitPtr&, const UnitPtr&,
@@ -248,7 +252,7 @@ struct KillFixture : StrikeFixture {
     using StrikeFixture::StrikeFixture;
     UnitPtr attacker;
     void setUpAttacker(int skill = 0) {
-        attacker = unit("player", 1, 3, 10);
+        attacker = unit(UnitType::player, 1, 3, 10);
         if (skill) attacker->skill1 = skill;
     }
     void kill(const UnitPtr& victim) { view->damageFunc(victim, attacker, 9999, 0, "noavoid"); }
@@ -257,26 +261,27 @@ struct KillFixture : StrikeFixture {
 TEST(Kill, AnEnemysDropsByBattleKind) {
     struct Case {
         const char* name;
-        const char* questtype;
+        QuestType questtype;
         int attackerSkill;
         long long portionDraw;
         const char* expected;  // the drop recorded, or nothing
     };
     const Case cases[] = {
-        {"gold of a kill", "normal", 0, 2, "makeDropGold 3 6 50"},
-        {"GoldPlus", "normal", StrikeFixture::skillOf("GoldPlus"), 2, "makeDropGold 3 6 75"},
-        {"a portion", "normal", 0, 1, "setItem portion player"},
-        {"PortionPlus widens the chance", "raid", StrikeFixture::skillOf("PortionPlus"), 10,
-         "setItem portion player"},
-        {"PortionPlus misses at 11", "raid", StrikeFixture::skillOf("PortionPlus"), 11,
+        {"gold of a kill", QuestType::normal, 0, 2, "makeDropGold 3 6 50"},
+        {"GoldPlus", QuestType::normal, StrikeFixture::skillOf("GoldPlus"), 2,
+         "makeDropGold 3 6 75"},
+        {"a portion", QuestType::normal, 0, 1, "setItem portion player"},
+        {"PortionPlus widens the chance", QuestType::raid, StrikeFixture::skillOf("PortionPlus"),
+         10, "setItem portion player"},
+        {"PortionPlus misses at 11", QuestType::raid, StrikeFixture::skillOf("PortionPlus"), 11,
          "makeDropGold 3 6 50"},
-        {"nothing in the arena", "battle", 0, 1, nullptr},
+        {"nothing in the arena", QuestType::battle, 0, 1, nullptr},
     };
     for (const Case& c : cases) {
         KillFixture f(c.questtype);
         f.setUpAttacker(c.attackerSkill);
-        UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
-        UnitPtr other = f.unit("enemy", 5, 5, 6, 10);
+        UnitPtr victim = f.unit(UnitType::enemy, 4, 3, 6, 10);
+        UnitPtr other = f.unit(UnitType::enemy, 5, 5, 6, 10);
         f.view->state().enemyQty = 2;
         f.scriptDraws({100, c.portionDraw});
         f.kill(victim);
@@ -291,7 +296,7 @@ TEST(Kill, AnEnemysDropsByBattleKind) {
         EXPECT_EQ(f.view->state().enemyData.count(4), 0u) << c.name;
         ASSERT_EQ(f.view->state().enemyKillList.size(), 1u) << c.name;
         EXPECT_EQ(f.view->state().enemyKillList.at(1), (KillEntry{3, 6, 0})) << c.name;
-        EXPECT_DOUBLE_EQ(other->sp, std::string(c.questtype) == "battle" ? 3 : 0) << c.name;
+        EXPECT_DOUBLE_EQ(other->sp, c.questtype == QuestType::battle ? 3 : 0) << c.name;
     }
 }
 
@@ -306,9 +311,9 @@ TEST(Kill, UnitDropChancesFallWithTheUnitsDropped) {
     const Case cases[] = {{4, 20, true, 100},  {4, 21, false, 100}, {5, 20, true, 200},
                           {5, 21, false, 200}, {9, 20, true, 200},  {10, 1, false, 0}};
     for (const Case& c : cases) {
-        KillFixture f("normal");
+        KillFixture f(QuestType::normal);
         f.setUpAttacker();
-        UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
+        UnitPtr victim = f.unit(UnitType::enemy, 4, 3, 6, 10);
         victim->dataNo = 2;
         victim->no = 7;
         f.view->state().dropPar[2] = 20;
@@ -338,9 +343,9 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
     };
     for (const Case& c : {Case{0, 10}, Case{1, 20}, Case{2, 30}}) {
         for (long long d : {1LL, 2LL}) {
-            KillFixture f("normal");
+            KillFixture f(QuestType::normal);
             f.setUpAttacker(StrikeFixture::skillOf("BlockBreak"));
-            UnitPtr block = f.put("block", 1, 3, 6);
+            UnitPtr block = f.put(UnitType::block, 1, 3, 6);
             f.view->state().getPiece = c.found;
             long long seenHi = 0;
             f.view->scriptedDraw = [&](long long, long long top) {
@@ -354,9 +359,9 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
             EXPECT_EQ(f.view->state().blockData.count(1), 0u);
         }
     }
-    KillFixture arena("battle");
+    KillFixture arena(QuestType::battle);
     arena.setUpAttacker(StrikeFixture::skillOf("BlockBreak"));
-    arena.put("block", 1, 3, 6);
+    arena.put(UnitType::block, 1, 3, 6);
     arena.scriptDraws({});
     arena.kill(arena.at(3, 6));
     EXPECT_EQ(arena.view->state().getPiece, 0);
@@ -367,9 +372,9 @@ TEST(Kill, LastWordsHoldTheUnitForASecondAndASecondStrikeDoesNothing) {
     const int speaker = StrikeFixture::charaWhere(
         [](const CharaRecord& c) { return c.deadWord && !c.deadWord->empty(); });
     ASSERT_GT(speaker, 0);
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.setUpAttacker();
-    UnitPtr victim = f.unit("enemy", 4, 3, 6, 10);
+    UnitPtr victim = f.unit(UnitType::enemy, 4, 3, 6, 10);
     victim->no = speaker;
     f.view->state().enemyQty = 1;
     f.plainSpread();
@@ -386,7 +391,7 @@ TEST(Kill, LastWordsHoldTheUnitForASecondAndASecondStrikeDoesNothing) {
     EXPECT_EQ(f.view->state().enemyBuster, 1);
     EXPECT_EQ(f.view->ui().wordGroup->numChildren(), 0);
     // A plate removed early does not keep a speaking unit moving.
-    UnitPtr second = f.unit("player", 2, 4, 10, 10);
+    UnitPtr second = f.unit(UnitType::player, 2, 4, 10, 10);
     second->no = speaker;
     f.view->damageFunc(second, attackRecord(20), 20, 0, "noavoid");
     f.view->ui().wordGroup->removeAll();
@@ -396,12 +401,12 @@ TEST(Kill, LastWordsHoldTheUnitForASecondAndASecondStrikeDoesNothing) {
 }
 
 TEST(Kill, APartyUnitIsDownedKeepsItsCellAndItsFriendsGainPoints) {
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.plainSpread();
-    UnitPtr enemy = f.unit("enemy", 1, 3, 6);
-    UnitPtr victim = f.unit("player", 1, 3, 10, 10);
-    UnitPtr friendUnit = f.unit("player", 2, 4, 10);
-    UnitPtr downed = f.unit("player", 3, 5, 10, 0);
+    UnitPtr enemy = f.unit(UnitType::enemy, 1, 3, 6);
+    UnitPtr victim = f.unit(UnitType::player, 1, 3, 10, 10);
+    UnitPtr friendUnit = f.unit(UnitType::player, 2, 4, 10);
+    UnitPtr downed = f.unit(UnitType::player, 3, 5, 10, 0);
     *victim->abnormalityOf("Poison") = {2, 0.2};
     victim->abtGroup = victim->newGroup();
     victim->abtGroup->newRect(0, 0, 10, 10);
@@ -420,11 +425,11 @@ TEST(Kill, APartyUnitIsDownedKeepsItsCellAndItsFriendsGainPoints) {
 }
 
 TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
-    for (const char* kind : {"normal", "raid"}) {
+    for (QuestType kind : {QuestType::normal, QuestType::raid}) {
         KillFixture f(kind);
         f.setUpAttacker();
         UnitPtr boss = f.boss(9, 1, 5);  // upper-left cell (1, 4)
-        UnitPtr downed = f.unit("player", 2, 4, 10, 0);
+        UnitPtr downed = f.unit(UnitType::player, 2, 4, 10, 0);
         f.view->state().enemyQty = 1;
         bool cleared = false;
         f.parts.outcome->clearCheckAnswer = [&] {
@@ -445,7 +450,7 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
         f.ms(100);
         EXPECT_FALSE(boss->exists()) << kind;
         EXPECT_TRUE(cleared) << kind;
-        if (std::string(kind) == "raid") {
+        if (kind == QuestType::raid) {
             EXPECT_EQ(calls(f, "makeDropGold"), 0);
             EXPECT_FALSE(called(f, "checkGetItem"));
         } else {
@@ -462,11 +467,11 @@ TEST(Kill, ABossBreaksThenLaysItsPilesUnlessItIsTheScoreBattles) {
 }
 
 TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.view->state().area = f.view->state().stage = 1;
     f.setUpAttacker();
-    UnitPtr a = f.unit("enemy", 1, 3, 6, 10);
-    UnitPtr b = f.unit("enemy", 2, 4, 6, 10);
+    UnitPtr a = f.unit(UnitType::enemy, 1, 3, 6, 10);
+    UnitPtr b = f.unit(UnitType::enemy, 2, 4, 6, 10);
     f.view->state().enemyQty = 2;
     f.plainSpread();
     f.kill(a);
@@ -476,14 +481,14 @@ TEST(Kill, TheTutorialsLastEnemyStartsItsLastStep) {
 }
 
 TEST(Presentations, EveryStrikeAndKillLeavesNothingBehind) {
-    KillFixture f("normal");
+    KillFixture f(QuestType::normal);
     f.setUpAttacker();
     const int speaker = StrikeFixture::charaWhere(
         [](const CharaRecord& c) { return c.deadWord && !c.deadWord->empty(); });
     f.plainSpread(40);
-    for (int i = 1; i <= 4; ++i) f.unit("enemy", i, i, 6, 60)->no = i == 1 ? speaker : 0;
+    for (int i = 1; i <= 4; ++i) f.unit(UnitType::enemy, i, i, 6, 60)->no = i == 1 ? speaker : 0;
     f.view->state().dropPar[0] = 100;
-    UnitPtr block = f.put("block", 1, 6, 6);
+    UnitPtr block = f.put(UnitType::block, 1, 6, 6);
     f.view->state().getPiece = 0;
     const int hud = f.view->ui().screenGroup->numChildren();
     for (int i = 1; i <= 4; ++i) {
@@ -512,17 +517,17 @@ TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
     struct Case {
         double n;
         const char* kind;
-        const char* type;
+        UnitType type;
         platform::Color colour;
         double drift;
     };
-    const Case cases[] = {{-40, "", "player", {70, 255, 95, 255}, -10},
-                          {40, "WEAK", "enemy", {255, 170, 50, 255}, 10},
-                          {40, "STRONG", "boss", {170, 135, 255, 255}, -10},
-                          {40, "", "enemy", {255, 255, 255, 255}, 10}};
+    const Case cases[] = {{-40, "", UnitType::player, {70, 255, 95, 255}, -10},
+                          {40, "WEAK", UnitType::enemy, {255, 170, 50, 255}, 10},
+                          {40, "STRONG", UnitType::boss, {170, 135, 255, 255}, -10},
+                          {40, "", UnitType::enemy, {255, 255, 255, 255}, 10}};
     for (const Case& c : cases) {
         StrikeFixture f;
-        UnitPtr u = f.unit(c.type == std::string("boss") ? "enemy" : c.type, 1, 3, 6);
+        UnitPtr u = f.unit(c.type == UnitType::boss ? UnitType::enemy : c.type, 1, 3, 6);
         u->type = c.type;
         f.view->numEffFunc(u, c.n, c.kind, false);
         ASSERT_EQ(f.numbers(), 1);
@@ -554,8 +559,8 @@ namespace {
 TEST(DamageFunc, TheSpreadSpansNinetyToOneHundredTenPercent) {
     StrikeFixture f;
     f.view->rng().seed(3);
-    UnitPtr striker = f.unit("player", 1, 3, 10);
-    UnitPtr victim = f.unit("enemy", 1, 3, 9, 1e9);
+    UnitPtr striker = f.unit(UnitType::player, 1, 3, 10);
+    UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 9, 1e9);
     std::set<double> taken;
     for (int i = 0; i < 400; ++i) {
         const double before = victim->hp;
@@ -572,9 +577,9 @@ TEST(DamageFunc, TheSpreadSpansNinetyToOneHundredTenPercent) {
 // cell with Avoid is still the one the strike resolves, and nothing else is touched.
 TEST(DamageFunc, TheDriversStrikeOnAUnitThatDodgesOffItsCell) {
     StrikeFixture f;
-    UnitPtr striker = f.unit("player", 1, 3, 10);
+    UnitPtr striker = f.unit(UnitType::player, 1, 3, 10);
     striker->attack = 40;
-    UnitPtr dodger = f.unit("enemy", 1, 3, 9, 500);
+    UnitPtr dodger = f.unit(UnitType::enemy, 1, 3, 9, 500);
     dodger->skill1 = StrikeFixture::skillOf("Avoid");
     f.scriptDraws({1, 1});  // the chance comes, the dodge goes to the right
     std::string why;

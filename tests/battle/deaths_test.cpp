@@ -32,7 +32,7 @@ TEST(AddSP, PointsUntilTheGaugeIsFullAndNoFurther) {
         if (who == "record") {
             u = attackRecord(5);
         } else {
-            u = f.unit(who == "block" ? "block" : "player", 1, 3, 10);
+            u = f.unit(who == "block" ? UnitType::block : UnitType::player, 1, 3, 10);
             u->auraGroup = u->newGroup();
             u->spMax = 10;
             u->sp = c.sp;
@@ -47,9 +47,9 @@ TEST(AddSP, PointsUntilTheGaugeIsFullAndNoFurther) {
 TEST(AddSP, AKillAtNineOfTenFillsTheGaugeOnceAndAVictimAtNineReachesEleven) {
     StrikeFixture f;
     f.plainSpread();
-    UnitPtr attacker = f.unit("player", 1, 3, 10);
-    UnitPtr victim = f.unit("enemy", 1, 3, 6, 10);
-    UnitPtr hurt = f.unit("enemy", 2, 4, 6, 500);
+    UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
+    UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 10);
+    UnitPtr hurt = f.unit(UnitType::enemy, 2, 4, 6, 500);
     for (const auto& u : {attacker, victim, hurt}) {
         u->auraGroup = u->newGroup();
         u->spMax = 10;
@@ -71,7 +71,7 @@ struct ReviveFixture : StrikeFixture {
         plainSpread();
     }
     UnitPtr downed(int slot, int col, int row) {
-        UnitPtr u = unit("player", slot, col, row, 10);
+        UnitPtr u = unit(UnitType::player, slot, col, row, 10);
         u->no = rare3;
         view->damageFunc(u, attackRecord(50), 50, 0, "noavoid");
         ms(1100);  // past any last words
@@ -154,7 +154,7 @@ TEST(Revive, ARevivedUnitAlwaysHoldsACell) {
         f.view->quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
         UnitPtr u = f.downed(1, 3, c.row);
         if (c.cellEmptied) f.view->cell(3, c.row)->obj = nullptr;
-        UnitPtr other = c.cellTaken ? f.unit("enemy", 1, 3, c.row) : nullptr;
+        UnitPtr other = c.cellTaken ? f.unit(UnitType::enemy, 1, 3, c.row) : nullptr;
         bool done = false;
         f.view->reviveFunc(u, 0.5, [&] { done = true; });
         f.ms(800);
@@ -179,7 +179,7 @@ TEST(Revive, ARevivedUnitAlwaysHoldsACell) {
 
 TEST(Revive, ALivingUnitIsLeftAsItIsAndTheCallerStillHearsBack) {
     ReviveFixture f;
-    UnitPtr u = f.unit("player", 1, 3, 10, 80);
+    UnitPtr u = f.unit(UnitType::player, 1, 3, 10, 80);
     u->hp = 40;
     bool done = false;
     f.view->reviveFunc(u, 0.25, [&] { done = true; });
@@ -218,13 +218,13 @@ TEST(EnemyRevive, KilledEnemiesComeBackWhereTheyFell) {
         f.view->state().enemyKillListIndex = 5;
         f.view->state().enemyDataIndex = 20;
         if (c.takeAll) {
-            f.unit("player", 1, 1, 5);
-            f.unit("player", 2, 2, 6);
-            f.unit("player", 3, 4, 7);
+            f.unit(UnitType::player, 1, 1, 5);
+            f.unit(UnitType::player, 2, 2, 6);
+            f.unit(UnitType::player, 3, 4, 7);
         }
         int done = 0;
         const bool result = f.view->enemyRevive(c.mode, 0.5, [&] { ++done; });
-        if (c.takeDuring) f.unit("player", 4, 2, 6);
+        if (c.takeDuring) f.unit(UnitType::player, 4, 2, 6);
         f.ms(800);
         EXPECT_EQ(result, c.result) << c.name;
         EXPECT_EQ(done, c.doneCalls) << c.name;
@@ -236,12 +236,12 @@ TEST(EnemyRevive, KilledEnemiesComeBackWhereTheyFell) {
         if (c.back >= 1) {
             UnitPtr first = f.at(1, 5);
             ASSERT_TRUE(first) << c.name;
-            EXPECT_EQ(first->type, "enemy");
+            EXPECT_EQ(first->type, UnitType::enemy);
             EXPECT_EQ(first->index, 20);
             EXPECT_DOUBLE_EQ(first->hp, 20);
         }
         if (c.takeDuring) {
-            EXPECT_EQ(f.at(2, 6)->type, "player") << c.name;
+            EXPECT_EQ(f.at(2, 6)->type, UnitType::player) << c.name;
         }
     }
 }

@@ -116,7 +116,7 @@ TEST(Defeat, TheRedeployRow) {
         ModeGameFixture f;
         f.openMap(c.rows);
         f.view->state().bottomLine = c.bottomLine;
-        for (int r : c.blockRows) f.put("block", r, 3, r);
+        for (int r : c.blockRows) f.put(UnitType::block, r, 3, r);
         EXPECT_EQ(redeployRow(*f.view), c.row) << c.what;
     }
 }
@@ -130,7 +130,7 @@ TEST(Defeat, ABossInAScannedRowGoesHome) {
     f.loadMap(text);
     const UnitPtr boss = f.view->bossCharaSet(1, 2, 13, 9);
     ASSERT_TRUE(boss);
-    f.put("enemy", 3, 3, 5);  // stands on the boss's home
+    f.put(UnitType::enemy, 3, 3, 5);  // stands on the boss's home
     f.view->state().bottomLine = 14;
     EXPECT_EQ(redeployRow(*f.view), 12);
     f.ms(400);
@@ -143,15 +143,15 @@ TEST(Defeat, ABossInAScannedRowGoesHome) {
 
 TEST(Defeat, TheGiveUpWarning) {
     struct Case {
-        const char* questtype;
+        QuestType questtype;
         int arenaClass;
         bool classLine;
         const char* needle;
     };
-    const Case cases[] = {{"battle", 1, false, "暫定勝利Pt"},
-                          {"battle", 5, true, "暫定勝利Pt"},
-                          {"normal", 5, false, "獲得したGold"},
-                          {"raid", 5, false, "獲得したGold"}};
+    const Case cases[] = {{QuestType::battle, 1, false, "暫定勝利Pt"},
+                          {QuestType::battle, 5, true, "暫定勝利Pt"},
+                          {QuestType::normal, 5, false, "獲得したGold"},
+                          {QuestType::raid, 5, false, "獲得したGold"}};
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.fixture.game().state.MASTERS.emplace();
@@ -166,14 +166,14 @@ TEST(Defeat, TheGiveUpWarning) {
 
 TEST(Defeat, GivingUpEmptiesTheRecordAndLeaves) {
     struct Case {
-        const char* questtype;
+        QuestType questtype;
         int lv;
         bool hint;
         const char* view;
     };
-    const Case cases[] = {{"normal", 15, true, "mode_home"},
-                          {"normal", 16, false, "mode_home"},
-                          {"raid", 30, false, "mode_quest_raid"}};
+    const Case cases[] = {{QuestType::normal, 15, true, "mode_home"},
+                          {QuestType::normal, 16, false, "mode_home"},
+                          {QuestType::raid, 30, false, "mode_quest_raid"}};
     for (const Case& c : cases) {
         Defeated d(14, 0);
         d.f.fixture.game().state.MASTERS->lv = c.lv;
@@ -190,7 +190,7 @@ TEST(Defeat, GivingUpEmptiesTheRecordAndLeaves) {
         if (c.hint) continue;  // the view changes once the hint is closed
         ASSERT_TRUE(d.f.fixture.gm().lastAsked());
         EXPECT_EQ(d.f.fixture.gm().lastAsked()->view, c.view) << c.questtype;
-        if (std::string(c.questtype) == "raid") {
+        if (c.questtype == QuestType::raid) {
             EXPECT_EQ(d.f.fixture.gm().lastAsked()->post, (Json{{"no", 12}}));
         }
     }

@@ -10,6 +10,9 @@
 namespace game {
 namespace {
 
+// The id of a mover that is no occupant of the field.
+const UnitId kNobody{UnitType::none, 0};
+
 using testing::BattleFixture;
 
 // An open field of 15 rows, the bottom line on row 15.
@@ -20,7 +23,7 @@ class PushTest : public ::testing::Test {
         int index = 100;
         for (int row = from; row <= to; ++row)
             for (int col = 1; col <= kGridColumns; ++col)
-                if (!f.at(col, row)) f.put("block", ++index, col, row);
+                if (!f.at(col, row)) f.put(UnitType::block, ++index, col, row);
     }
     // The cell the unit's cell now refers to, from the cells.
     CellPos cellHolding(const UnitPtr& u) {
@@ -33,12 +36,12 @@ class PushTest : public ::testing::Test {
 };
 
 TEST_F(PushTest, EmptyOwnAndBossCells) {
-    const UnitPtr u = f.put("enemy", 1, 3, 8);
-    EXPECT_FALSE(f.view.pushing(UnitId{"enemy", 9}, 4, 8));
+    const UnitPtr u = f.put(UnitType::enemy, 1, 3, 8);
+    EXPECT_FALSE(f.view.pushing(UnitId{UnitType::enemy, 9}, 4, 8));
     EXPECT_FALSE(f.view.pushing(*u));
     EXPECT_EQ(f.at(3, 8), u);
     const UnitPtr boss = f.putBoss(2, 5, 6);
-    EXPECT_TRUE(f.view.pushing(UnitId{"dummy", 0}, 6, 5));
+    EXPECT_TRUE(f.view.pushing(kNobody, 6, 5));
     EXPECT_EQ(f.at(6, 5), boss);
     EXPECT_FALSE(boss->move);
 }
@@ -57,9 +60,9 @@ TEST_F(PushTest, QuarterOrderChoosesAmongTheThreeFreeCells) {
     for (const Case& c : cases) {
         BattleFixture g;
         g.openMap(15);
-        const UnitPtr u = g.put("player", 1, 3, 14);
+        const UnitPtr u = g.put(UnitType::player, 1, 3, 14);
         g.view.quarterOrder = [&] { return c.order; };
-        EXPECT_TRUE(g.view.pushing(UnitId{"dummy", 0}, 3, 14));
+        EXPECT_TRUE(g.view.pushing(kNobody, 3, 14));
         EXPECT_EQ(g.at(c.expected.col, c.expected.row), u)
             << c.order[0] << c.order[1] << c.order[2] << c.order[3];
         EXPECT_FALSE(g.at(3, 14));
@@ -67,11 +70,11 @@ TEST_F(PushTest, QuarterOrderChoosesAmongTheThreeFreeCells) {
 }
 
 TEST_F(PushTest, TheRandomOrderGivesEachFreeCellTheSameChance) {
-    const UnitPtr u = f.put("player", 1, 3, 14);
+    const UnitPtr u = f.put(UnitType::player, 1, 3, 14);
     std::map<CellPos, int> landed;
     const int trials = 3000;
     for (int i = 0; i < trials; ++i) {
-        ASSERT_TRUE(f.view.pushing(UnitId{"dummy", 0}, 3, 14));
+        ASSERT_TRUE(f.view.pushing(kNobody, 3, 14));
         const CellPos to = cellHolding(u);
         ++landed[to];
         f.view.cell(to)->obj = nullptr;
@@ -86,23 +89,23 @@ TEST_F(PushTest, TheRandomOrderGivesEachFreeCellTheSameChance) {
 
 TEST_F(PushTest, APartyUnitStaysInTheFourRowsBeforeTheBottomLine) {
     fillRows(11, 14);
-    const UnitPtr u = f.put("player", 1, 3, 14);  // replaces the block there
-    EXPECT_FALSE(f.view.pushing(UnitId{"dummy", 0}, 3, 14));
+    const UnitPtr u = f.put(UnitType::player, 1, 3, 14);  // replaces the block there
+    EXPECT_FALSE(f.view.pushing(kNobody, 3, 14));
     EXPECT_EQ(f.at(3, 14), u);
     EXPECT_FALSE(u->move);
 
     u->skill2 = 1;  // crossing the front line lets it go farther
-    EXPECT_TRUE(f.view.pushing(UnitId{"dummy", 0}, 3, 14));
+    EXPECT_TRUE(f.view.pushing(kNobody, 3, 14));
     const CellPos to = cellHolding(u);
     EXPECT_EQ(to.row, 10);
 }
 
 TEST_F(PushTest, AnEnemyIsNeverPushedOntoTheBottomLine) {
-    const UnitPtr u = f.put("enemy", 1, 3, 14);
-    f.put("block", 1, 2, 14);
-    f.put("block", 2, 4, 14);
-    f.put("block", 3, 3, 13);
-    EXPECT_TRUE(f.view.pushing(UnitId{"dummy", 0}, 3, 14));
+    const UnitPtr u = f.put(UnitType::enemy, 1, 3, 14);
+    f.put(UnitType::block, 1, 2, 14);
+    f.put(UnitType::block, 2, 4, 14);
+    f.put(UnitType::block, 3, 3, 13);
+    EXPECT_TRUE(f.view.pushing(kNobody, 3, 14));
     const CellPos to = cellHolding(u);
     EXPECT_LT(to.row, 15);
     EXPECT_EQ(std::abs(to.col - 3) + std::abs(to.row - 14), 2);
@@ -116,15 +119,15 @@ TEST_F(PushTest, TheSearchEndsAfterRingRowsPlusFour) {
         ++rings;
         return std::array<int, 4>{0, 1, 2, 3};
     };
-    EXPECT_FALSE(f.view.pushing(UnitId{"dummy", 0}, 3, 8));
+    EXPECT_FALSE(f.view.pushing(kNobody, 3, 8));
     EXPECT_EQ(rings, 15 + 4);
     EXPECT_EQ(f.at(3, 8), u);
 }
 
 TEST_F(PushTest, ADelayedSlideIsMarkedAtOnceAndArrivesAfterItsDelay) {
-    const UnitPtr u = f.put("enemy", 1, 3, 8);
+    const UnitPtr u = f.put(UnitType::enemy, 1, 3, 8);
     f.view.quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
-    ASSERT_TRUE(f.view.pushing(UnitId{"dummy", 0}, 3, 8, 500));
+    ASSERT_TRUE(f.view.pushing(kNobody, 3, 8, 500));
     EXPECT_TRUE(u->move);
     EXPECT_EQ(f.at(3, 7), u);  // the new cell is taken before the slide
     const MapCell* to = f.view.cell(3, 7);
@@ -146,8 +149,8 @@ TEST_F(PushTest, BossAnchorFromAnyOfItsCells) {
 }
 
 TEST_F(PushTest, ALandingBossPushesOccupantsOutOfItsBody) {
-    const UnitPtr a = f.put("player", 1, 3, 12);
-    const UnitPtr b = f.put("enemy", 2, 4, 11);
+    const UnitPtr a = f.put(UnitType::player, 1, 3, 12);
+    const UnitPtr b = f.put(UnitType::enemy, 2, 4, 11);
     const UnitPtr boss = f.putBoss(1, 3, 12);
     for (const CellPos p : {CellPos{3, 12}, CellPos{4, 12}, CellPos{3, 11}, CellPos{4, 11}})
         EXPECT_EQ(f.at(p.col, p.row), boss);
@@ -163,7 +166,7 @@ TEST_F(PushTest, ALandingBossPushesOccupantsOutOfItsBody) {
 
 TEST_F(PushTest, PlacingOnABossBodyTakesTheNearestFreeCell) {
     f.putBoss(1, 3, 12);
-    const UnitPtr u = f.put("player", 1, 1, 1);
+    const UnitPtr u = f.put(UnitType::player, 1, 1, 1);
     f.view.cell(1, 1)->obj = nullptr;
     f.view.quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
     const auto placed = f.view.placeUnit(u, 4, 11);
@@ -177,10 +180,10 @@ TEST_F(PushTest, PlacingOnABossBodyTakesTheNearestFreeCell) {
 TEST_F(PushTest, AnOccupantWithNoPlaceLeavesTheField) {
     testing::LogCapture log;
     fillRows(1, 14);
-    const UnitPtr stuck = f.put("enemy", 4, 3, 8);
+    const UnitPtr stuck = f.put(UnitType::enemy, 4, 3, 8);
     f.view.state().enemyData[4] = stuck;
     f.view.state().enemyQty = 5;
-    const UnitPtr newcomer = f.put("enemy", 5, 1, 15);
+    const UnitPtr newcomer = f.put(UnitType::enemy, 5, 1, 15);
     f.view.cell(1, 15)->obj = nullptr;
     ASSERT_TRUE(f.view.placeUnit(newcomer, 3, 8));
     EXPECT_EQ(f.at(3, 8), newcomer);

@@ -26,7 +26,7 @@ const Kind kKinds[] = {
 TEST(EffectCues, ASecondCueOfAKindReplacesTheFirstAndThenGoes) {
     for (const Kind& k : kKinds) {
         StrikeFixture f;
-        UnitPtr u = f.unit("player", 1, 3, 10);
+        UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
         const int before = u->numChildren();
         (f.view->*k.cue)(u);
         auto first = (*u).*k.field;
@@ -42,7 +42,7 @@ TEST(EffectCues, ASecondCueOfAKindReplacesTheFirstAndThenGoes) {
 
 TEST(EffectCues, TheShieldStaysHiddenUntilTheNextShieldReplacesIt) {
     StrikeFixture f;
-    UnitPtr u = f.unit("player", 1, 3, 10);
+    UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
     f.view->shieldSkillEffect(u);
     auto first = u->shieldSkillEffect;
     f.ms(600);
@@ -55,7 +55,7 @@ TEST(EffectCues, TheShieldStaysHiddenUntilTheNextShieldReplacesIt) {
 
 TEST(EffectCues, KindsPlayTogetherAndAUnitRemovedStopsThem) {
     StrikeFixture f;
-    UnitPtr u = f.unit("player", 1, 3, 10);
+    UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
     f.view->healEffect(u);
     f.view->skillEffect(u);
     f.ms(100);
@@ -75,7 +75,7 @@ TEST(EffectCues, KindsPlayTogetherAndAUnitRemovedStopsThem) {
 // The whole support cue, its particles with the blades, fades in, turns and grows as one.
 TEST(EffectCues, TheSupportCueTurnsGrowsAndFadesAsOneWithItsParticles) {
     StrikeFixture f;
-    UnitPtr u = f.unit("player", 1, 3, 10);
+    UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
     f.view->supportEffect(u);
     const auto cue = u->supportEffect;
     ASSERT_TRUE(cue);
@@ -98,7 +98,7 @@ TEST(EffectCues, TheSupportCueTurnsGrowsAndFadesAsOneWithItsParticles) {
 
 TEST(EffectCues, MissesRiseInTheEffectLayerAndOverlap) {
     StrikeFixture f;
-    UnitPtr u = f.unit("enemy", 1, 3, 6);
+    UnitPtr u = f.unit(UnitType::enemy, 1, 3, 6);
     f.view->missEffect(u);
     f.view->missEffect(u);
     ASSERT_EQ(f.view->layers().effectGroup->numChildren(), 2);

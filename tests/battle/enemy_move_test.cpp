@@ -47,9 +47,9 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
          {2, 2},
          true,
          [](ModeGameFixture& f, std::vector<UnitPtr>&) {
-             f.put("block", 1, 2, 13);
-             f.put("block", 2, 3, 13);
-             f.put("block", 3, 4, 13);
+             f.put(UnitType::block, 1, 2, 13);
+             f.put(UnitType::block, 2, 3, 13);
+             f.put(UnitType::block, 3, 4, 13);
          }},
         {"two movers into one cell: exactly one moves",
          {{2, 7}},
@@ -94,7 +94,7 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
          [](ModeGameFixture& f, std::vector<UnitPtr>&) {
              auto boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
              f.view->layers().charaGroup->insert(boss);
-             boss->type = "boss";
+             boss->type = UnitType::boss;
              boss->index = 9;
              boss->hp = 100;
              const MapCell* anchor = f.view->cell(3, 5);
@@ -118,10 +118,11 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
         ModeGameFixture f;
         f.openMap(14);
         for (std::size_t i = 0; i < c.party.size(); ++i)
-            f.put("player", static_cast<int>(i) + 1, c.party[i].col, c.party[i].row);
+            f.put(UnitType::player, static_cast<int>(i) + 1, c.party[i].col, c.party[i].row);
         std::vector<UnitPtr> foes;
         for (std::size_t i = 0; i < c.foes.size(); ++i) {
-            auto u = f.put("enemy", static_cast<int>(i) + 1, c.foes[i].at.col, c.foes[i].at.row);
+            auto u =
+                f.put(UnitType::enemy, static_cast<int>(i) + 1, c.foes[i].at.col, c.foes[i].at.row);
             for (const auto& [dx, dy] : c.foes[i].range) u->range.set(dx, dy, true);
             foes.push_back(u);
         }
@@ -147,8 +148,8 @@ TEST(EnemyMove, TheTutorialStageNeverWanders) {
     f.openMap(14);
     f.view->state().area = 1;
     f.view->state().stage = 1;
-    f.put("player", 1, 1, 12);
-    auto e = f.put("enemy", 1, 3, 5);
+    f.put(UnitType::player, 1, 1, 12);
+    auto e = f.put(UnitType::enemy, 1, 3, 5);
     f.scriptDraws({2});  // only the support draw
     f.view->state().phase = BattlePhase::enemyMove;
     f.view->enemyMove();
@@ -160,10 +161,10 @@ TEST(EnemyMove, TheTutorialStageNeverWanders) {
 TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
     ModeGameFixture f;
     f.openMap(14);
-    f.put("player", 1, 1, 12);
+    f.put(UnitType::player, 1, 1, 12);
     auto boss = std::make_shared<BattleUnit>(&f.fixture.p().stage());
     f.view->layers().charaGroup->insert(boss);
-    boss->type = "boss";
+    boss->type = UnitType::boss;
     boss->index = 1;
     boss->hp = boss->maxhp = 100;
     boss->skill1 = kHealSkill;
@@ -186,7 +187,7 @@ TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
 TEST(EnemyMove, DoesNothingOutsideItsPhase) {
     ModeGameFixture f;
     f.openMap(14);
-    f.put("player", 1, 1, 12);
+    f.put(UnitType::player, 1, 1, 12);
     f.view->state().phase = BattlePhase::stay;
     f.view->enemyMove();
     EXPECT_EQ(f.view->state().phase, BattlePhase::stay);

@@ -24,8 +24,8 @@ std::size_t leftOnField(const ModeGame& v) {
 }
 
 // Lays the item at the cell's centre and waits for its fade-in.
-std::shared_ptr<FieldItem> lay(ModeGameFixture& f, const std::string& type,
-                               const std::string& setType, Spot at, int turn, double power) {
+std::shared_ptr<FieldItem> lay(ModeGameFixture& f, const std::string& type, UnitType setType,
+                               Spot at, int turn, double power) {
     const MapCell* c = f.view->cell(at.col, at.row);
     auto item = f.view->items().setItem(type, setType, c->x, c->y, turn, power);
     f.ms(350);
@@ -34,7 +34,7 @@ std::shared_ptr<FieldItem> lay(ModeGameFixture& f, const std::string& type,
 
 UnitPtr putBoss(ModeGameFixture& f, int col, int row, double hp) {
     // col, row: the anchor (lower-left) cell of its body.
-    auto boss = f.put("boss", 1, col, row, hp);
+    auto boss = f.put(UnitType::boss, 1, col, row, hp);
     f.view->bossMapFunc("set", col, row, boss);
     boss->x = f.view->cell(col, row)->x + kGrid / 2;
     boss->y = f.view->cell(col, row)->y - kGrid / 2;
@@ -63,8 +63,8 @@ TEST(FieldGold, APassCollectsWhatPartyUnitsStandOnAndWhatReachedTheBottomLine) {
         ModeGameFixture f;
         f.openMap(14);
         f.view->state().bottomLine = c.bottomLine;
-        f.put("player", 1, c.party.col, c.party.row, c.partyHp);
-        f.put("enemy", 1, 5, 10);  // enemies never collect
+        f.put(UnitType::player, 1, c.party.col, c.party.row, c.partyHp);
+        f.put(UnitType::enemy, 1, 5, 10);  // enemies never collect
         for (const Spot& p : c.piles) f.view->items().makeDropGold(p.col, p.row, 50);
         f.ms(350);
         f.view->items().checkGetItem(false);
@@ -88,7 +88,7 @@ TEST(FieldGold, PilesNeedACellAndGoldAndKeepGrowingKeys) {
     f.view->items().makeDropGold(2, 5, 50);
     f.view->items().makeDropGold(2, 14, 20);
     f.ms(350);
-    f.put("player", 1, 2, 13);
+    f.put(UnitType::player, 1, 2, 13);
     f.view->items().checkGetItem(false);  // the bottom-line pile
     f.view->items().makeDropGold(3, 5, 30);
     std::vector<int> keys;
@@ -100,7 +100,7 @@ TEST(FieldGold, APileBehindTheBottomLineGoesWithTheTurnUncollected) {
     ModeGameFixture f;
     f.openMap(14);
     f.view->state().bottomLine = 12;
-    f.put("player", 1, 1, 11);
+    f.put(UnitType::player, 1, 1, 11);
     f.view->items().makeDropGold(4, 13, 50);
     f.ms(350);
     f.view->changeTurn(BattlePhase::stay, 10);
@@ -118,7 +118,7 @@ TEST(FieldGold, ATapCollectsInAnyPhaseOnceAndRunsTheClearTest) {
         ++clearTests;
         return false;
     };
-    f.put("player", 1, 1, 12);
+    f.put(UnitType::player, 1, 1, 12);
     f.view->items().makeDropGold(2, 10, 50);
     // Not touchable during its fade-in.
     auto& stage = f.fixture.p().stage();
@@ -205,49 +205,53 @@ TEST(FieldGold, TheGoldNumberGrowsWithTheAmountAndShowsLossesWithTheirSign) {
 struct ItemCase {
     const char* what;
     const char* type;
-    const char* setType;
-    const char* standing;  // "player", "enemy" or "boss"
-    double hp;             // of the one standing there (max 100)
-    int skill;             // 0: none
-    bool springs;          // the item is used and leaves the list
-    const char* state;     // the state it set ("" none)
-    int strike;            // the thorn's strike (0 none)
+    UnitType setType;
+    UnitType standing;  // player, enemy or boss
+    double hp;          // of the one standing there (max 100)
+    int skill;          // 0: none
+    bool springs;       // the item is used and leaves the list
+    const char* state;  // the state it set ("" none)
+    int strike;         // the thorn's strike (0 none)
 };
 
 TEST(FieldItems, APassSpringsTrapsOnTheOtherSideAndPortionsOnLivingPartyUnits) {
     const ItemCase cases[] = {
-        {"a wounded party unit drinks a portion", "portion", "player", "player", 40, 0, true, "",
-         0},
-        {"a downed party unit leaves the portion", "portion", "player", "player", 0, 0, false, "",
-         0},
-        {"an enemy leaves the portion", "portion", "player", "enemy", 40, 0, false, "", 0},
-        {"an enemy's silk on a party unit", "SpiderSilk", "enemy", "player", 100, 0, true,
-         "Confine", 0},
-        {"a boss's trap on a party unit", "ParalysisTrap", "boss", "player", 100, 0, true,
-         "Paralysis", 0},
-        {"a downed party unit springs an enemy trap", "SpiderSilk", "enemy", "player", 0, 0, true,
-         "Confine", 0},
-        {"an enemy on its own side's trap", "SpiderSilk", "enemy", "enemy", 100, 0, false, "", 0},
-        {"an enemy on the party's trap", "ParalysisTrap", "player", "enemy", 100, 0, true,
-         "Paralysis", 0},
-        {"a floating party unit over an enemy trap", "Thorn", "enemy", "player", 100, kFloating,
+        {"a wounded party unit drinks a portion", "portion", UnitType::player, UnitType::player, 40,
+         0, true, "", 0},
+        {"a downed party unit leaves the portion", "portion", UnitType::player, UnitType::player, 0,
+         0, false, "", 0},
+        {"an enemy leaves the portion", "portion", UnitType::player, UnitType::enemy, 40, 0, false,
+         "", 0},
+        {"an enemy's silk on a party unit", "SpiderSilk", UnitType::enemy, UnitType::player, 100, 0,
+         true, "Confine", 0},
+        {"a boss's trap on a party unit", "ParalysisTrap", UnitType::boss, UnitType::player, 100, 0,
+         true, "Paralysis", 0},
+        {"a downed party unit springs an enemy trap", "SpiderSilk", UnitType::enemy,
+         UnitType::player, 0, 0, true, "Confine", 0},
+        {"an enemy on its own side's trap", "SpiderSilk", UnitType::enemy, UnitType::enemy, 100, 0,
          false, "", 0},
-        {"a guarded unit uses the trap up but keeps free", "SpiderSilk", "enemy", "player", 100,
-         kConfineGuard, true, "", 0},
-        {"a thorn takes its share of max hp", "Thorn", "player", "enemy", 100, 0, true, "", 30},
-        {"a boss takes a quarter of the share", "Thorn", "player", "boss", 100, 0, true, "", 7},
+        {"an enemy on the party's trap", "ParalysisTrap", UnitType::player, UnitType::enemy, 100, 0,
+         true, "Paralysis", 0},
+        {"a floating party unit over an enemy trap", "Thorn", UnitType::enemy, UnitType::player,
+         100, kFloating, false, "", 0},
+        {"a guarded unit uses the trap up but keeps free", "SpiderSilk", UnitType::enemy,
+         UnitType::player, 100, kConfineGuard, true, "", 0},
+        {"a thorn takes its share of max hp", "Thorn", UnitType::player, UnitType::enemy, 100, 0,
+         true, "", 30},
+        {"a boss takes a quarter of the share", "Thorn", UnitType::player, UnitType::boss, 100, 0,
+         true, "", 7},
     };
     for (const ItemCase& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        UnitPtr unit = std::string(c.standing) == "boss" ? putBoss(f, 2, 11, c.hp)
-                                                         : f.put(c.standing, 1, 3, 11, c.hp);
+        UnitPtr unit = c.standing == UnitType::boss ? putBoss(f, 2, 11, c.hp)
+                                                    : f.put(c.standing, 1, 3, 11, c.hp);
         unit->maxhp = 100;
         if (c.skill) unit->skill1 = c.skill;
         // On the boss's upper-right cell: any of its four springs the trap.
         const std::string type = c.type;
         const double power = type == "portion" ? 2000 : type == "Thorn" ? 0.3 : 2;
-        const Spot at{3, std::string(c.standing) == "boss" ? 10 : 11};
+        const Spot at{3, c.standing == UnitType::boss ? 10 : 11};
         auto item = lay(f, type, c.setType, at, type == "portion" ? -1 : 10, power);
         f.view->items().checkGetItem(false);
         f.ms(350);
@@ -263,7 +267,7 @@ TEST(FieldItems, APassSpringsTrapsOnTheOtherSideAndPortionsOnLivingPartyUnits) {
             const StrikeCall& s = f.view->recordedStrikes[0];
             EXPECT_EQ(s.target, unit) << c.what;
             EXPECT_EQ(s.attacker->attack, c.strike) << c.what;
-            EXPECT_EQ(s.attacker->type, "") << c.what;
+            EXPECT_EQ(s.attacker->type, UnitType::none) << c.what;
             EXPECT_EQ(s.mode, "noavoid") << c.what;
         } else {
             EXPECT_TRUE(f.view->recordedStrikes.empty()) << c.what;
@@ -279,10 +283,10 @@ TEST(FieldItems, APassSpringsTrapsOnTheOtherSideAndPortionsOnLivingPartyUnits) {
 TEST(FieldItems, TrapsAgeAtTheInputPhaseAndSpringBeforeTheyExpire) {
     ModeGameFixture f;
     f.openMap(14);
-    auto unit = f.put("player", 1, 1, 12);
-    auto lastTurn = lay(f, "SpiderSilk", "enemy", {4, 10}, 1, 2);
-    auto lasting = lay(f, "Thorn", "enemy", {5, 10}, 3, 0.3);
-    auto forever = lay(f, "portion", "player", {6, 10}, -1, 2000);
+    auto unit = f.put(UnitType::player, 1, 1, 12);
+    auto lastTurn = lay(f, "SpiderSilk", UnitType::enemy, {4, 10}, 1, 2);
+    auto lasting = lay(f, "Thorn", UnitType::enemy, {5, 10}, 3, 0.3);
+    auto forever = lay(f, "portion", UnitType::player, {6, 10}, -1, 2000);
     // The passes before the enemies' move and the attack leave lifetimes alone.
     f.view->items().checkGetItem(false);
     EXPECT_EQ(lastTurn->turn, 1);
@@ -294,7 +298,7 @@ TEST(FieldItems, TrapsAgeAtTheInputPhaseAndSpringBeforeTheyExpire) {
     EXPECT_EQ(lasting->turn, 2);
     EXPECT_EQ(forever->turn, -1);
     // ...and one nobody stepped on expires in it.
-    auto other = lay(f, "ParalysisTrap", "enemy", {2, 10}, 1, 2);
+    auto other = lay(f, "ParalysisTrap", UnitType::enemy, {2, 10}, 1, 2);
     f.view->items().checkGetItem(true);
     EXPECT_EQ(other->turn, 0);
     f.ms(350);
@@ -306,17 +310,17 @@ TEST(FieldItems, TrapsAgeAtTheInputPhaseAndSpringBeforeTheyExpire) {
 TEST(FieldItems, DeleteTrapTakesOnlyThatSidesItemsOfThatKindOnTheCell) {
     ModeGameFixture f;
     f.openMap(14);
-    lay(f, "Thorn", "player", {2, 10}, 10, 0.3);
-    lay(f, "Thorn", "enemy", {2, 10}, 10, 0.3);
-    lay(f, "SpiderSilk", "player", {2, 10}, 10, 2);
-    lay(f, "Thorn", "player", {3, 10}, 10, 0.3);
+    lay(f, "Thorn", UnitType::player, {2, 10}, 10, 0.3);
+    lay(f, "Thorn", UnitType::enemy, {2, 10}, 10, 0.3);
+    lay(f, "SpiderSilk", UnitType::player, {2, 10}, 10, 2);
+    lay(f, "Thorn", UnitType::player, {3, 10}, 10, 0.3);
     const MapCell* c = f.view->cell(2, 10);
-    f.view->items().deleteTrap("Thorn", "player", c->x + 10, c->y - 10);
+    f.view->items().deleteTrap("Thorn", UnitType::player, c->x + 10, c->y - 10);
     std::vector<int> keys;
     for (const auto& [k, item] : f.view->state().itemData) keys.push_back(k);
     EXPECT_EQ(keys, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(f.view->layers().itemGroup->children().size(), 3u);
-    EXPECT_EQ(f.view->items().setItem("Gem", "player", c->x, c->y, 10, 1), nullptr);
+    EXPECT_EQ(f.view->items().setItem("Gem", UnitType::player, c->x, c->y, 10, 1), nullptr);
 }
 
 struct PortionDrop {
@@ -337,10 +341,10 @@ TEST(FieldItems, APortionIsDraggedOntoAUnitOrACellWithoutPassingTheTurn) {
     for (const PortionDrop& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        auto unit = f.put("player", 1, 3, 11, c.hp);
+        auto unit = f.put(UnitType::player, 1, 3, 11, c.hp);
         unit->maxhp = 100;
-        f.put("enemy", 1, 1, 11);
-        auto item = lay(f, "portion", "player", {2, 12}, -1, 2000);
+        f.put(UnitType::enemy, 1, 1, 11);
+        auto item = lay(f, "portion", UnitType::player, {2, 12}, -1, 2000);
         auto& stage = f.fixture.p().stage();
         const double ox = f.view->layers().mapBaseGroup->x, oy = f.view->layers().mapBaseGroup->y;
         stage.fingerDown(0, item->obj->x + ox, item->obj->y + oy);
@@ -382,7 +386,7 @@ TEST(FieldItems, APortionIsDraggedOntoAUnitOrACellWithoutPassingTheTurn) {
 TEST(FieldItems, APortionIsNotPickedUpOutsideTheInputPhase) {
     ModeGameFixture f;
     f.openMap(14);
-    auto item = lay(f, "portion", "player", {2, 12}, -1, 2000);
+    auto item = lay(f, "portion", UnitType::player, {2, 12}, -1, 2000);
     f.view->state().phase = BattlePhase::enemyMove;
     auto& stage = f.fixture.p().stage();
     stage.fingerDown(0, item->obj->x + f.view->layers().mapBaseGroup->x,
@@ -394,13 +398,13 @@ TEST(FieldItems, APortionIsNotPickedUpOutsideTheInputPhase) {
 TEST(FieldDrops, WhatAKillLeavesIsPickedUpByTheUnitThatWalksOntoIt) {
     ModeGameFixture f;
     f.openMap(14);
-    auto unit = f.put("player", 1, 3, 12, 30);
+    auto unit = f.put(UnitType::player, 1, 3, 12, 30);
     unit->maxhp = 100;
-    auto other = f.put("player", 2, 5, 12);
+    auto other = f.put(UnitType::player, 2, 5, 12);
     // What the kill of two enemies in front of them lays on their cells.
     f.view->items().makeDropGold(3, 11, 50);
     const MapCell* fell = f.view->cell(5, 11);
-    f.view->items().setItem("portion", "player", fell->x, fell->y, -1, 2000);
+    f.view->items().setItem("portion", UnitType::player, fell->x, fell->y, -1, 2000);
     f.ms(350);
     f.view->allMove("front");
     f.ms(900);

@@ -79,7 +79,7 @@ const std::vector<Member>& members() {
 }
 
 struct Field : testing::AttackField {
-    explicit Field(const std::string& side) : AttackField(side, kCol, kShotRow) {}
+    explicit Field(UnitType side) : AttackField(side, kCol, kShotRow) {}
 
     ScriptRun run(int no, const std::function<void(double)>& atFrame = nullptr) {
         return AttackField::run(no, atFrame, 2000);
@@ -255,8 +255,8 @@ TEST(FixedDirectionShotScripts, TheColumnVolleysPulseSwellsOnlyThePicture) {
 // shots go with it and its blow finds nobody. Done comes once either way.
 TEST(FixedDirectionShotScripts, AnAttackerFelledMidAttackKeepsItsStepsAndIsDoneOnce) {
     for (const Member& m : members()) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(m.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side));
             const auto field = [&] {
                 auto f = std::make_unique<Field>(side);
                 f->arm(m.no);

@@ -55,7 +55,7 @@ class ModeGameFixture {
         parts.calls.clear();
     }
 
-    UnitPtr put(const std::string& type, int index, int col, int row, double hp = 10) {
+    UnitPtr put(UnitType type, int index, int col, int row, double hp = 10) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
         view->layers().charaGroup->insert(u);
         u->type = type;
@@ -66,9 +66,9 @@ class ModeGameFixture {
         u->x = c->x;
         u->y = c->y;
         c->obj = u;
-        if (type == "player") view->state().playerData[index] = u;
-        if (type == "enemy") view->state().enemyData[index] = u;
-        if (type == "block") view->state().blockData[index] = u;
+        if (type == UnitType::player) view->state().playerData[index] = u;
+        if (type == UnitType::enemy) view->state().enemyData[index] = u;
+        if (type == UnitType::block) view->state().blockData[index] = u;
         return u;
     }
     // A range reaching the given offsets (dy positive toward the party for enemies).

@@ -136,8 +136,8 @@ TEST(NearestShotScripts, RandomVolleysDrawFromEveryOpponentInRange) {
                           {130, {{-1, -1}, {1, -1}, {1, 1}}},
                           {131, {{-2, -2}, {1, -1}, {2, 2}}}};
     for (const Case& c : cases) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(c.no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(c.no) + " " + to_string(side));
             std::set<Cell> struck;
             for (std::uint64_t seed = 1; seed <= 12; ++seed) {
                 Field f(side);
@@ -257,19 +257,19 @@ TEST(NearestShotScripts, VolleysStrikeOncePerShotOrStepOnceOnAnEmptyField) {
 // its right and strikes what stands there, an enemy's stays in its own cell.
 TEST(NearestShotScripts, TheBowShootsAtFiveHundredAndFallsBackToTheRight) {
     struct Case {
-        const char* side;
+        UnitType side;
         Cell placed;
         std::size_t hits;
     };
-    for (const Case c : {Case{"player", {0, -4}, 1}, Case{"enemy", {0, -4}, 1},
-                         Case{"player", {1, 0}, 1}, Case{"enemy", {1, 0}, 0}}) {
-        SCOPED_TRACE(std::string(c.side) + " " + std::to_string(c.placed.x));
+    for (const Case c : {Case{UnitType::player, {0, -4}, 1}, Case{UnitType::enemy, {0, -4}, 1},
+                         Case{UnitType::player, {1, 0}, 1}, Case{UnitType::enemy, {1, 0}, 0}}) {
+        SCOPED_TRACE(std::string(to_string(c.side)) + " " + std::to_string(c.placed.x));
         Field f(c.side);
         f.arm(25);
         const int col = kCol + (c.placed.x == 0 ? 0 : 1);
         const int row = kRow + f.sign * c.placed.y;
         const UnitPtr target =
-            f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+            f.h.put(f.attacker->isParty() ? UnitType::enemy : UnitType::player, 10, col, row, 1e6);
         const ScriptRun run = f.run(25);
         EXPECT_EQ(run.doneCalls, 1);
         ASSERT_TRUE(run.doneAtMs);
@@ -287,8 +287,8 @@ TEST(NearestShotScripts, TheBowShootsAtFiveHundredAndFallsBackToTheRight) {
 // flash of 4 fade after it.
 TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
     for (const int no : {4, 82, 191, 196}) {
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(no) + " " + to_string(side));
             Field f(side);
             f.arm(no);
             const ActionScript* s = f.h.scripts.find(attackModuleOf(side, no));
@@ -297,7 +297,8 @@ TEST(NearestShotScripts, OrbsFlyAfterTheirGrowthAndAreDoneAsTheyEnd) {
             for (Cell c : testing::readPattern(*s->range, false)) {
                 const int col = kCol + f.sign * c.x, row = kRow + f.sign * c.y;
                 if (!f.h.view.gridCheck(col, row)) continue;
-                target = f.h.put(f.attacker->isParty() ? "enemy" : "player", 10, col, row, 1e6);
+                target = f.h.put(f.attacker->isParty() ? UnitType::enemy : UnitType::player, 10,
+                                 col, row, 1e6);
                 break;
             }
             ASSERT_TRUE(target);

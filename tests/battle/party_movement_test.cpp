@@ -105,13 +105,14 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
         f.openMap(14);
         std::vector<UnitPtr> party;
         for (std::size_t i = 0; i < c.party.size(); ++i) {
-            auto u = f.put("player", static_cast<int>(i) + 1, c.party[i].col, c.party[i].row);
+            auto u =
+                f.put(UnitType::player, static_cast<int>(i) + 1, c.party[i].col, c.party[i].row);
             u->spMax = 30;
             u->special = 1;  // only a unit with a special takes points
             party.push_back(u);
         }
         for (std::size_t i = 0; i < c.enemies.size(); ++i)
-            f.put("enemy", static_cast<int>(i) + 1, c.enemies[i].col, c.enemies[i].row);
+            f.put(UnitType::enemy, static_cast<int>(i) + 1, c.enemies[i].col, c.enemies[i].row);
         if (c.setUp) c.setUp(f, party);
         f.view->allMove(c.direction);
         // A refused move passes the field at once; a move only once the enemies' turn starts.
@@ -135,7 +136,7 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
 TEST(AllMove, OnlyInTheInputPhaseWithNothingHeld) {
     ModeGameFixture f;
     f.openMap(14);
-    auto u = f.put("player", 1, 1, 12);
+    auto u = f.put(UnitType::player, 1, 1, 12);
     f.view->state().phase = BattlePhase::pause;
     f.view->allMove("front");
     EXPECT_EQ(f.view->state().turn, 0);
@@ -197,9 +198,9 @@ TEST(Drag, DropsFollowTheHoldTimeClampsAndSwapRules) {
     for (const DragCase& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        UnitPtr held = f.put("player", 1, c.from.col, c.from.row);
-        UnitPtr other = f.put("player", 2, 6, 12);
-        f.put("enemy", 1, 4, 12);
+        UnitPtr held = f.put(UnitType::player, 1, c.from.col, c.from.row);
+        UnitPtr other = f.put(UnitType::player, 2, 6, 12);
+        f.put(UnitType::enemy, 1, 4, 12);
         if (c.setUp) c.setUp(f, held);
         const MapCell* from = f.view->cell(c.from.col, c.from.row);
         const MapCell* to = f.view->cell(c.to.col, c.to.row);
@@ -252,7 +253,7 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
         f.view->state().area = 1;
         f.view->state().stage = 1;
         f.view->state().bottomLine = c.bottomLine;
-        f.put("player", 1, 2, c.bottomLine - 2);
+        f.put(UnitType::player, 1, 2, c.bottomLine - 2);
         f.view->allMove(c.direction);
         const std::set<std::string>& stories = f.view->scratch().storyShown;
         if (c.story) {
@@ -292,18 +293,18 @@ namespace {
 TEST(StatusCards, ATapWithinTheRedRangeWindowOpensTheCard) {
     struct Case {
         const char* what;
-        const char* type;
+        UnitType type;
         double tapAfter;  // ms after the second touch
         bool opens;
     };
-    const Case cases[] = {{"party unit, quick tap", "player", 100, true},
-                          {"party unit, late tap", "player", 400, false},
-                          {"enemy, quick tap", "enemy", 100, true},
-                          {"enemy, late tap", "enemy", 400, false}};
+    const Case cases[] = {{"party unit, quick tap", UnitType::player, 100, true},
+                          {"party unit, late tap", UnitType::player, 400, false},
+                          {"enemy, quick tap", UnitType::enemy, 100, true},
+                          {"enemy, late tap", UnitType::enemy, 400, false}};
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        const bool party = std::string(c.type) == "player";
+        const bool party = c.type == UnitType::player;
         auto u = f.put(c.type, 1, 2, party ? 12 : 5);
         u->rangeImage = u->newGroup();
         u->skillRangeImage[1] = u->newGroup();
@@ -349,7 +350,7 @@ namespace {
 TEST(AllMove, WithABossPlacedTheBossEntryRunsInsteadOfTheEnemiesMove) {
     ModeGameFixture f;
     f.openMap(14);
-    f.put("player", 1, 1, 12);
+    f.put(UnitType::player, 1, 1, 12);
     f.view->state().bossSetFlag = true;
     f.view->allMove("front");
     f.ms(400);

@@ -24,7 +24,7 @@ class ShotFixture : public BattleFixture {
   public:
     ShotFixture() {
         openMap(14);
-        shooter = put("player", 1, 3, 10);
+        shooter = put(UnitType::player, 1, 3, 10);
         shooter->attack = 12.2;
         shooter->atb = 3;
     }
@@ -50,7 +50,8 @@ class ShotFixture : public BattleFixture {
         fixture.frames(30);
         for (std::size_t i = before; i < view.recordedStrikes.size(); ++i) {
             const StrikeCall& c = view.recordedStrikes[i];
-            out.struck.push_back(c.target->type + "_" + std::to_string(c.target->index));
+            out.struck.push_back(std::string(to_string(c.target->type)) + "_" +
+                                 std::to_string(c.target->index));
         }
         return out;
     }
@@ -70,8 +71,8 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
     const ShotCase cases[] = {
         {"pierce 1 stops on the first of two",
          [](ShotFixture& f) {
-             f.put("enemy", 1, 3, 8);
-             f.put("enemy", 2, 3, 6);
+             f.put(UnitType::enemy, 1, 3, 8);
+             f.put(UnitType::enemy, 2, 3, 6);
          },
          1,
          51 * 6,
@@ -79,8 +80,8 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
          {"enemy_1"}},
         {"pierce 2 strikes both",
          [](ShotFixture& f) {
-             f.put("enemy", 1, 3, 8);
-             f.put("enemy", 2, 3, 6);
+             f.put(UnitType::enemy, 1, 3, 8);
+             f.put(UnitType::enemy, 2, 3, 6);
          },
          2,
          51 * 6,
@@ -95,9 +96,9 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
         {"nobody on the way", [](ShotFixture&) {}, 1, 51 * 6, 10, {}},
         {"through an ally, stopped by a block",
          [](ShotFixture& f) {
-             f.put("player", 2, 3, 9);
-             f.put("block", 1, 3, 7);
-             f.put("enemy", 1, 3, 6);
+             f.put(UnitType::player, 2, 3, 9);
+             f.put(UnitType::block, 1, 3, 7);
+             f.put(UnitType::enemy, 1, 3, 6);
          },
          1,
          51 * 6,
@@ -105,8 +106,8 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
          {"block_1"}},
         {"a moving unit uses the hit",
          [](ShotFixture& f) {
-             f.put("enemy", 1, 3, 8)->move = true;
-             f.put("enemy", 2, 3, 6);
+             f.put(UnitType::enemy, 1, 3, 8)->move = true;
+             f.put(UnitType::enemy, 2, 3, 6);
          },
          1,
          51 * 6,
@@ -114,8 +115,8 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
          {"enemy_1"}},
         {"a downed opponent is passed over",
          [](ShotFixture& f) {
-             f.put("enemy", 1, 3, 8)->hp = 0;
-             f.put("enemy", 2, 3, 6);
+             f.put(UnitType::enemy, 1, 3, 8)->hp = 0;
+             f.put(UnitType::enemy, 2, 3, 6);
          },
          1,
          51 * 6,
@@ -123,8 +124,8 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
          {"enemy_2"}},
         {"distance 0 checks the one cell a step reaches",
          [](ShotFixture& f) {
-             f.put("enemy", 1, 3, 9);
-             f.put("enemy", 2, 3, 8);
+             f.put(UnitType::enemy, 1, 3, 9);
+             f.put(UnitType::enemy, 2, 3, 8);
          },
          5,
          0,
@@ -132,8 +133,8 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
          {"enemy_1"}},
         {"the distance ends before the second",
          [](ShotFixture& f) {
-             f.put("enemy", 1, 3, 9);
-             f.put("enemy", 2, 3, 7);
+             f.put(UnitType::enemy, 1, 3, 9);
+             f.put(UnitType::enemy, 2, 3, 7);
          },
          5,
          51 * 2,
@@ -155,7 +156,7 @@ TEST(Shots, StrikeWhatTheyPassOverUpToTheirPierce) {
 
 TEST(Shots, TheAttributeFlightStrikesWithTheRoundedAttackAndTheGivenAttribute) {
     ShotFixture f;
-    f.put("enemy", 1, 3, 8);
+    f.put(UnitType::enemy, 1, 3, 8);
     f.fly(1, 200, 10, 5);
     ASSERT_EQ(f.view.recordedStrikes.size(), 1u);
     EXPECT_EQ(f.view.recordedStrikes[0].power, 13);
@@ -176,7 +177,7 @@ TEST(Shots, AShooterThatFallsStillStrikesOneThatLeftTookItsShotAndEachEndsOnce) 
     };
     for (const Case& c : cases) {
         ShotFixture f;
-        f.put("enemy", 1, 3, 5);
+        f.put(UnitType::enemy, 1, 3, 5);
         const Flight fl = f.fly(1, 51 * 8, 5, {}, [&] { c.fall(f); });
         EXPECT_EQ(fl.struck, c.struck) << c.what;
         EXPECT_EQ(fl.ends, 1) << c.what;

@@ -67,13 +67,12 @@ class RecordedItems final : public Recorded<FieldItems> {
     bool getGold(const std::shared_ptr<GoldPile>& pile, platform::TouchPhase phase) override {
         return inner_->getGold(pile, phase);
     }
-    std::shared_ptr<FieldItem> setItem(const std::string& type, const std::string& setType,
-                                       double x, double y, int turn, double power) override {
-        write("setItem " + type + " " + setType);
+    std::shared_ptr<FieldItem> setItem(const std::string& type, UnitType setType, double x,
+                                       double y, int turn, double power) override {
+        write("setItem " + type + " " + to_string(setType));
         return inner_->setItem(type, setType, x, y, turn, power);
     }
-    void deleteTrap(const std::string& type, const std::string& setType, double x,
-                    double y) override {
+    void deleteTrap(const std::string& type, UnitType setType, double x, double y) override {
         inner_->deleteTrap(type, setType, x, y);
     }
     void makeGetNumEff(std::optional<double> n, std::optional<double> x,
@@ -121,8 +120,8 @@ class RecordedSkills final : public Recorded<SkillEngine> {
                        std::optional<int>)>
         attackFrontAnswer;
 
-    void stepSkillFunc(const std::string& side) override {
-        write("stepSkillFunc " + side);
+    void stepSkillFunc(UnitType side) override {
+        write(std::string("stepSkillFunc ") + to_string(side));
         inner_->stepSkillFunc(side);
     }
     bool skillHitFunc(const UnitPtr& attacker, const UnitPtr& victim, const std::string& kind,
@@ -173,8 +172,8 @@ class RecordedSkills final : public Recorded<SkillEngine> {
 class RecordedAttack final : public Recorded<AttackPhase> {
   public:
     using Recorded::Recorded;
-    void attackFunc(const std::string& side) override {
-        write("attackFunc " + side);
+    void attackFunc(UnitType side) override {
+        write(std::string("attackFunc ") + to_string(side));
         inner_->attackFunc(side);
     }
 };

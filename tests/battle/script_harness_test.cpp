@@ -16,19 +16,19 @@ namespace {
 using testing::ScriptHarness;
 
 TEST(ScriptContract, ModuleByKindAndSideSign) {
-    EXPECT_EQ(attackModuleOf("player", 12), "data.attack.12");
-    EXPECT_EQ(attackModuleOf("enemy", 0), "data.attack.0");
-    EXPECT_EQ(attackModuleOf("boss", 1012), "data.bossattack.1012");
-    EXPECT_EQ(sideSign("player"), 1);
-    EXPECT_EQ(sideSign("enemy"), -1);
-    EXPECT_EQ(sideSign("boss"), -1);
+    EXPECT_EQ(attackModuleOf(UnitType::player, 12), "data.attack.12");
+    EXPECT_EQ(attackModuleOf(UnitType::enemy, 0), "data.attack.0");
+    EXPECT_EQ(attackModuleOf(UnitType::boss, 1012), "data.bossattack.1012");
+    EXPECT_EQ(sideSign(UnitType::player), 1);
+    EXPECT_EQ(sideSign(UnitType::enemy), -1);
+    EXPECT_EQ(sideSign(UnitType::boss), -1);
 }
 
 TEST(ScriptHarness, AttackZeroDrawsAndStrikesNothing) {
     ScriptHarness h;
     installActionScripts(h.scripts);
-    UnitPtr unit = h.put("player", 1, 3, 8);
-    h.put("enemy", 1, 3, 7);
+    UnitPtr unit = h.put(UnitType::player, 1, 3, 8);
+    h.put(UnitType::enemy, 1, 3, 7);
     const testing::ScriptRun run = h.run(h.scripts, attackModuleOf(unit->type, 0), *unit);
     EXPECT_TRUE(run.found);
     EXPECT_TRUE(run.returned);
@@ -42,8 +42,8 @@ TEST(ScriptHarness, AttackZeroDrawsAndStrikesNothing) {
 // then clears the mark: the harness sees all of it, in time order.
 TEST(ScriptHarness, RecordsStrikesSpritesAndDoneOfAScript) {
     ScriptHarness h;
-    UnitPtr enemy = h.put("enemy", 2, 3, 3);
-    UnitPtr foe = h.put("player", 1, 3, 4);
+    UnitPtr enemy = h.put(UnitType::enemy, 2, 3, 3);
+    UnitPtr foe = h.put(UnitType::player, 1, 3, 4);
     ASSERT_TRUE(h.scripts.setFunc("data.attack.7", [&](BattleScreen& screen, BattleUnit& self,
                                                        ActionDone done) {
         const double sign = sideSign(self);
@@ -73,7 +73,7 @@ TEST(ScriptHarness, RecordsStrikesSpritesAndDoneOfAScript) {
 
 TEST(ScriptHarness, AModuleWithoutABodyDoesNotRun) {
     ScriptHarness h;
-    UnitPtr unit = h.put("player", 1, 3, 8);
+    UnitPtr unit = h.put(UnitType::player, 1, 3, 8);
     EXPECT_FALSE(h.run(h.scripts, "data.attack.7", *unit).found);
     EXPECT_FALSE(h.run(h.scripts, "data.attack.14", *unit).found);
 }

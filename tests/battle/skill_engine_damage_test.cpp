@@ -61,8 +61,8 @@ TEST(SkillEngineDamage, ModifiersOfTheDamage) {
     for (const Case& c : cases) {
         StrikeFixture f;
         f.scriptDraws({c.draw});
-        UnitPtr attacker = f.unit("player", 1, 3, 10, 100);
-        UnitPtr victim = f.unit("enemy", 1, 3, 6, 200, c.victimAtb);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10, 100);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 200, c.victimAtb);
         attacker->hp = c.attackerHp;
         victim->maxhp = std::string(c.kind) == "FollowAttack" ? 100 : 200;
         victim->hp = c.victimHp;
@@ -99,13 +99,13 @@ TEST(SkillEngineDamage, RangeFactorsCountTheUnitsAroundAndEverySlotServes) {
         StrikeFixture f;
         f.plainSpread();
         const bool victimSide = std::string(c.kind) == "Impregnable";
-        UnitPtr attacker = f.unit("player", 1, 3, 10, 1000);
-        UnitPtr victim = f.unit("enemy", 1, 3, 6, 1000);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10, 1000);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 1000);
         UnitPtr holder = victimSide ? victim : attacker;
         // The counted units stand left of the holder, one per column, in row `row`.
-        const std::string counted = std::string(c.kind) == "Expected" || victimSide
-                                        ? holder->type
-                                        : (holder == attacker ? "enemy" : "player");
+        const UnitType counted = std::string(c.kind) == "Expected" || victimSide
+                                     ? holder->type
+                                     : (holder == attacker ? UnitType::enemy : UnitType::player);
         const CellPos at = f.where(holder);
         const int most = std::max(c.inSlot1, c.inSlot2);
         for (int i = 0; i < most; ++i) f.unit(counted, 10 + i, at.col + i + 1, at.row + 1);
@@ -130,9 +130,9 @@ TEST(SkillEngineDamage, CriticalThroughAStrikeShowsItsMark) {
     for (int i = 0; i < 2; ++i) {
         StrikeFixture f;
         f.scriptDraws({100, draws[i]});
-        UnitPtr attacker = f.unit("player", 1, 3, 10);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
         attacker->skill1 = 55;
-        UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 500);
         const auto before = f.view->layers().effectGroup->children().size();
         f.view->damageFunc(victim, attacker, 100, 0, "avoid");
         shown[i] = f.view->layers().effectGroup->children().size() - before;
@@ -158,10 +158,10 @@ TEST(SkillEngineDamage, SuckHealsOnArrival) {
     for (const Case& c : cases) {
         StrikeFixture f;
         f.scriptDraws({0});
-        UnitPtr attacker = f.unit("player", 1, 3, 10);
-        UnitPtr ally = f.unit("player", 2, 1, 12);
-        UnitPtr other = f.unit("player", 3, 6, 12);
-        UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
+        UnitPtr ally = f.unit(UnitType::player, 2, 1, 12);
+        UnitPtr other = f.unit(UnitType::player, 3, 6, 12);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 500);
         attacker->hp = c.attackerHp;
         ally->hp = c.allyHp;
         other->hp = c.otherAllyHp;
@@ -179,12 +179,12 @@ TEST(SkillEngineDamage, ExplosionStrikesAroundAndAlwaysFreesTheAttacker) {
     for (const bool attackerFalls : {false, true}) {
         StrikeFixture f;
         f.plainSpread();
-        UnitPtr attacker = f.unit("player", 1, 3, 10);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
         attacker->attack = 100;
-        UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
-        UnitPtr right = f.unit("enemy", 2, 4, 6, 500);
-        UnitPtr above = f.unit("enemy", 3, 3, 5, 500);
-        UnitPtr friendNear = f.unit("player", 2, 2, 6, 500);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 500);
+        UnitPtr right = f.unit(UnitType::enemy, 2, 4, 6, 500);
+        UnitPtr above = f.unit(UnitType::enemy, 3, 3, 5, 500);
+        UnitPtr friendNear = f.unit(UnitType::player, 2, 2, 6, 500);
         f.view->skills().damagedFunc("Explosion", attacker, victim, 100, 142);
         EXPECT_TRUE(attacker->move);
         if (attackerFalls) attacker->removeSelf();
@@ -202,11 +202,11 @@ TEST(SkillEngineDamage, ExplosionStrikesAroundAndAlwaysFreesTheAttacker) {
 TEST(SkillEngineDamage, ReflectionAndSpores) {
     StrikeFixture f;
     f.plainSpread();
-    UnitPtr attacker = f.unit("player", 1, 3, 7);
-    UnitPtr guarded = f.unit("player", 2, 4, 7);
+    UnitPtr attacker = f.unit(UnitType::player, 1, 3, 7);
+    UnitPtr guarded = f.unit(UnitType::player, 2, 4, 7);
     guarded->skill1 = StrikeFixture::skillOf("PoisonGard");
-    UnitPtr far = f.unit("player", 3, 3, 9);
-    UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
+    UnitPtr far = f.unit(UnitType::player, 3, 3, 9);
+    UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 500);
     f.view->skills().damagedFunc("DamageReflection", attacker, victim, 41, 83);
     EXPECT_DOUBLE_EQ(attacker->hp, 79);
     f.view->skills().damagedFunc("CounterRelease", attacker, victim, 41, 147);
@@ -219,10 +219,10 @@ TEST(SkillEngineDamage, ReflectionAndSpores) {
 TEST(SkillEngineDamage, NeighboursShareTheBlowOrHealTheFallen) {
     StrikeFixture f;
     f.plainSpread();
-    UnitPtr attacker = f.unit("player", 1, 3, 12);
-    UnitPtr victim = f.unit("enemy", 1, 3, 6, 500);
-    UnitPtr below = f.unit("enemy", 2, 3, 7, 500);
-    UnitPtr right = f.unit("enemy", 3, 4, 6, 500);
+    UnitPtr attacker = f.unit(UnitType::player, 1, 3, 12);
+    UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6, 500);
+    UnitPtr below = f.unit(UnitType::enemy, 2, 3, 7, 500);
+    UnitPtr right = f.unit(UnitType::enemy, 3, 4, 6, 500);
     below->skill1 = right->skill1 = StrikeFixture::skillOf("Scapegoat");
     EXPECT_DOUBLE_EQ(f.view->skills().ReceiveFunc("Scapegoat", attacker, victim, 100.0), 25);
     EXPECT_DOUBLE_EQ(below->hp, 450);
@@ -233,7 +233,7 @@ TEST(SkillEngineDamage, NeighboursShareTheBlowOrHealTheFallen) {
     EXPECT_DOUBLE_EQ(f.view->skills().ReceiveFunc("Scapegoat", attacker, victim, 100.0), 25);
     EXPECT_DOUBLE_EQ(below->hp, 0);
 
-    UnitPtr hurt = f.unit("enemy", 4, 2, 5, 500);
+    UnitPtr hurt = f.unit(UnitType::enemy, 4, 2, 5, 500);
     hurt->hp = 10;
     giveGauge(*hurt);
     right->hp = 5;  // no gauge: left as it is
@@ -245,8 +245,8 @@ TEST(SkillEngineDamage, NeighboursShareTheBlowOrHealTheFallen) {
 TEST(SkillEngineDamage, BreakHealOnlyBelowTheMaximum) {
     for (const double hp : {50.0, 100.0}) {
         StrikeFixture f;
-        UnitPtr attacker = f.unit("player", 1, 3, 10);
-        UnitPtr victim = f.unit("enemy", 1, 3, 6);
+        UnitPtr attacker = f.unit(UnitType::player, 1, 3, 10);
+        UnitPtr victim = f.unit(UnitType::enemy, 1, 3, 6);
         attacker->hp = hp;
         f.view->skills().breakFunc("BreakHeal", attacker, victim, 67);
         EXPECT_DOUBLE_EQ(attacker->hp, hp == 50 ? 60 : 100);

@@ -19,15 +19,15 @@ struct DoneCount {
     }
 };
 
-// A unit on the field by its type: "player", "enemy", or "boss" (index 5, by its lower-left cell).
+// A unit on the field by its type: player, enemy, or boss (index 5, by its lower-left cell).
 struct Put {
-    std::string type;
+    UnitType type;
     int col;
     int row;
 };
 
 UnitPtr put(StrikeFixture& f, const Put& p, int index) {
-    return p.type == "boss" ? f.boss(5, p.col, p.row) : f.unit(p.type, index, p.col, p.row);
+    return p.type == UnitType::boss ? f.boss(5, p.col, p.row) : f.unit(p.type, index, p.col, p.row);
 }
 
 TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
@@ -45,36 +45,36 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
     // clang-format off
     const Case cases[] = {
         {"a rush over four rows stops in front",
-         "Rush", {"player", 3, 10}, {{"enemy", 3, 6}}, {3, 7}, 1500, {}, true},
+         "Rush", {UnitType::player, 3, 10}, {{UnitType::enemy, 3, 6}}, {3, 7}, 1500, {}, true},
         {"a rush stops at the front line",
-         "Rush", {"player", 3, 12}, {{"enemy", 3, 8}}, {3, 12}, 0},
+         "Rush", {UnitType::player, 3, 12}, {{UnitType::enemy, 3, 8}}, {3, 12}, 0},
         {"a rush with a unit on its path stays",
-         "Rush", {"player", 3, 10}, {{"enemy", 3, 6}}, {3, 10}, 0, {{"player", 3, 8}}},
+         "Rush", {UnitType::player, 3, 10}, {{UnitType::enemy, 3, 6}}, {3, 10}, 0, {{UnitType::player, 3, 8}}},
         {"a rush at a boss stops below its body",
-         "Rush", {"player", 3, 11}, {{"boss", 3, 6}}, {3, 7}, 2100, {}, true},
+         "Rush", {UnitType::player, 3, 11}, {{UnitType::boss, 3, 6}}, {3, 7}, 2100, {}, true},
         {"right below a boss there is no rush",
-         "Rush", {"player", 3, 7}, {{"boss", 3, 6}}, {3, 7}, 0},
+         "Rush", {UnitType::player, 3, 7}, {{UnitType::boss, 3, 6}}, {3, 7}, 0},
         {"a warp in front of an enemy",
-         "Warp", {"player", 1, 12}, {{"enemy", 4, 10}}, {4, 11}, 700},
+         "Warp", {UnitType::player, 1, 12}, {{UnitType::enemy, 4, 10}}, {4, 11}, 700},
         {"a warp in front of a boss never succeeds",
-         "Warp", {"player", 1, 13}, {{"boss", 3, 11}}, {1, 13}, 0},
+         "Warp", {UnitType::player, 1, 13}, {{UnitType::boss, 3, 11}}, {1, 13}, 0},
         // The boss's position cell is (3, 11).
         {"a warp behind a boss looks two rows above its position",
-         "WarpBack", {"player", 1, 13}, {{"boss", 3, 12}}, {3, 9}, 700, {}, true},
+         "WarpBack", {UnitType::player, 1, 13}, {{UnitType::boss, 3, 12}}, {3, 9}, 700, {}, true},
         {"then the column to its right",
-         "WarpBack", {"player", 1, 13}, {{"boss", 3, 12}}, {4, 9}, 700, {{"player", 3, 9}}, true},
+         "WarpBack", {UnitType::player, 1, 13}, {{UnitType::boss, 3, 12}}, {4, 9}, 700, {{UnitType::player, 3, 9}}, true},
         {"a jump passes the boss for the next nearest",
-         "Jump", {"player", 3, 13}, {{"boss", 3, 12}, {"enemy", 6, 10}}, {6, 10}, 700},
+         "Jump", {UnitType::player, 3, 13}, {{UnitType::boss, 3, 12}, {UnitType::enemy, 6, 10}}, {6, 10}, 700},
         {"an enemy pulls a party unit in front of itself",
-         "Attracted", {"enemy", 3, 9}, {{"player", 3, 12}}, {3, 9}, 600},
+         "Attracted", {UnitType::enemy, 3, 9}, {{UnitType::player, 3, 12}}, {3, 9}, 600},
         {"a withdrawal one row back",
-         "Withdrawal", {"player", 3, 11}, {}, {3, 12}, 200},
+         "Withdrawal", {UnitType::player, 3, 11}, {}, {3, 12}, 200},
         {"a withdrawal onto the bottom line is refused",
-         "Withdrawal", {"player", 3, 13}, {}, {3, 13}, 0},
+         "Withdrawal", {UnitType::player, 3, 13}, {}, {3, 13}, 0},
         {"a stranded unit does not rush",
-         "Rush", {"player", 3, 10}, {{"enemy", 3, 6}}, {3, 10}, 0, {}, false, true},
+         "Rush", {UnitType::player, 3, 10}, {{UnitType::enemy, 3, 6}}, {3, 10}, 0, {}, false, true},
         {"a boss's own rush does nothing",
-         "Rush", {"boss", 3, 3}, {{"player", 3, 10}}, {3, 2}, 0},
+         "Rush", {UnitType::boss, 3, 3}, {{UnitType::player, 3, 10}}, {3, 2}, 0},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -107,7 +107,7 @@ TEST(SkillEngineMove, WhereEachKindTakesTheUnit) {
 TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
     StrikeFixture f;
     f.plainSpread();
-    UnitPtr unit = f.unit("player", 1, 5, 5);
+    UnitPtr unit = f.unit(UnitType::player, 1, 5, 5);
     UnitPtr boss = f.boss(5, 3, 5, 2000);  // body (3..4, 4..5): two cells beside the unit
     unit->hp = 10;
     DoneCount drain;
@@ -119,18 +119,18 @@ TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
     f.ms(200);
     EXPECT_EQ(drain.done, 1);
 
-    UnitPtr breaker = f.unit("player", 2, 1, 10);
+    UnitPtr breaker = f.unit(UnitType::player, 2, 1, 10);
     breaker->skill1 = StrikeFixture::skillOf("BlockBreak");
-    UnitPtr block = f.unit("block", 1, 1, 9);
+    UnitPtr block = f.unit(UnitType::block, 1, 1, 9);
     DoneCount strike;
     strike.start(f, breaker, {}, "BlockBreak");
     f.ms(700);
     EXPECT_EQ(strike.done, 1);
     EXPECT_EQ(f.at(1, 9), nullptr);
 
-    UnitPtr waver = f.unit("player", 3, 2, 12);
+    UnitPtr waver = f.unit(UnitType::player, 3, 2, 12);
     waver->attack = 100;
-    UnitPtr left = f.unit("enemy", 2, 1, 12, 500);
+    UnitPtr left = f.unit(UnitType::enemy, 2, 1, 12, 500);
     DoneCount wave;
     wave.start(f, waver, {}, "ShockWave", 138);
     f.ms(400);
@@ -141,7 +141,7 @@ TEST(SkillEngineMove, DrainsBreaksWavesAndWaits) {
 
     // Wait with a period of 2: no action on turn 5, action on turn 6.
     for (const int turn : {5, 6}) {
-        UnitPtr waiter = f.unit("player", 4 + turn, 6, 13);
+        UnitPtr waiter = f.unit(UnitType::player, 4 + turn, 6, 13);
         f.view->state().turn = turn;
         DoneCount w;
         w.start(f, waiter, {}, "Wait", 174);
@@ -173,10 +173,11 @@ TEST(SkillEngineMove, AUnitThatFallsMidMoveStillEndsOnce) {
         StrikeFixture f;
         f.plainSpread();
         const bool pull = std::string(c.kind) == "Attracted";
-        UnitPtr unit = f.unit(pull ? "enemy" : "player", 1, c.at.col, c.at.row);
+        UnitPtr unit = f.unit(pull ? UnitType::enemy : UnitType::player, 1, c.at.col, c.at.row);
         UnitList targets;
         if (c.target.col)
-            targets = {f.unit(pull ? "player" : "enemy", 2, c.target.col, c.target.row)};
+            targets = {
+                f.unit(pull ? UnitType::player : UnitType::enemy, 2, c.target.col, c.target.row)};
         DoneCount run;
         run.start(f, unit, targets, c.kind, c.skill);
         f.ms(100);

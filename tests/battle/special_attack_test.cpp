@@ -42,10 +42,10 @@ struct SpecialField {
 
     SpecialField() {
         f.openMap(10);
-        p1 = f.put("player", 1, 1, 8);
-        p2 = f.put("player", 2, 2, 8);
-        e1 = f.put("enemy", 1, 3, 3);
-        e2 = f.put("enemy", 2, 4, 3);
+        p1 = f.put(UnitType::player, 1, 1, 8);
+        p2 = f.put(UnitType::player, 2, 2, 8);
+        e1 = f.put(UnitType::enemy, 1, 3, 3);
+        e2 = f.put(UnitType::enemy, 2, 4, 3);
         for (const UnitPtr& u : {p1, e1}) {
             u->special = kSpecial;
             u->sp = u->spMax = 5;

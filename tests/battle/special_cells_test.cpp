@@ -146,7 +146,7 @@ constexpr double kTolMs = 40;
 constexpr double kAttack = 100;
 
 struct Side {
-    const char* type;
+    UnitType type;
     double d;
 };
 
@@ -167,14 +167,14 @@ struct CellField {
     CellPos home;
 
     explicit CellField(const Side& side, int atb, std::uint64_t seed = 1) : h(10, seed) {
-        const std::string type = side.type;
-        if (type == "boss")
+        const UnitType type = side.type;
+        if (type == UnitType::boss)
             user = h.boss(3, 5, 1e6, kAttack);
         else
             user = h.unit(type, 1, 3, 5, 1e6, kAttack);
         user->atb = atb;
         home = h.view->cellOf(*user);
-        const std::string foe = type == "player" ? "enemy" : "player";
+        const UnitType foe = type == UnitType::player ? UnitType::enemy : UnitType::player;
         int index = 10;
         for (int col = 1; col <= 6; ++col)
             for (int row = 1; row <= 10; ++row)
@@ -199,13 +199,13 @@ int ownAtbFor(const SpecialRecord& sp) {
 }
 
 TEST(CellSpecials, EachMemberStrikesItsCellsWithItsKindAtItsTimesForEverySide) {
-    const Side sides[] = {{"player", 1}, {"enemy", -1}, {"boss", -1}};
+    const Side sides[] = {{UnitType::player, 1}, {UnitType::enemy, -1}, {UnitType::boss, -1}};
     for (const Member& m : members()) {
         const int special = specialWithFile(m.file);
         ASSERT_GT(special, 0) << m.file;
         const SpecialRecord sp = getSpecialData(special);
         for (const Side& side : sides) {
-            const std::string what = std::to_string(m.file) + " " + side.type;
+            const std::string what = std::to_string(m.file) + " " + to_string(side.type);
             const int atb = ownAtbFor(sp);
             CellField f(side, atb);
             f.h.view->scriptDraw = [](long long lo, long long) { return lo; };
@@ -251,7 +251,7 @@ TEST(CellSpecials, AnEnemyTurnsThePatternAndTheSymmetricOnesStrikeTheSameCells) 
             out.push_back({s.dx, s.dy});
         return out;
     };
-    const Side party{"player", 1}, enemy{"enemy", -1};
+    const Side party{UnitType::player, 1}, enemy{UnitType::enemy, -1};
     EXPECT_EQ(cellsOf(11, enemy),
               (std::vector<std::pair<int, int>>{{0, 4}, {1, 3}, {0, 3}, {-1, 3}, {0, 2}}));
     for (int file : {14, 19, 21}) EXPECT_EQ(cellsOf(file, party), cellsOf(file, enemy)) << file;
@@ -280,9 +280,9 @@ TEST(CellSpecials, EffectsStandAheadOfTheUserOnItsOwnSide) {
         {66, 0, [](double d) { return 100 - 25 * d; }, 0.75, 20},  // where the leaves land
     };
     for (const Placed& c : cases) {
-        for (const Side side : {Side{"player", 1}, Side{"enemy", -1}}) {
-            const std::string what =
-                std::to_string(c.file) + " " + std::to_string(c.frames) + " " + side.type;
+        for (const Side side : {Side{UnitType::player, 1}, Side{UnitType::enemy, -1}}) {
+            const std::string what = std::to_string(c.file) + " " + std::to_string(c.frames) + " " +
+                                     to_string(side.type);
             CellField f(side, 0);
             const double y0 = f.user->y;
             const SpecialRunRecord r = f.h.run(specialWithFile(c.file), *f.user, 7000, 300);
@@ -305,7 +305,7 @@ TEST(CellSpecials, EffectsStandAheadOfTheUserOnItsOwnSide) {
 struct SmallField {
     SpecialHarness h;
     UnitPtr user;
-    explicit SmallField(const char* type = "player", int col = 3, int row = 6) {
+    explicit SmallField(UnitType type = UnitType::player, int col = 3, int row = 6) {
         user = h.unit(type, 1, col, row, 1000, kAttack);
     }
     SpecialRunRecord run(int file, double limitMs = 6000,
@@ -381,7 +381,7 @@ TEST(CellSpecials, TheRockPushesOnlyMovableSurvivorsAndSkipsOneSlidingAway) {
     }
     {
         // An enemy user at (3, 3): (0, -1) turned is (3, 4), (0, -2) is (3, 5).
-        SmallField f("enemy", 3, 3);
+        SmallField f(UnitType::enemy, 3, 3);
         UnitPtr fallen = f.h.party(2, 3, 4, 1);
         UnitPtr standing = f.h.party(3, 3, 5, 1e6);
         const SpecialRunRecord r = f.run(27);
@@ -422,7 +422,7 @@ TEST(CellSpecials, TheMovingMembersGiveTheUserBackBeforeDone) {
 TEST(CellSpecials, AUserRemovedMidwayGetsDoneOnceOnTheNextFrameAndDealsNoMore) {
     // The spark counter, the end of the last animation, and a delay of the whole length.
     for (int file : {83, 13, 42}) {
-        SmallField f("enemy", 3, 3);
+        SmallField f(UnitType::enemy, 3, 3);
         f.h.party(2, 3, 4, 1e6);
         double removedAt = 0;
         const SpecialRunRecord r = f.run(file, 4000, [&](double t) {
@@ -441,7 +441,7 @@ TEST(CellSpecials, AUserRemovedMidwayGetsDoneOnceOnTheNextFrameAndDealsNoMore) {
 
 TEST(CellSpecials, TheSameSeedGivesTheSameDrawsAndAnotherKeepsTheCounts) {
     const auto record = [](int file, std::uint64_t seed) {
-        CellField f({"player", 1}, 0, seed);
+        CellField f({UnitType::player, 1}, 0, seed);
         std::vector<std::pair<int, int>> cells;
         std::vector<double> times;
         for (const Seen& s : f.strikes(f.h.run(specialWithFile(file), *f.user, 7000, 300))) {

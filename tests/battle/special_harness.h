@@ -160,24 +160,25 @@ class SpecialHarness : public ModeGameFixture {
         };
     }
 
-    UnitPtr unit(const std::string& type, int index, int col, int row, double hp = 100,
-                 double attack = 50) {
+    UnitPtr unit(UnitType type, int index, int col, int row, double hp = 100, double attack = 50) {
         UnitPtr u = put(type, index, col, row, hp);
         u->attack = attack;
         return u;
     }
     UnitPtr party(int index, int col, int row, double hp = 100, double attack = 50) {
-        return unit("player", index, col, row, hp, attack);
+        return unit(UnitType::player, index, col, row, hp, attack);
     }
     UnitPtr enemy(int index, int col, int row, double hp = 100, double attack = 50) {
-        return unit("enemy", index, col, row, hp, attack);
+        return unit(UnitType::enemy, index, col, row, hp, attack);
     }
-    UnitPtr block(int index, int col, int row) { return unit("block", index, col, row, 1, 0); }
+    UnitPtr block(int index, int col, int row) {
+        return unit(UnitType::block, index, col, row, 1, 0);
+    }
     // A 2 x 2 boss whose top-left cell is (col, row).
     UnitPtr boss(int col, int row, double hp = 1000, double attack = 50) {
         auto b = std::make_shared<BattleUnit>(&fixture.p().stage());
         view->layers().charaGroup->insert(b);
-        b->type = "boss";
+        b->type = UnitType::boss;
         b->index = 1;
         b->hp = b->maxhp = hp;
         b->attack = attack;

@@ -39,7 +39,7 @@ struct ReviveField {
         };
     }
 
-    UnitPtr downed(const std::string& type, int index, int col, int row) {
+    UnitPtr downed(UnitType type, int index, int col, int row) {
         UnitPtr u = f.put(type, index, col, row, 100);
         u->hp = 0;
         return u;
@@ -83,9 +83,9 @@ TEST(ReviveSpecials, ThePartyReviveOneTakesTheFirstOrTheLastDownedAllyByTheDraw)
     };
     for (const Case& c : cases) {
         ReviveField r;
-        UnitPtr user = r.f.put("player", 1, 3, 8, 100);
-        UnitPtr first = r.downed("player", 2, 1, 8);  // column 1 comes first
-        UnitPtr last = r.downed("player", 3, 6, 8);
+        UnitPtr user = r.f.put(UnitType::player, 1, 3, 8, 100);
+        UnitPtr first = r.downed(UnitType::player, 2, 1, 8);  // column 1 comes first
+        UnitPtr last = r.downed(UnitType::player, 3, 6, 8);
         r.draws = {c.draw};
         const Outcome o = r.run(kReviveOne, *user);
         const double rate = getSpecialData(kReviveOne).power;
@@ -100,9 +100,9 @@ TEST(ReviveSpecials, ThePartyReviveOneTakesTheFirstOrTheLastDownedAllyByTheDraw)
 
 TEST(ReviveSpecials, ThePartyReviveAllBringsEveryDownedAllyBackAndWaitsTwoSeconds) {
     ReviveField r;
-    UnitPtr user = r.f.put("player", 1, 3, 8, 100);
-    UnitPtr a = r.downed("player", 2, 1, 8);
-    UnitPtr b = r.downed("player", 3, 6, 8);
+    UnitPtr user = r.f.put(UnitType::player, 1, 3, 8, 100);
+    UnitPtr a = r.downed(UnitType::player, 2, 1, 8);
+    UnitPtr b = r.downed(UnitType::player, 3, 6, 8);
     const Outcome o = r.run(kReviveAll, *user);
     const double rate = getSpecialData(kReviveAll).power;
     EXPECT_DOUBLE_EQ(a->hp, 100 * rate);
@@ -116,13 +116,13 @@ TEST(ReviveSpecials, WithNobodyToReviveDoneFollowsAfterHalfASecond) {
     struct Case {
         const char* what;
         int special;
-        const char* type;
+        UnitType type;
     };
     const Case cases[] = {
-        {"party, revive one", kReviveOne, "player"},
-        {"party, revive all", kReviveAll, "player"},
-        {"enemy, revive one: enemyRevive false", kReviveOne, "enemy"},
-        {"enemy, revive all: enemyRevive false", kReviveAll, "enemy"},
+        {"party, revive one", kReviveOne, UnitType::player},
+        {"party, revive all", kReviveAll, UnitType::player},
+        {"enemy, revive one: enemyRevive false", kReviveOne, UnitType::enemy},
+        {"enemy, revive all: enemyRevive false", kReviveAll, UnitType::enemy},
     };
     for (const Case& c : cases) {
         ReviveField r;
@@ -149,7 +149,7 @@ TEST(ReviveSpecials, AnEnemyBringsBackTheFirstOrEveryKilledEnemy) {
         r.f.view->state().enemyKillList[1] = {1, 3, 1};
         r.f.view->state().enemyKillList[2] = {5, 3, 1};
         r.f.view->state().enemyKillListIndex = 3;
-        UnitPtr user = r.f.put("enemy", 1, 3, 5, 100);
+        UnitPtr user = r.f.put(UnitType::enemy, 1, 3, 5, 100);
         const Outcome o = r.run(c.special, *user);
         EXPECT_EQ(r.f.view->state().enemyKillList.size(), 2 - c.back) << c.what;
         EXPECT_EQ(o.doneCalls, 1) << c.what;
@@ -160,13 +160,13 @@ TEST(ReviveSpecials, AnEnemyBringsBackTheFirstOrEveryKilledEnemy) {
 
 TEST(ReviveSpecials, DoneComesOnceWhenTheUserFallsMidScript) {
     for (const int special : {kReviveOne, kReviveAll}) {
-        for (const char* type : {"player", "enemy"}) {
+        for (const UnitType type : {UnitType::player, UnitType::enemy}) {
             ReviveField r;
             r.f.view->state().enemyChara[1] = UnitParams{};
             r.f.view->state().enemyChara[1].hp = 100;
             r.f.view->state().enemyKillList[1] = {1, 3, 1};
             UnitPtr user = r.f.put(type, 1, 3, 8, 100);
-            r.downed("player", 2, 1, 8);
+            r.downed(UnitType::player, 2, 1, 8);
             bool killed = false;
             const Outcome o = r.run(special, *user, [&](double t) {
                 if (killed || t < 100) return;

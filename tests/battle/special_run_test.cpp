@@ -20,7 +20,7 @@ struct Hand {
     std::optional<double> at;
     double start = 0;
 
-    explicit Hand(const char* type) {
+    explicit Hand(UnitType type) {
         user = h.unit(type, 1, 3, 5);
         user->special = specialWithFile(1);
         start = h.fixture.p().clock().nowMs();
@@ -67,7 +67,7 @@ TEST(SpecialRun, ACompletionSchemeAndAnyLateCallGiveOneDone) {
          200},
     };
     for (const Case& c : cases) {
-        Hand hand("player");
+        Hand hand(UnitType::player);
         c.start(hand.fire());
         hand.h.ms(1200);
         EXPECT_EQ(hand.calls, 1) << c.what;
@@ -77,7 +77,7 @@ TEST(SpecialRun, ACompletionSchemeAndAnyLateCallGiveOneDone) {
 }
 
 TEST(SpecialRun, ARemovedUserDealsNothingMoreAndIsDoneOnTheNextFrame) {
-    Hand hand("enemy");
+    Hand hand(UnitType::enemy);
     UnitPtr foe = hand.h.party(1, 3, 7);
     const SpecialFiring f = hand.fire();
     f.shots(2);  // two shots that will never report
@@ -97,8 +97,8 @@ TEST(SpecialRun, ARemovedUserDealsNothingMoreAndIsDoneOnTheNextFrame) {
 // A user in the middle of a 14-row field: opponents in the two rows ahead and up its column,
 // allies beside and behind it. An enemy user stands on the field turned half a turn.
 struct Crowd {
-    explicit Crowd(const std::string& side) : h(14), enemy(side == "enemy") {
-        const std::string foe = enemy ? "player" : "enemy";
+    explicit Crowd(UnitType side) : h(14), enemy(side == UnitType::enemy) {
+        const UnitType foe = enemy ? UnitType::player : UnitType::enemy;
         user = put(side, 1, 3, 8);
         int i = 10;
         for (int col = 1; col <= 6; ++col)
@@ -107,7 +107,7 @@ struct Crowd {
         for (const CellPos c : {CellPos{2, 8}, CellPos{4, 8}, CellPos{3, 9}})
             put(side, i++, c.col, c.row, kSturdy);
     }
-    UnitPtr put(const std::string& type, int index, int col, int row, double hp = 100) {
+    UnitPtr put(UnitType type, int index, int col, int row, double hp = 100) {
         return enemy ? h.unit(type, index, 7 - col, 15 - row, hp)
                      : h.unit(type, index, col, row, hp);
     }
@@ -127,14 +127,14 @@ TEST(SpecialRun, EverySpecialIsDoneOnceWhenItsUserFallsToABlowMidEffect) {
                                                  : SpecialFile(std::stoi(std::string(e.file)));
         const int special = specialWithFile(file);
         ASSERT_GE(special, 0) << e.file;
-        for (const std::string side : {"player", "enemy"}) {
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
             Crowd whole(side);
             const SpecialRunRecord full = whole.h.run(special, *whole.user);
             ASSERT_TRUE(full.found) << e.file;
             ASSERT_EQ(full.doneCalls, 1) << e.file << " " << side;
             for (const double part : {0.25, 0.75}) {
                 const double fellAt = std::max(kFrame, *full.doneAtMs * part);
-                SCOPED_TRACE("file " + std::string(e.file) + " " + side + " felled at " +
+                SCOPED_TRACE("file " + std::string(e.file) + " " + to_string(side) + " felled at " +
                              std::to_string(fellAt) + " of " + std::to_string(*full.doneAtMs));
                 Crowd c(side);
                 std::optional<std::size_t> opsAtFall;
@@ -162,7 +162,7 @@ TEST(SpecialRun, EverySpecialIsDoneOnceWhenItsUserFallsToABlowMidEffect) {
 }
 
 TEST(SpecialRun, TheFlashVeilCoversTheStageAndGoesAtItsTime) {
-    Hand hand("player");
+    Hand hand(UnitType::player);
     hand.h.view->layers().mapBaseGroup->y = -102;
     const SpecialFiring f = hand.fire();
     auto veil = f.usualVeil(50, 35, 50, 150, 2000);

@@ -66,7 +66,7 @@ Fired fire(SpecialHarness& h, const Row& r, const Side& s) {
             u = h.block(index++, c.col, c.row);
         } else {
             const bool partySide = (role == "foe") != s.party;
-            u = h.unit(partySide ? "player" : "enemy", index++, c.col, c.row,
+            u = h.unit(partySide ? UnitType::player : UnitType::enemy, index++, c.col, c.row,
                        role == "user" ? 100 : kSturdy, kAttack);
             u->atb = kUserAtb;
         }

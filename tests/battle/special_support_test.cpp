@@ -21,8 +21,8 @@ struct Field {
     std::map<const BattleUnit*, std::string> names;
 
     explicit Field(bool partyUser, bool alone = false) {
-        const std::string own = partyUser ? "player" : "enemy";
-        const std::string other = partyUser ? "enemy" : "player";
+        const UnitType own = partyUser ? UnitType::player : UnitType::enemy;
+        const UnitType other = partyUser ? UnitType::enemy : UnitType::player;
         const int row = partyUser ? 7 : 4;
         const int ahead = partyUser ? -1 : 1;
         user = name("user", h.unit(own, 1, 3, row));

@@ -31,14 +31,14 @@ constexpr int kOwnAtb = 3;
 
 // A field with the user and two opponents, far enough apart for every member.
 struct Field {
-    explicit Field(const std::string& side, int special) {
+    explicit Field(UnitType side, int special) {
         installActionScripts(h.scripts);
-        const bool party = side == "player";
+        const bool party = side == UnitType::player;
         user = h.put(side, 1, 3, party ? 9 : 3, 1e6);
         user->attack = kAttack;
         user->atb = kOwnAtb;
         user->special = special;
-        const std::string other = party ? "enemy" : "player";
+        const UnitType other = party ? UnitType::enemy : UnitType::player;
         first = h.put(other, 2, 2, party ? 3 : 8, 1e6);
         second = h.put(other, 3, 5, party ? 5 : 9, 1e6);
     }
@@ -104,8 +104,8 @@ TEST(StrikeOnAllSpecials, EachMemberStrikesEveryOpponentInItsWavesAndCallsDoneOn
                                                       ? SpecialFile(std::string(m.file))
                                                       : SpecialFile(std::stoi(m.file)))
             << m.file;
-        for (const char* side : {"player", "enemy"}) {
-            const std::string what = std::string(m.file) + " " + side;
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            const std::string what = std::string(m.file) + " " + to_string(side);
             Field f(side, m.special);
             const ScriptRun r = f.run();
             ASSERT_TRUE(r.found) << what;
@@ -139,16 +139,16 @@ TEST(StrikeOnAllSpecials, EachMemberStrikesEveryOpponentInItsWavesAndCallsDoneOn
 
 TEST(StrikeOnAllSpecials, TheListIsTakenOnceAFallenOrLateUnitIsNotStruck) {
     for (const Member& m : members()) {
-        Field f("player", m.special);
+        Field f(UnitType::player, m.special);
         // Down at the start and up again at 100 ms; a newcomer placed at 100 ms.
-        UnitPtr revived = f.h.put("enemy", 4, 4, 2, 1e6);
+        UnitPtr revived = f.h.put(UnitType::enemy, 4, 4, 2, 1e6);
         revived->hp = 0;
         UnitPtr late;
         // The first opponent falls to its first strike.
         const ScriptRun r = f.run([&](double t) {
             if (t >= 100 && !late) {
                 revived->hp = 1e6;
-                late = f.h.put("enemy", 5, 6, 2, 1e6);
+                late = f.h.put(UnitType::enemy, 5, 6, 2, 1e6);
             }
             if (f.strikesOn(f.first) > 0) f.first->hp = 0;
         });
@@ -164,7 +164,7 @@ TEST(StrikeOnAllSpecials, ABossIsStruckOncePerListedCellInEveryWave) {
     for (const Member& m : members()) {
         ScriptHarness h;
         installActionScripts(h.scripts);
-        UnitPtr user = h.put("player", 1, 3, 9, 1e6);
+        UnitPtr user = h.put(UnitType::player, 1, 3, 9, 1e6);
         user->special = m.special;
         UnitPtr boss = h.putBoss(1, 3, 4, 1e6);
         const ScriptRun r =
@@ -179,7 +179,7 @@ TEST(StrikeOnAllSpecials, HomingProjectilesCountDownWithoutTargetsOrWhenRemoved)
         {
             ScriptHarness h;
             installActionScripts(h.scripts);
-            UnitPtr user = h.put("player", 1, 3, 9, 1e6);
+            UnitPtr user = h.put(UnitType::player, 1, 3, 9, 1e6);
             user->special = special;
             const ScriptRun r =
                 h.run(h.scripts, specialModuleName(getSpecialData(special).file), *user);
@@ -187,7 +187,7 @@ TEST(StrikeOnAllSpecials, HomingProjectilesCountDownWithoutTargetsOrWhenRemoved)
             ASSERT_TRUE(r.doneAtMs);
             EXPECT_EQ(*r.doneAtMs, 0) << special;
         }
-        Field f("player", special);
+        Field f(UnitType::player, special);
         bool removed = false;
         const ScriptRun r = f.run([&](double t) {
             if (removed || t < 1000) return;
@@ -204,7 +204,7 @@ TEST(StrikeOnAllSpecials, HomingProjectilesCountDownWithoutTargetsOrWhenRemoved)
 
 TEST(StrikeOnAllSpecials, DoneComesOnceWhenTheUserFallsMidSpecial) {
     for (const Member& m : members()) {
-        Field f("enemy", m.special);
+        Field f(UnitType::enemy, m.special);
         bool killed = false;
         const ScriptRun r = f.run([&](double t) {
             if (killed || t < 300) return;
@@ -220,7 +220,7 @@ TEST(StrikeOnAllSpecials, TheSameSeedDrawsTheSameDelays) {
     for (const int special : {24, 44}) {  // files 24 and 45
         std::vector<std::vector<double>> times;
         for (const std::uint64_t seed : {7u, 7u, 8u}) {
-            Field f("player", special);
+            Field f(UnitType::player, special);
             f.h.view.rng().seed(seed);
             times.push_back(f.run().strikeAtMs);
         }
@@ -235,7 +235,7 @@ TEST(StrikeOnAllSpecials, TheSameSeedDrawsTheSameDelays) {
         double at1, at2;
     };
     for (const Case& c : {Case{24, 2, 10, 1100, 1500}, Case{44, 5, 1, 1810, 1410}}) {
-        Field f("player", c.special);
+        Field f(UnitType::player, c.special);
         std::vector<long long> draws = {c.k1, c.k2};
         f.h.view.scriptDraw = [&](long long lo, long long) {
             if (draws.empty()) return lo;
@@ -253,7 +253,7 @@ TEST(StrikeOnAllSpecials, TheSameSeedDrawsTheSameDelays) {
 }
 
 TEST(StrikeOnAllSpecials, TheArrowRainBendsItsBowByTheCornersBeforeTheRain) {
-    Field f("player", 65);  // file 78
+    Field f(UnitType::player, 65);  // file 78
     std::optional<platform::Distortion> bent;
     f.run([&](double t) {
         if (bent || t < 520) return;
@@ -371,8 +371,8 @@ struct Seen {
 TEST(TimedEventSpecials, EveryRowPlacesItsAnimationAtItsTimeAndItsEndDealsItsWave) {
     ASSERT_EQ(designRows().size(), 57u);
     for (const TableMember& t : kTables) {
-        for (const char* side : {"player", "enemy"}) {
-            const std::string what = std::to_string(t.member) + " " + side;
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            const std::string what = std::to_string(t.member) + " " + to_string(side);
             Field f(side, t.special);
             // The frame sets as the download leaves them, so that every frame loads.
             const std::filesystem::path sets =
@@ -402,7 +402,7 @@ TEST(TimedEventSpecials, EveryRowPlacesItsAnimationAtItsTimeAndItsEndDealsItsWav
             // Rows are placed in time order (equal times in table order).
             std::stable_sort(rows.begin(), rows.end(),
                              [](const Row& a, const Row& b) { return a.time < b.time; });
-            const double d = (std::string(side) == "player" || !t.mirrored) ? 1 : -1;
+            const double d = (side == UnitType::player || !t.mirrored) ? 1 : -1;
             std::vector<double> waves;
             double lastEnd = 0;
             for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -39,7 +39,7 @@ TEST(StatusEffects, EachStateKeepsItsOwnOverwriteRuleAndDefault) {
     for (const SetCase& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        auto unit = f.put("enemy", 1, 2, 5);
+        auto unit = f.put(UnitType::enemy, 1, 2, 5);
         *unit->abnormalityOf(c.state) = c.before;
         EXPECT_EQ(f.view->states().setAbnormality(c.state, unit, c.turns, c.plus), c.applied)
             << c.what;
@@ -56,7 +56,7 @@ TEST(StatusEffects, GuardsBlocksAndGoneUnitsRefuseEveryState) {
     for (const Guard& g : guards) {
         ModeGameFixture f;
         f.openMap(14);
-        auto unit = f.put("player", 1, 2, 12);
+        auto unit = f.put(UnitType::player, 1, 2, 12);
         unit->skill2 = g.skill;
         EXPECT_FALSE(f.view->states().setAbnormality(g.state, unit, 3)) << g.state;
         EXPECT_EQ(unit->abnormalityOf(g.state)->turn, 0) << g.state;
@@ -66,21 +66,21 @@ TEST(StatusEffects, GuardsBlocksAndGoneUnitsRefuseEveryState) {
     }
     ModeGameFixture f;
     f.openMap(14);
-    auto block = f.put("block", 1, 3, 5);
-    auto gone = f.put("enemy", 1, 4, 5);
+    auto block = f.put(UnitType::block, 1, 3, 5);
+    auto gone = f.put(UnitType::enemy, 1, 4, 5);
     gone->removeSelf();
     for (const auto name : kAbnormalityList) {
         EXPECT_FALSE(f.view->states().setAbnormality(name, block, 2)) << name;
         EXPECT_FALSE(f.view->states().setAbnormality(name, gone, 2)) << name;
     }
-    EXPECT_FALSE(f.view->states().setAbnormality("Sleep", f.put("enemy", 2, 5, 5), 2));
+    EXPECT_FALSE(f.view->states().setAbnormality("Sleep", f.put(UnitType::enemy, 2, 5, 5), 2));
     EXPECT_TRUE(block->abtGroup == nullptr || block->abtGroup->children().empty());
 }
 
 TEST(StatusEffects, OneIconPerActiveStateInItsPlace) {
     ModeGameFixture f;
     f.openMap(14);
-    auto unit = f.put("player", 1, 2, 12);
+    auto unit = f.put(UnitType::player, 1, 2, 12);
     f.view->states().setPoison(unit, 3, 0.1);
     f.view->states().setPoison(unit, 3, 0.3);
     f.view->states().setAttackSupport(unit, 2, std::nullopt);
@@ -105,9 +105,9 @@ TEST(StatusEffects, OneIconPerActiveStateInItsPlace) {
 TEST(StatusEffects, TheCountDownEndsStatesAndFadesTheirIcons) {
     ModeGameFixture f;
     f.openMap(14);
-    auto unit = f.put("player", 1, 2, 12);
-    auto fallen = f.put("player", 2, 3, 12, 0);
-    auto enemy = f.put("enemy", 1, 2, 5);
+    auto unit = f.put(UnitType::player, 1, 2, 12);
+    auto fallen = f.put(UnitType::player, 2, 3, 12, 0);
+    auto enemy = f.put(UnitType::enemy, 1, 2, 5);
     f.view->states().setConfine(unit, 2, std::nullopt);
     f.view->states().setStranded(enemy, 1, std::nullopt);
     fallen->abnormalityOf("Paralysis")->turn = 1;  // set without an icon
@@ -132,9 +132,9 @@ TEST(StatusEffects, TheCountDownEndsStatesAndFadesTheirIcons) {
 TEST(StatusEffects, PoisonStrikesAtEachCountDownUnavoidablyAndOnlyStandingUnits) {
     ModeGameFixture f;
     f.openMap(14);
-    auto unit = f.put("player", 1, 2, 12, 30);
-    auto moving = f.put("enemy", 1, 2, 5, 30);
-    auto fallen = f.put("enemy", 2, 3, 5, 0);
+    auto unit = f.put(UnitType::player, 1, 2, 12, 30);
+    auto moving = f.put(UnitType::enemy, 1, 2, 5, 30);
+    auto fallen = f.put(UnitType::enemy, 2, 3, 5, 0);
     fallen->maxhp = 30;
     for (const auto& u : {unit, moving, fallen}) u->abnormalityOf("Poison")->turn = 5;
     unit->abnormalityOf("Poison")->plus = 0.2;
@@ -146,7 +146,7 @@ TEST(StatusEffects, PoisonStrikesAtEachCountDownUnavoidablyAndOnlyStandingUnits)
     const StrikeCall& s = f.view->recordedStrikes[0];
     EXPECT_EQ(s.target, unit);
     EXPECT_EQ(s.power, 6.0);
-    EXPECT_EQ(s.attacker->type, "");
+    EXPECT_EQ(s.attacker->type, UnitType::none);
     EXPECT_EQ(s.mode, "noavoid");
     EXPECT_EQ(unit->hp, 24);
     EXPECT_EQ(moving->hp, 30);
@@ -162,7 +162,7 @@ TEST(StatusEffects, PoisonStrikesAtEachCountDownUnavoidablyAndOnlyStandingUnits)
 TEST(StatusEffects, TheParalysisShakeEndsOnTheCellCentreThenGoesOn) {
     ModeGameFixture f;
     f.openMap(14);
-    auto unit = f.put("player", 1, 2, 12);
+    auto unit = f.put(UnitType::player, 1, 2, 12);
     const double x0 = unit->x;
     unit->x += 3;  // left off centre by an earlier push
     int done = 0;
@@ -174,7 +174,7 @@ TEST(StatusEffects, TheParalysisShakeEndsOnTheCellCentreThenGoesOn) {
     EXPECT_EQ(done, 1);
     EXPECT_DOUBLE_EQ(unit->x, x0);
     // The boss shakes about the middle of its body.
-    auto boss = f.put("boss", 1, 3, 8);
+    auto boss = f.put(UnitType::boss, 1, 3, 8);
     f.view->bossMapFunc("set", 3, 8, boss);
     boss->x = f.view->cell(3, 8)->x + kGrid / 2;
     boss->y = f.view->cell(3, 8)->y - kGrid / 2;
@@ -183,7 +183,7 @@ TEST(StatusEffects, TheParalysisShakeEndsOnTheCellCentreThenGoesOn) {
     f.ms(400);
     EXPECT_DOUBLE_EQ(boss->x, bx);
     // A unit that goes meanwhile does not stop the attack phase.
-    auto gone = f.put("enemy", 1, 5, 5);
+    auto gone = f.put(UnitType::enemy, 1, 5, 5);
     f.view->states().paralysisAction(gone, [&] { ++done; });
     gone->removeSelf();
     f.ms(400);
@@ -193,7 +193,7 @@ TEST(StatusEffects, TheParalysisShakeEndsOnTheCellCentreThenGoesOn) {
 TEST(StatusEffects, TheAttackPhaseCountsStatesDown) {
     ModeGameFixture f;
     f.openMap(14);
-    auto unit = f.put("player", 1, 2, 12);
+    auto unit = f.put(UnitType::player, 1, 2, 12);
     f.view->states().setConfine(unit, 2, std::nullopt);
     f.view->changeTurn(BattlePhase::attackplayer, 10);
     f.ms(100);

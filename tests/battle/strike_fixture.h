@@ -14,7 +14,7 @@ namespace game::testing {
 
 class StrikeFixture : public ModeGameFixture {
   public:
-    explicit StrikeFixture(const std::string& questtype = "normal", int rows = 14) {
+    explicit StrikeFixture(QuestType questtype = QuestType::normal, int rows = 14) {
         openMap(rows);
         view->state().questtype = questtype;
         view->state().area = 5;
@@ -22,8 +22,7 @@ class StrikeFixture : public ModeGameFixture {
     }
 
     // A unit with a gauge that takes points (special 1, 100 points needed).
-    UnitPtr unit(const std::string& type, int index, int col, int row, double hp = 100,
-                 int atb = 0) {
+    UnitPtr unit(UnitType type, int index, int col, int row, double hp = 100, int atb = 0) {
         UnitPtr u = put(type, index, col, row, hp);
         u->atb = atb;
         u->special = 1;
@@ -35,7 +34,7 @@ class StrikeFixture : public ModeGameFixture {
     UnitPtr boss(int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<BattleUnit>(&fixture.p().stage());
         view->layers().charaGroup->insert(u);
-        u->type = "boss";
+        u->type = UnitType::boss;
         u->index = index;
         u->hp = u->maxhp = hp;
         u->img = u->newRect(0, 0, 90, 90);

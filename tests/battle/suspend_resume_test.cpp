@@ -90,8 +90,8 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
              party(f);
              const MapCell* a = f.view->cell(4, 9);
              const MapCell* b = f.view->cell(5, 10);
-             f.view->items().setItem("Thorn", "enemy", a->x, a->y, 3, 0.1);
-             f.view->items().setItem("portion", "player", b->x, b->y, -1, 0.3);
+             f.view->items().setItem("Thorn", UnitType::enemy, a->x, a->y, 3, 0.1);
+             f.view->items().setItem("portion", UnitType::player, b->x, b->y, -1, 0.3);
              f.view->items().makeDropGold(6, 9, 30);
              f.view->items().makeDropGold(6, 8, 30);
              f.view->state().goldData.rbegin()->second->qty = 0;
@@ -207,7 +207,7 @@ TEST(SuspendRecord, AScoreBattleOrOneWithoutAnAccountIsNeverSaved) {
         ModeGameFixture f;
         f.openMap(6);
         if (raid) {
-            f.view->state().questtype = "raid";
+            f.view->state().questtype = QuestType::raid;
             f.fixture.game().state.AID = 77;
         } else {
             f.fixture.game().state.AID = 0;

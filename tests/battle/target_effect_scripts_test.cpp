@@ -112,9 +112,10 @@ TEST(TargetEffectScripts, AnAttackerFelledMidAttackKeepsItsHitsAndIsDoneOnce) {
         std::vector<double> kills{m.hitsMs.front() / 2};
         if (m.hitsMs.size() > 1 && m.hitsMs[1] > m.hitsMs[0])
             kills.push_back((m.hitsMs[0] + m.hitsMs[1]) / 2);
-        for (const std::string side : {"player", "enemy"}) {
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
             for (double killMs : kills) {
-                SCOPED_TRACE(std::to_string(m.no) + " " + side + " at " + std::to_string(killMs));
+                SCOPED_TRACE(std::to_string(m.no) + " " + to_string(side) + " at " +
+                             std::to_string(killMs));
                 Field f(side);
                 f.arm(m.no);
                 const UnitPtr target = f.placeInReach(m.reach);
@@ -154,8 +155,8 @@ TEST(TargetEffectScripts, RandomTargetsAreDrawnFromEveryOpponentInRange) {
     for (const int no : {5, 6, 37, 38, 39, 40, 147, 148, 178, 179, 180, 265}) {
         const Member& m = *std::find_if(members().begin(), members().end(),
                                         [no](const Member& x) { return x.no == no; });
-        for (const std::string side : {"player", "enemy"}) {
-            SCOPED_TRACE(std::to_string(no) + " " + side);
+        for (const UnitType side : {UnitType::player, UnitType::enemy}) {
+            SCOPED_TRACE(std::to_string(no) + " " + to_string(side));
             std::set<Cell> placed, struck;
             for (std::uint64_t seed = 1; seed <= 12; ++seed) {
                 Field f(side);
@@ -179,7 +180,7 @@ TEST(TargetEffectScripts, RandomTargetsAreDrawnFromEveryOpponentInRange) {
 TEST(TargetEffectScripts, AnEmptyListEndsAtOnce) {
     for (const int no : {5, 6, 37, 39, 146, 147, 178, 265}) {
         SCOPED_TRACE(no);
-        Field f("player");
+        Field f(UnitType::player);
         f.arm(no);
         const ScriptRun run = f.run(no);
         EXPECT_EQ(run.doneCalls, 1);
@@ -198,7 +199,7 @@ TEST(TargetEffectScripts, TwoOrbsReadTheListAnewTwoFlakesDoNot) {
     };
     for (const Case c : {Case{38, 2}, Case{180, 0}}) {
         SCOPED_TRACE(c.no);
-        Field f("player");
+        Field f(UnitType::player);
         f.arm(c.no);
         UnitPtr late;
         const ScriptRun run = f.run(c.no, [&](double t) {

@@ -22,43 +22,44 @@ int occurrences(const UnitList& list, const UnitPtr& u) {
 // its right, inside the active window of an open 15-row field.
 TEST(Targeting, WhoCountsForEachActingKind) {
     struct Case {
-        const char* actor;
-        const char* other;
+        UnitType actor;
+        UnitType other;
         double otherHp;
         bool position, relative, fellow;
         int attackRange, enemyAll, fellowAll;
     };
     const std::vector<Case> cases = {
-        {"player", "player", 10, false, false, true, 0, 0, 1},
-        {"player", "player", 0, false, false, false, 0, 0, 1},
-        {"player", "enemy", 10, true, true, false, 1, 1, 0},
-        {"player", "enemy", 0, false, false, false, 0, 1, 0},
-        {"player", "boss", 10, true, true, false, 1, 4, 0},
-        {"player", "block", 10, true, true, false, 0, 0, 0},
-        {"enemy", "player", 10, true, true, false, 1, 1, 0},
-        {"enemy", "player", 0, false, false, false, 0, 1, 0},
-        {"enemy", "enemy", 10, false, false, true, 0, 0, 1},
-        {"enemy", "enemy", 0, false, false, false, 0, 0, 1},
-        {"enemy", "boss", 10, false, true, true, 0, 0, 4},
-        {"enemy", "block", 10, false, true, false, 0, 0, 0},
-        {"boss", "player", 10, true, true, false, 0, 1, 0},
-        {"boss", "player", 0, false, false, false, 0, 1, 0},
-        {"boss", "enemy", 10, false, true, false, 0, 0, 1},
-        {"boss", "enemy", 0, false, false, false, 0, 0, 1},
-        {"boss", "boss", 10, false, false, false, 0, 0, 4},
-        {"boss", "block", 10, false, true, false, 0, 0, 0},
+        {UnitType::player, UnitType::player, 10, false, false, true, 0, 0, 1},
+        {UnitType::player, UnitType::player, 0, false, false, false, 0, 0, 1},
+        {UnitType::player, UnitType::enemy, 10, true, true, false, 1, 1, 0},
+        {UnitType::player, UnitType::enemy, 0, false, false, false, 0, 1, 0},
+        {UnitType::player, UnitType::boss, 10, true, true, false, 1, 4, 0},
+        {UnitType::player, UnitType::block, 10, true, true, false, 0, 0, 0},
+        {UnitType::enemy, UnitType::player, 10, true, true, false, 1, 1, 0},
+        {UnitType::enemy, UnitType::player, 0, false, false, false, 0, 1, 0},
+        {UnitType::enemy, UnitType::enemy, 10, false, false, true, 0, 0, 1},
+        {UnitType::enemy, UnitType::enemy, 0, false, false, false, 0, 0, 1},
+        {UnitType::enemy, UnitType::boss, 10, false, true, true, 0, 0, 4},
+        {UnitType::enemy, UnitType::block, 10, false, true, false, 0, 0, 0},
+        {UnitType::boss, UnitType::player, 10, true, true, false, 0, 1, 0},
+        {UnitType::boss, UnitType::player, 0, false, false, false, 0, 1, 0},
+        {UnitType::boss, UnitType::enemy, 10, false, true, false, 0, 0, 1},
+        {UnitType::boss, UnitType::enemy, 0, false, false, false, 0, 0, 1},
+        {UnitType::boss, UnitType::boss, 10, false, false, false, 0, 0, 4},
+        {UnitType::boss, UnitType::block, 10, false, true, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.actor) + " acts, " + c.other + " hp " +
+        SCOPED_TRACE(std::string(to_string(c.actor)) + " acts, " + to_string(c.other) + " hp " +
                      std::to_string(c.otherHp));
         BattleFixture f;
         f.openMap(15);
-        const std::string actorType = c.actor;
-        const UnitPtr actor = actorType == "boss" ? f.putBoss(1, 2, 10) : f.put(actorType, 1, 2, 9);
+        const UnitType actorType = c.actor;
+        const UnitPtr actor =
+            actorType == UnitType::boss ? f.putBoss(1, 2, 10) : f.put(actorType, 1, 2, 9);
         actor->range.set(2, 0, true);
-        const std::string otherType = c.other;
-        const UnitPtr other = otherType == "boss" ? f.putBoss(2, 4, 10, c.otherHp)
-                                                  : f.put(otherType, 2, 4, 9, c.otherHp);
+        const UnitType otherType = c.other;
+        const UnitPtr other = otherType == UnitType::boss ? f.putBoss(2, 4, 10, c.otherHp)
+                                                          : f.put(otherType, 2, 4, 9, c.otherHp);
         const MapCell* target = f.view.cell(4, 9);
 
         EXPECT_EQ(f.view.getPositionTarget(actor.get(), target->x, target->y) == other, c.position);
@@ -73,8 +74,8 @@ TEST(Targeting, WhoCountsForEachActingKind) {
 TEST(Targeting, NothingOffTheGridOrForAMissingUnit) {
     BattleFixture f;
     f.openMap(15);
-    const UnitPtr p = f.put("player", 1, 1, 9);
-    f.put("enemy", 1, 6, 9);
+    const UnitPtr p = f.put(UnitType::player, 1, 1, 9);
+    f.put(UnitType::enemy, 1, 6, 9);
     for (const auto& [x, y] : std::vector<std::pair<double, double>>{
              {3, 100}, {330, 100}, {50, -5}, {50, 15 * 51 + 10}}) {
         EXPECT_FALSE(f.view.getPositionTarget(p.get(), x, y)) << x << ", " << y;
@@ -87,8 +88,8 @@ TEST(Targeting, NothingOffTheGridOrForAMissingUnit) {
 TEST(Targeting, FellowAllHoldsTheActorAndTheDowned) {
     BattleFixture f;
     f.openMap(15);
-    const UnitPtr me = f.put("player", 1, 1, 10);
-    const UnitPtr down = f.put("player", 2, 2, 10, 0);
+    const UnitPtr me = f.put(UnitType::player, 1, 1, 10);
+    const UnitPtr down = f.put(UnitType::player, 2, 2, 10, 0);
     const UnitList fellows = f.view.fellowAll(*me);
     EXPECT_EQ(fellows, (UnitList{me, down}));
 }
@@ -96,18 +97,18 @@ TEST(Targeting, FellowAllHoldsTheActorAndTheDowned) {
 TEST(Targeting, ScanOrdersPutTheRowFarthestAheadFirst) {
     BattleFixture f;
     f.openMap(15);
-    const UnitPtr enemy = f.put("enemy", 1, 3, 7);
-    const UnitPtr a = f.put("player", 1, 4, 8);  // (+1, +1)
-    const UnitPtr b = f.put("player", 2, 2, 8);  // (-1, +1)
-    const UnitPtr c = f.put("player", 3, 3, 9);  // (0, +2)
+    const UnitPtr enemy = f.put(UnitType::enemy, 1, 3, 7);
+    const UnitPtr a = f.put(UnitType::player, 1, 4, 8);  // (+1, +1)
+    const UnitPtr b = f.put(UnitType::player, 2, 2, 8);  // (-1, +1)
+    const UnitPtr c = f.put(UnitType::player, 3, 3, 9);  // (0, +2)
     for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 1}, {-1, 1}, {0, 2}})
         enemy->range.set(dx, dy, true);
     EXPECT_EQ(f.view.checkAttackRange(*enemy), (UnitList{c, a, b}));
 
-    const UnitPtr party = f.put("player", 4, 3, 12);
-    const UnitPtr x = f.put("enemy", 2, 2, 11);  // (-1, -1)
-    const UnitPtr y = f.put("enemy", 3, 4, 11);  // (+1, -1)
-    const UnitPtr z = f.put("enemy", 4, 3, 10);  // (0, -2)
+    const UnitPtr party = f.put(UnitType::player, 4, 3, 12);
+    const UnitPtr x = f.put(UnitType::enemy, 2, 2, 11);  // (-1, -1)
+    const UnitPtr y = f.put(UnitType::enemy, 3, 4, 11);  // (+1, -1)
+    const UnitPtr z = f.put(UnitType::enemy, 4, 3, 10);  // (0, -2)
     for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{-1, -1}, {1, -1}, {0, -2}})
         party->range.set(dx, dy, true);
     EXPECT_EQ(f.view.checkAttackRange(*party), (UnitList{z, x, y}));
@@ -116,32 +117,32 @@ TEST(Targeting, ScanOrdersPutTheRowFarthestAheadFirst) {
 TEST(Targeting, SkillScansByTypeLeavingOutTheUnitItself) {
     BattleFixture f;
     f.openMap(15);
-    const UnitPtr healer = f.put("enemy", 1, 3, 8);
-    const UnitPtr friendOne = f.put("enemy", 2, 3, 7);
-    f.put("enemy", 3, 4, 8, 0);  // downed: never listed
-    f.put("player", 1, 2, 8);
+    const UnitPtr healer = f.put(UnitType::enemy, 1, 3, 8);
+    const UnitPtr friendOne = f.put(UnitType::enemy, 2, 3, 7);
+    f.put(UnitType::enemy, 3, 4, 8, 0);  // downed: never listed
+    f.put(UnitType::player, 1, 2, 8);
     RangeCells table;
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) table.set(dx, dy, true);
     UnitList all;
-    f.view.skillRangeFunc("enemy", 3, 8, healer.get(), table, all);
+    f.view.skillRangeFunc(UnitType::enemy, 3, 8, healer.get(), table, all);
     EXPECT_EQ(all, (UnitList{friendOne, healer}));
     UnitList others;
-    f.view.checkSkillRangeFunc("enemy", 3, 8, *healer, table, others);
+    f.view.checkSkillRangeFunc(UnitType::enemy, 3, 8, *healer, table, others);
     EXPECT_EQ(others, (UnitList{friendOne}));
     const UnitPtr boss = f.putBoss(5, 5, 12);
     UnitList bosses;
-    f.view.skillRangeFunc("boss", 5, 12, nullptr, table, bosses);
+    f.view.skillRangeFunc(UnitType::boss, 5, 12, nullptr, table, bosses);
     EXPECT_EQ(occurrences(bosses, boss), 4);
 }
 
 TEST(Targeting, NearestByImageCentreTiesKeepTheFirst) {
     BattleFixture f;
     f.openMap(15);
-    const UnitPtr me = f.put("player", 1, 3, 10);
-    const UnitPtr left = f.put("enemy", 1, 2, 10);
-    const UnitPtr right = f.put("enemy", 2, 4, 10);
-    const UnitPtr far = f.put("enemy", 3, 3, 6);
+    const UnitPtr me = f.put(UnitType::player, 1, 3, 10);
+    const UnitPtr left = f.put(UnitType::enemy, 1, 2, 10);
+    const UnitPtr right = f.put(UnitType::enemy, 2, 4, 10);
+    const UnitPtr far = f.put(UnitType::enemy, 3, 3, 6);
 
     NearTarget t = f.view.getNearTarget(*me, {far, left, right});
     EXPECT_EQ(t.unit, left);
@@ -156,7 +157,7 @@ TEST(Targeting, NearestByImageCentreTiesKeepTheFirst) {
     EXPECT_DOUBLE_EQ(t.distance, 41);
 
     // An element on the unit's own centre is replaced by the next.
-    const UnitPtr onMe = f.put("enemy", 4, 3, 10);
+    const UnitPtr onMe = f.put(UnitType::enemy, 4, 3, 10);
     onMe->x = me->x;
     onMe->y = me->y;
     EXPECT_EQ(f.view.getNearTarget(*me, {onMe, far}).unit, far);
@@ -175,7 +176,7 @@ TEST(Targeting, NearestByImageCentreTiesKeepTheFirst) {
 TEST(Targeting, GridTargetIsDistanceThenAngle) {
     BattleFixture f;
     f.openMap(15);
-    const UnitPtr me = f.put("player", 1, 3, 10);
+    const UnitPtr me = f.put(UnitType::player, 1, 3, 10);
     const GridVector up = f.view.getGridTarget(me.get(), 0, -1);
     EXPECT_DOUBLE_EQ(up.distance, 51);
     EXPECT_DOUBLE_EQ(up.angle, -std::numbers::pi / 2);
@@ -188,10 +189,10 @@ TEST(Targeting, PointaDeleteLeavesCellsOutsideTheWindow) {
     BattleFixture f;
     f.openMap(20);
     f.view.state().bottomLine = 18;  // window rows 8 to 18
-    const UnitPtr u = f.put("enemy", 7, 2, 12);
+    const UnitPtr u = f.put(UnitType::enemy, 7, 2, 12);
     f.view.cell(2, 3)->obj = u;   // a stale reference above the window
     f.view.cell(5, 19)->obj = u;  // and one below it
-    const UnitPtr other = f.put("enemy", 8, 3, 12);
+    const UnitPtr other = f.put(UnitType::enemy, 8, 3, 12);
     f.view.pointaDelete(u->id());
     EXPECT_FALSE(f.at(2, 12));
     EXPECT_EQ(f.at(2, 3), u);
@@ -202,7 +203,7 @@ TEST(Targeting, PointaDeleteLeavesCellsOutsideTheWindow) {
 TEST(Targeting, StrikesGoToTheDamageEntries) {
     BattleFixture f;
     f.openMap(15);
-    const UnitPtr me = f.put("player", 1, 3, 12);
+    const UnitPtr me = f.put(UnitType::player, 1, 3, 12);
     me->attack = 12.2;
     me->atb = 3;
     const UnitPtr boss = f.putBoss(1, 3, 10);
@@ -215,9 +216,9 @@ TEST(Targeting, StrikesGoToTheDamageEntries) {
     EXPECT_EQ(f.view.recordedStrikes[0], (StrikeCall{boss, me, 13.0, 3, "avoid"}));
 
     f.view.recordedStrikes.clear();
-    const UnitPtr moving = f.put("enemy", 5, 4, 12);
+    const UnitPtr moving = f.put(UnitType::enemy, 5, 4, 12);
     moving->move = true;
-    const UnitPtr still = f.put("enemy", 6, 2, 12);
+    const UnitPtr still = f.put(UnitType::enemy, 6, 2, 12);
     f.view.listAttackFunc(me, {{1, 0}, {-1, 0}, {0, -2}}, "noavoid");
     ASSERT_EQ(f.view.recordedStrikes.size(), 2u);
     EXPECT_EQ(f.view.recordedStrikes[0],

@@ -28,7 +28,7 @@ TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
     for (const Case& c : cases) {
         ModeGameFixture f;
         f.openMap(14);
-        f.put("player", 1, 1, 12);
+        f.put(UnitType::player, 1, 1, 12);
         f.view->changeTurn(c.next, c.delay);
         EXPECT_EQ(f.view->state().phase, BattlePhase::event) << c.next;
         if (c.delay > 50) {
@@ -43,7 +43,7 @@ TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
 TEST(ChangeTurn, TheMoveBarSlidesDownOnlyForTheEnemiesMove) {
     ModeGameFixture f;
     f.openMap(14);
-    f.put("player", 1, 1, 12);
+    f.put(UnitType::player, 1, 1, 12);
     f.view->changeTurn(BattlePhase::enemyMove, 60);
     EXPECT_FALSE(f.fixture.game().ui.TOUCH_EFF);
     EXPECT_FALSE(f.view->ui().buttons["button_pause"]->isVisible);
@@ -59,7 +59,7 @@ TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
     for (BattlePhase end : {BattlePhase::clear, BattlePhase::gameover, BattlePhase::bossbrake}) {
         ModeGameFixture f;
         f.openMap(14);
-        f.put("player", 1, 1, 12);
+        f.put(UnitType::player, 1, 1, 12);
         f.view->state().phase = end;
         const double y = f.view->ui().bottomButtonGroup->y;
         f.view->changeTurn(BattlePhase::enemyMove);
@@ -73,12 +73,12 @@ TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
 TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
     ModeGameFixture f;
     f.openMap(14);
-    f.put("player", 1, 1, 12);
+    f.put(UnitType::player, 1, 1, 12);
     f.view->state().bottomLine = 12;
     f.view->state().enemyQty = 3;
-    f.put("enemy", 1, 2, 13);
-    f.put("player", 2, 3, 13, 0);
-    f.put("block", 1, 4, 13);
+    f.put(UnitType::enemy, 1, 2, 13);
+    f.put(UnitType::player, 2, 3, 13, 0);
+    f.put(UnitType::block, 1, 4, 13);
     f.view->changeTurn(BattlePhase::stay, 10);
     f.ms(50);
     EXPECT_EQ(f.at(2, 13), nullptr);
@@ -93,7 +93,7 @@ TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
 TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
     struct Case {
         const char* what;
-        const char* questtype;
+        QuestType questtype;
         int turn;
         bool partyUp;
         bool resumed;
@@ -102,14 +102,18 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         bool message;           // a message window opens (the warning, the time-up)
     };
     const Case cases[] = {
-        {"all down", "normal", 3, false, false, "gameoverFunc", "checkGetItem countDown", false},
-        {"all down at the limit", "raid", 10, false, false, "timeUp", "gameoverFunc", true},
-        {"the limit", "raid", 10, true, false, "timeUp", "checkGetItem countDown", true},
-        {"five turns left", "raid", 5, true, false, "checkGetItem countDown", "timeUp", true},
-        {"a multiple of five saves", "normal", 10, true, false, "breaksFunc", "timeUp", false},
-        {"the save after a resume is skipped", "normal", 5, true, true, "checkGetItem countDown",
-         "breaksFunc", false},
-        {"other turns do not save", "normal", 7, true, false, "checkGetItem countDown",
+        {"all down", QuestType::normal, 3, false, false, "gameoverFunc", "checkGetItem countDown",
+         false},
+        {"all down at the limit", QuestType::raid, 10, false, false, "timeUp", "gameoverFunc",
+         true},
+        {"the limit", QuestType::raid, 10, true, false, "timeUp", "checkGetItem countDown", true},
+        {"five turns left", QuestType::raid, 5, true, false, "checkGetItem countDown", "timeUp",
+         true},
+        {"a multiple of five saves", QuestType::normal, 10, true, false, "breaksFunc", "timeUp",
+         false},
+        {"the save after a resume is skipped", QuestType::normal, 5, true, true,
+         "checkGetItem countDown", "breaksFunc", false},
+        {"other turns do not save", QuestType::normal, 7, true, false, "checkGetItem countDown",
          "breaksFunc", false},
     };
     for (const Case& c : cases) {
@@ -117,7 +121,7 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         f.openMap(14);
         f.view->state().questtype = c.questtype;
         f.view->state().raidData["turn"] = "10";
-        f.put("player", 1, 1, 12, c.partyUp ? 10 : 0);
+        f.put(UnitType::player, 1, 1, 12, c.partyUp ? 10 : 0);
         f.view->state().turn = c.turn;
         f.view->state().breaksFlag = c.resumed;
         f.view->changeTurn(BattlePhase::stay, 10);
@@ -134,7 +138,7 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
 TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
     ModeGameFixture f;
     f.openMap(14);
-    f.put("player", 1, 1, 12);
+    f.put(UnitType::player, 1, 1, 12);
     f.parts.outcome->clearCheckAnswer = [&f] {
         f.view->state().phase = BattlePhase::clear;
         return true;
@@ -191,7 +195,7 @@ TEST(Counters, AddGoldClampsAndReturnsItsArgument) {
 TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
     ModeGameFixture f;
     f.openMap(14);
-    auto u = f.put("player", 1, 1, 12);
+    auto u = f.put(UnitType::player, 1, 1, 12);
     f.view->state().phase = BattlePhase::event;
     f.view->openPauseMenu();
     EXPECT_EQ(f.view->state().phase, BattlePhase::event);
@@ -244,7 +248,7 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
         ModeGameFixture f;
         installActionScripts(f.fixture.game().scripts);
         f.openMap(14);
-        auto u = f.put("player", 1, 1, 12);
+        auto u = f.put(UnitType::player, 1, 1, 12);
         u->special = c.special;
         u->spMax = 30;
         u->sp = c.sp;
@@ -264,7 +268,7 @@ namespace {
 TEST(SpecialButton, TheBarShowsTheSpecialAndItsCloseMarkClearsTheSelection) {
     ModeGameFixture f;
     f.openMap(14);
-    auto u = f.put("player", 1, 1, 12);
+    auto u = f.put(UnitType::player, 1, 1, 12);
     u->special = 40;
     u->rangeImage = u->newGroup();
     f.view->state().selectObj = u;

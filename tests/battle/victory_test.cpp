@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "mode_game_fixture.h"
 #include "screens/battle/victory.h"
 #include "screens/battle/victory_rules.h"
@@ -108,7 +109,7 @@ struct Won : ModeGameFixture {
         s.MASTERS = MasterRecord{};
         openMap(20);
         parts.outcome->clearCheckAnswer = nullptr;  // the clear test itself
-        view->state().questtype = "normal";
+        view->state().questtype = QuestType::normal;
         view->state().area = 4;
         view->state().stage = 1;
         view->state().stageType = 1;
@@ -234,7 +235,7 @@ TEST(Victory, AFailedWriteKeepsTheRestJournaledAndAsksNothing) {
 // The touch on the victory screen empties the suspend record at once, whatever the kind and
 // before any write of the chain is confirmed; the journal keeps the chain itself safe.
 TEST(Victory, TheTouchEmptiesTheSuspendRecordAtOnceForEveryKind) {
-    for (const char* kind : {"normal", "battle", "raid"}) {
+    for (QuestType kind : {QuestType::normal, QuestType::battle, QuestType::raid}) {
         Won w;
         PlayState& s = w.fixture.game().state;
         w.view->state().questtype = kind;
@@ -264,7 +265,7 @@ TEST(Victory, NothingLeftButAPileAboveTheBottomHoldsTheClear) {
 TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->state().questtype = "battle";
+    w.view->state().questtype = QuestType::battle;
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 9;
     s.MASTERS->class_ = 2;
@@ -276,7 +277,8 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
     w.ms(500);
     EXPECT_TRUE(w.sentWith({"table@battles", "win=0", "winpt=2046", "total=2046"})) << w.dump();
     EXPECT_TRUE(w.sentWith({"table@masters", "class=3"})) << w.dump();
-    EXPECT_TRUE(w.sentWith({"INSERT INTO `battleBulletin`", "Annが闘技場クラス3になりました!"}))
+    EXPECT_TRUE(w.sentWith(
+        {"INSERT INTO `battleBulletin`", getText("battle.arena.classNews", {"Ann", "3"})}))
         << w.dump();
     EXPECT_EQ(s.MASTERS->class_, 3);
 }
@@ -285,7 +287,7 @@ TEST(ArenaEnd, TheTenthWinPaysRaisesTheClassAndPostsTheNews) {
 TEST(ArenaEnd, ALossLowersTheClassAfterItsFirstMessage) {
     Won w;
     PlayState& s = w.fixture.game().state;
-    w.view->state().questtype = "battle";
+    w.view->state().questtype = QuestType::battle;
     w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
     s.BATTLES = ArenaRecord{};
     s.BATTLES->win = 4;
@@ -313,15 +315,15 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
         int classAfter;
         std::string text;
     } cases[] = {
-        {3, 3, 2, 14, 1, "確約していたので、\n暫定勝利Pt 14 を獲得しました"},
-        {4, 0, 2, 0, 1, "暫定勝利Pt 30 は没収されました"},
-        {3, 0, 1, 0, 1, "暫定勝利Pt 7 は没収されました"},
-        {3, 0, 5, 0, 4, "暫定勝利Pt 35 は没収されました"},
+        {3, 3, 2, 14, 1, getText("battle.arena.affirmed", 14)},
+        {4, 0, 2, 0, 1, getText("battle.arena.forfeit", 30)},
+        {3, 0, 1, 0, 1, getText("battle.arena.forfeit", 7)},
+        {3, 0, 5, 0, 4, getText("battle.arena.forfeit", 35)},
     };
     for (const auto& c : cases) {
         Won w;
         PlayState& s = w.fixture.game().state;
-        w.view->state().questtype = "battle";
+        w.view->state().questtype = QuestType::battle;
         w.view->state().enemyUnits = Json{{"11", {{"mid", 77}, {"key", 1}}}};
         s.BATTLES = ArenaRecord{};
         s.BATTLES->win = c.win;
@@ -350,7 +352,7 @@ TEST(ArenaEnd, GiveUpsPayOrForfeitAndCreditTheOpponent) {
 // A score battle won at turn 1 (score 200 doubled by speed) passing the first gift tier.
 struct RaidWon : Won {
     RaidWon() {
-        view->state().questtype = "raid";
+        view->state().questtype = QuestType::raid;
         view->state().turn = 1;
         view->state().raidData =
             Json{{"id", 3},

@@ -81,9 +81,9 @@ TEST_F(WidgetsTest, CharaPieceIsA51PointToken) {
     kit.image("image/battle/enemy_mark.png", 40, 40);
     kit.documentImage("image/document/chara/12.png", 90, 90);
     const struct {
-        const char* kind;
+        UnitType kind;
         int children;
-    } cases[] = {{"player", 3}, {"enemy", 4}};
+    } cases[] = {{UnitType::player, 3}, {UnitType::enemy, 4}};
     for (const auto& c : cases) {
         auto piece = makeCharaPiece(kit.env(), c.kind, {12, 2});
         layer->insert(piece);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle_cells.h"
+#include "core/text_data.h"
 #include "layout_check.h"
 #include "platform/png_fixtures.h"
 #include "player_e2e.h"
@@ -221,7 +222,8 @@ TEST_F(BattleEndE2E, AnArenaTenthWinPaysTheStreakRaisesTheClassAndPostsTheNews) 
     const std::string interval = cell(kSub, "SELECT `interval` FROM `battles` WHERE `id`=?");
     EXPECT_NEAR(std::stoll(interval), now, 600) << interval;
     EXPECT_EQ(cell(kMain, "SELECT `class` FROM `masters` WHERE `id`=?"), "4");
-    const std::string line = "e2e" + std::to_string(aid) + "が闘技場クラス4になりました!";
+    const std::string line =
+        game::getText("battle.arena.classNews", {"e2e" + std::to_string(aid), "4"});
     const auto posted = [&] {
         return live
             ->value(kSub, "SELECT COUNT(*) FROM `battleBulletin` WHERE `data`=?",

@@ -71,11 +71,11 @@ const Cells kRowBehind{{-1, 1}, {0, 1}, {1, 1}};
 TEST(RangePatternRead, PartyUnitsReadForwardOthersHalfATurn) {
     const std::string pattern = patternOf(kRowAhead);
     struct Case {
-        std::string kind;
+        UnitType kind;
         Cells expected;
     };
-    for (const Case& c :
-         {Case{"player", kRowAhead}, Case{"enemy", kRowBehind}, Case{"boss", kRowBehind}}) {
+    for (const Case& c : {Case{UnitType::player, kRowAhead}, Case{UnitType::enemy, kRowBehind},
+                          Case{UnitType::boss, kRowBehind}}) {
         const RangeBuild build = readRangePattern(pattern, c.kind, RangeOverlayKind::Skill2);
         EXPECT_EQ(reached(build.cells), c.expected) << c.kind;
         EXPECT_FALSE(build.cells.at(0, 0)) << c.kind;
@@ -112,19 +112,19 @@ TEST(RangePatternRead, CompleteFormOnly) {
 TEST(MakeRange, AttackAndBossModules) {
     const ScriptRegistry scripts = makeScriptRegistry();
     struct Case {
-        std::string kind;
+        UnitType kind;
         int no;
         Cells expected;
     };
     const Cells shot130{{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
     const std::vector<Case> cases{
-        {"player", 1, kRowAhead},
-        {"enemy", 1, kRowBehind},
+        {UnitType::player, 1, kRowAhead},
+        {UnitType::enemy, 1, kRowBehind},
         // The short third line reaches nothing, so both readings agree.
-        {"player", 130, shot130},
-        {"enemy", 130, shot130},
-        {"player", 0, {}},
-        {"player", 4321, {}},  // no such attack module
+        {UnitType::player, 130, shot130},
+        {UnitType::enemy, 130, shot130},
+        {UnitType::player, 0, {}},
+        {UnitType::player, 4321, {}},  // no such attack module
     };
     for (const Case& c : cases) {
         const RangeBuild build = makeRange(scripts, c.kind, c.no);
@@ -135,7 +135,7 @@ TEST(MakeRange, AttackAndBossModules) {
     }
 
     // A boss reads the boss module: everything but its 2 x 2 body, turned to its right and up.
-    const RangeBuild boss = makeRange(scripts, "boss", 1);
+    const RangeBuild boss = makeRange(scripts, UnitType::boss, 1);
     EXPECT_EQ(boss.cells.reachedCount(), 11 * 9 - 4);
     for (const Cell body : {Cell{0, 0}, Cell{1, 0}, Cell{0, -1}, Cell{1, -1}}) {
         EXPECT_FALSE(boss.cells.at(body.x, body.y)) << body.x << "," << body.y;
@@ -146,8 +146,9 @@ TEST(MakeRange, AttackAndBossModules) {
 TEST(MakeRange, EveryAttackModuleTurnsForEnemies) {
     const ScriptRegistry scripts = makeScriptRegistry();
     for (const NumberedRange& entry : attackRangeTable()) {
-        const Cells player = reached(makeRange(scripts, "player", entry.no).cells);
-        EXPECT_EQ(reached(makeRange(scripts, "enemy", entry.no).cells), turned(player)) << entry.no;
+        const Cells player = reached(makeRange(scripts, UnitType::player, entry.no).cells);
+        EXPECT_EQ(reached(makeRange(scripts, UnitType::enemy, entry.no).cells), turned(player))
+            << entry.no;
     }
 }
 
@@ -174,19 +175,19 @@ TEST_F(SkillRangeFilesTest, SlotsColoursAndRangeZero) {
     SkillRangeFiles texts(local_);
 
     struct Case {
-        std::string kind;
+        UnitType kind;
         int rangeNo;
         int slot;
         Cells expected;
         RangeOverlayKind overlay;
     };
     const std::vector<Case> cases{
-        {"player", 3, 1, kRowAhead, RangeOverlayKind::Skill1},
-        {"player", 3, 2, kRowAhead, RangeOverlayKind::Skill2},
-        {"player", 3, 3, kRowAhead, RangeOverlayKind::Special},
-        {"boss", 3, 4, kRowBehind, RangeOverlayKind::Special},
-        {"enemy", 3, 7, kRowBehind, RangeOverlayKind::Special},
-        {"player", 4, 1, ring, RangeOverlayKind::Skill1},
+        {UnitType::player, 3, 1, kRowAhead, RangeOverlayKind::Skill1},
+        {UnitType::player, 3, 2, kRowAhead, RangeOverlayKind::Skill2},
+        {UnitType::player, 3, 3, kRowAhead, RangeOverlayKind::Special},
+        {UnitType::boss, 3, 4, kRowBehind, RangeOverlayKind::Special},
+        {UnitType::enemy, 3, 7, kRowBehind, RangeOverlayKind::Special},
+        {UnitType::player, 4, 1, ring, RangeOverlayKind::Skill1},
     };
     for (const Case& c : cases) {
         const RangeBuild build = makeSkillRange(texts, c.kind, c.rangeNo, c.slot);
@@ -197,7 +198,7 @@ TEST_F(SkillRangeFilesTest, SlotsColoursAndRangeZero) {
     }
 
     // Range 0 keeps its cells but gives no overlay to add.
-    const RangeBuild none = makeSkillRange(texts, "player", 0, 1);
+    const RangeBuild none = makeSkillRange(texts, UnitType::player, 0, 1);
     EXPECT_EQ(reached(none.cells), (Cells{{0, -1}}));
     EXPECT_FALSE(none.overlay);
 }
@@ -207,13 +208,13 @@ TEST_F(SkillRangeFilesTest, MissingOrMalformedDrawsNothingLoggedOncePerReader) {
     LogCapture log;
     SkillRangeFiles texts(local_);
     for (int rangeNo : {7, 9, 7, 9}) {
-        const RangeBuild build = makeSkillRange(texts, "enemy", rangeNo, 1);
+        const RangeBuild build = makeSkillRange(texts, UnitType::enemy, rangeNo, 1);
         EXPECT_EQ(build.cells.reachedCount(), 0) << rangeNo;
         ASSERT_TRUE(build.overlay);
         EXPECT_TRUE(build.overlay->empty());
     }
     // A missing file for range 0 gives neither cells nor an overlay.
-    const RangeBuild zero = makeSkillRange(texts, "player", 0, 3);
+    const RangeBuild zero = makeSkillRange(texts, UnitType::player, 0, 3);
     EXPECT_EQ(zero.cells.reachedCount(), 0);
     EXPECT_FALSE(zero.overlay);
     ASSERT_EQ(log.lines.size(), 3u);
@@ -250,13 +251,13 @@ TEST(SkillRangeContent, EveryNamedRangeHasACompleteFile) {
 
     // Ranges whose rules name their cells.
     const auto count = [&](int rangeNo) {
-        return makeSkillRange(texts, "player", rangeNo, 1).cells.reachedCount();
+        return makeSkillRange(texts, UnitType::player, rangeNo, 1).cells.reachedCount();
     };
     EXPECT_EQ(count(0), 0);
     EXPECT_EQ(count(30), 11 * 9 - 1);  // the whole field
     const Cells around{{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-    EXPECT_EQ(reached(makeSkillRange(texts, "player", 4, 1).cells), around);
-    EXPECT_EQ(reached(makeSkillRange(texts, "player", 32, 3).cells), around);
+    EXPECT_EQ(reached(makeSkillRange(texts, UnitType::player, 4, 1).cells), around);
+    EXPECT_EQ(reached(makeSkillRange(texts, UnitType::player, 32, 3).cells), around);
 }
 
 TEST(SkillRangeContent, UnitRangesOfACard) {
@@ -266,17 +267,18 @@ TEST(SkillRangeContent, UnitRangesOfACard) {
     SkillRangeFiles texts(local);
     const ScriptRegistry scripts = makeScriptRegistry();
     // Attack 4; skill 160 has no range; skill 42 has range 2; special 60 has range 31.
-    const UnitRanges ranges = makeUnitRanges(scripts, texts, "player", 4, 160, 42, 60);
-    EXPECT_EQ(reached(ranges.attack.cells), reached(makeRange(scripts, "player", 4).cells));
+    const UnitRanges ranges = makeUnitRanges(scripts, texts, UnitType::player, 4, 160, 42, 60);
+    EXPECT_EQ(reached(ranges.attack.cells), reached(makeRange(scripts, UnitType::player, 4).cells));
     EXPECT_FALSE(ranges.skill1.overlay);
     ASSERT_TRUE(ranges.skill2.overlay);
-    EXPECT_EQ(reached(ranges.skill2.cells), reached(makeSkillRange(texts, "player", 2, 2).cells));
+    EXPECT_EQ(reached(ranges.skill2.cells),
+              reached(makeSkillRange(texts, UnitType::player, 2, 2).cells));
     EXPECT_EQ(ranges.skill2.overlay->front().kind, RangeOverlayKind::Skill2);
     ASSERT_TRUE(ranges.special.overlay);
     EXPECT_EQ(ranges.special.overlay->size(), 9u);
     EXPECT_EQ(ranges.special.overlay->front().kind, RangeOverlayKind::Special);
     // A locked skill and special (0) give no overlay either.
-    const UnitRanges locked = makeUnitRanges(scripts, texts, "enemy", 4, 0, 0, 0);
+    const UnitRanges locked = makeUnitRanges(scripts, texts, UnitType::enemy, 4, 0, 0, 0);
     EXPECT_FALSE(locked.skill1.overlay);
     EXPECT_FALSE(locked.skill2.overlay);
     EXPECT_FALSE(locked.special.overlay);

@@ -51,7 +51,7 @@ class StatusCardTest : public ::testing::Test {
         group = f.gm().status_view()->newGroup();
     }
 
-    UnitParams unit(int lv, std::optional<int> limit = 0, const std::string& type = "player") {
+    UnitParams unit(int lv, std::optional<int> limit = 0, UnitType type = UnitType::player) {
         UnitRecord rec;
         rec.index = 7;
         rec.no = kChara;
@@ -133,7 +133,7 @@ TEST_F(StatusCardTest, LevelCapAndUnitsWithoutLimit) {
     EXPECT_FALSE(named("statusStrengthen"));
     // Enemies never show their own experience, a key or the shortcut.
     group->removeAll();
-    open(unit(20, std::nullopt, "enemy"), StatusMode::Battle);
+    open(unit(20, std::nullopt, UnitType::enemy), StatusMode::Battle);
     EXPECT_EQ(textOf(named("statusExp")).substr(0, 2), "0/");
     EXPECT_FALSE(named("lockKey0"));
     // The strip covers the unfilled part of the bar, flush with its right end.
@@ -289,13 +289,13 @@ TEST_F(StatusCardTest, DrawnCardShowsTheRangeOnTheMiniGrid) {
     };
     struct Case {
         StatusMode mode;
-        const char* type;
+        UnitType type;
     };
-    const std::vector<Case> cases{{StatusMode::Summary, "player"},
-                                  {StatusMode::Simple, "player"},
-                                  {StatusMode::Battle, "enemy"},
-                                  {StatusMode::Result, "player"},
-                                  {StatusMode::Evolution, "player"}};
+    const std::vector<Case> cases{{StatusMode::Summary, UnitType::player},
+                                  {StatusMode::Simple, UnitType::player},
+                                  {StatusMode::Battle, UnitType::enemy},
+                                  {StatusMode::Result, UnitType::player},
+                                  {StatusMode::Evolution, UnitType::player}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(n);

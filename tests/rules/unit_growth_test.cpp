@@ -136,7 +136,7 @@ TEST(MakeParams, SkillsAndSpecialFollowTheLevel) {
     };
     platform::Random rng(1);
     for (const auto& c : cases) {
-        const UnitParams p = makeParams(rng, "player", UnitEntry{c.no, c.lv, 0}, 1);
+        const UnitParams p = makeParams(rng, UnitType::player, UnitEntry{c.no, c.lv, 0}, 1);
         EXPECT_EQ(p.skill1, c.skill1) << c.no << " lv " << c.lv;
         EXPECT_EQ(p.skill2, c.skill2) << c.no << " lv " << c.lv;
         EXPECT_EQ(p.special, c.special) << c.no << " lv " << c.lv;
@@ -152,11 +152,11 @@ TEST(MakeParams, OwnUnitFromUnits) {
     unit.limit = 0;
     units["7"] = unit;
     platform::Random rng(1);
-    const auto p = makeParams(rng, "player", units, "7");
+    const auto p = makeParams(rng, UnitType::player, units, "7");
     ASSERT_TRUE(p);
     UnitParams expected;
     expected.index = std::string("7");
-    expected.type = "player";
+    expected.type = UnitType::player;
     expected.name = getCharaData(rng, 1).name;
     expected.no = 1;
     expected.lv = 10;
@@ -171,31 +171,31 @@ TEST(MakeParams, OwnUnitFromUnits) {
     expected.special = 0;
     EXPECT_EQ(*p, expected);
 
-    EXPECT_FALSE(makeParams(rng, "player", units, "8"));
+    EXPECT_FALSE(makeParams(rng, UnitType::player, units, "8"));
 }
 
 TEST(MakeParams, HelperFromAListOfOne) {
     platform::Random rng(1);
     const std::vector<UnitEntry> helper = {{20, 25, std::nullopt}};
-    const auto p = makeParams(rng, "player", helper, 1);
+    const auto p = makeParams(rng, UnitType::player, helper, 1);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->index, UnitIndex(1));
-    EXPECT_EQ(p->type, "player");
+    EXPECT_EQ(p->type, UnitType::player);
     EXPECT_EQ(p->no, 20);
     EXPECT_EQ(p->lv, 25);
     EXPECT_FALSE(p->limit);
     EXPECT_EQ(p->hp, setCharaPrams(20, 25).hp);
     EXPECT_EQ(p->cost, 6);
 
-    EXPECT_FALSE(makeParams(rng, "player", helper, 0));
-    EXPECT_FALSE(makeParams(rng, "player", helper, 2));
+    EXPECT_FALSE(makeParams(rng, UnitType::player, helper, 0));
+    EXPECT_FALSE(makeParams(rng, UnitType::player, helper, 2));
 }
 
 TEST(MakeParams, EnemyKeepsItsKindAndKey) {
     platform::Random rng(1);
     const UnitParams p =
-        makeParams(rng, "enemy", UnitEntry{92, 3, std::nullopt}, std::string("e2"));
-    EXPECT_EQ(p.type, "enemy");
+        makeParams(rng, UnitType::enemy, UnitEntry{92, 3, std::nullopt}, std::string("e2"));
+    EXPECT_EQ(p.type, UnitType::enemy);
     EXPECT_EQ(p.index, UnitIndex(std::string("e2")));
     EXPECT_EQ(p.hp, setCharaPrams(92, 3).hp);
 }
@@ -203,7 +203,7 @@ TEST(MakeParams, EnemyKeepsItsKindAndKey) {
 TEST(MakeParams, CharacterWithoutARecord) {
     platform::Random rng(17);
     platform::Random mirror(17);
-    const UnitParams p = makeParams(rng, "player", UnitEntry{14, 5, std::nullopt}, 1);
+    const UnitParams p = makeParams(rng, UnitType::player, UnitEntry{14, 5, std::nullopt}, 1);
     EXPECT_EQ(p.name, "");
     EXPECT_EQ(p.no, 14);
     EXPECT_EQ(p.hp, 0);
@@ -215,7 +215,7 @@ TEST(MakeParams, CharacterWithoutARecord) {
     EXPECT_EQ(p.cost, 50);
     EXPECT_EQ(p.special, mirror.intIn(1, 13));  // from level 5, drawn from the given source
 
-    EXPECT_EQ(makeParams(rng, "player", UnitEntry{14, 4, std::nullopt}, 1).special, 0);
+    EXPECT_EQ(makeParams(rng, UnitType::player, UnitEntry{14, 4, std::nullopt}, 1).special, 0);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST_F(UnitTouchTest, SortBadgeOnlyForHpAttackAndSpeed) {
     EXPECT_FALSE(drawSortAddView(env, units, "hp", 4));
     auto badge = drawSortAddView(env, units, "speedd", 3);
     ASSERT_TRUE(badge);
-    const auto speed = std::to_string(makeParams(f.p().random(), "player", units, "3")->speed);
+    const auto speed =
+        std::to_string(makeParams(f.p().random(), UnitType::player, units, "3")->speed);
     ASSERT_EQ(badge->numChildren(), static_cast<int>(speed.size()));
     auto digit = std::static_pointer_cast<platform::Image>(badge->child(1));
     EXPECT_EQ(digit->path(), "image/font/lv_" + speed.substr(speed.size() - 1) + ".png");

@@ -292,7 +292,8 @@ void rockStrikes(const SpecialFiring& f) {
         if (!v) continue;
         const bool sliding = v->move;
         hitAs(f, v, K::SpecialAtb);
-        if (sliding || !f.standing() || !v->living() || v->type == "block" || v->type == "boss")
+        if (sliding || !f.standing() || !v->living() || v->type == UnitType::block ||
+            v->type == UnitType::boss)
             continue;
         const CellPos p = g.posXY(v->x, v->y);
         g.pushing(f.user->id(), p.col, p.row);

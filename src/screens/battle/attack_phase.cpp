@@ -53,7 +53,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
     explicit PhaseRun(ModeGame& view) : v_(view) {}
 
     void start() {
-        v_.skills().stepSkillFunc("enemy");
+        v_.skills().stepSkillFunc(UnitType::enemy);
         actors_ = actorList(v_);
         cursor_ = 0;
         attacked_ = false;
@@ -83,8 +83,8 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
         // A faulty script or skill must not freeze the battle.
         v_.visit().delay(kActionLimitMs, [self = shared_from_this(), a] {
             if (a->over || self->current_ != a) return;
-            platform::logError("battle: an action of " + a->actor->type + " " +
-                               std::to_string(a->actor->index) + " did not end; it is ended");
+            platform::logError("battle: an action of " + std::string(to_string(a->actor->type)) +
+                               " " + std::to_string(a->actor->index) + " did not end; it is ended");
             assert(!"an action did not end in time");
             self->advance(a, 100);
         });
@@ -154,10 +154,10 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
             if (found || !range) return;
             const CellPos c = a->start;
             if (u.isParty()) {
-                v_.skillRangeFunc("enemy", c.col, c.row, &u, *range, targets);
-                v_.skillRangeFunc("boss", c.col, c.row, &u, *range, targets);
+                v_.skillRangeFunc(UnitType::enemy, c.col, c.row, &u, *range, targets);
+                v_.skillRangeFunc(UnitType::boss, c.col, c.row, &u, *range, targets);
             } else {
-                v_.skillRangeFunc("player", c.col, c.row, &u, *range, targets);
+                v_.skillRangeFunc(UnitType::player, c.col, c.row, &u, *range, targets);
             }
             found = !targets.empty();
         });
@@ -185,7 +185,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
             if (u.index >= 0 && u.index < static_cast<int>(v_.state().playerChara.size()) &&
                 v_.state().playerChara[static_cast<std::size_t>(u.index)])
                 no = v_.state().playerChara[static_cast<std::size_t>(u.index)]->range;
-        } else if (u.type == "enemy") {
+        } else if (u.type == UnitType::enemy) {
             const auto it = v_.state().enemyChara.find(u.dataNo);
             if (it != v_.state().enemyChara.end()) no = it->second.range;
         } else if (u.dataNo >= 1 && v_.state().bossChara.is_array() &&
@@ -327,7 +327,7 @@ std::vector<Actor> actorList(const ModeGame& view) {
     std::vector<Actor> list;
     for (const auto* side : {&view.state().playerData, &view.state().enemyData})
         for (const auto& [i, unit] : *side)
-            if (unit && unit->living() && unit->type != "block")
+            if (unit && unit->living() && unit->type != UnitType::block)
                 list.push_back({unit, unit->speed});
     std::stable_sort(list.begin(), list.end(), [](const Actor& a, const Actor& b) {
         if (a.speed != b.speed) return a.speed > b.speed;
@@ -341,7 +341,7 @@ namespace {
 class StandardAttackPhase final : public AttackPhase {
   public:
     explicit StandardAttackPhase(ModeGame& screen) : v_(screen) {}
-    void attackFunc(const std::string&) override { std::make_shared<PhaseRun>(v_)->start(); }
+    void attackFunc(UnitType) override { std::make_shared<PhaseRun>(v_)->start(); }
 
   private:
     ModeGame& v_;

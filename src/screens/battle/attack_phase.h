@@ -17,8 +17,8 @@ class ModeGame;
 
 class AttackPhase : public BattlePart {
   public:
-    // The phase of the side that moved last ("player" after the party's move).
-    virtual void attackFunc(const std::string& side) = 0;
+    // The phase of the side that moved last (player after the party's move).
+    virtual void attackFunc(UnitType side) = 0;
 };
 
 std::unique_ptr<AttackPhase> makeAttackPhase(ModeGame& screen);

@@ -155,7 +155,7 @@ Json battleState(const ModeGame& v) {
         if (it)
             items.push_back({{"index", i},
                              {"type", it->type},
-                             {"setType", it->setType},
+                             {"setType", to_string(it->setType)},
                              {"turn", it->turn},
                              {"power", it->power},
                              {"px", it->px},

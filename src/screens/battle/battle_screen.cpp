@@ -237,9 +237,9 @@ void BattleScreen::laodObject(int row) {
 // --- music and damage entries ---
 
 void BattleScreen::bgmFunc() {
-    const char* file = state().bossSetFlag             ? "sound/bgm_boss.wav"
-                       : state().questtype == "battle" ? "sound/bgm_battle.wav"
-                                                       : "sound/bgm_quest.wav";
+    const char* file = state().bossSetFlag                      ? "sound/bgm_boss.wav"
+                       : state().questtype == QuestType::battle ? "sound/bgm_battle.wav"
+                                                                : "sound/bgm_quest.wav";
     game.bgm.loadPlay(file, 0);
 }
 

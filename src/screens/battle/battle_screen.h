@@ -142,9 +142,9 @@ class BattleScreen : public View {
     // --- range scans ---
     UnitList& enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
     UnitList& playerRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
-    UnitList& skillRangeFunc(std::string_view type, int col, int row, const BattleUnit* unit,
+    UnitList& skillRangeFunc(UnitType type, int col, int row, const BattleUnit* unit,
                              const RangeCells& rangeTable, UnitList& out);
-    UnitList& checkSkillRangeFunc(std::string_view type, int col, int row, const BattleUnit& unit,
+    UnitList& checkSkillRangeFunc(UnitType type, int col, int row, const BattleUnit& unit,
                                   const RangeCells& rangeTable, UnitList& out);
 
     // --- targeting ---
@@ -293,7 +293,7 @@ class BattleScreen : public View {
         double shiftY = 0);
     void finishUnit(BattleUnit& unit);
     // A party unit or an enemy made from its parameters at the cell's centre (not yet placed).
-    UnitPtr unitFromParams(const UnitParams& p, std::string_view type, int index, int dataNo,
+    UnitPtr unitFromParams(const UnitParams& p, UnitType type, int index, int dataNo,
                            const MapCell& at);
     UnitPtr newUnit(double x, double y);
 

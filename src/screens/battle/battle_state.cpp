@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "core/enum_names.h"
+
 namespace game {
 
 const char* to_string(BattlePhase phase) {
@@ -29,5 +31,17 @@ const char* to_string(BattlePhase phase) {
 std::ostream& operator<<(std::ostream& out, BattlePhase phase) {
     return out << to_string(phase);
 }
+
+namespace {
+
+constexpr EnumNames<QuestType, 3> kQuestTypeNames = {{
+    {QuestType::normal, "normal"},
+    {QuestType::battle, "battle"},
+    {QuestType::raid, "raid"},
+}};
+
+}  // namespace
+
+GAME_ENUM_NAME_FUNCTIONS(QuestType, parseQuestType, kQuestTypeNames, "normal")
 
 }  // namespace game

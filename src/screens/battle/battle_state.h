@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.h"
@@ -30,6 +31,15 @@ enum class BattlePhase { event, stay, attackplayer, enemyMove, pause, gameover, 
 // The phase's name as the driver's dump shows it.
 const char* to_string(BattlePhase phase);
 std::ostream& operator<<(std::ostream& out, BattlePhase phase);
+
+// What kind of battle it is: a quest stage (normal), an arena match (battle) or the score
+// battle (raid). The post, the suspend record and the driver's dump carry it as its name.
+enum class QuestType { normal, battle, raid };
+const char* to_string(QuestType type);
+// The kind of its name; nothing for any other text.
+std::optional<QuestType> parseQuestType(std::string_view text);
+std::ostream& operator<<(std::ostream& out, QuestType type);
+void to_json(platform::Json& out, QuestType type);
 
 // What the stage gives the grid (filled by the stage loading).
 struct StageParams {
@@ -57,7 +67,7 @@ struct KillEntry {
 struct BattleState {
     // --- what the post names ---
     platform::Json post = platform::Json::object();
-    std::string questtype = "normal";
+    QuestType questtype = QuestType::normal;
     int area = 0;
     int stage = 0;
     int stageType = 0;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/unit_type.h"
 #include "core/widgets.h"
 #include "platform/display.h"
 #include "rules/range_patterns.h"
@@ -30,7 +31,7 @@ inline constexpr std::array<std::string_view, 5> kAbnormalityList = {
 
 // (type, index) names a unit in the cells; two occupants are the same unit when both match.
 struct UnitId {
-    std::string type;
+    UnitType type = UnitType::none;
     int index = 0;
     bool operator==(const UnitId&) const = default;
 };
@@ -42,15 +43,15 @@ class BattleUnit : public platform::Group {
     UnitId id() const { return {type, index}; }
     bool isSame(const BattleUnit& other) const { return id() == other.id(); }
     bool living() const { return exists() && hp > 0; }
-    bool isParty() const { return type == "player"; }
+    bool isParty() const { return type == UnitType::player; }
     // Enemies and the boss.
-    bool isFoe() const { return type == "enemy" || type == "boss"; }
+    bool isFoe() const { return type == UnitType::enemy || type == UnitType::boss; }
 
     // The named status effect, or nullptr for a name outside the list.
     Abnormality* abnormalityOf(std::string_view name);
     const Abnormality* abnormalityOf(std::string_view name) const;
 
-    std::string type;  // "player", "enemy", "boss" or "block"
+    UnitType type = UnitType::none;
     int index = 0;
     int dataNo = 0;
     int no = 0;

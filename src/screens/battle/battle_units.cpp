@@ -57,17 +57,18 @@ void BattleScreen::finishUnit(BattleUnit& unit) {
     unit.abnormality = {};
 }
 
-UnitPtr BattleScreen::unitFromParams(const UnitParams& p, std::string_view type, int index,
-                                     int dataNo, const MapCell& at) {
-    const bool party = type == "player";
+UnitPtr BattleScreen::unitFromParams(const UnitParams& p, UnitType type, int index, int dataNo,
+                                     const MapCell& at) {
+    const bool party = type == UnitType::player;
     const CharaRecord chara = getCharaData(rng(), p.no);
     UnitPtr unit = newUnit(at.x, at.y);
-    unit->img = makeCharaPiece(env(), party ? "player" : "enemy", {p.no, chara.atb});
+    unit->img =
+        makeCharaPiece(env(), party ? UnitType::player : UnitType::enemy, {p.no, chara.atb});
     unit->insert(unit->img);
     unit->white = unit->newRect(0, 0, kGrid, kGrid);
     unit->white->setFillColor(255, 255, 255, 150);
     unit->white->isVisible = false;
-    unit->type = std::string(type);
+    unit->type = type;
     unit->index = index;
     unit->dataNo = dataNo;
     unit->no = p.no;
@@ -115,7 +116,7 @@ UnitPtr BattleScreen::playerCharaSet(int slot, int col, int row) {
         platform::logWarn("battle: party slot " + std::to_string(slot) + " placed off the grid");
         return nullptr;
     }
-    UnitPtr unit = unitFromParams(*state().playerChara[slot], "player", slot, slot, *c);
+    UnitPtr unit = unitFromParams(*state().playerChara[slot], UnitType::player, slot, slot, *c);
     state().playerData[slot] = unit;
     placeUnit(unit, col, row);
     return unit;
@@ -128,7 +129,7 @@ UnitPtr BattleScreen::enemyCharaSet(int kind, int col, int row, int index) {
         platform::logWarn("battle: enemy kind " + std::to_string(kind) + " cannot be placed");
         return nullptr;
     }
-    UnitPtr unit = unitFromParams(it->second, "enemy", index, kind, *c);
+    UnitPtr unit = unitFromParams(it->second, UnitType::enemy, index, kind, *c);
     state().enemyData[index] = unit;
     placeUnit(unit, col, row);
     return unit;
@@ -156,14 +157,14 @@ UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
     const platform::Json& e = state().bossChara[entry - 1];
     boss->no = intField(e, "no");
     const CharaRecord chara = getCharaData(rng(), boss->no);
-    boss->img = makeCharaPiece(env(), "enemy", {boss->no, chara.atb});
+    boss->img = makeCharaPiece(env(), UnitType::enemy, {boss->no, chara.atb});
     boss->img->xScale *= 2;
     boss->img->yScale *= 2;
     boss->insert(boss->img);
     boss->white = boss->newRect(0, 0, 2 * kGrid, 2 * kGrid);
     boss->white->setFillColor(255, 255, 255, 150);
     boss->white->isVisible = false;
-    boss->type = "boss";
+    boss->type = UnitType::boss;
     boss->index = index;
     boss->dataNo = entry;
     boss->hp = boss->maxhp = intField(e, "hp");
@@ -184,17 +185,18 @@ UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
         makeGauge(*boss, 90, 5, {platform::Color{0, 0, 0}, platform::Color{235, 45, 0}});
     updateGauge(boss->hp, boss->maxhp, boss->hpGauge, platform::Point{0, 48});
 
-    const RangeBuild attack = makeRange(scripts_, "boss", intField(e, "range"));
+    const RangeBuild attack = makeRange(scripts_, UnitType::boss, intField(e, "range"));
     boss->range = attack.cells;
     boss->rangeImage = makeOverlay(*boss, attack.overlay, -kBossHalf, kBossHalf);
     for (int s = 1; s <= 4; ++s) {
         if (!*slots[s]) continue;
-        const RangeBuild r = makeSkillRange(rangeFiles_, "boss", skillRangeNo(**slots[s]), s);
+        const RangeBuild r =
+            makeSkillRange(rangeFiles_, UnitType::boss, skillRangeNo(**slots[s]), s);
         boss->skillRange[s] = r.cells;
         boss->skillRangeImage[s] = makeOverlay(*boss, r.overlay, -kBossHalf, kBossHalf);
     }
     boss->specialRange =
-        makeSkillRange(rangeFiles_, "boss", getSpecialData(boss->special).range, 3).cells;
+        makeSkillRange(rangeFiles_, UnitType::boss, getSpecialData(boss->special).range, 3).cells;
     finishUnit(*boss);
     state().enemyData[index] = boss;
     bossMapFunc("set", col, row, boss);
@@ -210,7 +212,7 @@ UnitPtr BattleScreen::blockCharaSet(int col, int row, int index) {
     if (img->width() > 0) img->xScale = kGrid / img->width();
     if (img->height() > 0) img->yScale = kGrid / img->height();
     block->img = img;
-    block->type = "block";
+    block->type = UnitType::block;
     block->index = index;
     block->hp = block->maxhp = 10;
     state().blockData[index] = block;
@@ -257,7 +259,7 @@ void BattleScreen::bossMapFunc(std::string_view how, int col, int row, const Uni
     }
     // Another boss is never moved; it and a unit with no free cell leave the field.
     for (const auto& [unit, from] : displaced) {
-        if (unit->type == "boss" || !relocate(unit, from.col, from.row, std::nullopt))
+        if (unit->type == UnitType::boss || !relocate(unit, from.col, from.row, std::nullopt))
             removeFromField(unit, "no free cell around a landing boss");
     }
 }
@@ -269,10 +271,11 @@ std::optional<CellPos> BattleScreen::placeUnit(const UnitPtr& unit, int col, int
                           ", row " + std::to_string(row));
         return std::nullopt;
     }
-    if (c->obj && !c->obj->isSame(*unit) && c->obj->type == "boss") {
+    if (c->obj && !c->obj->isSame(*unit) && c->obj->type == UnitType::boss) {
         const auto free = searchFreeCell(*unit, col, row);
         if (!free) {
-            platform::logWarn("battle: no free cell next to the boss for a " + unit->type);
+            platform::logWarn("battle: no free cell next to the boss for a " +
+                              std::string(to_string(unit->type)));
             return std::nullopt;
         }
         c = cell(*free);
@@ -292,8 +295,8 @@ std::optional<CellPos> BattleScreen::placeUnit(const UnitPtr& unit, int col, int
 
 void BattleScreen::removeFromField(const UnitPtr& unit, std::string_view why) {
     if (!unit) return;
-    platform::logWarn("battle: " + unit->type + " " + std::to_string(unit->index) +
-                      " leaves the field: " + std::string(why));
+    platform::logWarn("battle: " + std::string(to_string(unit->type)) + " " +
+                      std::to_string(unit->index) + " leaves the field: " + std::string(why));
     for (MapCell& c : field_->cells)
         if (c.obj && c.obj->isSame(*unit)) c.obj = nullptr;
     const auto drop = [&](std::map<int, UnitPtr>& list) {
@@ -305,7 +308,7 @@ void BattleScreen::removeFromField(const UnitPtr& unit, std::string_view why) {
         drop(state().enemyData);
         if (unit->hp > 0) --state().enemyQty;
     }
-    if (unit->type == "block") drop(state().blockData);
+    if (unit->type == UnitType::block) drop(state().blockData);
     unit->removeSelf();
 }
 

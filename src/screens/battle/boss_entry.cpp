@@ -41,11 +41,11 @@ UnitPtr clearField(ModeGame& v) {
     std::vector<int> gone;
     for (const auto& [index, unit] : v.state().enemyData) {
         if (!unit) continue;
-        if (unit->type == "boss") {
+        if (unit->type == UnitType::boss) {
             boss = unit;
             continue;
         }
-        if (unit->type != "enemy" || !unit->exists() || unit->hp <= 0) continue;
+        if (unit->type != UnitType::enemy || !unit->exists() || unit->hp <= 0) continue;
         unit->hp = 0;
         --v.state().enemyQty;
         for (int col = 1; col <= kGridColumns; ++col)

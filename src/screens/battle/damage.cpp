@@ -89,7 +89,7 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
         platform::logWarn("battle: a strike without an attacker is ignored");
         return;
     }
-    const bool block = victim->type == "block";
+    const bool block = victim->type == UnitType::block;
     const bool noavoid = strikeMode == "noavoid";
     double damage = std::ceil(power);
 
@@ -156,7 +156,7 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
 void ModeGame::hurt(const Strike& s) {
     BattleUnit& v = *s.victim;
     game.sound.play("sound/damage.wav");
-    const bool block = v.type == "block";
+    const bool block = v.type == UnitType::block;
     if (carriesStates(*s.attacker) && !block) {
         eachHook("Hit", s.attacker, [&](const std::string& kind, int no) {
             skills().skillHitFunc(s.attacker, s.victim, kind, no);
@@ -190,7 +190,7 @@ void ModeGame::killed(const Strike& st) {
     if (v.hpGauge.fill) updateGauge(v.hp, v.maxhp, v.hpGauge);
     addSP(s.attacker, 3);
     smokePuff(v);
-    const bool block = v.type == "block";
+    const bool block = v.type == UnitType::block;
     if (!block) {
         screenShake();
         if (checkSkillOfChara(v, "Sacrifice"))
@@ -212,14 +212,14 @@ void ModeGame::killed(const Strike& st) {
 
 void ModeGame::removal(const Strike& s) {
     if (!s.victim->exists()) return;
-    const std::string& type = s.victim->type;
-    if (type == "player") {
+    const UnitType type = s.victim->type;
+    if (type == UnitType::player) {
         removeParty(s);
-    } else if (type == "enemy") {
+    } else if (type == UnitType::enemy) {
         removeEnemy(s);
-    } else if (type == "block") {
+    } else if (type == UnitType::block) {
         removeBlock(s);
-    } else if (type == "boss") {
+    } else if (type == UnitType::boss) {
         removeBoss(s);
     }
 }
@@ -245,10 +245,10 @@ void ModeGame::removeEnemy(const Strike& s) {
     BattleUnit& v = *s.victim;
     --state().enemyQty;
     ++state().enemyBuster;
-    if (state().questtype != "battle") {
+    if (state().questtype != QuestType::battle) {
         const long long portion = checkSkillOfChara(*s.attacker, "PortionPlus") ? 10 : 1;
         if (draw(1, 50) <= portion) {
-            items().setItem("portion", "player", v.x, v.y, -1, 2000);
+            items().setItem("portion", UnitType::player, v.x, v.y, -1, 2000);
         } else {
             items().makeDropGold(s.cell.col, s.cell.row, s.killGold);
         }
@@ -269,9 +269,9 @@ void ModeGame::removeEnemy(const Strike& s) {
     if (it != state().enemyData.end() && it->second == s.victim) state().enemyData.erase(it);
     v.removeSelf();
     if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
-    if (state().questtype == "battle") {
+    if (state().questtype == QuestType::battle) {
         for (const auto& [i, unit] : state().enemyData)
-            if (unit && unit->type == "enemy" && unit->living()) addSP(unit, 3);
+            if (unit && unit->type == UnitType::enemy && unit->living()) addSP(unit, 3);
     }
     if (state().area == 1 && state().stage == 1 && state().enemyQty == 0) story(7);
 }
@@ -281,7 +281,7 @@ void ModeGame::removeBlock(const Strike& s) {
     pointaDelete(v.id());
     const auto it = state().blockData.find(v.index);
     if (it != state().blockData.end() && it->second == s.victim) state().blockData.erase(it);
-    if (state().questtype != "battle" && draw(1, 10LL * (state().getPiece + 1)) == 1) {
+    if (state().questtype != QuestType::battle && draw(1, 10LL * (state().getPiece + 1)) == 1) {
         ++state().getPiece;
         pieceFound(s.cell);
     }
@@ -315,7 +315,7 @@ void ModeGame::removeBoss(const Strike& s) {
     after(kBossBreakMs, [this, boss, at, pile] {
         shards({boss->x, boss->y}, true);
         boss->removeSelf();
-        if (state().questtype != "raid") {
+        if (state().questtype != QuestType::raid) {
             const std::array<CellPos, 6> piles{
                 CellPos{at.col, at.row},     CellPos{at.col + 1, at.row - 1},
                 CellPos{at.col, at.row - 1}, CellPos{at.col + 1, at.row},
@@ -352,7 +352,7 @@ void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind
     group->y = y + 20;
     group->xScale = group->yScale = 0.5;
     group->alpha = 0;
-    const double drift = unit->type == "enemy" ? 10 : -10;
+    const double drift = unit->type == UnitType::enemy ? 10 : -10;
     visit().to(group, tween({{"y", y}, {"alpha", 1}}, 200, 0, Easing::Linear,
                             [this, w = platform::WeakObject(group), drift] {
                                 if (auto g = w.lock(); g && g->exists())

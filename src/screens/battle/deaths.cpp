@@ -91,7 +91,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
     ui().popGroup->insert(text);
     text->x = 200;
     text->y = 230;
-    auto token = makeCharaPiece(e, "player", {unit->no, chara.atb});
+    auto token = makeCharaPiece(e, UnitType::player, {unit->no, chara.atb});
     ui().popGroup->insert(token);
     token->x = 90;
     token->y = 230;

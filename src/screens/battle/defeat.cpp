@@ -225,7 +225,7 @@ void showDefeat(ModeGame& v) {
 }
 
 std::string defeatWarning(const ModeGame& v) {
-    if (v.state().questtype == "battle") {
+    if (v.state().questtype == QuestType::battle) {
         const auto& masters = v.game.state.MASTERS;
         std::string text =
             masters && masters->class_ > 1 ? getText("battle.defeat.warn.classDown") : "";
@@ -235,7 +235,7 @@ std::string defeatWarning(const ModeGame& v) {
 }
 
 void leave(ModeGame& v) {
-    if (v.state().questtype == "raid") {
+    if (v.state().questtype == QuestType::raid) {
         v.gm.requestView(views::mode_quest_raid,
                          platform::Json{{"no", fieldInt(v.state().raidData, "id")}});
     } else {
@@ -266,7 +266,7 @@ void giveUpTapped(ModeGame& v) {
 }
 
 void giveUpYes(ModeGame& v) {
-    if (v.state().questtype == "battle") {
+    if (v.state().questtype == QuestType::battle) {
         v.outcome().battleLoseFunc([&v] { v.suspendRecord().breaksReset(); });
     } else {
         v.outcome().gameoveredFunc();
@@ -294,10 +294,10 @@ int redeployRow(ModeGame& v) {
         for (int col = 1; col <= kGridColumns && !block; ++col) {
             const MapCell* c = v.cell(col, row);
             if (!c || !c->obj) continue;
-            if (c->obj->type == "boss") {
+            if (c->obj->type == UnitType::boss) {
                 // Sending it home empties the cell this reads.
                 sendBossHome(v, UnitPtr(c->obj));
-            } else if (c->obj->type == "block") {
+            } else if (c->obj->type == UnitType::block) {
                 block = true;
             }
         }

@@ -81,7 +81,7 @@ bool BattleScreen::relocate(const UnitPtr& unit, int col, int row, std::optional
 bool BattleScreen::pushing(const UnitId& unit, int col, int row, std::optional<double> delay) {
     MapCell* c = cell(col, row);
     if (!c || !c->obj || c->obj->id() == unit) return false;
-    if (c->obj->type == "boss") return true;
+    if (c->obj->type == UnitType::boss) return true;
     const UnitPtr occupant = std::move(c->obj);
     c->obj = nullptr;
     if (relocate(occupant, col, row, delay)) return true;
@@ -97,7 +97,7 @@ bool BattleScreen::pushing(const BattleUnit& unit, std::optional<double> delay) 
 CellPos BattleScreen::getBossMainObj(int col, int row) const {
     const auto bossAt = [&](int c, int r) {
         const MapCell* m = cell(c, r);
-        return m && m->obj && m->obj->type == "boss";
+        return m && m->obj && m->obj->type == UnitType::boss;
     };
     const auto bodyAt = [&](int c, int r) {
         return bossAt(c, r) && bossAt(c + 1, r) && bossAt(c, r - 1) && bossAt(c + 1, r - 1);

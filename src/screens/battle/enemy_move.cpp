@@ -36,13 +36,13 @@ long long ModeGame::draw(long long lo, long long hi) {
 
 CellPos ModeGame::planCell(const BattleUnit& unit) const {
     CellPos c = cellOf(unit);
-    if (unit.type == "boss") c.row += 1;  // the lower-left cell of its body
+    if (unit.type == UnitType::boss) c.row += 1;  // the lower-left cell of its body
     return c;
 }
 
 void ModeGame::enemyMove() {
     if (state().phase != BattlePhase::enemyMove) return;
-    skills().stepSkillFunc("player");
+    skills().stepSkillFunc(UnitType::player);
     state().phase = BattlePhase::event;
 
     std::map<int, EnemyPlan> plans;
@@ -59,7 +59,7 @@ void ModeGame::enemyMove() {
     // A cell of a boss's body never counts: its plan names only the anchor.
     const auto emptyOrEnemy = [this](CellPos p) {
         const MapCell* c = cell(p);
-        return c && (!c->obj || c->obj->type == "enemy");
+        return c && (!c->obj || c->obj->type == UnitType::enemy);
     };
 
     for (const auto& [index, unit] : state().enemyData) {
@@ -118,8 +118,8 @@ void ModeGame::enemyMove() {
                     if (!gridCheck(p.col, p.row) || p.row < state().bottomLine - 8) continue;
                     UnitList fellows;
                     if (unit.skillRange[s])
-                        checkSkillRangeFunc("enemy", p.col, p.row, unit, *unit.skillRange[s],
-                                            fellows);
+                        checkSkillRangeFunc(UnitType::enemy, p.col, p.row, unit,
+                                            *unit.skillRange[s], fellows);
                     if (!fellows.empty() && !targeted(p) && emptyOrEnemy(p)) return p;
                     if (at.row == state().bottomLine && p.row < at.row && !targeted(p) &&
                         emptyOrEnemy(p))
@@ -152,7 +152,7 @@ void ModeGame::enemyMove() {
             if (!shown(unit)) continue;
             const CellPos at = planCell(*unit);
             if (!plans.count(index) && unit->hp > 0 && !ModeGame::immobile(*unit) &&
-                unit->type == "enemy") {
+                unit->type == UnitType::enemy) {
                 std::optional<CellPos> to = tryApproach(*unit, at);
                 if (!to) to = trySupport(*unit, at);
                 if (!to) to = tryWander(at);

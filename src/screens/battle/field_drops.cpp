@@ -123,7 +123,7 @@ bool getPortion(ModeGame& v, const UnitPtr& unit, const ItemPtr& item) {
 }
 
 ItemPtr makeItemObj(ModeGame& v, const std::string& type, const ItemPicture& picture,
-                    const std::string& setType, double x, double y, int turn, double power,
+                    UnitType setType, double x, double y, int turn, double power,
                     const std::function<void(const ItemPtr&)>& onShown) {
     if (!v.layers().itemGroup || picture.img.empty()) return nullptr;
     const DrawEnv env = v.game.drawEnv();
@@ -193,8 +193,8 @@ void listenForPickUp(ModeGame& v, const ItemPtr& item) {
         });
 }
 
-ItemPtr setItem(ModeGame& v, const std::string& type, const std::string& setType, double x,
-                double y, int turn, double power) {
+ItemPtr setItem(ModeGame& v, const std::string& type, UnitType setType, double x, double y,
+                int turn, double power) {
     ItemPicture picture;
     std::function<void(const ItemPtr&)> onShown;
     if (type == "portion") {
@@ -216,8 +216,7 @@ ItemPtr setItem(ModeGame& v, const std::string& type, const std::string& setType
     return makeItemObj(v, type, picture, setType, x, y, turn, power, onShown);
 }
 
-void deleteTrap(ModeGame& v, const std::string& type, const std::string& setType, double x,
-                double y) {
+void deleteTrap(ModeGame& v, const std::string& type, UnitType setType, double x, double y) {
     const CellPos at = v.posXY(x, y);
     for (auto it = v.state().itemData.begin(); it != v.state().itemData.end();) {
         const ItemPtr& item = it->second;
@@ -235,7 +234,7 @@ void deleteTrap(ModeGame& v, const std::string& type, const std::string& setType
 
 bool standsOn(const ModeGame& v, const BattleUnit& unit, CellPos at) {
     const CellPos c = v.cellOf(unit);
-    if (unit.type != "boss") return c == at;
+    if (unit.type != UnitType::boss) return c == at;
     return (at.col == c.col || at.col == c.col + 1) && (at.row == c.row || at.row == c.row + 1);
 }
 
@@ -246,7 +245,7 @@ void springTrap(ModeGame& v, const UnitPtr& unit, const FieldItem& trap) {
     } else if (trap.type == "ParalysisTrap") {
         v.states().setParalysis(unit, turns, std::nullopt);
     } else if (trap.type == "Thorn") {
-        const double share = unit->type == "boss" ? trap.power * 0.25 : trap.power;
+        const double share = unit->type == UnitType::boss ? trap.power * 0.25 : trap.power;
         v.damageSendFunc(attackRecord(std::floor(unit->maxhp * share)), unit, "noavoid");
     }
 }
@@ -277,8 +276,8 @@ void itemCheck(ModeGame& v, const UnitPtr& unit) {
         if (item->type == "portion") {
             if (unit->isParty() && getPortion(v, unit, item)) v.state().itemData.erase(key);
         } else if (isTrap(item->type)) {
-            const bool foreign =
-                unit->isParty() ? item->setType != "player" : item->setType == "player";
+            const bool foreign = unit->isParty() ? item->setType != UnitType::player
+                                                 : item->setType == UnitType::player;
             if (!foreign || checkSkillOfChara(*unit, "Floating")) return;
             // It acts once: gone before its effect, which may lay drops of its own.
             item->obj->removeSelf();
@@ -456,7 +455,7 @@ void layStartField(ModeGame& v, const platform::Json& field) {
         const double power = i.is_object() && i.contains("power") && i["power"].is_number()
                                  ? i["power"].get<double>()
                                  : 0;
-        v.items().setItem(fieldText(i, "type"), fieldText(i, "setType"), c->x, c->y,
+        v.items().setItem(fieldText(i, "type"), itemSide(fieldText(i, "setType")), c->x, c->y,
                           fieldInt(i, "turn", -1), power);
     }
 }
@@ -470,12 +469,11 @@ class FieldDrops final : public FieldItems {
     bool getGold(const PilePtr& pile, TouchPhase phase) override {
         return game::getGold(v_, pile, phase);
     }
-    ItemPtr setItem(const std::string& type, const std::string& setType, double x, double y,
-                    int turn, double power) override {
+    ItemPtr setItem(const std::string& type, UnitType setType, double x, double y, int turn,
+                    double power) override {
         return game::setItem(v_, type, setType, x, y, turn, power);
     }
-    void deleteTrap(const std::string& type, const std::string& setType, double x,
-                    double y) override {
+    void deleteTrap(const std::string& type, UnitType setType, double x, double y) override {
         game::deleteTrap(v_, type, setType, x, y);
     }
     void makeGetNumEff(std::optional<double> n, std::optional<double> x,

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/display.h"
@@ -40,11 +41,16 @@ struct FieldItem {
     std::shared_ptr<platform::DisplayObject> img;  // the picture inside it
     double DxScale = 1, DyScale = 1;               // the picture's own scale
     std::string type;                              // "portion" or a trap kind
-    std::string setType;                           // "player", "enemy" or "boss"
+    UnitType setType = UnitType::none;             // the side that laid it
     int turn = 0;                                  // turns left; -1 never ages, 0 spent
     double power = 0;
     int px = 0, py = 0;  // its cell
 };
+
+// The side of a stored or entered item; text that names no unit type reads as none.
+inline UnitType itemSide(std::string_view text) {
+    return parseUnitType(text).value_or(UnitType::none);
+}
 
 class FieldItems : public BattlePart {
   public:
@@ -55,11 +61,10 @@ class FieldItems : public BattlePart {
     // The pile's collection: true (consumed) for the phase Began.
     virtual bool getGold(const std::shared_ptr<GoldPile>& pile, platform::TouchPhase phase) = 0;
     // A portion or a trap at the map point; nothing for another type.
-    virtual std::shared_ptr<FieldItem> setItem(const std::string& type, const std::string& setType,
-                                               double x, double y, int turn, double power) = 0;
+    virtual std::shared_ptr<FieldItem> setItem(const std::string& type, UnitType setType, double x,
+                                               double y, int turn, double power) = 0;
     // Removes the traps of the type and side on the cell of the map point.
-    virtual void deleteTrap(const std::string& type, const std::string& setType, double x,
-                            double y) = 0;
+    virtual void deleteTrap(const std::string& type, UnitType setType, double x, double y) = 0;
     // The floating gold number; nothing unless all three are given and n is not 0.
     virtual void makeGetNumEff(std::optional<double> n, std::optional<double> x,
                                std::optional<double> y) = 0;

@@ -48,8 +48,10 @@ void ModeGame::init(const Post& p) {
     for (BattlePart* part : parts_.all()) part->enter();
     gm.nowLoadingGroup().playFunc();
     // What the post names.
-    state().questtype = fieldText(state().post, "questtype");
-    if (state().questtype.empty()) state().questtype = "normal";
+    const std::string kind = fieldText(state().post, "questtype");
+    state().questtype = parseQuestType(kind).value_or(QuestType::normal);
+    if (!kind.empty() && !parseQuestType(kind))
+        platform::logWarn("battle: a post of unknown questtype \"" + kind + "\" is a quest stage");
     state().area = fieldInt(state().post, "area");
     state().stage = fieldInt(state().post, "stage");
     if (state().post.contains("raidData") && state().post["raidData"].is_object()) {
@@ -79,13 +81,13 @@ void ModeGame::init(const Post& p) {
         } catch (...) {
             index = 0;
         }
-        if (index > 0) state().playerChara[i] = makeParams(rng(), "player", st.UNITS, key);
+        if (index > 0) state().playerChara[i] = makeParams(rng(), UnitType::player, st.UNITS, key);
     }
     if (state().post.contains("helper") && state().post["helper"].is_object()) {
         state().helper = state().post["helper"];
         const std::vector<UnitEntry> list{{fieldInt(*state().helper, "leaderno"),
                                            fieldInt(*state().helper, "leaderlv", 1), std::nullopt}};
-        state().playerChara[6] = makeParams(rng(), "player", list, 1);
+        state().playerChara[6] = makeParams(rng(), UnitType::player, list, 1);
     }
     // The drawn gold starts one off the real one, so the first frame draws its counter.
     scratch().goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
@@ -307,9 +309,9 @@ void ModeGame::tapSpecial() {
 
 std::string ModeGame::areaLabel() const {
     const PlayState& st = game.state;
-    if (state().questtype == "battle")
+    if (state().questtype == QuestType::battle)
         return getText("battle.label.arenaClass", st.MASTERS ? st.MASTERS->class_ : 1);
-    if (state().questtype == "raid") return fieldText(state().raidData, "areaName");
+    if (state().questtype == QuestType::raid) return fieldText(state().raidData, "areaName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(state().stageType);
         if (k != st.STAGE_MASTERS->end()) {
@@ -322,9 +324,9 @@ std::string ModeGame::areaLabel() const {
 
 std::string ModeGame::stageLabel() const {
     const PlayState& st = game.state;
-    if (state().questtype == "battle")
+    if (state().questtype == QuestType::battle)
         return getText("battle.label.arenaMatch", (st.BATTLES ? st.BATTLES->win : 0) + 1);
-    if (state().questtype == "raid") return fieldText(state().raidData, "stageName");
+    if (state().questtype == QuestType::raid) return fieldText(state().raidData, "stageName");
     if (st.STAGE_MASTERS) {
         const auto k = st.STAGE_MASTERS->find(state().stageType);
         if (k != st.STAGE_MASTERS->end()) {
@@ -395,7 +397,7 @@ void ModeGame::openPauseMenu() {
         y += 22;
     }
     auto save = halfImage(e, *ui().popGroup, "image/battle/button_save.png", 160, 260);
-    if (state().questtype == "raid") {
+    if (state().questtype == QuestType::raid) {
         save->setFillColor(100, 100, 100);
         Push(game, save, [this](const platform::TapEvent&) {
             MessageContent m;

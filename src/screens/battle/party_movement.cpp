@@ -407,7 +407,7 @@ void ModeGame::setStatusViewEnemy(const UnitPtr& unit) {
 }
 
 void ModeGame::statusViewEnemy(const UnitPtr& unit) {
-    if (state().phase != BattlePhase::stay || !unit || unit->type != "enemy") return;
+    if (state().phase != BattlePhase::stay || !unit || unit->type != UnitType::enemy) return;
     const auto it = state().enemyChara.find(unit->dataNo);
     if (it == state().enemyChara.end()) return;
     state().phase = BattlePhase::pause;
@@ -442,7 +442,7 @@ void ModeGame::armCardTap(const UnitPtr& unit) {
 
 void ModeGame::selectFoe(const UnitPtr& unit, double x, double y) {
     CellPos at = cellOf(*unit);
-    if (unit->type == "enemy") {
+    if (unit->type == UnitType::enemy) {
         armCardTap(unit);
     } else {
         at = posXY(x, y);

@@ -21,7 +21,7 @@ constexpr double kStepMs = 10;
 
 struct BattleScreen::Flight {
     std::weak_ptr<BattleUnit> unit;
-    std::string unitType;
+    UnitType unitType = UnitType::player;
     platform::ObjectPtr shot;
     double distanceLeft = 0;
     double stepX = 0, stepY = 0, step = 0;
@@ -86,7 +86,8 @@ void BattleScreen::flightStep(const std::shared_ptr<Flight>& f) {
     if (const MapCell* c = cell(at)) {
         const UnitPtr target = c->obj;
         if (target && target->type != f->unitType && target->hp > 0) {
-            const std::string key = target->type + "_" + std::to_string(target->index);
+            const std::string key =
+                std::string(to_string(target->type)) + "_" + std::to_string(target->index);
             platform::Json& hits = shot.vars["hitIndex"];
             if (!hits.contains(key)) {
                 hits[key] = true;

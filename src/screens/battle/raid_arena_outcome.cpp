@@ -11,6 +11,7 @@
 #include "core/rows/bulletin_row.h"
 #include "core/rows/raid_score_row.h"
 #include "core/scene_manager.h"
+#include "core/text_data.h"
 #include "platform/log.h"
 #include "rules/fight_checks.h"
 #include "rules/gifts.h"
@@ -78,10 +79,10 @@ void raidWon(ModeGame& v) {
                                      {"next", rec.next},
                                      {"nextLv", rec.nextLv}};
     std::string text;
-    if (sc.m > 1) text += "スピードクリアボーナス スコア×" + significant14(sc.m) + "\n";
-    if (sc.p > 0) text += "戦闘不能ペナルティ スコア－" + std::to_string(sc.p) + "\n";
-    text += "スコア " + std::to_string(sc.s) + " ゲット！！\n" + std::to_string(totalBefore) +
-            " → " + std::to_string(rec.score);
+    if (sc.m > 1) text += getText("battle.raid.speedBonus", {significant14(sc.m)});
+    if (sc.p > 0) text += getText("battle.raid.deathPenalty", sc.p);
+    text += getText("battle.raid.score",
+                    {std::to_string(sc.s), std::to_string(totalBefore), std::to_string(rec.score)});
     const std::string table = fieldText(v.state().raidData, "tablename");
     // The score and the gift position are written before the gifts are paid, so a failure
     // between them never pays a tier twice; the gifts' own chain is journalled.
@@ -99,17 +100,16 @@ void raidWon(ModeGame& v) {
     chain.effects.push_back([&v, text, gifts, win = rec.win] {
         v.gm.nowLoadingGroup().stopFunc();
         const auto won = [&v, win] {
-            battleMessage(v, {"やりましたね！\n" + std::to_string(win) + "勝目ですよ！"}, {"2"},
-                          [&v] { toRaidScreen(v); });
+            battleMessage(v, {getText("battle.raid.won", win)}, {"2"}, [&v] { toRaidScreen(v); });
         };
         battleMessage(v, {text}, {""}, [&v, gifts, won] {
             if (gifts.empty()) return won();
             v.gm.nowLoadingGroup().playFunc();
-            addGiftFunc(v, gifts.dump(), DiamondLogCase::ScoreGift,
-                        [&v, won](const std::string& summary) {
-                            v.gm.nowLoadingGroup().stopFunc();
-                            battleMessage(v, {"スコア景品を受け取りました" + summary}, {""}, won);
-                        });
+            addGiftFunc(
+                v, gifts.dump(), DiamondLogCase::ScoreGift, [&v, won](const std::string& summary) {
+                    v.gm.nowLoadingGroup().stopFunc();
+                    battleMessage(v, {getText("battle.raid.giftTaken", {summary})}, {""}, won);
+                });
         });
     });
     g.paidChains.run(std::move(chain));
@@ -130,10 +130,8 @@ void raidVictory(ModeGame& v) {
                       fieldText(v.state().raidData, "endtime"), [&v](bool inside) {
                           if (inside) return raidWon(v);
                           v.gm.nowLoadingGroup().stopFunc();
-                          battleMessage(v,
-                                        {"･･･残念ですが\n挑戦可能期間を\nオーバーしてしまった"
-                                         "のですよ･･･"},
-                                        {"4"}, [&v] { toRaidScreen(v); });
+                          battleMessage(v, {getText("battle.raid.overPeriod")}, {"4"},
+                                        [&v] { toRaidScreen(v); });
                       });
     });
     g.paidChains.run(std::move(chain));
@@ -158,7 +156,7 @@ void postClassUpNews(Game& g, const std::string& name, std::int64_t newClass) {
             const Reply reply = classifyReply(r);
             const Json rows = reply.kind == ReplyKind::Json ? reply.json : Json::array();
             const auto lines = newsBoard(
-                rows, {0, name + "が闘技場クラス" + std::to_string(newClass) + "になりました!",
+                rows, {0, getText("battle.arena.classNews", {name, std::to_string(newClass)}),
                        g.state.TimeMaster});
             g.remote.getDBsql("battleBulletin", bulletinUpsertStatement(lines),
                               [](const HttpResult&) {});
@@ -177,12 +175,12 @@ void arenaVictory(ModeGame& v) {
     const FieldList found = arenaValues(b, false);
     const std::int64_t cls = st.MASTERS->class_;
     b.win += 1;
-    std::string text = std::to_string(b.win) + "勝目!!\n現在の暫定勝利Pt " +
-                       std::to_string(getTmpWinpt(b.win, cls));
+    std::string text = getText("battle.arena.win",
+                               {std::to_string(b.win), std::to_string(getTmpWinpt(b.win, cls))});
     bool classUp = false;
     if (b.win >= 10) {
         const std::int64_t pts = getTmpWinpt(10, cls);
-        text = "10勝達成!!\n勝利Ptを " + std::to_string(pts) + " 獲得しました!!";
+        text = getText("battle.arena.tenWins", pts);
         addWinpt(st, pts);
         b.win = 0;
         b.battleid = "";
@@ -208,10 +206,8 @@ void arenaVictory(ModeGame& v) {
         battleMessage(v, {text}, {""}, [&v, rises] {
             if (!rises) return toArena(v);
             battleMessage(
-                v,
-                {"\n闘技場クラスが" + std::to_string(v.game.state.MASTERS->class_) +
-                 "になりました!!"},
-                {""}, [&v] { toArena(v); }, "image/battle_area/class_up.png");
+                v, {getText("battle.arena.classUp", v.game.state.MASTERS->class_)}, {""},
+                [&v] { toArena(v); }, "image/battle_area/class_up.png");
         });
     });
     g.paidChains.run(std::move(chain));
@@ -262,8 +258,8 @@ void lowerClass(ModeGame& v, const std::shared_ptr<std::function<void()>>& then)
     chain.effects.push_back([&v, then] {
         v.gm.nowLoadingGroup().stopFunc();
         battleMessage(
-            v, {"\n闘技場クラスが" + std::to_string(v.game.state.MASTERS->class_) + "になりました"},
-            {""}, [then] { (*then)(); }, "image/battle_area/class_down.png");
+            v, {getText("battle.arena.classDown", v.game.state.MASTERS->class_)}, {""},
+            [then] { (*then)(); }, "image/battle_area/class_down.png");
     });
     v.game.paidChains.run(std::move(chain));
 }
@@ -282,10 +278,10 @@ void arenaLoss(ModeGame& v, std::function<void()> done) {
     std::string text;
     if (b.affirmation > 0) {
         const std::int64_t pts = getTmpWinpt(b.affirmation, cls);
-        text = "確約していたので、\n暫定勝利Pt " + std::to_string(pts) + " を獲得しました";
+        text = getText("battle.arena.affirmed", pts);
         addWinpt(st, pts);
     } else {
-        text = "暫定勝利Pt " + std::to_string(getTmpWinpt(b.win, cls)) + " は没収されました";
+        text = getText("battle.arena.forfeit", getTmpWinpt(b.win, cls));
     }
     const std::int64_t stopped = b.win + 1;
     b.win = 0;
@@ -317,7 +313,7 @@ void timeUpFunc(ModeGame& v) {
     v.game.bgm.stop();
     v.state().phase = BattlePhase::gameover;
     const auto messages = [&v] {
-        battleMessage(v, {"･･･倒せませんでしたね", "チカラをつけて\nまたがんばりましょう！"},
+        battleMessage(v, {getText("battle.raid.timeUp.1"), getText("battle.raid.timeUp.2")},
                       {"4", "3"}, [&v] { v.gm.requestView(views::mode_quest_raid, raidNo(v)); });
     };
     const auto last = v.state().enemyData.find(v.state().enemyDataIndex - 1);

@@ -5,12 +5,12 @@
 
 namespace game {
 
-std::string attackModuleOf(std::string_view type, int attackNo) {
-    return type == "boss" ? bossAttackModuleName(attackNo) : attackModuleName(attackNo);
+std::string attackModuleOf(UnitType type, int attackNo) {
+    return type == UnitType::boss ? bossAttackModuleName(attackNo) : attackModuleName(attackNo);
 }
 
-int sideSign(std::string_view type) {
-    return type == "player" ? 1 : -1;
+int sideSign(UnitType type) {
+    return type == UnitType::player ? 1 : -1;
 }
 
 int sideSign(const BattleUnit& unit) {

@@ -13,7 +13,7 @@ class StandardSkills final : public SkillEngine {
   public:
     explicit StandardSkills(ModeGame& screen) : v_(screen) {}
 
-    void stepSkillFunc(const std::string& side) override { skills::stepSkill(v_, side); }
+    void stepSkillFunc(UnitType side) override { skills::stepSkill(v_, side); }
     bool skillHitFunc(const UnitPtr& attacker, const UnitPtr& victim, const std::string& kind,
                       int skillNo) override {
         return skills::skillHit(v_, attacker, victim, kind, skillNo);

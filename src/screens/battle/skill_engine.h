@@ -22,7 +22,7 @@ class SkillEngine : public BattlePart {
     };
 
     // The step skills and step traps of the side's units.
-    virtual void stepSkillFunc(const std::string& side) = 0;
+    virtual void stepSkillFunc(UnitType side) = 0;
     // True evades (at the victim's evasion point; the answer is unused at the attacker's hit
     // point).
     virtual bool skillHitFunc(const UnitPtr& attacker, const UnitPtr& victim,

@@ -41,7 +41,7 @@ SkillRecord recordOf(int skillNo) {
 // the type in that slot's range around the cell that pass `counts`; slots with n 0 give none.
 template <class Counts>
 std::vector<double> slotFactors(ModeGame& v, const BattleUnit& holder, const std::string& kind,
-                                const std::string& type, Counts counts) {
+                                UnitType type, Counts counts) {
     std::vector<double> factors;
     const SkillData ids = getSkillData(kind);
     const CellPos at = v.cellOf(holder);
@@ -85,7 +85,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
             criticalMark(v, *victim);
         }
     } else if (kind == "StandAlone" || kind == "Expected") {
-        const std::string& type = kind == "StandAlone" ? victim->type : attacker->type;
+        const UnitType type = kind == "StandAlone" ? victim->type : attacker->type;
         const auto counts =
             slotFactors(v, *attacker, kind, type, [](const BattleUnit&) { return true; });
         bool shown = false;
@@ -222,7 +222,7 @@ void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, cons
     const double power = std::floor(base * r.power);
     const int atb = r.atb.value_or(attacker->atb);
     const bool push = r.pushing.value_or(false);
-    const std::string side = attacker->type;
+    const UnitType side = attacker->type;
     // The blast lands and the flag drops on the clock, whatever became of the attacker.
     v.visit().delay(350, [&v, attacker, at, power, atb, push, side] {
         for (const Step& s : kFromRight) {
@@ -232,7 +232,7 @@ void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, cons
             UnitPtr bare = stateRecord();
             bare->type = side;
             v.damageFunc(struck, bare, power, atb, "avoid");
-            if (push && struck->type != "block" && struck->living()) {
+            if (push && struck->type != UnitType::block && struck->living()) {
                 const CellPos p = v.cellOf(*struck);
                 v.pushing(attacker->id(), p.col, p.row);
             }

@@ -109,7 +109,7 @@ void rush(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const Done&
 void warp(ModeGame& v, const UnitPtr& unit, const UnitList& targets, bool back, const Done& done) {
     for (const UnitPtr& target : targets) {
         if (!target || !target->exists()) continue;
-        const bool boss = target->type == "boss";
+        const bool boss = target->type == UnitType::boss;
         int o = unit->isParty() ? 1 : -1;
         if (back) o = boss ? -2 : -o;
         const CellPos t = v.cellOf(*target);
@@ -155,7 +155,7 @@ void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
         if (!near.found()) break;
         const UnitPtr target = near.unit;
         const CellPos t = v.cellOf(*target);
-        bool eligible = target->type != "boss";
+        bool eligible = target->type != UnitType::boss;
         if (eligible && unit->isParty())
             eligible = partyMayStand(v, *unit, t.row) && t.row > v.state().bottomLine - 9 &&
                        t.row < v.state().bottomLine;
@@ -183,7 +183,7 @@ void blockBreak(ModeGame& v, const UnitPtr& unit, const Done& done) {
     const CellPos at = v.cellOf(*unit);
     const int ahead = unit->isParty() ? -1 : 1;
     const MapCell* c = v.cell(at.col, at.row + ahead);
-    if (!c || !c->obj || c->obj->type != "block") return done();
+    if (!c || !c->obj || c->obj->type != UnitType::block) return done();
     const UnitPtr block = c->obj;
     v.skillEffect(unit);
     if (unit->img) {
@@ -209,7 +209,7 @@ void heartSteal(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const
         if (!c || !c->obj || !c->obj->living()) continue;
         const UnitPtr opp = c->obj;
         if (unit->isParty() ? !opp->isFoe() : !opp->isParty()) continue;
-        const double amount = std::ceil(opp->maxhp * (opp->type == "boss" ? 0.01 : 0.1));
+        const double amount = std::ceil(opp->maxhp * (opp->type == UnitType::boss ? 0.01 : 0.1));
         const double ox = c->x, oy = c->y;
         v.damageSendFunc(attackRecord(amount), opp, "noavoid");
         drained = true;
@@ -234,7 +234,7 @@ void attracted(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const 
     const CellPos at = v.cellOf(*unit);
     const int dir = unit->isParty() ? 1 : -1;
     for (const UnitPtr& target : targets) {
-        if (!target || !target->exists() || target->type == "boss") continue;
+        if (!target || !target->exists() || target->type == UnitType::boss) continue;
         const CellPos t = v.cellOf(*target);
         if (t.col != at.col) continue;
         const int d = std::abs(t.row - at.row);
@@ -280,7 +280,7 @@ void shockWave(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Don
             const UnitPtr struck = v.getRelativeTarget(unit.get(), s.dx, s.dy);
             if (!struck) continue;
             v.damageFunc(struck, unit, power, unit->atb, "avoid");
-            if (push && struck->type != "block" && struck->living()) {
+            if (push && struck->type != UnitType::block && struck->living()) {
                 const CellPos p = v.cellOf(*struck);
                 v.pushing(unit->id(), p.col, p.row);
             }
@@ -332,7 +332,7 @@ void attackFront(ModeGame& v, const UnitPtr& unit, const UnitList& targets, cons
     const SkillRecord r = skillNo ? getSkillData(*skillNo).record : SkillRecord{};
     const bool stranded = stateActive(*unit, "Stranded");
     // A boss's body moves only whole, so its own moves do nothing.
-    const bool boss = unit->type == "boss";
+    const bool boss = unit->type == UnitType::boss;
     if (kind == "Rush" || kind == "Warp" || kind == "WarpBack" || kind == "Jump" ||
         kind == "Withdrawal") {
         if (stranded || boss) return done();

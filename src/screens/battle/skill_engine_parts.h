@@ -20,7 +20,7 @@ double receive(ModeGame& v, const std::string& kind, const UnitPtr& victim,
 void breakHeal(ModeGame& v, const std::string& kind, const UnitPtr& attacker, int skillNo);
 
 // skill_engine_support.cpp
-void stepSkill(ModeGame& v, const std::string& side);
+void stepSkill(ModeGame& v, UnitType side);
 bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const std::string& kind,
               int skillNo);
 void skillSend(ModeGame& v, const UnitPtr& target, const std::string& kind, const UnitPtr& source,

@@ -30,10 +30,10 @@ double supportBase(const BattleUnit& source) {
 
 namespace skills {
 
-void stepSkill(ModeGame& v, const std::string& side) {
+void stepSkill(ModeGame& v, UnitType side) {
     const std::map<int, UnitPtr> units =
-        side == "player" ? v.state().playerData : v.state().enemyData;
-    const std::string type = side == "player" ? "player" : "enemy";
+        side == UnitType::player ? v.state().playerData : v.state().enemyData;
+    const UnitType type = side == UnitType::player ? UnitType::player : UnitType::enemy;
     for (const auto& entry : units) {
         const UnitPtr& unit = entry.second;
         if (!unit || !unit->living() || stateActive(*unit, "Confine")) continue;
@@ -200,7 +200,7 @@ void blowStep(ModeGame& v, const std::shared_ptr<Blow>& b) {
     MapCell* next = v.cell(ahead);
     if (next && next->obj && next->obj != victim) {
         const UnitPtr hit = next->obj;
-        if (hit->living() && (hit->type == victim->type || hit->type == "block"))
+        if (hit->living() && (hit->type == victim->type || hit->type == UnitType::block))
             v.damageFunc(hit, b->attacker, hit->maxhp * 0.1, 0, "noavoid");
         return blowSettle(v, b);
     }
@@ -256,7 +256,7 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
     if (v.draw(1, 100) > r.par.value_or(0)) return false;
     const int turns = static_cast<int>(r.power);
     // The boss's body moves only whole, through its own placement.
-    const bool boss = victim->type == "boss";
+    const bool boss = victim->type == UnitType::boss;
     if (kind == "Confine" || kind == "Paralysis" || kind == "Stranded") {
         if (v.states().setAbnormality(kind, victim, turns)) v.skillEffect(victim);
     } else if (kind == "Poison") {

@@ -23,7 +23,7 @@ constexpr double kPointerRise = 45;
 }  // namespace
 
 void ModeGame::loadStage() {
-    if (state().questtype == "battle") {
+    if (state().questtype == QuestType::battle) {
         const auto text =
             game.files.dataLoadSys("data/map/battle.txt", platform::BaseDir::Resource);
         if (!text) platform::logWarn("battle: the arena map data/map/battle.txt is missing");
@@ -40,7 +40,7 @@ void ModeGame::loadStage() {
         startStage();
         return;
     }
-    if (state().questtype == "raid") {
+    if (state().questtype == QuestType::raid) {
         state().stageParams.map = fieldText(state().raidData, "map");
         state().stageParams.img = fieldText(state().raidData, "img");
         state().stageParams.block = fieldText(state().raidData, "block");
@@ -113,7 +113,7 @@ void ModeGame::placeParty() {
 
 std::string ModeGame::unreadableStage() const {
     // The arena's map is the game's own and its kinds are the opponent's units.
-    if (state().questtype == "battle") return {};
+    if (state().questtype == QuestType::battle) return {};
     if (!state().stageParams.enemy.empty()) {
         const platform::Json list =
             platform::Json::parse(state().stageParams.enemy, nullptr, false);
@@ -124,8 +124,8 @@ std::string ModeGame::unreadableStage() const {
         if (!list.is_array()) return "the boss list is not a JSON list";
     }
     if (state().enemyMax <= 0)
-        return state().questtype == "raid" ? "the score battle's map holds no boss"
-                                           : "the stage holds nothing to defeat";
+        return state().questtype == QuestType::raid ? "the score battle's map holds no boss"
+                                                    : "the stage holds nothing to defeat";
     return {};
 }
 
@@ -146,7 +146,7 @@ void ModeGame::startStage() {
                 const std::vector<UnitEntry> one{{numberOf(entry.value("no", platform::Json(0))),
                                                   numberOf(entry.value("lv", platform::Json(1))),
                                                   std::nullopt}};
-                auto p = makeParams(rng(), "enemy", one, 1);
+                auto p = makeParams(rng(), UnitType::enemy, one, 1);
                 if (!p) continue;
                 p->index = key;
                 state().enemyChara[kind] = *p;
@@ -161,7 +161,7 @@ void ModeGame::startStage() {
         // A stage that cannot be read is a broken stage row, never a clear without a fight.
         if (const std::string why = unreadableStage(); !why.empty()) {
             platform::logWarn("battle: area " + std::to_string(state().area) + " stage " +
-                              std::to_string(state().stage) + " (" + state().questtype +
+                              std::to_string(state().stage) + " (" + to_string(state().questtype) +
                               ") cannot be fought: " + why);
             NetworkErrorMessage(*this);
             return;
@@ -173,7 +173,7 @@ void ModeGame::startStage() {
                 placeParty();
                 charaStartMove();
             });
-        } else if (state().questtype == "raid") {
+        } else if (state().questtype == QuestType::raid) {
             placeParty();
             bossEntry().bossInitFnc();
             visit().delay(2000, [this] {

@@ -99,7 +99,7 @@ bool setState(ModeGame& v, std::size_t i, const UnitPtr& unit, int turns,
               std::optional<double> plus) {
     const StateKind& kind = stateKinds()[i];
     // A state of no turns would leave an icon on an inactive state.
-    if (!unit || !unit->exists() || unit->type == "block" || turns < 1) return false;
+    if (!unit || !unit->exists() || unit->type == UnitType::block || turns < 1) return false;
     if (!kind.guard.empty() && checkSkillOfChara(*unit, kind.guard)) return false;
     Abnormality& a = unit->abnormality[i];
     const double p = plus.value_or(kind.defaultPlus);
@@ -150,7 +150,7 @@ void shakeParalysed(ModeGame& v, const UnitPtr& unit, std::function<void()> then
         const CellPos c = v.cellOf(*unit);
         x0 = cellCentreX(c.col);
         // The boss stands on the middle of its two columns.
-        if (unit->type == "boss") x0 += kGrid / 2;
+        if (unit->type == UnitType::boss) x0 += kGrid / 2;
         const std::pair<double, double> steps[] = {
             {x0 + 2, 35}, {x0 - 2, 70}, {x0 + 2, 70}, {x0 - 2, 70}, {x0, 70}};
         double at = 0;

@@ -33,7 +33,7 @@ bool sameBoss(const ModeGame& v, int col, int row, const UnitPtr& boss) {
 
 Json cellEntry(const BattleUnit& u) {
     Json e{{"type", u.type}, {"hp", u.hp}, {"dataNo", u.dataNo}, {"index", u.index}};
-    if (u.type == "block") return e;
+    if (u.type == UnitType::block) return e;
     Json states = Json::object();
     for (std::size_t i = 0; i < kAbnormalityList.size(); ++i)
         states[std::string(kAbnormalityList[i])] = {{"turn", u.abnormality[i].turn},
@@ -51,7 +51,7 @@ Json mapEntries(ModeGame& v) {
             if (!u || !u->exists()) continue;
             if (!u->isParty() && u->hp <= 0) continue;
             // A boss covers four cells and is written once, under its lower-left cell.
-            if (u->type == "boss" &&
+            if (u->type == UnitType::boss &&
                 !(sameBoss(v, col, row - 1, u) && sameBoss(v, col + 1, row - 1, u) &&
                   sameBoss(v, col + 1, row, u)))
                 continue;
@@ -69,7 +69,7 @@ void failedSave(ModeGame& v) {
 }
 
 void saveRecord(ModeGame& v, std::function<void()> done) {
-    if (v.state().questtype == "raid") {
+    if (v.state().questtype == QuestType::raid) {
         if (done) done();
         return;
     }
@@ -156,29 +156,30 @@ SuspendedUnit readUnit(int col, int row, const Json& e) {
 }
 
 void restoreUnit(ModeGame& v, const SuspendedUnit& e) {
-    const std::string& type = e.type;
+    const std::string& text = e.type;
+    const std::optional<UnitType> type = parseUnitType(text);
     const int col = e.col, row = e.row;
     const int dataNo = e.dataNo;
     const int index = e.index;
-    if (!bodyFree(v, col, row, type == "boss")) {
-        platform::logWarn("battle resume: a saved " + type + " at column " + std::to_string(col) +
+    if (!bodyFree(v, col, row, type == UnitType::boss)) {
+        platform::logWarn("battle resume: a saved " + text + " at column " + std::to_string(col) +
                           ", row " + std::to_string(row) + " is off the grid or on a taken cell");
         return;
     }
     UnitPtr u;
-    if (type == "player") {
+    if (type == UnitType::player) {
         u = v.playerCharaSet(dataNo, col, row);
-    } else if (type == "enemy") {
+    } else if (type == UnitType::enemy) {
         u = v.enemyCharaSet(dataNo, col, row, index);
-    } else if (type == "boss") {
+    } else if (type == UnitType::boss) {
         u = v.bossCharaSet(dataNo, col, row, index);
-    } else if (type == "block") {
+    } else if (type == UnitType::block) {
         u = v.blockCharaSet(col, row, index);
     } else {
-        platform::logWarn("battle resume: a cell entry of unknown type \"" + type + "\"");
+        platform::logWarn("battle resume: a cell entry of unknown type \"" + text + "\"");
     }
     if (!u) return;
-    if (type != "block") {
+    if (type != UnitType::block) {
         u->abnormality = {};
         for (const SuspendedUnit::State& state : e.abnormality)
             v.states().setAbnormality(state.name, u, state.turns, state.plus);
@@ -186,7 +187,7 @@ void restoreUnit(ModeGame& v, const SuspendedUnit& e) {
     u->hp = e.hp;
     if (u->hpGauge.fill) updateGauge(u->hp, u->maxhp, u->hpGauge);
     if (u->isParty() && u->hp <= 0) v.playerDeadFunc(u);
-    if (type != "block") {
+    if (type != UnitType::block) {
         u->sp = e.sp;
         if (u->spMax > 0 && u->sp >= u->spMax) v.spAuraFunc(u);
     }
@@ -246,7 +247,7 @@ Json suspendData(ModeGame& v) {
         items.push_back({{"type", item->type},
                          {"x", at.col},
                          {"y", at.row},
-                         {"setType", item->setType},
+                         {"setType", to_string(item->setType)},
                          {"turn", item->turn},
                          {"power", item->power}});
     }
@@ -347,8 +348,8 @@ void restoreSuspended(ModeGame& v) {
             platform::logWarn("battle resume: a saved item off the grid");
             continue;
         }
-        v.items().setItem(it.type, it.setType, c->x, c->y, it.turn > 0 ? it.turn + 1 : it.turn,
-                          it.power);
+        v.items().setItem(it.type, itemSide(it.setType), c->x, c->y,
+                          it.turn > 0 ? it.turn + 1 : it.turn, it.power);
     }
     // Music and counters.
     v.bgmFunc();

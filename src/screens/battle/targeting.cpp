@@ -8,8 +8,8 @@
 namespace game {
 namespace {
 
-bool isFoeType(std::string_view type) {
-    return type == "enemy" || type == "boss";
+bool isFoeType(UnitType type) {
+    return type == UnitType::enemy || type == UnitType::boss;
 }
 
 }  // namespace
@@ -36,9 +36,8 @@ UnitList& BattleScreen::playerRangeFunc(int col, int row, const BattleUnit& unit
     return list;
 }
 
-UnitList& BattleScreen::skillRangeFunc(std::string_view type, int col, int row,
-                                       const BattleUnit* unit, const RangeCells& rangeTable,
-                                       UnitList& out) {
+UnitList& BattleScreen::skillRangeFunc(UnitType type, int col, int row, const BattleUnit* unit,
+                                       const RangeCells& rangeTable, UnitList& out) {
     (void)unit;
     for (int dy = RangeCells::kMinY; dy <= RangeCells::kMaxY; ++dy) {
         for (int dx = RangeCells::kMinX; dx <= RangeCells::kMaxX; ++dx) {
@@ -50,9 +49,8 @@ UnitList& BattleScreen::skillRangeFunc(std::string_view type, int col, int row,
     return out;
 }
 
-UnitList& BattleScreen::checkSkillRangeFunc(std::string_view type, int col, int row,
-                                            const BattleUnit& unit, const RangeCells& rangeTable,
-                                            UnitList& out) {
+UnitList& BattleScreen::checkSkillRangeFunc(UnitType type, int col, int row, const BattleUnit& unit,
+                                            const RangeCells& rangeTable, UnitList& out) {
     UnitList found;
     skillRangeFunc(type, col, row, &unit, rangeTable, found);
     for (const UnitPtr& o : found)
@@ -67,7 +65,7 @@ UnitList BattleScreen::checkAttackRange(const BattleUnit& unit) {
     const CellPos c = cellOf(unit);
     if (unit.isParty())
         playerRangeFunc(c.col, c.row, unit, list);
-    else if (unit.type == "enemy")
+    else if (unit.type == UnitType::enemy)
         enemyRangeFunc(c.col, c.row, unit, list);
     return list;
 }
@@ -91,10 +89,10 @@ UnitPtr BattleScreen::getRelativeTarget(const BattleUnit* unit, int dx, int dy) 
 
 UnitPtr BattleScreen::getRelativeFellow(const BattleUnit* unit, int dx, int dy) {
     if (!unit || !unit->exists()) return nullptr;
-    if (unit->type != "player" && unit->type != "enemy") return nullptr;
+    if (unit->type != UnitType::player && unit->type != UnitType::enemy) return nullptr;
     const CellPos p = calcXY(unit->x, unit->y);
     const MapCell* c = cell(p.col + dx, p.row + dy);
-    if (!c || !c->obj || !c->obj->living() || c->obj->type == "block") return nullptr;
+    if (!c || !c->obj || !c->obj->living() || c->obj->type == UnitType::block) return nullptr;
     return c->obj->isParty() == unit->isParty() ? c->obj : nullptr;
 }
 

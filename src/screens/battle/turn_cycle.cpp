@@ -62,7 +62,7 @@ void ModeGame::cleanBottomRow() {
     const int row = state().bottomLine + 1;
     for (int col = 1; col <= kGridColumns; ++col) {
         MapCell* c = cell(col, row);
-        if (!c || !c->obj || c->obj->type == "block") continue;
+        if (!c || !c->obj || c->obj->type == UnitType::block) continue;
         UnitPtr unit = c->obj;
         c->obj = nullptr;
         if (unit->isParty()) {
@@ -71,7 +71,7 @@ void ModeGame::cleanBottomRow() {
         } else if (unit->isFoe()) {
             const auto it = state().enemyData.find(unit->index);
             if (it != state().enemyData.end() && it->second == unit) state().enemyData.erase(it);
-            if (unit->type == "enemy") --state().enemyQty;
+            if (unit->type == UnitType::enemy) --state().enemyQty;
         }
         unit->removeSelf();
     }
@@ -107,7 +107,7 @@ void ModeGame::turnStep(BattlePhase next) {
         enemyMove();
     } else if (next == BattlePhase::attackplayer) {
         items().checkGetItem(false);
-        attackPhase().attackFunc("player");
+        attackPhase().attackFunc(UnitType::player);
     } else if (next == BattlePhase::stay) {
         game.ui.TOUCH_EFF = true;
         openInput();
@@ -117,7 +117,7 @@ void ModeGame::turnStep(BattlePhase next) {
 void ModeGame::openInput() {
     bool anyUp = false;
     for (const auto& [slot, unit] : state().playerData) anyUp = anyUp || (unit && unit->hp > 0);
-    const bool raid = state().questtype == "raid";
+    const bool raid = state().questtype == QuestType::raid;
     if (!anyUp) {
         if (raid && state().turn >= turnLimit()) {
             outcome().timeUp();

@@ -120,8 +120,8 @@ QuestPlan planQuests(ModeGame& v, int bonus) {
         plan.threeStars = bonus == 3;
     }
     const std::string nextKey = std::to_string(v.state().area + 1);
-    if (v.state().questtype == "normal" && v.state().stageType == 1 && !st.QUESTS.count(nextKey) &&
-        v.state().stage == stageCount(v)) {
+    if (v.state().questtype == QuestType::normal && v.state().stageType == 1 &&
+        !st.QUESTS.count(nextKey) && v.state().stage == stageCount(v)) {
         st.QUESTS[nextKey] = {"", std::to_string(st.AID), nextKey, ""};
         plan.rows.push_back(st.QUESTS[nextKey]);
     }
@@ -263,7 +263,7 @@ void rewards(ModeGame& v, std::optional<int> channel) {
              {"getDia", 0}};
     addPiece(st, v.state().getPiece);
     bool levelRose = false;
-    if (v.state().questtype == "normal" && st.MASTERS) {
+    if (v.state().questtype == QuestType::normal && st.MASTERS) {
         const LevelGain lg = gainExp(st.MASTERS->lv, p.exp, p.power, 25);
         st.MASTERS->lv = lg.lv;
         p.exp = lg.exp;
@@ -286,9 +286,9 @@ void rewards(ModeGame& v, std::optional<int> channel) {
     }
     rewardHelperPoints(v);
     if (v.state().helper) r["helper"] = *v.state().helper;
-    if (v.state().questtype == "battle")
+    if (v.state().questtype == QuestType::battle)
         v.outcome().arenaClear();
-    else if (v.state().questtype == "raid")
+    else if (v.state().questtype == QuestType::raid)
         v.outcome().raidClear();
     else
         questChain(v, before, std::move(units), levelRose, channel);

@@ -44,16 +44,19 @@ struct Kind {
     const char* plate;
     const char* title;  // its text's key
     const char* button;
-    int next;
+    ModeQuest::QuestType next;
 };
 // By quest kind 1 to 3.
 constexpr Kind kKinds[3] = {
-    {"image/quest/base_title_normal.png", "quest.kindNormal", "image/quest/button_event.png", 2},
-    {"image/quest/base_title_event.png", "quest.kindEvent", "image/quest/button_sub.png", 3},
-    {"image/quest/base_title_sub.png", "quest.kindSub", "image/quest/button_normal.png", 1},
+    {"image/quest/base_title_normal.png", "quest.kindNormal", "image/quest/button_event.png",
+     ModeQuest::QuestType::event},
+    {"image/quest/base_title_event.png", "quest.kindEvent", "image/quest/button_sub.png",
+     ModeQuest::QuestType::sub},
+    {"image/quest/base_title_sub.png", "quest.kindSub", "image/quest/button_normal.png",
+     ModeQuest::QuestType::normal},
 };
-const Kind& kindOf(int questtype) {
-    return kKinds[std::clamp(questtype, 1, 3) - 1];
+const Kind& kindOf(ModeQuest::QuestType questtype) {
+    return kKinds[std::clamp(static_cast<int>(questtype), 1, 3) - 1];
 }
 
 // Below the HUD's top bar (0 to 50), which swallows touches: the header's buttons stay tappable.
@@ -111,7 +114,8 @@ void ModeQuest::init(const Post& post) {
     gm.nowLoadingGroup().stopFunc();
     makeMenu(*this, "set");
     loadHelperLog();
-    now_->questtype = std::clamp(static_cast<int>(numberIn(post, "stageType", 1)), 1, 3);
+    now_->questtype =
+        static_cast<QuestType>(std::clamp(static_cast<int>(numberIn(post, "stageType", 1)), 1, 3));
     const DrawEnv env = game.drawEnv();
     now_->map = placeImage(env, *now_->bgGroup, "image/quest/back_quest.png",
                            platform::kStageWidth / 2, platform::kStageHeight / 2);
@@ -149,13 +153,15 @@ void ModeQuest::buildLayers() {
 void ModeQuest::buildToggles() {
     const DrawEnv env = game.drawEnv();
     for (int k = 1; k <= 3; ++k) {
-        auto b = placeImage(env, *now_->frontGroup, kindOf(k).button, 280, kHeaderY);
+        const auto kind = static_cast<QuestType>(k);
+        auto b = placeImage(env, *now_->frontGroup, kindOf(kind).button, 280, kHeaderY);
         b->name = "toggle_" + std::to_string(k);
-        b->isVisible = k == now_->questtype;
+        b->isVisible = kind == now_->questtype;
         flashing(game.platform.tweens(), b);
-        Push(game, b, [this, k](const platform::TapEvent&) {
-            now_->questtype = kindOf(k).next;
-            for (int i = 1; i <= 3; ++i) now_->toggles[i - 1]->isVisible = i == now_->questtype;
+        Push(game, b, [this, kind](const platform::TapEvent&) {
+            now_->questtype = kindOf(kind).next;
+            for (int i = 1; i <= 3; ++i)
+                now_->toggles[i - 1]->isVisible = static_cast<QuestType>(i) == now_->questtype;
             now_->mode = Mode::AreaList;
         });
         now_->toggles[k - 1] = b;
@@ -281,7 +287,7 @@ void ModeQuest::drawAreaList() {
 
     now_->stageList.clear();
     if (game.state.STAGE_MASTERS) {
-        const auto k = game.state.STAGE_MASTERS->find(now_->questtype);
+        const auto k = game.state.STAGE_MASTERS->find(static_cast<int>(now_->questtype));
         if (k != game.state.STAGE_MASTERS->end())
             for (auto it = k->second.rbegin(); it != k->second.rend(); ++it)
                 now_->stageList.push_back(it->second);
@@ -292,7 +298,7 @@ void ModeQuest::drawAreaList() {
         const auto quest = game.state.QUESTS.find(record.id);
         const QuestRecord* q = quest == game.state.QUESTS.end() ? nullptr : &quest->second;
         std::optional<std::int64_t> remaining;
-        if (now_->questtype == 1) {
+        if (now_->questtype == QuestType::normal) {
             if (!q) continue;
         } else if (!record.condition.empty()) {
             const AreaWindow w = stageViewCheck(record);
@@ -331,12 +337,12 @@ void ModeQuest::drawAreaList() {
         none->name = "noArea";
         putText(*now_->scrollGroup, none, platform::kStageWidth / 2, 100);
     }
-    if (now_->questtype == 2 || now_->questtype == 3) showGuide();
+    if (now_->questtype == QuestType::event || now_->questtype == QuestType::sub) showGuide();
 }
 
 void ModeQuest::showGuide() {
     MessageContent c;
-    if (now_->questtype == 2) {
+    if (now_->questtype == QuestType::event) {
         c.souce = {game.text("quest.guideEvent1"), game.text("quest.guideEvent2")};
         c.navi = {"1", "2"};
         makeMessage(*this, std::move(c), "quest_type_2");
@@ -414,7 +420,7 @@ void ModeQuest::drawStageList() {
         if (entry.contains("icon")) {
             placeImage(env, *rowGroup, "image/quest/icon_2.png", -85, 0)->rotation = -10;
             const int no = static_cast<int>(numberIn(entry, "icon", 0));
-            auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+            auto piece = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
             piece->xScale = piece->yScale = 0.25;
             piece->x = -85;
             piece->rotation = -10;
@@ -588,7 +594,7 @@ void ModeQuest::leaderCard(const Json& candidate) {
     const UnitEntry leader{static_cast<int>(numberIn(candidate, "leaderno", 0)),
                            static_cast<int>(numberIn(candidate, "leaderlv", 1)), std::nullopt};
     const auto params =
-        makeParams(game.platform.random(), "player", std::vector<UnitEntry>{leader}, 1);
+        makeParams(game.platform.random(), UnitType::player, std::vector<UnitEntry>{leader}, 1);
     if (!params) return;
     makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Result,
                      [this] { allDelete(*gm.status_view()); });

@@ -38,12 +38,14 @@ class ModeQuest : public View {
     // What play() does next: draw the area list, the stage list, wait for the helper
     // candidates, draw the helper list or the confirmation; each list is drawn once.
     enum class Mode { Idle, AreaList, StageList, HelperWait, HelperList, Confirm };
+    // The quest kinds the toggle cycles through, numbered as the stage table's stageType.
+    enum class QuestType { normal = 1, event = 2, sub = 3 };
 
   private:
     // This visit's fields: made by init, dropped by final.
     struct Visit {
         Mode mode = Mode::AreaList;
-        int questtype = 1;
+        QuestType questtype = QuestType::normal;
         std::int64_t area = 0;
         int stage = 0;
         AreaRecord stageData;

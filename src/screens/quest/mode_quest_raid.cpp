@@ -183,7 +183,7 @@ void ModeQuestRaid::drawScreen() {
     put(g, drawText(env, game.text("raid.period", {when("starttime"), when("endtime")}), 0, 0, 11),
         kCx, 108, "raidPeriod");
     // The boss.
-    auto piece = makeCharaPiece(env, "enemy", {no, chara.atb});
+    auto piece = makeCharaPiece(env, UnitType::enemy, {no, chara.atb});
     piece->x = 60;
     piece->y = 170;
     piece->name = "bossPiece";

@@ -427,7 +427,7 @@ void ModeResult::drawDrops() {
 void ModeResult::openCard(int no, std::function<void()> onClose) {
     const UnitEntry entry{no, 1, std::nullopt};
     const auto params =
-        makeParams(game.platform.random(), "player", std::vector<UnitEntry>{entry}, 1);
+        makeParams(game.platform.random(), UnitType::player, std::vector<UnitEntry>{entry}, 1);
     if (!params) {
         if (onClose) onClose();
         return;
@@ -459,7 +459,7 @@ void ModeResult::revealNext(std::shared_ptr<int> k) {
         tp.time = 300;
         visit().to(token, tp);
         const DrawEnv env = game.drawEnv();
-        auto full = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+        auto full = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
         now->buttonGroup->insert(full);
         full->name = "unit" + std::to_string(index);
         // Half the 51-point token: its own scale already makes it 51 points.
@@ -518,7 +518,7 @@ void ModeResult::drawOffer() {
                        [this](const platform::TapEvent&, const OtherPlayer& p) {
                            const UnitEntry leader{static_cast<int>(p.leaderno),
                                                   static_cast<int>(p.leaderlv), std::nullopt};
-                           const auto params = makeParams(game.platform.random(), "player",
+                           const auto params = makeParams(game.platform.random(), UnitType::player,
                                                           std::vector<UnitEntry>{leader}, 1);
                            if (!params) return;
                            makeStatusWindow(*this, *params, now->popupGroup, StatusMode::Result,

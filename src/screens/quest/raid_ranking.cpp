@@ -166,7 +166,7 @@ std::shared_ptr<platform::Group> ModeQuestRaid::rankingRow(const Json& row) {
         game, *g, otherPlayerOf(profile), nullptr,
         [this](const platform::TapEvent&, const OtherPlayer& p) {
             const auto params =
-                makeParams(game.platform.random(), "player",
+                makeParams(game.platform.random(), UnitType::player,
                            std::vector<UnitEntry>{{static_cast<int>(p.leaderno),
                                                    static_cast<int>(p.leaderlv), std::nullopt}},
                            1);

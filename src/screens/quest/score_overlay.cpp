@@ -150,12 +150,12 @@ std::shared_ptr<platform::Group> giftRow(View& view, const Json& gift, bool rank
     const GiftLook look = lookOf(gift, rankList, no, g);
     if (no > 0) {
         const CharaRecord chara = lookupCharaData(no);
-        auto piece = makeCharaPiece(env, "player", {no, chara.atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {no, chara.atb});
         piece->x = kPictureX;
         piece->name = "giftUnit";
         row->insert(piece);
         Push(g, piece, [&view, no](const platform::TapEvent&) {
-            const auto params = makeParams(view.game.platform.random(), "player",
+            const auto params = makeParams(view.game.platform.random(), UnitType::player,
                                            std::vector<UnitEntry>{{no, 1, std::nullopt}}, 1);
             if (!params) return;
             makeStatusWindow(view, *params, view.gm.status_view(), StatusMode::Result,

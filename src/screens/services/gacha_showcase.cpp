@@ -120,7 +120,7 @@ void GachaShowcase::showDetails(unsigned generation, const GachaLineupEntry& ent
         visit.to(magic_, tween({{"alpha", 1}}, kFadeMs));
     }
     const CharaRecord chara = lookupCharaData(entry.no);
-    const UnitParams p = makeParams(game.platform.random(), "player",
+    const UnitParams p = makeParams(game.platform.random(), UnitType::player,
                                     UnitEntry{entry.no, chara.lvmax.value_or(1), std::nullopt}, 1);
     auto d = group_->newGroup();
     d->name = "lineupText";

@@ -165,7 +165,7 @@ void ModeFriend::makeFriendStatus(const platform::Json& profile) {
 
     const int leaderno = static_cast<int>(player.leaderno);
     const CharaRecord chara = getCharaData(game.platform.random(), leaderno);
-    auto token = makeCharaPiece(env, "player", {leaderno, chara.atb});
+    auto token = makeCharaPiece(env, UnitType::player, {leaderno, chara.atb});
     token->name = "leader";
     card->insert(token);
     token->x = kCardTokenX;
@@ -200,7 +200,7 @@ void ModeFriend::leaderCard(const platform::Json& profile) {
     const UnitEntry leader{static_cast<int>(numberIn(profile, "leaderno")),
                            static_cast<int>(numberIn(profile, "leaderlv")), std::nullopt};
     const auto params =
-        makeParams(game.platform.random(), "player", std::vector<UnitEntry>{leader}, 1);
+        makeParams(game.platform.random(), UnitType::player, std::vector<UnitEntry>{leader}, 1);
     if (!params) return;
     makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Result,
                      [this] { allDelete(*gm.status_view()); });

@@ -246,7 +246,7 @@ void ModeGachaPlay::reveal() {
     for (int k = 2; k <= static_cast<int>(now->getData.size()); ++k) {
         const UnitRecord& u = now->getData[static_cast<std::size_t>(k - 1)];
         const CharaRecord chara = getCharaData(game.platform.random(), static_cast<int>(u.no));
-        auto token = makeCharaPiece(env, "player", {static_cast<int>(u.no), chara.atb});
+        auto token = makeCharaPiece(env, UnitType::player, {static_cast<int>(u.no), chara.atb});
         token->name = "token";
         now->cardGroup->insert(token);
         const platform::Point at = gachaTokenPlace(k);
@@ -294,7 +294,7 @@ void ModeGachaPlay::showCard(int k) {
     now->listIndex = k;
     const UnitRecord& u = now->getData[static_cast<std::size_t>(k - 1)];
     now->statusData = makeParams(
-        game.platform.random(), "player",
+        game.platform.random(), UnitType::player,
         UnitEntry{static_cast<int>(u.no), static_cast<int>(u.lv), static_cast<int>(u.limit)},
         UnitIndex{static_cast<int>(u.index)});
     makeStatusWindow(*this, *now->statusData, gm.status_view(), StatusMode::Result, [] {});

@@ -214,8 +214,8 @@ void ModeHome::openFrontCard() {
     if (!figure || !st.PARTY || !st.MASTERS) return;
     const PartySlots* shown = st.PARTY->party(static_cast<int>(st.MASTERS->partyno));
     if (!shown) return;
-    auto params =
-        makeParams(game.platform.random(), "player", st.UNITS, shown->slot(figure->partyIndex));
+    auto params = makeParams(game.platform.random(), UnitType::player, st.UNITS,
+                             shown->slot(figure->partyIndex));
     if (!params) return;
     makeStatusWindow(*this, *params, gm.status_view(), StatusMode::Simple,
                      [this] { resetView(*this, {"status_view"}); });

@@ -157,7 +157,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
 
     // Before.
     put(game.text("evolution.before"), 12, kDarkRed, 100, 145);
-    auto before = makeCharaPiece(env, "player", {chara.no, chara.atb});
+    auto before = makeCharaPiece(env, UnitType::player, {chara.no, chara.atb});
     g.insert(before);
     before->x = 100;
     before->y = 180;
@@ -183,7 +183,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
     const int after = chara.evol->after;
     const CharaRecord next = lookupCharaData(after);
     put(game.text("evolution.after"), 12, kDarkRed, 220, 145);
-    auto afterPiece = makeCharaPiece(env, "player", {after, next.atb});
+    auto afterPiece = makeCharaPiece(env, UnitType::player, {after, next.atb});
     g.insert(afterPiece);
     afterPiece->x = 220;
     afterPiece->y = 180;
@@ -193,8 +193,8 @@ void ModeEvolution::openPopup(std::int64_t index) {
         afterPiece->name = "afterSilhouette";
     }
     afterPiece->addTapListener([this, after](const platform::TapEvent&) {
-        const UnitParams params =
-            makeParams(game.platform.random(), "player", UnitEntry{after, 1, std::nullopt}, 1);
+        const UnitParams params = makeParams(game.platform.random(), UnitType::player,
+                                             UnitEntry{after, 1, std::nullopt}, 1);
         auto layer = gm.status_view();
         makeStatusWindow(*this, params, layer, StatusMode::Evolution,
                          [layer] { resetViewB(*layer); });
@@ -218,7 +218,7 @@ void ModeEvolution::openPopup(std::int64_t index) {
         const double x = 51 * (c - 0.5) + (c - 1) + 160 - rowWidth / 2;
         const double y = 7.0 / 3 * r + 51 * (r - 0.5) + 280;
         const CharaRecord m = lookupCharaData(pick.no);
-        auto piece = makeCharaPiece(env, "player", {pick.no, m.atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {pick.no, m.atb});
         g.insert(piece);
         piece->x = x;
         piece->y = y;

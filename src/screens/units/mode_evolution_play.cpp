@@ -113,7 +113,7 @@ void ModeEvolutionPlay::gather() {
     }
     for (int i = 1; i <= n; ++i) {
         const int no = chara.evol->mat[static_cast<std::size_t>(i - 1)].no;
-        auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
         now->group->insert(piece);
         piece->xScale = piece->yScale = 0.5;
         piece->x = i % 2 == 1 ? 410 : -90;

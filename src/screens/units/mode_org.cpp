@@ -142,7 +142,7 @@ void ModeOrg::drawSlots() {
         }
         const UnitRecord& unit = it->second;
         const CharaRecord chara = lookupCharaData(static_cast<int>(unit.no));
-        auto piece = makeCharaPiece(env, "player", {static_cast<int>(unit.no), chara.atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {static_cast<int>(unit.no), chara.atb});
         grid->slots->insert(piece);
         if (piece->width() > 0) piece->xScale = piece->yScale = kGridPiece / piece->width();
         piece->x = x;

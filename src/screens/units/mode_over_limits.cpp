@@ -121,7 +121,7 @@ void ModeOverLimits::openPopup() {
         if (it == game.state.UNITS.end()) continue;
         const platform::Point c = popupPieceCentre(i++, 230);
         const int no = static_cast<int>(it->second.no);
-        auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
         grid->popup->insert(piece);
         piece->x = c.x;
         piece->y = c.y;

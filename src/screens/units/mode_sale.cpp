@@ -182,7 +182,7 @@ void ModeSale::openPopup() {
         const double x = 7.0 / 3 * c + 51 * c;
         const double y = 7.0 / 3 * r + 51 * (r - 0.5) + 230 - 51;
         const int no = static_cast<int>(it->second.no);
-        auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
         grid->popup->insert(piece);
         piece->x = x;
         piece->y = y;

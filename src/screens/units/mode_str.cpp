@@ -154,7 +154,7 @@ void ModeStr::openPopup() {
         if (it == game.state.UNITS.end()) continue;
         const platform::Point c = popupPieceCentre(i++, 185);
         const int no = static_cast<int>(it->second.no);
-        auto piece = makeCharaPiece(env, "player", {no, lookupCharaData(no).atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {no, lookupCharaData(no).atb});
         now->popupTexts->insert(piece);
         piece->x = c.x;
         piece->y = c.y;
@@ -171,7 +171,8 @@ void ModeStr::openPopup() {
         now->popupPieces.push_back(piece);
         now->popupPieces.push_back(label);
     }
-    auto targetPiece = makeCharaPiece(env, "player", {targetNo, lookupCharaData(targetNo).atb});
+    auto targetPiece =
+        makeCharaPiece(env, UnitType::player, {targetNo, lookupCharaData(targetNo).atb});
     now->popupTexts->insert(targetPiece);
     targetPiece->x = kPopupTarget.x;
     targetPiece->y = kPopupTarget.y;

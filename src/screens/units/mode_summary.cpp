@@ -72,7 +72,7 @@ void ModeSummary::openCard(int position) {
     now->listIndex = position;
     const std::string index =
         std::to_string(grid->unitList[static_cast<std::size_t>(position - 1)].index);
-    now->statusData = makeParams(game.platform.random(), "player", game.state.UNITS, index);
+    now->statusData = makeParams(game.platform.random(), UnitType::player, game.state.UNITS, index);
     if (!now->statusData) return;
     layCatcher();
     makeStatusWindow(*this, *now->statusData, gm.status_view(), StatusMode::Summary,

@@ -167,7 +167,7 @@ void TargetGridView::drawTargetPiece() {
     const UnitRecord* t = target();
     if (!t) return;
     const int no = static_cast<int>(t->no);
-    auto piece = makeCharaPiece(game.drawEnv(), "player", {no, lookupCharaData(no).atb});
+    auto piece = makeCharaPiece(game.drawEnv(), UnitType::player, {no, lookupCharaData(no).atb});
     grid->headerTexts->insert(piece);
     piece->x = 40;
     piece->y = 122.5;

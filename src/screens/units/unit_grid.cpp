@@ -243,7 +243,7 @@ std::vector<GridPiece> buildGrid(View& view, const std::vector<UnitRecord>& list
         ++position;
         const platform::Point c = gridPieceCentre(position);
         const CharaRecord chara = lookupCharaData(static_cast<int>(unit.no));
-        auto piece = makeCharaPiece(env, "player", {static_cast<int>(unit.no), chara.atb});
+        auto piece = makeCharaPiece(env, UnitType::player, {static_cast<int>(unit.no), chara.atb});
         layer.insert(piece);
         piece->x = c.x;
         piece->y = c.y;
