@@ -146,7 +146,12 @@ bool LiveServer::start(std::string& reason) {
         config.servers[i].name = names[i];
         config.servers[i].port = 0;
         config.servers[i].db = env.db[i];
-        pools_[i] = std::make_unique<ConnectionPool>(env.db[i], 4);
+        // The tests' own reads check what a request left: on a loaded machine they wait for
+        // the database, never cut short by the server's read limit.
+        DbSettings checks = env.db[i];
+        checks.readTimeSeconds = 0;
+        checks.statementTimeSeconds = 30;
+        pools_[i] = std::make_unique<ConnectionPool>(checks, 4);
     }
     config.table = testTableSettings();
     config.assetDir = assets_.string();
@@ -202,6 +207,9 @@ DbResult LiveServer::db(Server s, const std::string& sql, const std::vector<Para
 std::optional<std::string> LiveServer::value(Server s, const std::string& sql,
                                              const std::vector<Param>& params) {
     DbResult r = db(s, sql, params);
+    // A failed read is no "no row": say so, or a slow database passes for a lost write.
+    if (!r.ok)
+        std::fprintf(stderr, "live server: read failed (%s): %s\n", r.error.c_str(), sql.c_str());
     if (!r.ok || r.rows.values.empty() || r.rows.values[0].empty()) return std::nullopt;
     return r.rows.values[0][0];
 }
