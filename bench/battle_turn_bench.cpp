@@ -83,7 +83,7 @@ void timeTurns(benchmark::State& state, Field& f) {
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
-        f.view->allMove("foot");
+        f.view->party().allMove("foot");
         int n = 0;
         do {
             f.p.stepFrames(1);

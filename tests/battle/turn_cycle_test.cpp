@@ -272,7 +272,7 @@ TEST(SpecialButton, TheBarShowsTheSpecialAndItsCloseMarkClearsTheSelection) {
     u->special = 40;
     u->rangeImage = u->newGroup();
     f.view->state().selectObj = u;
-    f.view->setCursor(1, 12);
+    f.view->party().setCursor(1, 12);
     f.view->setSpButton("set");
     EXPECT_TRUE(f.view->ui().bottomSpButtonGroup->isVisible);
     EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->alpha, 0);

@@ -4,7 +4,7 @@ namespace game {
 
 std::vector<BattlePart*> BattleParts::all() const {
     return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
-            outcome.get(), boss.get(),   specials.get(), panels.get()};
+            outcome.get(), boss.get(),   specials.get(), panels.get(), party.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -18,6 +18,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.boss = makeBossEntry(screen);
     p.specials = makeSpecialMoves(screen);
     p.panels = makeBattlePanels(screen);
+    p.party = makePartyMovement(screen);
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include "screens/battle/battle_panels.h"
 #include "screens/battle/boss_entry.h"
 #include "screens/battle/field_items.h"
+#include "screens/battle/party_movement.h"
 #include "screens/battle/skill_engine.h"
 #include "screens/battle/special_attack.h"
 #include "screens/battle/status_effects.h"
@@ -31,6 +32,7 @@ struct BattleParts {
     std::unique_ptr<BossEntry> boss;
     std::unique_ptr<SpecialMoves> specials;
     std::unique_ptr<BattlePanels> panels;
+    std::unique_ptr<PartyMovement> party;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

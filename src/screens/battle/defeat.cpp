@@ -118,9 +118,9 @@ void walkIn(ModeGame& v, const UnitPtr& u, int slot) {
     const double wait = slot * 200 + 50 * static_cast<double>(v.draw(1, 4));
     v.visit().delay(wait, [&v, u, restY] {
         if (!u->exists()) return;
-        v.setStep(u);
+        v.party().setStep(u);
         v.visit().to(u, tween({{"y", restY}}, 1000, 0, platform::Easing::Linear, [&v, u] {
-                         if (u->exists()) v.stopStep(u);
+                         if (u->exists()) v.party().stopStep(u);
                      }));
     });
 }

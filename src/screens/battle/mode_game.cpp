@@ -128,7 +128,7 @@ void ModeGame::buildControls() {
                              w = std::weak_ptr<platform::Image>(b)](const platform::TouchEvent& t) {
             if (state().holding()) return false;
             if (t.phase == platform::TouchPhase::Began && state().phase == BattlePhase::stay) {
-                allMove(d);
+                party().allMove(d);
                 if (auto obj = w.lock()) buttonPushEff(obj, n);
             }
             return true;
@@ -282,8 +282,8 @@ void ModeGame::setSpButton(std::string_view kind) {
         auto close = halfImage(e, *ui().bottomSpButtonGroup, "image/ui/batsu.png", 290, 0);
         close->addTapListener([this](const platform::TapEvent&) {
             if (state().selectObj && state().selectObj->rangeImage) {
-                rangeImageView(nullptr);
-                setCursor(0, 0);
+                party().rangeImageView(nullptr);
+                party().setCursor(0, 0);
             }
             state().selectObj = nullptr;
             setSpButton("del");
@@ -438,12 +438,15 @@ void ModeGame::closePauseMenu() {
     if (state().phase == BattlePhase::pause) state().phase = BattlePhase::stay;
 }
 
+void ModeGame::touch(const platform::TouchEvent& e) {
+    party().touch(e);
+}
+
 void ModeGame::play(const platform::FrameEvent&) {
     if (mode == 1) viewUpdate();
 }
 
 void ModeGame::final() {
-    if (screen_ && screen_->rangeTimer) game.platform.timers().cancel(screen_->rangeTimer);
     for (BattlePart* part : parts_.all()) part->leave();
     screen_.reset();
     dropField();

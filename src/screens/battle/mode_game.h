@@ -50,13 +50,6 @@ struct ModeGameVisit {
     ScreenLayers ui;
     ScreenScratch scratch;
     platform::TweenHandle shake;
-    // The range overlays' cycle: the unit shown, its overlay (0 the attack's) and next step.
-    UnitPtr rangeUnit;
-    int rangePhase = 0;
-    platform::TimerHandle rangeTimer;
-    std::map<const BattleUnit*, platform::TweenHandle> hops;
-    std::map<const BattleUnit*, double> restY;
-    UnitPtr tapArmed;
     platform::TweenHandle bottomButtonDown;
     std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
 };
@@ -106,22 +99,11 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void loadStage();
     void startStage();
     void story(int n);
+    std::string areaLabel() const;
+    std::string stageLabel() const;
     // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it, its
     // "startField" lays gold and items.
     void placeParty();
-
-    // --- party ---
-    void allMove(const std::string& direction);
-    void setCursor(int col, int row);
-    void setStep(const UnitPtr& unit);
-    void stopStep(const UnitPtr& unit);
-    void charaStartMove();
-    bool hasFrontLine(const BattleUnit& unit) const;
-    // Confined or Stranded: it keeps its cell.
-    static bool immobile(const BattleUnit& unit);
-    // The first row a party unit may stand on when the field does not scroll.
-    int frontRow(const BattleUnit& unit) const;
-    void pickUp(const UnitPtr& unit, double time);
 
     // --- enemies ---
     void enemyMove();
@@ -131,14 +113,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<long long(long long, long long)> scriptedDraw;
     // The cell a unit plans from: the lower-left cell of the boss's body.
     CellPos planCell(const BattleUnit& unit) const;
-    void selectFoe(const UnitPtr& unit, double x, double y);
-    void setStatusViewEnemy(const UnitPtr& unit);
-    void armCardTap(const UnitPtr& unit);
-    void statusViewEnemy(const UnitPtr& unit);
-    void statusView(const UnitPtr& unit);
-    // Shows the range overlays of the unit in turn, 500 ms each; nothing stops the display.
-    void rangeImageView(const UnitPtr& unit);
-    bool attackOverlayShowing(const UnitPtr& unit) const;
 
     // --- the screen's collaborators ---
     FieldItems& items() { return *parts_.items; }
@@ -150,6 +124,8 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     BossEntry& bossEntry() { return *parts_.boss; }
     SpecialMoves& specials() { return *parts_.specials; }
     BattlePanels& panels() { return *parts_.panels; }
+    PartyMovement& party() { return *parts_.party; }
+    const PartyMovement& party() const { return *parts_.party; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -204,9 +180,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void veil(platform::Group& layer);
     // A yes/no window in popBGroup; no closes it.
     void confirm(const std::string& title, const std::string& body, std::function<void()> onYes);
-    // Fades the object in, holds it, then moves it to `out` while fading and removes it.
-    void fadeInOut(const platform::ObjectPtr& obj, double inMs, double holdMs, double outMs,
-                   std::map<std::string, double> out);
     void buildCounters();
     void drawCounter(const std::string& name, const std::string& text, double x);
     void turnStep(BattlePhase next);
@@ -216,12 +189,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     // Why a quest or score-battle stage just built cannot be fought (its lists are not JSON,
     // or it holds nothing to defeat); empty when it can.
     std::string unreadableStage() const;
-    void dragTo(double x, double y);
-    void drop();
-    void releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then);
-    void walkTo(const UnitPtr& unit, CellPos to, double ms);
-    std::string areaLabel() const;
-    std::string stageLabel() const;
     void storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
                       bool upper);
 

@@ -37,7 +37,7 @@ struct Step {
 };
 
 bool partyMayStand(const ModeGame& v, const BattleUnit& unit, int row) {
-    return !unit.isParty() || row > v.state().bottomLine - 5 || v.hasFrontLine(unit);
+    return !unit.isParty() || row > v.state().bottomLine - 5 || v.party().hasFrontLine(unit);
 }
 
 void emptyCell(ModeGame& v, const UnitPtr& unit) {
@@ -92,12 +92,12 @@ void rush(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const Done&
         const double travel = 300.0 * (d - 1);
         v.visit().delay(600, [&v, unit, to, travel] {
             if (!unit->exists()) return;
-            v.setStep(unit);
+            v.party().setStep(unit);
             const MapCell* c = v.cell(to);
             v.visit().to(unit, tween({{"x", c->x}, {"y", c->y}}, travel));
         });
         v.visit().delay(600 + travel, [&v, unit, to, done] {
-            v.stopStep(unit);
+            v.party().stopStep(unit);
             land(v, unit, to);
             done();
         });

@@ -171,7 +171,7 @@ void ModeGame::startStage() {
             platform::Json steps = platform::parseJsonValue(state().stageExtras.adv);
             makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
                 placeParty();
-                charaStartMove();
+                party().charaStartMove();
             });
         } else if (state().questtype == QuestType::raid) {
             placeParty();
@@ -184,7 +184,7 @@ void ModeGame::startStage() {
             });
         } else {
             placeParty();
-            charaStartMove();
+            party().charaStartMove();
         }
         bgmFunc();
     } else {

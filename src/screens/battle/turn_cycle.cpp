@@ -34,8 +34,8 @@ void ModeGame::changeTurn(BattlePhase next, double delay) {
         assert(!"changeTurn while another is pending");
     }
     if (state().selectObj) {
-        rangeImageView(nullptr);
-        setCursor(0, 0);
+        party().rangeImageView(nullptr);
+        party().setCursor(0, 0);
     }
     state().selectObj = nullptr;
     setSpButton("del");
