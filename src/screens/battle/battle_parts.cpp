@@ -3,8 +3,8 @@
 namespace game {
 
 std::vector<BattlePart*> BattleParts::all() const {
-    return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
-            outcome.get(), boss.get(),   specials.get(), panels.get(), party.get()};
+    return {items.get(), states.get(),   skills.get(), attack.get(), suspend.get(), outcome.get(),
+            boss.get(),  specials.get(), panels.get(), party.get(),  damage.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -19,6 +19,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.specials = makeSpecialMoves(screen);
     p.panels = makeBattlePanels(screen);
     p.party = makePartyMovement(screen);
+    p.damage = makeDamage(screen);
     return p;
 }
 

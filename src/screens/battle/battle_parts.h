@@ -11,6 +11,7 @@
 #include "screens/battle/battle_outcome.h"
 #include "screens/battle/battle_panels.h"
 #include "screens/battle/boss_entry.h"
+#include "screens/battle/damage.h"
 #include "screens/battle/field_items.h"
 #include "screens/battle/party_movement.h"
 #include "screens/battle/skill_engine.h"
@@ -33,6 +34,7 @@ struct BattleParts {
     std::unique_ptr<SpecialMoves> specials;
     std::unique_ptr<BattlePanels> panels;
     std::unique_ptr<PartyMovement> party;
+    std::unique_ptr<Damage> damage;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

@@ -111,8 +111,8 @@ void startWords(ModeGame& v, const UnitPtr& boss) {
             const auto& list = *c.startWord;
             const auto pick =
                 static_cast<std::size_t>(v.rng().intIn(0, static_cast<long long>(list.size()) - 1));
-            v.wordViewFunc({list[pick]}, boss, kWordsHold, false,
-                           [&v] { v.changeTurn(BattlePhase::stay); });
+            v.damage().wordViewFunc({list[pick]}, boss, kWordsHold, false,
+                                    [&v] { v.changeTurn(BattlePhase::stay); });
             return;
         }
     }

@@ -49,7 +49,6 @@ struct ScreenScratch {
 struct ModeGameVisit {
     ScreenLayers ui;
     ScreenScratch scratch;
-    platform::TweenHandle shake;
     platform::TweenHandle bottomButtonDown;
     std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
 };
@@ -126,6 +125,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     BattlePanels& panels() { return *parts_.panels; }
     PartyMovement& party() { return *parts_.party; }
     const PartyMovement& party() const { return *parts_.party; }
+    Damage& damage() { return *parts_.damage; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -135,13 +135,12 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
 
     // --- damage ---
     void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
-                    std::string_view strikeMode) override;
-    void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) override;
-    // A floating number over the unit; a negative n is healing.
-    void numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical);
-    // A speech plate with one of the words; lockUnit keeps the unit moving until it has gone.
-    void wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit, double holdMs,
-                      bool lockUnit, std::function<void()> onDone);
+                    std::string_view strikeMode) override {
+        damage().damageFunc(std::move(target), std::move(attacker), power, atb, strikeMode);
+    }
+    void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) override {
+        damage().damageSendFunc(std::move(attacker), std::move(target), strikeMode);
+    }
 
     // --- deaths, revive and the special gauge ---
     void addSP(const UnitPtr& unit, double n);
@@ -192,25 +191,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
                       bool upper);
 
-    // damage
-    struct Strike;
-    void hurt(const Strike& s);
-    void killed(const Strike& s);
-    void removal(const Strike& s);
-    void removeParty(const Strike& s);
-    void removeEnemy(const Strike& s);
-    void removeBlock(const Strike& s);
-    void removeBoss(const Strike& s);
-    // Walks the unit's skills of the trigger list's kinds: (kind, skill number).
-    void eachHook(const char* trigger, const UnitPtr& unit,
-                  const std::function<void(const std::string&, int)>& fn);
-    void smokePuff(const BattleUnit& victim);
-    void screenShake();
-    // Four shards burst from the point; large ones for the boss.
-    void shards(platform::Point centre, bool large);
-    void unitDrop(const BattleUnit& enemy);
-    void pieceFound(CellPos at);
-    void endStates(BattleUnit& unit);
     void openReviveWindow(const UnitPtr& unit);
     // A cue group inside the unit in the given field, replacing the one still there.
     std::shared_ptr<platform::Group> newCue(BattleUnit& unit,

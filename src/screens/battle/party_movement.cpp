@@ -349,7 +349,7 @@ void PartyMovement::charaStartMove() {
         if (!words.empty()) {
             const auto& [u, word] = words[static_cast<std::size_t>(
                 v_.rng().intIn(0, static_cast<long long>(words.size()) - 1))];
-            v_.wordViewFunc({word}, u, 1200, false, nullptr);
+            v_.damage().wordViewFunc({word}, u, 1200, false, nullptr);
         }
         platform::TweenParams in;
         in.props = {{"alpha", 1}};

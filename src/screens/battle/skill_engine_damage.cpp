@@ -306,7 +306,7 @@ double receive(ModeGame& v, const std::string& kind, const UnitPtr& victim,
         } else if (kind == "Sacrifice") {
             if (!near->living() || !near->hpGauge.fill) continue;
             near->hp = near->maxhp;
-            v.numEffFunc(near, -near->maxhp, "", false);
+            v.damage().numEffFunc(near, -near->maxhp, "", false);
             updateGauge(near->hp, near->maxhp, near->hpGauge);
             v.healEffect(near);
         }
