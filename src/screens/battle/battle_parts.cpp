@@ -4,7 +4,7 @@ namespace game {
 
 std::vector<BattlePart*> BattleParts::all() const {
     return {items.get(), states.get(),   skills.get(), attack.get(), suspend.get(), outcome.get(),
-            boss.get(),  specials.get(), panels.get(), party.get(),  damage.get()};
+            boss.get(),  specials.get(), panels.get(), party.get(),  damage.get(),  cues.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -20,6 +20,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.panels = makeBattlePanels(screen);
     p.party = makePartyMovement(screen);
     p.damage = makeDamage(screen);
+    p.cues = makeEffectCues(screen);
     return p;
 }
 

@@ -12,6 +12,7 @@
 #include "screens/battle/battle_panels.h"
 #include "screens/battle/boss_entry.h"
 #include "screens/battle/damage.h"
+#include "screens/battle/effect_cues.h"
 #include "screens/battle/field_items.h"
 #include "screens/battle/party_movement.h"
 #include "screens/battle/skill_engine.h"
@@ -35,6 +36,7 @@ struct BattleParts {
     std::unique_ptr<BattlePanels> panels;
     std::unique_ptr<PartyMovement> party;
     std::unique_ptr<Damage> damage;
+    std::unique_ptr<EffectCues> cues;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

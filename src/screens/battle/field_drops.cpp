@@ -118,7 +118,7 @@ bool getPortion(ModeGame& v, const UnitPtr& unit, const ItemPtr& item) {
         v.visit().to(item->obj, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 0}}, 200));
         removeAfter(v, item->obj, 200);
     }
-    v.healEffect(unit);
+    v.cues().healEffect(unit);
     return true;
 }
 

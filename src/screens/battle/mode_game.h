@@ -126,6 +126,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     PartyMovement& party() { return *parts_.party; }
     const PartyMovement& party() const { return *parts_.party; }
     Damage& damage() { return *parts_.damage; }
+    EffectCues& cues() { return *parts_.cues; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -162,14 +163,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                    std::optional<double> plus) override;
     void showCue(const std::string& cue, const UnitPtr& unit) override;
 
-    // --- effect cues ---
-    void healEffect(const UnitPtr& unit);
-    void supportEffect(const UnitPtr& unit);
-    void supportSkillEffect(const UnitPtr& unit);
-    void shieldSkillEffect(const UnitPtr& unit);
-    void skillEffect(const UnitPtr& unit);
-    void missEffect(const UnitPtr& unit);
-
     // The move bar's resting y.
     static constexpr double kBarY = 455;
 
@@ -192,11 +185,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                       bool upper);
 
     void openReviveWindow(const UnitPtr& unit);
-    // A cue group inside the unit in the given field, replacing the one still there.
-    std::shared_ptr<platform::Group> newCue(BattleUnit& unit,
-                                            std::shared_ptr<platform::Group> BattleUnit::*field);
-    std::shared_ptr<platform::Emitter> cueEmitter(platform::Group& group, const std::string& pex);
-    std::map<std::string, std::shared_ptr<const platform::EmitterParams>> emitters_;
 
     BattleParts parts_;
     std::optional<ModeGameVisit> screen_;

@@ -67,7 +67,7 @@ void skillHeal(ModeGame& view, const UnitPtr& unit, double amount) {
     view.damage().numEffFunc(unit, -amount, "", false);
     unit->hp = std::min(unit->hp, unit->maxhp);
     if (unit->hpGauge.fill) updateGauge(unit->hp, unit->maxhp, unit->hpGauge);
-    view.healEffect(unit);
+    view.cues().healEffect(unit);
 }
 
 bool stateActive(const BattleUnit& unit, const char* state) {

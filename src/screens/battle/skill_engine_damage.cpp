@@ -94,7 +94,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
             out.damage = std::ceil(out.damage * (0.8 + 0.2 * n));
             shown = true;
         }
-        if (shown) v.skillEffect(attacker);
+        if (shown) v.cues().skillEffect(attacker);
     } else if (kind == "Adversity") {
         if (attacker->hp < attacker->maxhp && attacker->maxhp > 0)
             out.damage = d + std::ceil(d * (attacker->maxhp - attacker->hp) / attacker->maxhp);
@@ -103,7 +103,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
         if ((c == "under" && attacker->speed > victim->speed) ||
             (c == "over" && attacker->speed < victim->speed)) {
             out.damage = std::ceil(d * r.attack.value_or(1));
-            v.skillEffect(attacker);
+            v.cues().skillEffect(attacker);
         }
     } else if (kind == "FollowAttack") {
         if (victim->hp < victim->maxhp && victim->maxhp > 0)
@@ -111,7 +111,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
     } else if (kind == "Killer") {
         if (r.atb && victim->atb == *r.atb) {
             out.damage = std::ceil(d * r.power);
-            v.skillEffect(attacker);
+            v.cues().skillEffect(attacker);
         }
     } else if (kind == "Impregnable") {
         if (!r.chara) return out;
@@ -126,18 +126,18 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
             shown = true;
         }
         if (shown) {
-            v.shieldSkillEffect(victim);
-            v.skillEffect(victim);
+            v.cues().shieldSkillEffect(victim);
+            v.cues().skillEffect(victim);
         }
     } else if (kind == "DamageReduction") {
         if (v.draw(1, 100) <= r.par.value_or(0)) {
             out.damage = d - std::ceil(d * r.power);
-            v.shieldSkillEffect(victim);
+            v.cues().shieldSkillEffect(victim);
         }
     } else if (kind == "AttributeHalf") {
         if (r.atb && atb == *r.atb) {
             out.damage = std::ceil(d * r.power);
-            v.shieldSkillEffect(victim);
+            v.cues().shieldSkillEffect(victim);
         }
     } else if (kind == "Absorption") {
         if (r.atb && atb == *r.atb) {
@@ -263,10 +263,10 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
                 v.visit().to(spore, tween({{"alpha", 0}}, 150, 350));
             }
             const UnitPtr near = v.getRelativeTarget(victim.get(), s.dx, s.dy);
-            if (near && v.states().setPoison(near, 3, r.power)) v.skillEffect(near);
+            if (near && v.states().setPoison(near, 3, r.power)) v.cues().skillEffect(near);
         }
     }
-    v.skillEffect(victim);
+    v.cues().skillEffect(victim);
 }
 
 }  // namespace
@@ -282,7 +282,7 @@ void damaged(ModeGame& v, const std::string& kind, const UnitPtr& attacker, cons
         explosion(v, attacker, victim, r);
     } else if (kind == "DamageReflection") {
         v.damageSendFunc(attackRecord(std::ceil(d * 0.5)), attacker, "noavoid");
-        v.skillEffect(victim);
+        v.cues().skillEffect(victim);
     } else if (kind == "CounterRelease") {
         counterRelease(v, victim, r);
     }
@@ -301,14 +301,14 @@ double receive(ModeGame& v, const std::string& kind, const UnitPtr& victim,
             left = std::ceil(left * 0.5);
             if (near->living() && !near->move) {
                 v.damageSendFunc(attackRecord(left), near, "noavoid");
-                v.skillEffect(near);
+                v.cues().skillEffect(near);
             }
         } else if (kind == "Sacrifice") {
             if (!near->living() || !near->hpGauge.fill) continue;
             near->hp = near->maxhp;
             v.damage().numEffFunc(near, -near->maxhp, "", false);
             updateGauge(near->hp, near->maxhp, near->hpGauge);
-            v.healEffect(near);
+            v.cues().healEffect(near);
         }
     }
     return kind == "Sacrifice" ? damage.value_or(0) : left;

@@ -83,7 +83,7 @@ void rush(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const Done&
         if (!candidate || !partyMayStand(v, *unit, *candidate)) continue;
         const CellPos to{from.col, *candidate};
         emptyCell(v, unit);
-        v.skillEffect(unit);
+        v.cues().skillEffect(unit);
         if (unit->img) {
             const double y0 = unit->img->y, s0 = unit->img->xScale;
             v.visit().to(unit->img, tween({{"y", y0 + 15}, {"xScale", 0.6}, {"yScale", 0.6}}, 300));
@@ -130,7 +130,7 @@ void warp(ModeGame& v, const UnitPtr& unit, const UnitList& targets, bool back, 
         if (dest->row >= v.state().bottomLine) continue;
         const CellPos to = *dest;
         emptyCell(v, unit);
-        v.skillEffect(unit);
+        v.cues().skillEffect(unit);
         const double s0 = unit->xScale;
         v.visit().to(unit, tween({{"xScale", s0 * 1.2}, {"yScale", s0 * 1.2}, {"alpha", 0}}, 300));
         v.visit().delay(300, [&v, unit, to, s0] {
@@ -161,7 +161,7 @@ void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
                        t.row < v.state().bottomLine;
         if (eligible && v.pushing(unit->id(), t.col, t.row, 500)) {
             emptyCell(v, unit);
-            v.skillEffect(unit);
+            v.cues().skillEffect(unit);
             const MapCell* c = v.cell(t);
             const double s0 = unit->xScale;
             v.visit().to(unit, tween({{"x", c->x}, {"y", c->y}}, 500));
@@ -185,7 +185,7 @@ void blockBreak(ModeGame& v, const UnitPtr& unit, const Done& done) {
     const MapCell* c = v.cell(at.col, at.row + ahead);
     if (!c || !c->obj || c->obj->type != UnitType::block) return done();
     const UnitPtr block = c->obj;
-    v.skillEffect(unit);
+    v.cues().skillEffect(unit);
     if (unit->img) {
         const double y0 = unit->img->y;
         v.visit().to(unit->img, tween({{"y", y0 - ahead * 15}}, 400));
@@ -226,7 +226,7 @@ void heartSteal(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const
         });
     }
     if (!drained) return done();
-    v.skillEffect(unit);
+    v.cues().skillEffect(unit);
     v.visit().delay(1500, done);
 }
 
@@ -244,7 +244,7 @@ void attracted(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const 
         if (target->isParty() && !partyMayStand(v, *target, *candidate)) continue;
         const CellPos to{at.col, *candidate};
         emptyCell(v, target);
-        v.skillEffect(unit);
+        v.cues().skillEffect(unit);
         const double ms = 300.0 * (d - 1);
         v.visit().to(target, tween({{"y", v.cell(to)->y}}, ms));
         v.visit().to(target, tween({{"rotation", 720}}, ms, 0, Easing::InOutQuad));
@@ -300,7 +300,7 @@ void withdrawal(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Do
     if (y == 0 || !c || c->obj || to.row <= v.state().bottomLine - 9 ||
         to.row >= v.state().bottomLine || !partyMayStand(v, *unit, to.row))
         return done();
-    v.skillEffect(unit);
+    v.cues().skillEffect(unit);
     emptyCell(v, unit);
     unit->move = true;
     c->obj = unit;
@@ -315,7 +315,7 @@ void wait(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Done& do
     const int period = r.turn.value_or(0);
     if (unit->living() && !stateActive(*unit, "Confine") && period > 0 &&
         v.state().turn % period != 0) {
-        v.missEffect(unit);
+        v.cues().missEffect(unit);
         unit->abnormalityOf("Confine")->turn = 1;
     }
     done();
