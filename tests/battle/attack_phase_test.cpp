@@ -26,7 +26,7 @@ class PhaseFixture : public ModeGameFixture {
         script(kStrikeAll, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
             ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
             v.visit().delay(100, [&v, &u] {
-                for (const UnitPtr& t : v.checkAttackRange(u))
+                for (const UnitPtr& t : v.targets().checkAttackRange(u))
                     v.damageSendFunc(std::static_pointer_cast<BattleUnit>(u.shared_from_this()), t,
                                      "avoid");
             });
@@ -38,7 +38,7 @@ class PhaseFixture : public ModeGameFixture {
             auto self = std::static_pointer_cast<BattleUnit>(u.shared_from_this());
             for (double at : {100.0, 300.0}) {
                 v.visit().delay(at, [&v, self] {
-                    for (const UnitPtr& t : v.checkAttackRange(*self))
+                    for (const UnitPtr& t : v.targets().checkAttackRange(*self))
                         v.damageSendFunc(self, t, "avoid");
                 });
             }

@@ -37,7 +37,7 @@ struct ShotLook {
 // pierce 1; then() comes at its end.
 void launch(const AttackRun& r, const platform::ObjectPtr& shot, BattleScreen::Offset end,
             ShotLook look, std::function<void()> then) {
-    const GridVector v = r.screen.getGridTarget(r.unit.get(), r.s(end.x), r.s(end.y));
+    const GridVector v = r.screen.targets().getGridTarget(r.unit.get(), r.s(end.x), r.s(end.y));
     const double a = v.angle * 180 / std::numbers::pi;
     if (look.lead == Lead::Top)
         shot->rotation = a + 90 * r.sign;
@@ -161,7 +161,8 @@ bool rowStaggerAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 // --- shots, then a blow on the cell ahead, taken once the last shot has ended ---
 void blast(const AttackRun& r, ActionDone done) {
-    const UnitPtr target = r.screen.getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
+    const UnitPtr target =
+        r.screen.targets().getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
     if (!target) {
         done();
         return;
@@ -184,7 +185,8 @@ bool twinShotBlastAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 }
 
 void bite(const AttackRun& r, ActionDone done) {
-    const UnitPtr target = r.screen.getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
+    const UnitPtr target =
+        r.screen.targets().getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
     if (!target) {
         done();
         return;
@@ -218,7 +220,8 @@ void frontSweep(const AttackRun& r, ActionDone done) {
     UnitList found;
     for (const int dx : {1, 0, -1}) {
         const int sx = static_cast<int>(r.s(dx)), sy = -static_cast<int>(r.sign);
-        if (UnitPtr t = r.screen.getRelativeTarget(r.unit.get(), sx, sy)) found.push_back(t);
+        if (UnitPtr t = r.screen.targets().getRelativeTarget(r.unit.get(), sx, sy))
+            found.push_back(t);
     }
     if (found.empty()) {
         done();
@@ -275,7 +278,7 @@ void columnVolley(const AttackRun& r, const std::array<Column, 3>& columns, cons
         r.at(delay, [r, c, make, step, count] {
             auto shot = make(r);
             shot->x = r.s(c.dx * kGrid);
-            const GridVector v = r.screen.getGridTarget(r.unit.get(), 0, r.s(c.endDy));
+            const GridVector v = r.screen.targets().getGridTarget(r.unit.get(), 0, r.s(c.endDy));
             shot->rotation = v.angle * 180 / std::numbers::pi + 90 * r.sign;
             r.screen.linearMovement(*r.unit, shot, 1, v.distance, v.angle, step, "avoid",
                                     [count](const platform::ObjectPtr&) { (*count)(); });

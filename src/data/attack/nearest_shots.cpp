@@ -81,7 +81,7 @@ platform::ObjectPtr makeShot(const AttackRun& r, const SingleShot& look) {
 }
 
 NearTarget aimNow(const AttackRun& r) {
-    return r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    return r.screen.targets().getNearTarget(*r.unit, r.screen.targets().checkAttackRange(*r.unit));
 }
 
 enum class Aiming { Nearest, NearestOrHidden, Drawn };
@@ -91,12 +91,12 @@ enum class Aiming { Nearest, NearestOrHidden, Drawn };
 void launchAimed(const AttackRun& r, const SingleShot& look, Aiming aiming,
                  std::function<void()> then) {
     auto shot = makeShot(r, look);
-    UnitList list = r.screen.checkAttackRange(*r.unit);
+    UnitList list = r.screen.targets().checkAttackRange(*r.unit);
     if (aiming == Aiming::Drawn && !list.empty()) {
         const long long i = r.screen.rng().intIn(1, static_cast<long long>(list.size()));
         list = {list[static_cast<std::size_t>(i - 1)]};
     }
-    const NearTarget near = r.screen.getNearTarget(*r.unit, list);
+    const NearTarget near = r.screen.targets().getNearTarget(*r.unit, list);
     if (aiming == Aiming::NearestOrHidden && !near.found()) shot->alpha = 0;
     const double a = near.angle * 180 / std::numbers::pi;
     shot->rotation = a + 90 * r.sign + (look.lead == Lead::Bottom ? 180 : 0);

@@ -40,7 +40,7 @@ std::shared_ptr<platform::Image> cellImage(const BossRun& run, std::string_view 
 
 void strikeAt(const BossRun& run, double x, double y) {
     if (!run.standing()) return;
-    if (UnitPtr victim = run.screen.getPositionTarget(run.boss.get(), x, y))
+    if (UnitPtr victim = run.screen.targets().getPositionTarget(run.boss.get(), x, y))
         run.screen.damageSendFunc(run.boss, victim, "avoid");
 }
 

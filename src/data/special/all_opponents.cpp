@@ -314,7 +314,7 @@ void wallArrow(const SpecialFiring& f, double x, bool rising) {
     const double toY = rising ? -50 : 530;
     arrow->x = x;
     arrow->y = stagePoint(f, x, fromY).y;
-    const GridVector aim = f.screen.getGridTarget(f.user.get(), 0, rising ? -11 : 11);
+    const GridVector aim = f.screen.targets().getGridTarget(f.user.get(), 0, rising ? -11 : 11);
     arrow->rotation = aim.angle * 180 / std::numbers::pi + 90 * f.d + 180;
     f.play(arrow);
     f.screen.setLocus(*f.screen.layers().effectGroup, arrow, weaponFrames("172", 1, 3), 100,

@@ -56,7 +56,8 @@ void fly(const SpecialFiring& f, const ObjectPtr& shot, const Aimed& a, const Fl
          const ShotCounterPtr& count, const ShotBurst& burst) {
     shot->x = a.start.x;
     shot->y = a.start.y;
-    const GridVector v = f.screen.getGridTarget(f.user.get(), f.d * a.aim.x, f.d * a.aim.y);
+    const GridVector v =
+        f.screen.targets().getGridTarget(f.user.get(), f.d * a.aim.x, f.d * a.aim.y);
     const double deg = v.angle * 180 / std::numbers::pi;
     switch (how.facing) {
         case Facing::Ahead:

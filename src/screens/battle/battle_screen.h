@@ -30,6 +30,7 @@
 #include "screens/battle/battle_grid.h"
 #include "screens/battle/battle_state.h"
 #include "screens/battle/battle_unit.h"
+#include "screens/battle/targeting.h"
 
 namespace platform {
 class Random;
@@ -56,20 +57,6 @@ struct StrikeCall {
     std::optional<int> atb;
     std::string mode;
     bool operator==(const StrikeCall&) const = default;
-};
-
-// What getNearTarget answers: the nearest unit, or none and the acting unit's own point.
-struct NearTarget {
-    UnitPtr unit;  // empty: no element existed
-    platform::Point point;
-    double distance = 0;
-    double angle = 0;
-    bool found() const { return unit != nullptr; }
-};
-
-struct GridVector {
-    double distance = 0;
-    double angle = 0;
 };
 
 // The layers of the map, bottom to top, inside gameGroup.
@@ -139,36 +126,9 @@ class BattleScreen : public View {
     // boss entry: whether the map character of the row counts among the enemies to defeat
     bool countsAsEnemyAt(char c, int row) const { return countsAsEnemy(c, row); }
 
-    // --- range scans ---
-    UnitList& enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
-    UnitList& playerRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
-    UnitList& skillRangeFunc(UnitType type, int col, int row, const BattleUnit* unit,
-                             const RangeCells& rangeTable, UnitList& out);
-    UnitList& checkSkillRangeFunc(UnitType type, int col, int row, const BattleUnit& unit,
-                                  const RangeCells& rangeTable, UnitList& out);
-
-    // --- targeting ---
-    UnitList checkAttackRange(const BattleUnit& unit);
-    UnitPtr getPositionTarget(const BattleUnit* unit, double x, double y);
-    UnitPtr getRelativeTarget(const BattleUnit* unit, int dx, int dy);
-    UnitPtr getRelativeFellow(const BattleUnit* unit, int dx, int dy);
-    NearTarget getNearTarget(const BattleUnit& unit, const UnitList& list) const;
-    GridVector getGridTarget(const BattleUnit* unit, double dx, double dy) const;
-    UnitList enemyAll(const BattleUnit& unit);
-    UnitList fellowAll(const BattleUnit& unit);
-    void pointaDelete(const UnitId& unit);
-    void pointaAttackFunc(const UnitPtr& unit, const UnitList& list,
-                          std::string_view strikeMode = "avoid",
-                          std::optional<double> power = std::nullopt,
-                          std::optional<int> atb = std::nullopt);
-    struct Offset {
-        int x = 0;
-        int y = 0;
-    };
-    void listAttackFunc(const UnitPtr& unit, const std::vector<Offset>& offsets,
-                        std::string_view strikeMode);
-    void listAttackFuncB(const UnitPtr& unit, const std::vector<Offset>& offsets,
-                         std::string_view strikeMode, double power, int atb);
+    // --- range scans, targeting and the strikes on what they find ---
+    Targeting& targets() { return targets_; }
+    using Offset = TargetOffset;
 
     // --- damage entries (the battle screen resolves them; the bare field records them) ---
     // The units come by value: a caller may pass a cell's own pointer, which a dodge or a
@@ -300,6 +260,7 @@ class BattleScreen : public View {
     const ScriptRegistry& scripts_;
     SkillRangeFiles& rangeFiles_;
     std::optional<BattleField> field_;
+    Targeting targets_{*this};
 };
 
 }  // namespace game

@@ -274,7 +274,7 @@ void Damage::removeEnemy(const Strike& s) {
             }
         }
     }
-    v_.pointaDelete(v.id());
+    v_.targets().pointaDelete(v.id());
     v_.state().enemyKillList[v_.state().enemyKillListIndex++] =
         KillEntry{s.cell.col, s.cell.row, v.dataNo};
     const auto it = v_.state().enemyData.find(v.index);
@@ -290,7 +290,7 @@ void Damage::removeEnemy(const Strike& s) {
 
 void Damage::removeBlock(const Strike& s) {
     BattleUnit& v = *s.victim;
-    v_.pointaDelete(v.id());
+    v_.targets().pointaDelete(v.id());
     const auto it = v_.state().blockData.find(v.index);
     if (it != v_.state().blockData.end() && it->second == s.victim) v_.state().blockData.erase(it);
     if (v_.state().questtype != QuestType::battle &&
@@ -303,7 +303,7 @@ void Damage::removeBlock(const Strike& s) {
 
 void Damage::removeBoss(const Strike& s) {
     const UnitPtr boss = s.victim;
-    v_.pointaDelete(boss->id());
+    v_.targets().pointaDelete(boss->id());
     if (boss->hpGauge.fill) boss->hpGauge.fill->isVisible = false;
     if (boss->hpGauge.base) boss->hpGauge.base->isVisible = false;
     for (int col = 1; col <= kGridColumns; ++col) {

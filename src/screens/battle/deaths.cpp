@@ -179,7 +179,7 @@ void ModeGame::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void
                           if (c && c->obj == u && at.row < state().bottomLine) {
                               // still its own
                           } else {
-                              pointaDelete(u->id());
+                              targets().pointaDelete(u->id());
                               if (c && allowedCell(*u, at.col, at.row)) {
                                   c->obj = u;
                               } else if (!relocate(u, at.col, at.row, std::nullopt)) {

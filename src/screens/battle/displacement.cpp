@@ -57,7 +57,7 @@ std::optional<CellPos> BattleScreen::searchFreeCell(const BattleUnit& unit, int 
 
 void BattleScreen::slideTo(const UnitPtr& unit, CellPos to, std::optional<double> delay) {
     MapCell& c = *cell(to);
-    pointaDelete(unit->id());
+    targets().pointaDelete(unit->id());
     c.obj = unit;
     unit->move = true;
     platform::TweenParams slide;

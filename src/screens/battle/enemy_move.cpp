@@ -49,7 +49,7 @@ void ModeGame::enemyMove() {
     const auto shown = [](const UnitPtr& u) { return u && u->exists(); };
     const auto inRange = [this](int col, int row, const BattleUnit& u) {
         UnitList list;
-        return !enemyRangeFunc(col, row, u, list).empty();
+        return !targets().enemyRangeFunc(col, row, u, list).empty();
     };
     const auto targeted = [&plans](CellPos p) {
         for (const auto& [i, plan] : plans)
@@ -118,8 +118,8 @@ void ModeGame::enemyMove() {
                     if (!gridCheck(p.col, p.row) || p.row < state().bottomLine - 8) continue;
                     UnitList fellows;
                     if (unit.skillRange[s])
-                        checkSkillRangeFunc(UnitType::enemy, p.col, p.row, unit,
-                                            *unit.skillRange[s], fellows);
+                        targets().checkSkillRangeFunc(UnitType::enemy, p.col, p.row, unit,
+                                                      *unit.skillRange[s], fellows);
                     if (!fellows.empty() && !targeted(p) && emptyOrEnemy(p)) return p;
                     if (at.row == state().bottomLine && p.row < at.row && !targeted(p) &&
                         emptyOrEnemy(p))

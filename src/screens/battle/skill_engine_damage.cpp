@@ -51,7 +51,7 @@ std::vector<double> slotFactors(ModeGame& v, const BattleUnit& holder, const std
         const auto& range = holder.skillRange[s + 1];
         if (!range) continue;
         UnitList found;
-        v.skillRangeFunc(type, at.col, at.row, &holder, *range, found);
+        v.targets().skillRangeFunc(type, at.col, at.row, &holder, *range, found);
         int n = 0;
         for (const UnitPtr& u : found)
             if (counts(*u)) ++n;
@@ -155,7 +155,7 @@ namespace {
 // The living ally below its maximum with the lowest hp, the first among equals.
 UnitPtr weakestAlly(ModeGame& v, const BattleUnit& unit) {
     UnitPtr best;
-    for (const UnitPtr& u : v.fellowAll(unit)) {
+    for (const UnitPtr& u : v.targets().fellowAll(unit)) {
         if (!u || !u->living() || u->hp >= u->maxhp) continue;
         if (!best || u->hp < best->hp) best = u;
     }
@@ -253,7 +253,7 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
                 spore->alpha = 0;
                 spore->x = victim->x;
                 spore->y = victim->y;
-                spore->rotation = v.getGridTarget(victim.get(), s.dx, s.dy).angle + 90;
+                spore->rotation = v.targets().getGridTarget(victim.get(), s.dx, s.dy).angle + 90;
                 v.visit().to(spore, tween({{"x", victim->x + s.dx * kGrid},
                                            {"y", victim->y + s.dy * kGrid},
                                            {"xScale", 0.75},
@@ -262,7 +262,7 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
                 v.visit().to(spore, tween({{"alpha", 1}}, 150));
                 v.visit().to(spore, tween({{"alpha", 0}}, 150, 350));
             }
-            const UnitPtr near = v.getRelativeTarget(victim.get(), s.dx, s.dy);
+            const UnitPtr near = v.targets().getRelativeTarget(victim.get(), s.dx, s.dy);
             if (near && v.states().setPoison(near, 3, r.power)) v.cues().skillEffect(near);
         }
     }

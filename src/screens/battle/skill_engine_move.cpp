@@ -41,7 +41,7 @@ bool partyMayStand(const ModeGame& v, const BattleUnit& unit, int row) {
 }
 
 void emptyCell(ModeGame& v, const UnitPtr& unit) {
-    v.pointaDelete(unit->id());
+    v.targets().pointaDelete(unit->id());
 }
 
 // The destination filled at the end by the place rule: a cell taken meanwhile never holds two.
@@ -151,7 +151,7 @@ void warp(ModeGame& v, const UnitPtr& unit, const UnitList& targets, bool back, 
 
 void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
     while (!list.empty()) {
-        const NearTarget near = v.getNearTarget(*unit, list);
+        const NearTarget near = v.targets().getNearTarget(*unit, list);
         if (!near.found()) break;
         const UnitPtr target = near.unit;
         const CellPos t = v.cellOf(*target);
@@ -277,7 +277,7 @@ void shockWave(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Don
                                                    Step{1, -1}, Step{1, 0},   Step{1, 1},
                                                    Step{0, 1},  Step{-1, 1}};
         for (const Step& s : order) {
-            const UnitPtr struck = v.getRelativeTarget(unit.get(), s.dx, s.dy);
+            const UnitPtr struck = v.targets().getRelativeTarget(unit.get(), s.dx, s.dy);
             if (!struck) continue;
             v.damageFunc(struck, unit, power, unit->atb, "avoid");
             if (push && struck->type != UnitType::block && struck->living()) {

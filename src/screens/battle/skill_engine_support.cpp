@@ -42,7 +42,7 @@ void stepSkill(ModeGame& v, UnitType side) {
         const auto inRange = [&](int slot) {
             UnitList found;
             const auto& range = unit->skillRange[static_cast<std::size_t>(slot)];
-            if (range) v.skillRangeFunc(type, at.col, at.row, unit.get(), *range, found);
+            if (range) v.targets().skillRangeFunc(type, at.col, at.row, unit.get(), *range, found);
             return found;
         };
         skillAdjFunc(getSkillData("StepSkill"), *unit, [&](int slot, const std::string& kind) {
@@ -133,7 +133,7 @@ namespace {
 void shiftTo(ModeGame& v, const UnitPtr& unit, CellPos from, CellPos to, double ms, Easing ease) {
     unit->move = true;
     if (MapCell* old = v.cell(from); old && old->obj == unit) old->obj = nullptr;
-    v.pointaDelete(unit->id());
+    v.targets().pointaDelete(unit->id());
     MapCell* dest = v.cell(to);
     dest->obj = unit;
     v.visit().to(unit, tween({{"x", dest->x}, {"y", dest->y}}, ms, 0, ease));
@@ -207,7 +207,7 @@ void blowStep(ModeGame& v, const std::shared_ptr<Blow>& b) {
     if (atEdge(v, *b) || !next) return blowSettle(v, b);
     if (ahead != b->held && victim->living()) {
         if (MapCell* old = v.cell(b->held); old && old->obj == victim) old->obj = nullptr;
-        v.pointaDelete(victim->id());
+        v.targets().pointaDelete(victim->id());
         next->obj = victim;
         b->held = ahead;
     }
