@@ -345,11 +345,12 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
     double doneAt = 0;
     f.script(6, [&](BattleScreen& v, BattleUnit& u, ActionDone d) {
         auto shot = u.newRect(0, 0, 4, 4);
-        v.linearMovement(u, shot, 1, 2000, 0, 1, "avoid", [&, d](const platform::ObjectPtr&) {
-            ++done;
-            doneAt = f.fixture.p().clock().nowMs();
-            d();
-        });
+        v.shots().linearMovement(u, shot, 1, 2000, 0, 1, "avoid",
+                                 [&, d](const platform::ObjectPtr&) {
+                                     ++done;
+                                     doneAt = f.fixture.p().clock().nowMs();
+                                     d();
+                                 });
         return true;
     });
     f.view->attackPhase().attackFunc(UnitType::player);

@@ -187,9 +187,9 @@ bool leafStrikeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     img->xScale = img->yScale = 0.4;
     img->alpha = 0;
     img->rotation = near.angle * 180 / std::numbers::pi + 90;
-    g.setParticle(*g.layers().effectGroup, img,
-                  {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 200, 500,
-                  {60}, 360, 0.5);
+    g.shots().setParticle(*g.layers().effectGroup, img,
+                          {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 200,
+                          500, {60}, 360, 0.5);
     r.to(img, {{"alpha", 1}}, 100);
     r.to(img, {{"alpha", 0}}, 100, 300);
     r.removeAt(400, img);
@@ -280,9 +280,9 @@ void flakeOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
     img->xScale = img->yScale = r.s(1.5);
     brighten(*img);
     spin(r, img, 1000);
-    r.screen.setParticle(*r.screen.layers().effectGroup, grp,
-                         {weaponPath("snow_1"), weaponPath("snow_2"), weaponPath("snow_3")}, 75,
-                         500, {60}, 45, 0.25);
+    r.screen.shots().setParticle(*r.screen.layers().effectGroup, grp,
+                                 {weaponPath("snow_1"), weaponPath("snow_2"), weaponPath("snow_3")},
+                                 75, 500, {60}, 45, 0.25);
     r.from(grp, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, 1000);
     r.at(1000, [r, grp, target, count] {
         grp->removeSelf();
@@ -325,8 +325,8 @@ void flareOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
     img->xScale = img->yScale = r.s(0.5);
     brighten(*img);
     spin(r, img, 1000);
-    r.screen.setParticle(*r.screen.layers().effectGroup, grp, {weaponPath("5_1")}, 75, 500, {60},
-                         45, 0.5);
+    r.screen.shots().setParticle(*r.screen.layers().effectGroup, grp, {weaponPath("5_1")}, 75, 500,
+                                 {60}, 45, 0.5);
     r.to(grp, {{"xScale", 0.3}, {"yScale", 0.3}, {"alpha", 0.5}}, 1000);
     r.at(1000, [r, grp, target, count] {
         hit(r, target);

@@ -380,8 +380,8 @@ bool trailShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         auto shot = run.shotAnim({"82_1", "82_2"}, 4, 0, 0.5);
         run.run.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, 1000);
         run.next(1000, [run, shot, p, trail, count] {
-            run.screen.setLocus(*run.boss, shot, {weaponPath("82_1"), weaponPath("82_2")}, 100,
-                                trail);
+            run.screen.shots().setLocus(*run.boss, shot, {weaponPath("82_1"), weaponPath("82_2")},
+                                        100, trail);
             run.fly(shot, p, ShotTurn::fixed(0), 5, count);
         });
     }
