@@ -128,7 +128,7 @@ void takeBody(const BossRun& run, CellPos to) {
     for (int pass = 0; pass < kPushPasses; ++pass) {
         bool pushed = false;
         for (const CellPos& p : body) {
-            if (screen.pushing(boss->id(), p.col, p.row)) {
+            if (screen.displacement().pushing(boss->id(), p.col, p.row)) {
                 pushed = true;
                 break;
             }

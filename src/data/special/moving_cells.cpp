@@ -298,7 +298,7 @@ void rockStrikes(const SpecialFiring& f) {
             v->type == UnitType::boss)
             continue;
         const CellPos p = g.posXY(v->x, v->y);
-        g.pushing(f.user->id(), p.col, p.row);
+        g.displacement().pushing(f.user->id(), p.col, p.row);
     }
 }
 

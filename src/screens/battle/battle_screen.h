@@ -30,6 +30,7 @@
 #include "screens/battle/battle_grid.h"
 #include "screens/battle/battle_state.h"
 #include "screens/battle/battle_unit.h"
+#include "screens/battle/displacement.h"
 #include "screens/battle/projectiles.h"
 #include "screens/battle/targeting.h"
 
@@ -139,17 +140,8 @@ class BattleScreen : public View {
     virtual void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode);
     std::vector<StrikeCall> recordedStrikes;
 
-    // --- displacement ---
-    // Moves the occupant of the cell (the unit's own cell when none is given) to the nearest
-    // allowed free cell; true when the cell held another unit and it was moved, or held a
-    // boss (never moved).
-    bool pushing(const UnitId& unit, int col, int row, std::optional<double> delay = std::nullopt);
-    bool pushing(const BattleUnit& unit, std::optional<double> delay = std::nullopt);
-    // Lower-left cell of the boss body covering the cell; {0, 0} when none does.
-    CellPos getBossMainObj(int col, int row) const;
-    // The order in which the four quarters of a ring are walked (0 front-right, 1 back-right,
-    // 2 back-left, 3 front-left); drawn from the game's random source unless a test scripts it.
-    std::function<std::array<int, 4>()> quarterOrder;
+    // --- moving a unit out of a cell another must take ---
+    Displacement& displacement() { return displacement_; }
 
     // --- music ---
     void bgmFunc();
@@ -202,17 +194,8 @@ class BattleScreen : public View {
     DrawEnv env();
     // Runs fn after ms of virtual time; every step of the field that must happen waits here.
     void after(double ms, std::function<void()> fn);
-    // Whether the unit may be put on the cell by a displacement.
-    bool allowedCell(const BattleUnit& unit, int col, int row) const;
-    // Moves an occupant already taken off (col, row) to the nearest allowed free cell.
-    bool relocate(const UnitPtr& unit, int col, int row, std::optional<double> delay);
 
   private:
-    // The nearest allowed free cell around (col, row), by rings of growing distance.
-    std::optional<CellPos> searchFreeCell(const BattleUnit& unit, int col, int row);
-    // Gives the unit the cell and slides it there over 100 ms (after delay); its move flag is
-    // set until it arrives.
-    void slideTo(const UnitPtr& unit, CellPos to, std::optional<double> delay);
     void buildGrid(const std::vector<std::string>& rows);
     void logMapFix(MapTextFix fix);
     bool countsAsEnemy(char c, int row) const;
@@ -232,6 +215,7 @@ class BattleScreen : public View {
     std::optional<BattleField> field_;
     Targeting targets_{*this};
     Projectiles shots_{*this};
+    Displacement displacement_{*this};
 };
 
 }  // namespace game

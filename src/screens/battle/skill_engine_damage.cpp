@@ -234,7 +234,7 @@ void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, cons
             v.damageFunc(struck, bare, power, atb, "avoid");
             if (push && struck->type != UnitType::block && struck->living()) {
                 const CellPos p = v.cellOf(*struck);
-                v.pushing(attacker->id(), p.col, p.row);
+                v.displacement().pushing(attacker->id(), p.col, p.row);
             }
         }
         attacker->move = false;

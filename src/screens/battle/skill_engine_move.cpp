@@ -159,7 +159,7 @@ void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
         if (eligible && unit->isParty())
             eligible = partyMayStand(v, *unit, t.row) && t.row > v.state().bottomLine - 9 &&
                        t.row < v.state().bottomLine;
-        if (eligible && v.pushing(unit->id(), t.col, t.row, 500)) {
+        if (eligible && v.displacement().pushing(unit->id(), t.col, t.row, 500)) {
             emptyCell(v, unit);
             v.cues().skillEffect(unit);
             const MapCell* c = v.cell(t);
@@ -282,7 +282,7 @@ void shockWave(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Don
             v.damageFunc(struck, unit, power, unit->atb, "avoid");
             if (push && struck->type != UnitType::block && struck->living()) {
                 const CellPos p = v.cellOf(*struck);
-                v.pushing(unit->id(), p.col, p.row);
+                v.displacement().pushing(unit->id(), p.col, p.row);
             }
         }
     });
