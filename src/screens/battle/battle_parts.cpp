@@ -3,8 +3,9 @@
 namespace game {
 
 std::vector<BattlePart*> BattleParts::all() const {
-    return {items.get(), states.get(),   skills.get(), attack.get(), suspend.get(), outcome.get(),
-            boss.get(),  specials.get(), panels.get(), party.get(),  damage.get(),  cues.get()};
+    return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
+            outcome.get(), boss.get(),   specials.get(), panels.get(), party.get(),
+            damage.get(),  cues.get(),   controls.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -21,6 +22,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.party = makePartyMovement(screen);
     p.damage = makeDamage(screen);
     p.cues = makeEffectCues(screen);
+    p.controls = makeBattleControls(screen);
     return p;
 }
 

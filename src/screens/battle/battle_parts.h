@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screens/battle/attack_phase.h"
+#include "screens/battle/battle_controls.h"
 #include "screens/battle/battle_outcome.h"
 #include "screens/battle/battle_panels.h"
 #include "screens/battle/boss_entry.h"
@@ -37,6 +38,7 @@ struct BattleParts {
     std::unique_ptr<PartyMovement> party;
     std::unique_ptr<Damage> damage;
     std::unique_ptr<EffectCues> cues;
+    std::unique_ptr<BattleControls> controls;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

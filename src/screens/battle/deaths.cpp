@@ -100,7 +100,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
     if (state().gold >= cost) {
         Push(game, ok,
              [this, cost, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
-                 addGold(-cost);
+                 controls().addGold(-cost);
                  ui().popGroup->removeAll();
                  reviveFunc(w.lock(), 1, [this] {
                      if (ui().popGroup) ui().popGroup->alpha = 1;

@@ -50,7 +50,6 @@ struct ModeGameVisit {
     ScreenLayers ui;
     ScreenScratch scratch;
     platform::TweenHandle bottomButtonDown;
-    std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
 };
 
 // The skill range files, made before the field that reads them.
@@ -77,17 +76,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     bool hasOnSystem() const override { return true; }
     void onSystem(platform::SystemEventType type) override;
 
-    // --- set-up and controls ---
-    int addGold(int n);
-    void viewUpdate();
-    void buttonPushEff(const platform::ObjectPtr& at, std::string_view name);
-    void buttonEff();
-    void setSpButton(std::string_view kind);
-    void openPauseMenu();
-    void closePauseMenu();
-    // The special button: acts only when the selected unit's special can be fired.
-    void tapSpecial();
-
     // --- turn cycle ---
     void changeTurn(BattlePhase next, double delay = kDefaultTurnDelay);
     // True while a delayed changeTurn has not run yet.
@@ -98,8 +86,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void loadStage();
     void startStage();
     void story(int n);
-    std::string areaLabel() const;
-    std::string stageLabel() const;
     // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it, its
     // "startField" lays gold and items.
     void placeParty();
@@ -127,6 +113,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     const PartyMovement& party() const { return *parts_.party; }
     Damage& damage() { return *parts_.damage; }
     EffectCues& cues() { return *parts_.cues; }
+    BattleControls& controls() { return *parts_.controls; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -167,13 +154,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     static constexpr double kBarY = 455;
 
   private:
-    void buildControls();
-    // A veil that takes every touch, over the layer's other children.
-    void veil(platform::Group& layer);
-    // A yes/no window in popBGroup; no closes it.
-    void confirm(const std::string& title, const std::string& body, std::function<void()> onYes);
-    void buildCounters();
-    void drawCounter(const std::string& name, const std::string& text, double x);
     void turnStep(BattlePhase next);
     void cleanBottomRow();
     void openInput();

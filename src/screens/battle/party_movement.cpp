@@ -317,9 +317,9 @@ void PartyMovement::charaStartMove() {
         if (w > fit) t->xScale = t->yScale = fit / w;
         fadeInOut(g, 500, 1500, 500, {{"x", outX}});
     };
-    plate(160, 230, "image/battle/areaName.png", v_.areaLabel(), 14, 180, std::nullopt,
+    plate(160, 230, "image/battle/areaName.png", v_.controls().areaLabel(), 14, 180, std::nullopt,
           TextStyle::Shadow, 0);
-    plate(210, 255, "image/battle/stageName.png", v_.stageLabel(), 10, 110,
+    plate(210, 255, "image/battle/stageName.png", v_.controls().stageLabel(), 10, 110,
           platform::Color{80, 0, 0}, TextStyle::Plain, 370);
 
     for (const auto& [slot, unit] : v_.state().playerData) {
@@ -463,7 +463,7 @@ void PartyMovement::selectFoe(const UnitPtr& unit, double x, double y) {
     v_.state().selectObj = unit;
     unit->toFront();
     setCursor(at.col, at.row);
-    v_.setSpButton("del");
+    v_.controls().setSpButton("del");
 }
 
 void PartyMovement::pickUp(const UnitPtr& unit, double time) {
@@ -496,7 +496,7 @@ void PartyMovement::pickUp(const UnitPtr& unit, double time) {
         unit->special > 0 && unit->sp >= unit->spMax &&
         !(unit->abnormalityOf("Confine") && unit->abnormalityOf("Confine")->turn > 0) &&
         v_.specials().specialFires(*unit);
-    v_.setSpButton(canFire ? "set" : "del");
+    v_.controls().setSpButton(canFire ? "set" : "del");
 }
 
 // --- the screen's touches ---
@@ -523,7 +523,7 @@ void PartyMovement::touch(const platform::TouchEvent& e) {
                 setCursor(0, 0);
             }
             v_.state().selectObj = nullptr;
-            v_.setSpButton("del");
+            v_.controls().setSpButton("del");
         }
         return;
     }
@@ -592,7 +592,7 @@ void PartyMovement::drop() {
     } else if (!other) {
         releaseAt(held, at, 50, [this, release] {
             release();
-            v_.setSpButton("del");
+            v_.controls().setSpButton("del");
         });
         v_.changeTurn(BattlePhase::enemyMove, 60);
         ++v_.state().turn;
@@ -606,7 +606,7 @@ void PartyMovement::drop() {
             if (auto o = w.lock(); o && o->exists())
                 if (MapCell* hc = v_.cell(home)) hc->obj = o;
             release();
-            v_.setSpButton("del");
+            v_.controls().setSpButton("del");
         };
         v_.visit().to(other, tp);
         v_.changeTurn(BattlePhase::enemyMove, 110);

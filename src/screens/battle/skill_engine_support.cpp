@@ -265,7 +265,7 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
         const long long n = v.draw(static_cast<long long>(std::ceil(r.power * 0.5)),
                                    static_cast<long long>(std::ceil(r.power * 1.5)));
         const double shown = victim->isParty() ? -static_cast<double>(n) : static_cast<double>(n);
-        v.addGold(static_cast<int>(shown));
+        v.controls().addGold(static_cast<int>(shown));
         v.items().makeGetNumEff(shown, victim->x, victim->y);
         v.cues().skillEffect(victim);
         v.game.sound.play("sound/gold.wav");

@@ -38,7 +38,7 @@ void ModeGame::changeTurn(BattlePhase next, double delay) {
         party().setCursor(0, 0);
     }
     state().selectObj = nullptr;
-    setSpButton("del");
+    controls().setSpButton("del");
     state().phase = BattlePhase::event;
     if (next == BattlePhase::enemyMove && ui().bottomButtonGroup) {
         platform::TweenParams down;
