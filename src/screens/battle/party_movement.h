@@ -23,6 +23,17 @@ namespace game {
 
 class ModeGame;
 
+// What one visit keeps: the hops of walking units, the range overlays' cycle (the unit
+// shown, its overlay, 0 the attack's, and the next step) and the card armed for a tap.
+struct PartyMovementVisit {
+    std::map<const BattleUnit*, platform::TweenHandle> hops;
+    std::map<const BattleUnit*, double> restY;
+    UnitPtr rangeUnit;
+    int rangePhase = 0;
+    platform::TimerHandle rangeTimer;
+    UnitPtr tapArmed;
+};
+
 class PartyMovement : public BattlePart {
   public:
     explicit PartyMovement(ModeGame& v) : v_(v) {}
@@ -55,17 +66,6 @@ class PartyMovement : public BattlePart {
     bool attackOverlayShowing(const UnitPtr& unit) const;
 
   private:
-    // What one visit keeps: the hops of walking units, the range overlays' cycle (the unit
-    // shown, its overlay, 0 the attack's, and the next step) and the card armed for a tap.
-    struct Visit {
-        std::map<const BattleUnit*, platform::TweenHandle> hops;
-        std::map<const BattleUnit*, double> restY;
-        UnitPtr rangeUnit;
-        int rangePhase = 0;
-        platform::TimerHandle rangeTimer;
-        UnitPtr tapArmed;
-    };
-
     void dragTo(double x, double y);
     void drop();
     void releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then);
@@ -75,7 +75,7 @@ class PartyMovement : public BattlePart {
                    std::map<std::string, double> out);
 
     ModeGame& v_;
-    std::optional<Visit> visit_;
+    std::optional<PartyMovementVisit> visit_;
 };
 
 std::unique_ptr<PartyMovement> makePartyMovement(ModeGame& screen);
