@@ -267,10 +267,10 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
 TEST(Tutorial, EachGuideShowsOncePerVisit) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->story(2);
+    f.view->stageLoading().story(2);
     // Another window is open: the guide is not shown, not even later, and its key is set.
     ASSERT_TRUE(f.fixture.game().ui.Message);
-    f.view->story(3);
+    f.view->stageLoading().story(3);
     EXPECT_EQ(f.view->scratch().storyShown.count("story3"), 1u);
     EXPECT_EQ(queuedMessages(*f.view), 0u);
     f.ms(500);
@@ -279,7 +279,7 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
     f.ms(1000);
     EXPECT_FALSE(f.fixture.game().ui.Message);
     // Asked for again once its window has closed, the guide does not come back.
-    f.view->story(2);
+    f.view->stageLoading().story(2);
     EXPECT_FALSE(f.fixture.game().ui.Message);
 }
 

@@ -5,7 +5,7 @@ namespace game {
 std::vector<BattlePart*> BattleParts::all() const {
     return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
             outcome.get(), boss.get(),   specials.get(), panels.get(), party.get(),
-            damage.get(),  cues.get(),   controls.get()};
+            damage.get(),  cues.get(),   controls.get(), stage.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -23,6 +23,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.damage = makeDamage(screen);
     p.cues = makeEffectCues(screen);
     p.controls = makeBattleControls(screen);
+    p.stage = makeStageLoading(screen);
     return p;
 }
 

@@ -18,6 +18,7 @@
 #include "screens/battle/party_movement.h"
 #include "screens/battle/skill_engine.h"
 #include "screens/battle/special_attack.h"
+#include "screens/battle/stage_loading.h"
 #include "screens/battle/status_effects.h"
 #include "screens/battle/suspend_resume.h"
 
@@ -39,6 +40,7 @@ struct BattleParts {
     std::unique_ptr<Damage> damage;
     std::unique_ptr<EffectCues> cues;
     std::unique_ptr<BattleControls> controls;
+    std::unique_ptr<StageLoading> stage;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

@@ -285,7 +285,8 @@ void Damage::removeEnemy(const Strike& s) {
         for (const auto& [i, unit] : v_.state().enemyData)
             if (unit && unit->type == UnitType::enemy && unit->living()) v_.addSP(unit, 3);
     }
-    if (v_.state().area == 1 && v_.state().stage == 1 && v_.state().enemyQty == 0) v_.story(7);
+    if (v_.state().area == 1 && v_.state().stage == 1 && v_.state().enemyQty == 0)
+        v_.stageLoading().story(7);
 }
 
 void Damage::removeBlock(const Strike& s) {

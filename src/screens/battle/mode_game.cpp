@@ -85,7 +85,7 @@ void ModeGame::init(const Post& p) {
     // The drawn gold starts one off the real one, so the first frame draws its counter.
     scratch().goldTmp = (st.PLAYERS ? st.PLAYERS->gold : 0) - 1;
     controls().buildControls();
-    loadStage();
+    stageLoading().loadStage();
 }
 
 void ModeGame::touch(const platform::TouchEvent& e) {

@@ -82,14 +82,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     bool turnPending() const { return state().turnPending; }
     int turnLimit() const;
 
-    // --- stage ---
-    void loadStage();
-    void startStage();
-    void story(int n);
-    // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it, its
-    // "startField" lays gold and items.
-    void placeParty();
-
     // --- enemies ---
     void enemyMove();
     // Every draw of the enemies' planning: uniform from lo to hi, both included.
@@ -114,6 +106,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     Damage& damage() { return *parts_.damage; }
     EffectCues& cues() { return *parts_.cues; }
     BattleControls& controls() { return *parts_.controls; }
+    StageLoading& stageLoading() { return *parts_.stage; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -157,12 +150,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void turnStep(BattlePhase next);
     void cleanBottomRow();
     void openInput();
-    void onStageRow(const HttpResult& r);
-    // Why a quest or score-battle stage just built cannot be fought (its lists are not JSON,
-    // or it holds nothing to defeat); empty when it can.
-    std::string unreadableStage() const;
-    void storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
-                      bool upper);
 
     void openReviveWindow(const UnitPtr& unit);
 

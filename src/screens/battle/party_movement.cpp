@@ -232,15 +232,15 @@ void PartyMovement::allMove(const std::string& direction) {
     const auto tutorialStep = [&] {
         if (!tutorial) return;
         if (v_.state().bottomLine == 24) {
-            v_.story(6);
+            v_.stageLoading().story(6);
         } else if (v_.state().bottomLine == 25) {
-            v_.story(5);
+            v_.stageLoading().story(5);
         } else if (v_.state().bottomLine == 27) {
-            v_.story(4);
+            v_.stageLoading().story(4);
         } else if (direction == "front") {
-            v_.story(2);
+            v_.stageLoading().story(2);
         } else if (direction == "foot") {
-            v_.story(3);
+            v_.stageLoading().story(3);
         }
     };
 
@@ -357,7 +357,7 @@ void PartyMovement::charaStartMove() {
         if (v_.ui().screenGroup) v_.visit().to(v_.ui().screenGroup, in);
         v_.changeTurn(BattlePhase::stay);
         v_.suspendRecord().breaksFunc(nullptr);
-        if (v_.state().area == 1 && v_.state().stage == 1) v_.story(1);
+        if (v_.state().area == 1 && v_.state().stage == 1) v_.stageLoading().story(1);
     });
 }
 
