@@ -73,7 +73,7 @@ void BM_LeapSearchFullWindow(benchmark::State& state) {
                  ++row) {
                 if (!f.view->gridCheck(col, row)) continue;
                 found.clear();
-                f.view->enemyRangeFunc(col, row, *f.leaper, found);
+                f.view->targets().enemyRangeFunc(col, row, *f.leaper, found);
                 total += found.size();
             }
         }

@@ -57,7 +57,7 @@ void BM_GroupMove(benchmark::State& state) {
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
-        f.view->allMove("left");
+        f.view->party().allMove("left");
     }
 }
 BENCHMARK(BM_GroupMove)->Unit(benchmark::kMicrosecond);

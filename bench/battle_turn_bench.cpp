@@ -31,7 +31,7 @@ struct Field : bench::BattleBenchField {
             game->scripts.setFunc(module, [](BattleScreen& v, BattleUnit& u, ActionDone done) {
                 auto self = std::static_pointer_cast<BattleUnit>(u.shared_from_this());
                 v.visit().delay(100, [&v, self] {
-                    for (const UnitPtr& t : v.checkAttackRange(*self))
+                    for (const UnitPtr& t : v.targets().checkAttackRange(*self))
                         v.damageSendFunc(self, t, "avoid");
                 });
                 v.visit().delay(200, done);
@@ -83,7 +83,7 @@ void timeTurns(benchmark::State& state, Field& f) {
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
-        f.view->allMove("foot");
+        f.view->party().allMove("foot");
         int n = 0;
         do {
             f.p.stepFrames(1);

@@ -26,7 +26,7 @@ class PhaseFixture : public ModeGameFixture {
         script(kStrikeAll, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
             ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
             v.visit().delay(100, [&v, &u] {
-                for (const UnitPtr& t : v.checkAttackRange(u))
+                for (const UnitPtr& t : v.targets().checkAttackRange(u))
                     v.damageSendFunc(std::static_pointer_cast<BattleUnit>(u.shared_from_this()), t,
                                      "avoid");
             });
@@ -38,7 +38,7 @@ class PhaseFixture : public ModeGameFixture {
             auto self = std::static_pointer_cast<BattleUnit>(u.shared_from_this());
             for (double at : {100.0, 300.0}) {
                 v.visit().delay(at, [&v, self] {
-                    for (const UnitPtr& t : v.checkAttackRange(*self))
+                    for (const UnitPtr& t : v.targets().checkAttackRange(*self))
                         v.damageSendFunc(self, t, "avoid");
                 });
             }
@@ -345,11 +345,12 @@ TEST(AttackPhase, AShotThatWentWithItsUnitEndsTheScriptOnTheNextFrame) {
     double doneAt = 0;
     f.script(6, [&](BattleScreen& v, BattleUnit& u, ActionDone d) {
         auto shot = u.newRect(0, 0, 4, 4);
-        v.linearMovement(u, shot, 1, 2000, 0, 1, "avoid", [&, d](const platform::ObjectPtr&) {
-            ++done;
-            doneAt = f.fixture.p().clock().nowMs();
-            d();
-        });
+        v.shots().linearMovement(u, shot, 1, 2000, 0, 1, "avoid",
+                                 [&, d](const platform::ObjectPtr&) {
+                                     ++done;
+                                     doneAt = f.fixture.p().clock().nowMs();
+                                     d();
+                                 });
         return true;
     });
     f.view->attackPhase().attackFunc(UnitType::player);

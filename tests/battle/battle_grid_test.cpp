@@ -278,7 +278,7 @@ TEST(LoadObjectBoss, TheBossLandsOnItsRowAndTakesItsBodysObjects) {
     f.fixture.frames(8);
     const CellPos now = f.view.cellOf(*party);
     EXPECT_EQ(f.at(now.col, now.row), party);
-    EXPECT_NE(f.view.getBossMainObj(now.col, now.row), (CellPos{3, 4}));
+    EXPECT_NE(f.view.displacement().getBossMainObj(now.col, now.row), (CellPos{3, 4}));
     // The enemy under the body's right half can never appear, nor the one above it.
     EXPECT_EQ(f.view.state().enemyQty, 2);
     f.view.laodObject(3);

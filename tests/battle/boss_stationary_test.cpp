@@ -83,7 +83,7 @@ TEST(BossRun, TheSharedRangeReachesFourRowsFromTheAnchorInEveryColumn) {
         // The attack phase's test: from the lower-left cell of the body.
         const CellPos from = b.f.view->planCell(*b.boss);
         UnitList list;
-        b.f.view->enemyRangeFunc(from.col, from.row, *b.boss, list);
+        b.f.view->targets().enemyRangeFunc(from.col, from.row, *b.boss, list);
         const bool found = std::find(list.begin(), list.end(), p) != list.end();
         EXPECT_EQ(found, c.inRange) << c.col << "," << c.row;
     }

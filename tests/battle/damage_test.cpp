@@ -529,7 +529,7 @@ TEST(NumEffFunc, TheColourTellsHealingAndTheAttributeAndTheDriftTheSide) {
         StrikeFixture f;
         UnitPtr u = f.unit(c.type == UnitType::boss ? UnitType::enemy : c.type, 1, 3, 6);
         u->type = c.type;
-        f.view->numEffFunc(u, c.n, c.kind, false);
+        f.view->damage().numEffFunc(u, c.n, c.kind, false);
         ASSERT_EQ(f.numbers(), 1);
         auto number = f.view->layers().effectGroup->children().front();
         const auto* digits = dynamic_cast<const platform::Group*>(number.get());

@@ -151,7 +151,7 @@ TEST(Revive, ARevivedUnitAlwaysHoldsACell) {
     };
     for (const Case& c : cases) {
         ReviveFixture f;
-        f.view->quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
+        f.view->displacement().quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
         UnitPtr u = f.downed(1, 3, c.row);
         if (c.cellEmptied) f.view->cell(3, c.row)->obj = nullptr;
         UnitPtr other = c.cellTaken ? f.unit(UnitType::enemy, 1, 3, c.row) : nullptr;

@@ -37,11 +37,11 @@ class PushTest : public ::testing::Test {
 
 TEST_F(PushTest, EmptyOwnAndBossCells) {
     const UnitPtr u = f.put(UnitType::enemy, 1, 3, 8);
-    EXPECT_FALSE(f.view.pushing(UnitId{UnitType::enemy, 9}, 4, 8));
-    EXPECT_FALSE(f.view.pushing(*u));
+    EXPECT_FALSE(f.view.displacement().pushing(UnitId{UnitType::enemy, 9}, 4, 8));
+    EXPECT_FALSE(f.view.displacement().pushing(*u));
     EXPECT_EQ(f.at(3, 8), u);
     const UnitPtr boss = f.putBoss(2, 5, 6);
-    EXPECT_TRUE(f.view.pushing(kNobody, 6, 5));
+    EXPECT_TRUE(f.view.displacement().pushing(kNobody, 6, 5));
     EXPECT_EQ(f.at(6, 5), boss);
     EXPECT_FALSE(boss->move);
 }
@@ -61,8 +61,8 @@ TEST_F(PushTest, QuarterOrderChoosesAmongTheThreeFreeCells) {
         BattleFixture g;
         g.openMap(15);
         const UnitPtr u = g.put(UnitType::player, 1, 3, 14);
-        g.view.quarterOrder = [&] { return c.order; };
-        EXPECT_TRUE(g.view.pushing(kNobody, 3, 14));
+        g.view.displacement().quarterOrder = [&] { return c.order; };
+        EXPECT_TRUE(g.view.displacement().pushing(kNobody, 3, 14));
         EXPECT_EQ(g.at(c.expected.col, c.expected.row), u)
             << c.order[0] << c.order[1] << c.order[2] << c.order[3];
         EXPECT_FALSE(g.at(3, 14));
@@ -74,7 +74,7 @@ TEST_F(PushTest, TheRandomOrderGivesEachFreeCellTheSameChance) {
     std::map<CellPos, int> landed;
     const int trials = 3000;
     for (int i = 0; i < trials; ++i) {
-        ASSERT_TRUE(f.view.pushing(kNobody, 3, 14));
+        ASSERT_TRUE(f.view.displacement().pushing(kNobody, 3, 14));
         const CellPos to = cellHolding(u);
         ++landed[to];
         f.view.cell(to)->obj = nullptr;
@@ -90,12 +90,12 @@ TEST_F(PushTest, TheRandomOrderGivesEachFreeCellTheSameChance) {
 TEST_F(PushTest, APartyUnitStaysInTheFourRowsBeforeTheBottomLine) {
     fillRows(11, 14);
     const UnitPtr u = f.put(UnitType::player, 1, 3, 14);  // replaces the block there
-    EXPECT_FALSE(f.view.pushing(kNobody, 3, 14));
+    EXPECT_FALSE(f.view.displacement().pushing(kNobody, 3, 14));
     EXPECT_EQ(f.at(3, 14), u);
     EXPECT_FALSE(u->move);
 
     u->skill2 = 1;  // crossing the front line lets it go farther
-    EXPECT_TRUE(f.view.pushing(kNobody, 3, 14));
+    EXPECT_TRUE(f.view.displacement().pushing(kNobody, 3, 14));
     const CellPos to = cellHolding(u);
     EXPECT_EQ(to.row, 10);
 }
@@ -105,7 +105,7 @@ TEST_F(PushTest, AnEnemyIsNeverPushedOntoTheBottomLine) {
     f.put(UnitType::block, 1, 2, 14);
     f.put(UnitType::block, 2, 4, 14);
     f.put(UnitType::block, 3, 3, 13);
-    EXPECT_TRUE(f.view.pushing(kNobody, 3, 14));
+    EXPECT_TRUE(f.view.displacement().pushing(kNobody, 3, 14));
     const CellPos to = cellHolding(u);
     EXPECT_LT(to.row, 15);
     EXPECT_EQ(std::abs(to.col - 3) + std::abs(to.row - 14), 2);
@@ -115,19 +115,19 @@ TEST_F(PushTest, TheSearchEndsAfterRingRowsPlusFour) {
     fillRows(1, 14);
     const UnitPtr u = f.at(3, 8);
     int rings = 0;
-    f.view.quarterOrder = [&] {
+    f.view.displacement().quarterOrder = [&] {
         ++rings;
         return std::array<int, 4>{0, 1, 2, 3};
     };
-    EXPECT_FALSE(f.view.pushing(kNobody, 3, 8));
+    EXPECT_FALSE(f.view.displacement().pushing(kNobody, 3, 8));
     EXPECT_EQ(rings, 15 + 4);
     EXPECT_EQ(f.at(3, 8), u);
 }
 
 TEST_F(PushTest, ADelayedSlideIsMarkedAtOnceAndArrivesAfterItsDelay) {
     const UnitPtr u = f.put(UnitType::enemy, 1, 3, 8);
-    f.view.quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
-    ASSERT_TRUE(f.view.pushing(kNobody, 3, 8, 500));
+    f.view.displacement().quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
+    ASSERT_TRUE(f.view.displacement().pushing(kNobody, 3, 8, 500));
     EXPECT_TRUE(u->move);
     EXPECT_EQ(f.at(3, 7), u);  // the new cell is taken before the slide
     const MapCell* to = f.view.cell(3, 7);
@@ -143,9 +143,11 @@ TEST_F(PushTest, ADelayedSlideIsMarkedAtOnceAndArrivesAfterItsDelay) {
 TEST_F(PushTest, BossAnchorFromAnyOfItsCells) {
     f.putBoss(1, 2, 9);
     for (const CellPos p : {CellPos{2, 9}, CellPos{3, 9}, CellPos{2, 8}, CellPos{3, 8}})
-        EXPECT_EQ(f.view.getBossMainObj(p.col, p.row), (CellPos{2, 9})) << p.col << ", " << p.row;
+        EXPECT_EQ(f.view.displacement().getBossMainObj(p.col, p.row), (CellPos{2, 9}))
+            << p.col << ", " << p.row;
     for (const CellPos p : {CellPos{4, 9}, CellPos{2, 10}, CellPos{1, 8}})
-        EXPECT_EQ(f.view.getBossMainObj(p.col, p.row), (CellPos{0, 0})) << p.col << ", " << p.row;
+        EXPECT_EQ(f.view.displacement().getBossMainObj(p.col, p.row), (CellPos{0, 0}))
+            << p.col << ", " << p.row;
 }
 
 TEST_F(PushTest, ALandingBossPushesOccupantsOutOfItsBody) {
@@ -168,7 +170,7 @@ TEST_F(PushTest, PlacingOnABossBodyTakesTheNearestFreeCell) {
     f.putBoss(1, 3, 12);
     const UnitPtr u = f.put(UnitType::player, 1, 1, 1);
     f.view.cell(1, 1)->obj = nullptr;
-    f.view.quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
+    f.view.displacement().quarterOrder = [] { return std::array<int, 4>{0, 1, 2, 3}; };
     const auto placed = f.view.placeUnit(u, 4, 11);
     ASSERT_TRUE(placed);
     // Straight ahead lies outside the party's rows; the cell to the right is next.

@@ -7,7 +7,7 @@
 namespace game::testing {
 namespace {
 
-using Cue = void (ModeGame::*)(const UnitPtr&);
+using Cue = void (EffectCues::*)(const UnitPtr&);
 using Field = std::shared_ptr<platform::Group> BattleUnit::*;
 
 struct Kind {
@@ -17,10 +17,10 @@ struct Kind {
     double lengthMs;
 };
 const Kind kKinds[] = {
-    {"heal", &ModeGame::healEffect, &BattleUnit::healEffect, 1000},
-    {"support", &ModeGame::supportEffect, &BattleUnit::supportEffect, 1000},
-    {"support skill", &ModeGame::supportSkillEffect, &BattleUnit::supportSkillEffect, 500},
-    {"skill", &ModeGame::skillEffect, &BattleUnit::skillEffect, 600},
+    {"heal", &EffectCues::healEffect, &BattleUnit::healEffect, 1000},
+    {"support", &EffectCues::supportEffect, &BattleUnit::supportEffect, 1000},
+    {"support skill", &EffectCues::supportSkillEffect, &BattleUnit::supportSkillEffect, 500},
+    {"skill", &EffectCues::skillEffect, &BattleUnit::skillEffect, 600},
 };
 
 TEST(EffectCues, ASecondCueOfAKindReplacesTheFirstAndThenGoes) {
@@ -28,11 +28,11 @@ TEST(EffectCues, ASecondCueOfAKindReplacesTheFirstAndThenGoes) {
         StrikeFixture f;
         UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
         const int before = u->numChildren();
-        (f.view->*k.cue)(u);
+        (f.view->cues().*k.cue)(u);
         auto first = (*u).*k.field;
         ASSERT_TRUE(first) << k.name;
         f.ms(100);
-        (f.view->*k.cue)(u);
+        (f.view->cues().*k.cue)(u);
         EXPECT_FALSE(first->exists()) << k.name;
         EXPECT_EQ(u->numChildren(), before + 1) << k.name;
         f.ms(k.lengthMs + 50);
@@ -43,21 +43,21 @@ TEST(EffectCues, ASecondCueOfAKindReplacesTheFirstAndThenGoes) {
 TEST(EffectCues, TheShieldStaysHiddenUntilTheNextShieldReplacesIt) {
     StrikeFixture f;
     UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
-    f.view->shieldSkillEffect(u);
+    f.view->cues().shieldSkillEffect(u);
     auto first = u->shieldSkillEffect;
     f.ms(600);
     ASSERT_TRUE(first->exists());
     EXPECT_DOUBLE_EQ(first->child(1)->alpha, 0);
     EXPECT_DOUBLE_EQ(first->child(1)->xScale, 0.5);
-    f.view->shieldSkillEffect(u);
+    f.view->cues().shieldSkillEffect(u);
     EXPECT_FALSE(first->exists());
 }
 
 TEST(EffectCues, KindsPlayTogetherAndAUnitRemovedStopsThem) {
     StrikeFixture f;
     UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
-    f.view->healEffect(u);
-    f.view->skillEffect(u);
+    f.view->cues().healEffect(u);
+    f.view->cues().skillEffect(u);
     f.ms(100);
     EXPECT_TRUE(u->healEffect->exists());
     EXPECT_TRUE(u->skillEffect->exists());
@@ -76,7 +76,7 @@ TEST(EffectCues, KindsPlayTogetherAndAUnitRemovedStopsThem) {
 TEST(EffectCues, TheSupportCueTurnsGrowsAndFadesAsOneWithItsParticles) {
     StrikeFixture f;
     UnitPtr u = f.unit(UnitType::player, 1, 3, 10);
-    f.view->supportEffect(u);
+    f.view->cues().supportEffect(u);
     const auto cue = u->supportEffect;
     ASSERT_TRUE(cue);
     bool emitterInCue = false;
@@ -99,8 +99,8 @@ TEST(EffectCues, TheSupportCueTurnsGrowsAndFadesAsOneWithItsParticles) {
 TEST(EffectCues, MissesRiseInTheEffectLayerAndOverlap) {
     StrikeFixture f;
     UnitPtr u = f.unit(UnitType::enemy, 1, 3, 6);
-    f.view->missEffect(u);
-    f.view->missEffect(u);
+    f.view->cues().missEffect(u);
+    f.view->cues().missEffect(u);
     ASSERT_EQ(f.view->layers().effectGroup->numChildren(), 2);
     f.ms(250);
     EXPECT_LT(f.view->layers().effectGroup->child(1)->y, u->y);

@@ -180,7 +180,7 @@ TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
     f.ms(30);
     // The attack phase ran: the 10 ms wait is over.
     EXPECT_TRUE(f.calls().has("attackFunc player"));
-    EXPECT_EQ(f.view->getBossMainObj(3, 5), (CellPos{3, 5}));
+    EXPECT_EQ(f.view->displacement().getBossMainObj(3, 5), (CellPos{3, 5}));
     EXPECT_EQ(f.overdrawn, 0);
 }
 

@@ -350,7 +350,7 @@ TEST(FieldItems, APortionIsDraggedOntoAUnitOrACellWithoutPassingTheTurn) {
         stage.fingerDown(0, item->obj->x + ox, item->obj->y + oy);
         ASSERT_EQ(f.view->state().touchItem, item) << c.what;
         // Nothing else is picked up or moved meanwhile.
-        f.view->allMove("front");
+        f.view->party().allMove("front");
         EXPECT_EQ(f.view->state().turn, 0) << c.what;
         f.ms(150);
         const MapCell* to = f.view->cell(c.to.col, c.to.row);
@@ -406,7 +406,7 @@ TEST(FieldDrops, WhatAKillLeavesIsPickedUpByTheUnitThatWalksOntoIt) {
     const MapCell* fell = f.view->cell(5, 11);
     f.view->items().setItem("portion", UnitType::player, fell->x, fell->y, -1, 2000);
     f.ms(350);
-    f.view->allMove("front");
+    f.view->party().allMove("front");
     f.ms(900);
     EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_EQ(f.where(unit).row, 11);

@@ -114,7 +114,7 @@ TEST(AllMove, GroupMovesFollowTheFrontLineScrollAndBlockRules) {
         for (std::size_t i = 0; i < c.enemies.size(); ++i)
             f.put(UnitType::enemy, static_cast<int>(i) + 1, c.enemies[i].col, c.enemies[i].row);
         if (c.setUp) c.setUp(f, party);
-        f.view->allMove(c.direction);
+        f.view->party().allMove(c.direction);
         // A refused move passes the field at once; a move only once the enemies' turn starts.
         const bool refused = f.calls().has("checkGetItem");
         f.ms(400);
@@ -138,11 +138,11 @@ TEST(AllMove, OnlyInTheInputPhaseWithNothingHeld) {
     f.openMap(14);
     auto u = f.put(UnitType::player, 1, 1, 12);
     f.view->state().phase = BattlePhase::pause;
-    f.view->allMove("front");
+    f.view->party().allMove("front");
     EXPECT_EQ(f.view->state().turn, 0);
     f.view->state().phase = BattlePhase::stay;
     f.view->state().touchChara = u;
-    f.view->allMove("foot");
+    f.view->party().allMove("foot");
     EXPECT_EQ(f.view->state().turn, 0);
 }
 
@@ -229,10 +229,10 @@ TEST(Drag, DropsFollowTheHoldTimeClampsAndSwapRules) {
 TEST(Cursor, FollowsTheSelectionAndGoesAtZero) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->setCursor(2, 12);
+    f.view->party().setCursor(2, 12);
     ASSERT_NE(f.view->ui().selectCursor, nullptr);
     EXPECT_DOUBLE_EQ(f.view->ui().selectCursor->x, f.view->cell(2, 12)->x);
-    f.view->setCursor(0, 0);
+    f.view->party().setCursor(0, 0);
     EXPECT_EQ(f.view->ui().selectCursor, nullptr);
 }
 
@@ -254,7 +254,7 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
         f.view->state().stage = 1;
         f.view->state().bottomLine = c.bottomLine;
         f.put(UnitType::player, 1, 2, c.bottomLine - 2);
-        f.view->allMove(c.direction);
+        f.view->party().allMove(c.direction);
         const std::set<std::string>& stories = f.view->scratch().storyShown;
         if (c.story) {
             EXPECT_EQ(stories, std::set<std::string>{c.story}) << c.bottomLine << c.direction;
@@ -267,10 +267,10 @@ TEST(Tutorial, GroupMovesTriggerTheGuideInRowOrder) {
 TEST(Tutorial, EachGuideShowsOncePerVisit) {
     ModeGameFixture f;
     f.openMap(14);
-    f.view->story(2);
+    f.view->stageLoading().story(2);
     // Another window is open: the guide is not shown, not even later, and its key is set.
     ASSERT_TRUE(f.fixture.game().ui.Message);
-    f.view->story(3);
+    f.view->stageLoading().story(3);
     EXPECT_EQ(f.view->scratch().storyShown.count("story3"), 1u);
     EXPECT_EQ(queuedMessages(*f.view), 0u);
     f.ms(500);
@@ -279,7 +279,7 @@ TEST(Tutorial, EachGuideShowsOncePerVisit) {
     f.ms(1000);
     EXPECT_FALSE(f.fixture.game().ui.Message);
     // Asked for again once its window has closed, the guide does not come back.
-    f.view->story(2);
+    f.view->stageLoading().story(2);
     EXPECT_FALSE(f.fixture.game().ui.Message);
 }
 
@@ -352,7 +352,7 @@ TEST(AllMove, WithABossPlacedTheBossEntryRunsInsteadOfTheEnemiesMove) {
     f.openMap(14);
     f.put(UnitType::player, 1, 1, 12);
     f.view->state().bossSetFlag = true;
-    f.view->allMove("front");
+    f.view->party().allMove("front");
     f.ms(400);
     EXPECT_EQ(f.view->state().turn, 1);
     EXPECT_EQ(f.view->state().phase,

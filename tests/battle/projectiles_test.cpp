@@ -38,10 +38,11 @@ class ShotFixture : public BattleFixture {
         };
         const std::size_t before = view.recordedStrikes.size();
         if (atb) {
-            view.linearMovementAtb(*shooter, out.shot, pierce, distance, kUp, step, "avoid", *atb,
-                                   onEnd);
+            view.shots().linearMovementAtb(*shooter, out.shot, pierce, distance, kUp, step, "avoid",
+                                           *atb, onEnd);
         } else {
-            view.linearMovement(*shooter, out.shot, pierce, distance, kUp, step, "avoid", onEnd);
+            view.shots().linearMovement(*shooter, out.shot, pierce, distance, kUp, step, "avoid",
+                                        onEnd);
         }
         for (int i = 0; i < 200 && out.ends == 0; ++i) {
             fixture.frames(1);
@@ -199,7 +200,8 @@ TEST(Trails, CopiesStopWithTheirSpriteAndFadeAway) {
     platform::TweenParams fade;
     fade.props = {{"alpha", 0}};
     fade.time = 200;
-    f.view.setLocus(*f.view.layers().effectGroup, sprite, {"image/ui/white.png"}, 50, {fade});
+    f.view.shots().setLocus(*f.view.layers().effectGroup, sprite, {"image/ui/white.png"}, 50,
+                            {fade});
     f.fixture.frames(20);  // about 330 ms: six copies
     const int made = copiesIn(*f.view.layers().effectGroup, sprite);
     EXPECT_GE(made, 2);
@@ -217,8 +219,8 @@ TEST(Particles, DriftWithinTheirSpreadAndNeverTurnWithRotationZero) {
     BattleFixture f;
     f.openMap(10);
     auto sprite = f.view.layers().effectGroup->newRect(100, 100, 5, 5);
-    f.view.setParticle(*f.view.layers().effectGroup, sprite, {"image/ui/white.png"}, 20, 300,
-                       {4, 6, -3, -1}, 0, 0.5);
+    f.view.shots().setParticle(*f.view.layers().effectGroup, sprite, {"image/ui/white.png"}, 20,
+                               300, {4, 6, -3, -1}, 0, 0.5);
     std::vector<platform::ObjectPtr> seen;
     for (int i = 0; i < 12; ++i) {
         f.fixture.frames(1);

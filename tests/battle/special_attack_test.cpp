@@ -183,7 +183,7 @@ TEST(SpecialAttack, ASpecialWithoutAScriptIsNotOfferedAndAnEnemysActionPassesOn)
         ModeGame& v = *s.f.view;
         s.p1->special = special;
         v.state().phase = BattlePhase::stay;
-        v.pickUp(s.p1, 0);
+        v.party().pickUp(s.p1, 0);
         EXPECT_EQ(v.ui().bottomSpButtonGroup->isVisible, special == kSpecial) << special;
     }
 

@@ -62,12 +62,13 @@ TEST(Targeting, WhoCountsForEachActingKind) {
                                                           : f.put(otherType, 2, 4, 9, c.otherHp);
         const MapCell* target = f.view.cell(4, 9);
 
-        EXPECT_EQ(f.view.getPositionTarget(actor.get(), target->x, target->y) == other, c.position);
-        EXPECT_EQ(f.view.getRelativeTarget(actor.get(), 2, 0) == other, c.relative);
-        EXPECT_EQ(f.view.getRelativeFellow(actor.get(), 2, 0) == other, c.fellow);
-        EXPECT_EQ(occurrences(f.view.checkAttackRange(*actor), other), c.attackRange);
-        EXPECT_EQ(occurrences(f.view.enemyAll(*actor), other), c.enemyAll);
-        EXPECT_EQ(occurrences(f.view.fellowAll(*actor), other), c.fellowAll);
+        EXPECT_EQ(f.view.targets().getPositionTarget(actor.get(), target->x, target->y) == other,
+                  c.position);
+        EXPECT_EQ(f.view.targets().getRelativeTarget(actor.get(), 2, 0) == other, c.relative);
+        EXPECT_EQ(f.view.targets().getRelativeFellow(actor.get(), 2, 0) == other, c.fellow);
+        EXPECT_EQ(occurrences(f.view.targets().checkAttackRange(*actor), other), c.attackRange);
+        EXPECT_EQ(occurrences(f.view.targets().enemyAll(*actor), other), c.enemyAll);
+        EXPECT_EQ(occurrences(f.view.targets().fellowAll(*actor), other), c.fellowAll);
     }
 }
 
@@ -78,11 +79,11 @@ TEST(Targeting, NothingOffTheGridOrForAMissingUnit) {
     f.put(UnitType::enemy, 1, 6, 9);
     for (const auto& [x, y] : std::vector<std::pair<double, double>>{
              {3, 100}, {330, 100}, {50, -5}, {50, 15 * 51 + 10}}) {
-        EXPECT_FALSE(f.view.getPositionTarget(p.get(), x, y)) << x << ", " << y;
+        EXPECT_FALSE(f.view.targets().getPositionTarget(p.get(), x, y)) << x << ", " << y;
     }
-    EXPECT_FALSE(f.view.getRelativeTarget(p.get(), -1, 0));
-    EXPECT_FALSE(f.view.getPositionTarget(nullptr, 300, 433));
-    EXPECT_TRUE(f.view.getRelativeTarget(p.get(), 5, 0));
+    EXPECT_FALSE(f.view.targets().getRelativeTarget(p.get(), -1, 0));
+    EXPECT_FALSE(f.view.targets().getPositionTarget(nullptr, 300, 433));
+    EXPECT_TRUE(f.view.targets().getRelativeTarget(p.get(), 5, 0));
 }
 
 TEST(Targeting, FellowAllHoldsTheActorAndTheDowned) {
@@ -90,7 +91,7 @@ TEST(Targeting, FellowAllHoldsTheActorAndTheDowned) {
     f.openMap(15);
     const UnitPtr me = f.put(UnitType::player, 1, 1, 10);
     const UnitPtr down = f.put(UnitType::player, 2, 2, 10, 0);
-    const UnitList fellows = f.view.fellowAll(*me);
+    const UnitList fellows = f.view.targets().fellowAll(*me);
     EXPECT_EQ(fellows, (UnitList{me, down}));
 }
 
@@ -103,7 +104,7 @@ TEST(Targeting, ScanOrdersPutTheRowFarthestAheadFirst) {
     const UnitPtr c = f.put(UnitType::player, 3, 3, 9);  // (0, +2)
     for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 1}, {-1, 1}, {0, 2}})
         enemy->range.set(dx, dy, true);
-    EXPECT_EQ(f.view.checkAttackRange(*enemy), (UnitList{c, a, b}));
+    EXPECT_EQ(f.view.targets().checkAttackRange(*enemy), (UnitList{c, a, b}));
 
     const UnitPtr party = f.put(UnitType::player, 4, 3, 12);
     const UnitPtr x = f.put(UnitType::enemy, 2, 2, 11);  // (-1, -1)
@@ -111,7 +112,7 @@ TEST(Targeting, ScanOrdersPutTheRowFarthestAheadFirst) {
     const UnitPtr z = f.put(UnitType::enemy, 4, 3, 10);  // (0, -2)
     for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{-1, -1}, {1, -1}, {0, -2}})
         party->range.set(dx, dy, true);
-    EXPECT_EQ(f.view.checkAttackRange(*party), (UnitList{z, x, y}));
+    EXPECT_EQ(f.view.targets().checkAttackRange(*party), (UnitList{z, x, y}));
 }
 
 TEST(Targeting, SkillScansByTypeLeavingOutTheUnitItself) {
@@ -125,14 +126,14 @@ TEST(Targeting, SkillScansByTypeLeavingOutTheUnitItself) {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy) table.set(dx, dy, true);
     UnitList all;
-    f.view.skillRangeFunc(UnitType::enemy, 3, 8, healer.get(), table, all);
+    f.view.targets().skillRangeFunc(UnitType::enemy, 3, 8, healer.get(), table, all);
     EXPECT_EQ(all, (UnitList{friendOne, healer}));
     UnitList others;
-    f.view.checkSkillRangeFunc(UnitType::enemy, 3, 8, *healer, table, others);
+    f.view.targets().checkSkillRangeFunc(UnitType::enemy, 3, 8, *healer, table, others);
     EXPECT_EQ(others, (UnitList{friendOne}));
     const UnitPtr boss = f.putBoss(5, 5, 12);
     UnitList bosses;
-    f.view.skillRangeFunc(UnitType::boss, 5, 12, nullptr, table, bosses);
+    f.view.targets().skillRangeFunc(UnitType::boss, 5, 12, nullptr, table, bosses);
     EXPECT_EQ(occurrences(bosses, boss), 4);
 }
 
@@ -144,7 +145,7 @@ TEST(Targeting, NearestByImageCentreTiesKeepTheFirst) {
     const UnitPtr right = f.put(UnitType::enemy, 2, 4, 10);
     const UnitPtr far = f.put(UnitType::enemy, 3, 3, 6);
 
-    NearTarget t = f.view.getNearTarget(*me, {far, left, right});
+    NearTarget t = f.view.targets().getNearTarget(*me, {far, left, right});
     EXPECT_EQ(t.unit, left);
     EXPECT_DOUBLE_EQ(t.distance, 51);
     EXPECT_NEAR(t.angle, std::numbers::pi, 1e-12);
@@ -152,7 +153,7 @@ TEST(Targeting, NearestByImageCentreTiesKeepTheFirst) {
     // An image moved inside its unit moves the measure.
     right->img = right->newRect(0, 0, 4, 4);
     right->img->x = -10;
-    t = f.view.getNearTarget(*me, {left, right});
+    t = f.view.targets().getNearTarget(*me, {left, right});
     EXPECT_EQ(t.unit, right);
     EXPECT_DOUBLE_EQ(t.distance, 41);
 
@@ -160,12 +161,12 @@ TEST(Targeting, NearestByImageCentreTiesKeepTheFirst) {
     const UnitPtr onMe = f.put(UnitType::enemy, 4, 3, 10);
     onMe->x = me->x;
     onMe->y = me->y;
-    EXPECT_EQ(f.view.getNearTarget(*me, {onMe, far}).unit, far);
+    EXPECT_EQ(f.view.targets().getNearTarget(*me, {onMe, far}).unit, far);
 
     // Nothing in the list, or nothing that still exists: no unit, the own point.
     left->removeSelf();
     for (const UnitList& list : {UnitList{}, UnitList{left}}) {
-        t = f.view.getNearTarget(*me, list);
+        t = f.view.targets().getNearTarget(*me, list);
         EXPECT_FALSE(t.found());
         EXPECT_EQ(t.point, (platform::Point{me->x, me->y}));
         EXPECT_DOUBLE_EQ(t.distance, 0);
@@ -177,12 +178,12 @@ TEST(Targeting, GridTargetIsDistanceThenAngle) {
     BattleFixture f;
     f.openMap(15);
     const UnitPtr me = f.put(UnitType::player, 1, 3, 10);
-    const GridVector up = f.view.getGridTarget(me.get(), 0, -1);
+    const GridVector up = f.view.targets().getGridTarget(me.get(), 0, -1);
     EXPECT_DOUBLE_EQ(up.distance, 51);
     EXPECT_DOUBLE_EQ(up.angle, -std::numbers::pi / 2);
-    const GridVector diag = f.view.getGridTarget(me.get(), 1, 1);
+    const GridVector diag = f.view.targets().getGridTarget(me.get(), 1, 1);
     EXPECT_DOUBLE_EQ(diag.distance, std::sqrt(2.0) * 51);
-    EXPECT_DOUBLE_EQ(f.view.getGridTarget(nullptr, 1, 1).distance, 0);
+    EXPECT_DOUBLE_EQ(f.view.targets().getGridTarget(nullptr, 1, 1).distance, 0);
 }
 
 TEST(Targeting, PointaDeleteLeavesCellsOutsideTheWindow) {
@@ -193,7 +194,7 @@ TEST(Targeting, PointaDeleteLeavesCellsOutsideTheWindow) {
     f.view.cell(2, 3)->obj = u;   // a stale reference above the window
     f.view.cell(5, 19)->obj = u;  // and one below it
     const UnitPtr other = f.put(UnitType::enemy, 8, 3, 12);
-    f.view.pointaDelete(u->id());
+    f.view.targets().pointaDelete(u->id());
     EXPECT_FALSE(f.at(2, 12));
     EXPECT_EQ(f.at(2, 3), u);
     EXPECT_EQ(f.at(5, 19), u);
@@ -209,9 +210,9 @@ TEST(Targeting, StrikesGoToTheDamageEntries) {
     const UnitPtr boss = f.putBoss(1, 3, 10);
     for (int dx = -1; dx <= 2; ++dx)
         for (int dy = -3; dy <= -1; ++dy) me->range.set(dx, dy, true);
-    const UnitList inRange = f.view.checkAttackRange(*me);
+    const UnitList inRange = f.view.targets().checkAttackRange(*me);
     EXPECT_EQ(occurrences(inRange, boss), 4);
-    f.view.pointaAttackFunc(me, inRange);
+    f.view.targets().pointaAttackFunc(me, inRange);
     ASSERT_EQ(f.view.recordedStrikes.size(), 4u);
     EXPECT_EQ(f.view.recordedStrikes[0], (StrikeCall{boss, me, 13.0, 3, "avoid"}));
 
@@ -219,14 +220,14 @@ TEST(Targeting, StrikesGoToTheDamageEntries) {
     const UnitPtr moving = f.put(UnitType::enemy, 5, 4, 12);
     moving->move = true;
     const UnitPtr still = f.put(UnitType::enemy, 6, 2, 12);
-    f.view.listAttackFunc(me, {{1, 0}, {-1, 0}, {0, -2}}, "noavoid");
+    f.view.targets().listAttackFunc(me, {{1, 0}, {-1, 0}, {0, -2}}, "noavoid");
     ASSERT_EQ(f.view.recordedStrikes.size(), 2u);
     EXPECT_EQ(f.view.recordedStrikes[0],
               (StrikeCall{still, me, std::nullopt, std::nullopt, "noavoid"}));
     EXPECT_EQ(f.view.recordedStrikes[1].target, boss);
 
     f.view.recordedStrikes.clear();
-    f.view.listAttackFuncB(me, {{0, -2}, {1, -2}}, "avoid", 7.5, 5);
+    f.view.targets().listAttackFuncB(me, {{0, -2}, {1, -2}}, "avoid", 7.5, 5);
     EXPECT_EQ(f.view.recordedStrikes,
               (std::vector<StrikeCall>{{boss, me, 8.0, 5, "avoid"}, {boss, me, 8.0, 5, "avoid"}}));
 }

@@ -157,21 +157,21 @@ TEST(Counters, GainsCountUpFeesShowAtOnceAndTheFirstFrameShowsZero) {
     f.openMap(14);
     f.view->state().gold = 0;
     f.view->scratch().goldTmp = 499;  // the player's gold minus 1 snaps down to 0
-    f.view->viewUpdate();
+    f.view->controls().viewUpdate();
     EXPECT_EQ(f.view->scratch().goldTmp, 0);
-    f.view->addGold(300);
-    f.view->viewUpdate();
+    f.view->controls().addGold(300);
+    f.view->controls().viewUpdate();
     EXPECT_EQ(f.view->scratch().goldTmp, 10);  // a thirtieth of what is left
-    for (int i = 0; i < 200; ++i) f.view->viewUpdate();
+    for (int i = 0; i < 200; ++i) f.view->controls().viewUpdate();
     EXPECT_EQ(f.view->scratch().goldTmp, 300);
-    f.view->addGold(-100);
-    f.view->viewUpdate();
+    f.view->controls().addGold(-100);
+    f.view->controls().viewUpdate();
     EXPECT_EQ(f.view->scratch().goldTmp, 200);
     f.view->state().turn = 1;
     f.view->scratch().turnTmp = -1;
-    f.view->viewUpdate();
+    f.view->controls().viewUpdate();
     EXPECT_EQ(f.view->scratch().turnTmp, 0);
-    f.view->viewUpdate();
+    f.view->controls().viewUpdate();
     EXPECT_EQ(f.view->scratch().turnTmp, 1);
 }
 
@@ -187,7 +187,7 @@ TEST(Counters, AddGoldClampsAndReturnsItsArgument) {
     ModeGameFixture f;
     for (const Case& c : cases) {
         f.view->state().gold = c.start;
-        EXPECT_EQ(f.view->addGold(c.add), c.add);
+        EXPECT_EQ(f.view->controls().addGold(c.add), c.add);
         EXPECT_EQ(f.view->state().gold, c.gold) << c.start << " + " << c.add;
     }
 }
@@ -197,17 +197,17 @@ TEST(PauseMenu, OpensOnlyInTheInputPhaseWithNothingHeldAndClosesToIt) {
     f.openMap(14);
     auto u = f.put(UnitType::player, 1, 1, 12);
     f.view->state().phase = BattlePhase::event;
-    f.view->openPauseMenu();
+    f.view->controls().openPauseMenu();
     EXPECT_EQ(f.view->state().phase, BattlePhase::event);
     f.view->state().phase = BattlePhase::stay;
     f.view->state().touchChara = u;
-    f.view->openPauseMenu();
+    f.view->controls().openPauseMenu();
     EXPECT_EQ(f.view->state().phase, BattlePhase::stay);  // a held unit holds no cell
     f.view->state().touchChara = nullptr;
-    f.view->openPauseMenu();
+    f.view->controls().openPauseMenu();
     EXPECT_EQ(f.view->state().phase, BattlePhase::pause);
     EXPECT_FALSE(f.view->ui().popGroup->children().empty());
-    f.view->closePauseMenu();
+    f.view->controls().closePauseMenu();
     EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_TRUE(f.view->ui().popGroup->children().empty());
 }
@@ -254,7 +254,7 @@ TEST(SpecialButton, DoesNothingWhileNoSpecialCanBeFired) {
         u->sp = c.sp;
         f.view->state().phase = c.phase;
         if (c.selected) f.view->state().selectObj = u;
-        f.view->tapSpecial();
+        f.view->controls().tapSpecial();
         EXPECT_EQ(f.view->state().phase, c.fires ? BattlePhase::event : c.phase) << c.what;
     }
 }
@@ -272,8 +272,8 @@ TEST(SpecialButton, TheBarShowsTheSpecialAndItsCloseMarkClearsTheSelection) {
     u->special = 40;
     u->rangeImage = u->newGroup();
     f.view->state().selectObj = u;
-    f.view->setCursor(1, 12);
-    f.view->setSpButton("set");
+    f.view->party().setCursor(1, 12);
+    f.view->controls().setSpButton("set");
     EXPECT_TRUE(f.view->ui().bottomSpButtonGroup->isVisible);
     EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->alpha, 0);
     // The last child is the close mark.

@@ -195,7 +195,7 @@ TEST(Victory, TheTopCountersStayHiddenWhileTheGoldCountsUp) {
     w.view->scratch().goldTmp = 0;  // the gold still counting up when the clear comes
     ASSERT_TRUE(w.view->ui().screenGroup && w.view->ui().screenGroup->shownOnStage());
     ASSERT_TRUE(w.view->outcome().clearCheck());
-    for (int frame = 0; frame < 300; ++frame) w.view->viewUpdate();
+    for (int frame = 0; frame < 300; ++frame) w.view->controls().viewUpdate();
     EXPECT_FALSE(w.view->ui().screenGroup->shownOnStage());
     for (const auto& [name, group] : w.view->ui().counters)
         EXPECT_FALSE(group && group->shownOnStage()) << name;

@@ -27,7 +27,8 @@ AttackRun::AttackRun(BattleScreen& onScreen, BattleUnit& acting)
 
 Aim aimAtNearest(const AttackRun& r) {
     Aim aim;
-    aim.near = r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    aim.near =
+        r.screen.targets().getNearTarget(*r.unit, r.screen.targets().checkAttackRange(*r.unit));
     aim.angle = aim.near.angle * 180 / std::numbers::pi + 90 * r.sign;
     if (aim.angle > 180)
         aim.angle -= 360;
@@ -45,8 +46,9 @@ void AttackRun::finish(double ms, ActionDone done) const {
 }
 
 void AttackRun::wholeRange(double ms) const {
-    at(ms,
-       [&screen = screen, u = unit] { screen.pointaAttackFunc(u, screen.checkAttackRange(*u)); });
+    at(ms, [&screen = screen, u = unit] {
+        screen.targets().pointaAttackFunc(u, screen.targets().checkAttackRange(*u));
+    });
 }
 
 void AttackRun::cells(double ms, std::vector<BattleScreen::Offset> offsets) const {
@@ -59,7 +61,7 @@ void AttackRun::cells(double ms, std::vector<BattleScreen::Offset> offsets) cons
 
 void AttackRun::screenCells(double ms, std::vector<BattleScreen::Offset> offsets) const {
     at(ms, [&screen = screen, u = unit, offsets = std::move(offsets)] {
-        screen.listAttackFunc(u, offsets, "avoid");
+        screen.targets().listAttackFunc(u, offsets, "avoid");
     });
 }
 

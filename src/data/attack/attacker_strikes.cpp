@@ -36,7 +36,8 @@ struct Lunge {
 };
 
 void lunge(const AttackRun& r, Lunge l, ActionDone done) {
-    const NearTarget near = r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    const NearTarget near =
+        r.screen.targets().getNearTarget(*r.unit, r.screen.targets().checkAttackRange(*r.unit));
     const double c = std::cos(near.angle), sn = std::sin(near.angle);
     const double x0 = r.unit->x, y0 = r.unit->y, k = r.unit->xScale, ky = r.unit->yScale;
     const double rot0 = r.unit->rotation;
@@ -48,7 +49,7 @@ void lunge(const AttackRun& r, Lunge l, ActionDone done) {
     r.to(r.unit, {{"xScale", k}, {"yScale", ky}}, l.lunge / 2, l.windUp + l.lunge / 2);
     r.at(hit,
          [&screen = r.screen, u = r.unit, px = x0 + (20 + kGrid) * c, py = y0 + (20 + kGrid) * sn] {
-             if (UnitPtr target = screen.getPositionTarget(u.get(), px, py))
+             if (UnitPtr target = screen.targets().getPositionTarget(u.get(), px, py))
                  screen.damageSendFunc(u, target, "avoid");
          });
     std::map<std::string, double> back{{"x", x0}, {"y", y0}};

@@ -616,7 +616,8 @@ bool sideRiseAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 bool tornadoAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
-    const NearTarget near = g.getNearTarget(*r.unit, g.checkAttackRange(*r.unit));
+    const NearTarget near =
+        g.targets().getNearTarget(*r.unit, g.targets().checkAttackRange(*r.unit));
     if (near.found()) {
         auto a = r.anim(*g.layers().effectGroup,
                         {"tornado_1", "tornado_2", "tornado_3", "tornado_4"}, 3, 0, 0, 0, 1);

@@ -37,7 +37,7 @@ struct ShotLook {
 // pierce 1; then() comes at its end.
 void launch(const AttackRun& r, const platform::ObjectPtr& shot, BattleScreen::Offset end,
             ShotLook look, std::function<void()> then) {
-    const GridVector v = r.screen.getGridTarget(r.unit.get(), r.s(end.x), r.s(end.y));
+    const GridVector v = r.screen.targets().getGridTarget(r.unit.get(), r.s(end.x), r.s(end.y));
     const double a = v.angle * 180 / std::numbers::pi;
     if (look.lead == Lead::Top)
         shot->rotation = a + 90 * r.sign;
@@ -45,8 +45,9 @@ void launch(const AttackRun& r, const platform::ObjectPtr& shot, BattleScreen::O
         shot->rotation = a + 90;
     else if (look.lead == Lead::Bottom)
         shot->rotation = a + 90 * r.sign + 180;
-    r.screen.linearMovement(*r.unit, shot, 1, v.distance, v.angle, look.step, "avoid",
-                            [then = std::move(then)](const platform::ObjectPtr&) { then(); });
+    r.screen.shots().linearMovement(
+        *r.unit, shot, 1, v.distance, v.angle, look.step, "avoid",
+        [then = std::move(then)](const platform::ObjectPtr&) { then(); });
 }
 
 using MakeShot = std::function<platform::ObjectPtr(const AttackRun&)>;
@@ -130,7 +131,7 @@ bool flameFanAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         looks[1].time = 500;
         std::vector<std::string> paths;
         for (const std::string& f : frames) paths.push_back("image/document/weapon/" + f + ".png");
-        run.screen.setLocus(*run.unit, shot, paths, 100, looks);
+        run.screen.shots().setLocus(*run.unit, shot, paths, 100, looks);
         return shot;
     };
     fan(r, {{0, -3}, {-1, -2}, {1, -2}}, 0, flame, {Lead::Bottom, 5}, std::move(done));
@@ -161,7 +162,8 @@ bool rowStaggerAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 
 // --- shots, then a blow on the cell ahead, taken once the last shot has ended ---
 void blast(const AttackRun& r, ActionDone done) {
-    const UnitPtr target = r.screen.getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
+    const UnitPtr target =
+        r.screen.targets().getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
     if (!target) {
         done();
         return;
@@ -184,7 +186,8 @@ bool twinShotBlastAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 }
 
 void bite(const AttackRun& r, ActionDone done) {
-    const UnitPtr target = r.screen.getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
+    const UnitPtr target =
+        r.screen.targets().getRelativeTarget(r.unit.get(), 0, -static_cast<int>(r.sign));
     if (!target) {
         done();
         return;
@@ -218,7 +221,8 @@ void frontSweep(const AttackRun& r, ActionDone done) {
     UnitList found;
     for (const int dx : {1, 0, -1}) {
         const int sx = static_cast<int>(r.s(dx)), sy = -static_cast<int>(r.sign);
-        if (UnitPtr t = r.screen.getRelativeTarget(r.unit.get(), sx, sy)) found.push_back(t);
+        if (UnitPtr t = r.screen.targets().getRelativeTarget(r.unit.get(), sx, sy))
+            found.push_back(t);
     }
     if (found.empty()) {
         done();
@@ -230,7 +234,7 @@ void frontSweep(const AttackRun& r, ActionDone done) {
     looks[0].time = 1000;
     looks[1].props = {{"xScale", r.s(0.6)}, {"yScale", r.s(0.6)}, {"alpha", 0}};
     looks[1].time = 1000;
-    r.screen.setLocus(*r.unit, sword, {"image/document/weapon/152_1.png"}, 25, looks);
+    r.screen.shots().setLocus(*r.unit, sword, {"image/document/weapon/152_1.png"}, 25, looks);
     r.to(sword, {{"x", r.s(-50)}, {"y", 0}, {"rotation", -120}, {"alpha", 0}}, 500, 0, E::InExpo);
     r.removeAt(500, sword);
     r.at(500, [r, found, done = std::move(done)] {
@@ -275,10 +279,10 @@ void columnVolley(const AttackRun& r, const std::array<Column, 3>& columns, cons
         r.at(delay, [r, c, make, step, count] {
             auto shot = make(r);
             shot->x = r.s(c.dx * kGrid);
-            const GridVector v = r.screen.getGridTarget(r.unit.get(), 0, r.s(c.endDy));
+            const GridVector v = r.screen.targets().getGridTarget(r.unit.get(), 0, r.s(c.endDy));
             shot->rotation = v.angle * 180 / std::numbers::pi + 90 * r.sign;
-            r.screen.linearMovement(*r.unit, shot, 1, v.distance, v.angle, step, "avoid",
-                                    [count](const platform::ObjectPtr&) { (*count)(); });
+            r.screen.shots().linearMovement(*r.unit, shot, 1, v.distance, v.angle, step, "avoid",
+                                            [count](const platform::ObjectPtr&) { (*count)(); });
         });
     }
 }
@@ -289,8 +293,8 @@ bool tornadoVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         auto img = run.weapon(*run.unit, "5_2", 0, 0, 0.65);
         img->xScale = img->yScale = 0.65;
         img->setFillColor(200, 0, 150);
-        run.screen.setParticle(*run.unit, img, {"image/document/weapon/37_1.png"}, 25, 500, {50}, 0,
-                               0.1);
+        run.screen.shots().setParticle(*run.unit, img, {"image/document/weapon/37_1.png"}, 25, 500,
+                                       {50}, 0, 0.1);
         return img;
     };
     columnVolley(r, {{{-1, -3}, {0, -2}, {1, -3}}}, orb, 4, std::move(done));
@@ -305,10 +309,10 @@ bool tornadoVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     r.play(tornado);
     const std::vector<int> spread =
         r.sign > 0 ? std::vector<int>{-60, 60, -100, -50} : std::vector<int>{-60, 60, 50, 100};
-    g.setParticle(*g.layers().effectGroup, tornado,
-                  {"image/document/weapon/leaf_1.png", "image/document/weapon/leaf_2.png",
-                   "image/document/weapon/leaf_3.png"},
-                  200, 500, spread, 360, 0.5);
+    g.shots().setParticle(*g.layers().effectGroup, tornado,
+                          {"image/document/weapon/leaf_1.png", "image/document/weapon/leaf_2.png",
+                           "image/document/weapon/leaf_3.png"},
+                          200, 500, spread, 360, 0.5);
     r.to(tornado, {{"alpha", 0.5}}, 200);
     r.to(tornado, {{"alpha", 0}}, 500, 1200);
     r.removeAt(1700, tornado);
@@ -340,7 +344,8 @@ bool splitVolleyAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         looks[0].time = 250;
         looks[1].props = {{"xScale", run.s(0.75)}, {"yScale", run.s(0.75)}, {"alpha", 0}};
         looks[1].time = 500;
-        run.screen.setLocus(*run.unit, img, {"image/document/weapon/116_1.png"}, 100, looks);
+        run.screen.shots().setLocus(*run.unit, img, {"image/document/weapon/116_1.png"}, 100,
+                                    looks);
         return img;
     };
     columnVolley(r, {{{-1, -3}, {0, 2}, {1, -3}}}, needle, 10, std::move(done));

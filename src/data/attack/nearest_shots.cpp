@@ -81,7 +81,7 @@ platform::ObjectPtr makeShot(const AttackRun& r, const SingleShot& look) {
 }
 
 NearTarget aimNow(const AttackRun& r) {
-    return r.screen.getNearTarget(*r.unit, r.screen.checkAttackRange(*r.unit));
+    return r.screen.targets().getNearTarget(*r.unit, r.screen.targets().checkAttackRange(*r.unit));
 }
 
 enum class Aiming { Nearest, NearestOrHidden, Drawn };
@@ -91,21 +91,22 @@ enum class Aiming { Nearest, NearestOrHidden, Drawn };
 void launchAimed(const AttackRun& r, const SingleShot& look, Aiming aiming,
                  std::function<void()> then) {
     auto shot = makeShot(r, look);
-    UnitList list = r.screen.checkAttackRange(*r.unit);
+    UnitList list = r.screen.targets().checkAttackRange(*r.unit);
     if (aiming == Aiming::Drawn && !list.empty()) {
         const long long i = r.screen.rng().intIn(1, static_cast<long long>(list.size()));
         list = {list[static_cast<std::size_t>(i - 1)]};
     }
-    const NearTarget near = r.screen.getNearTarget(*r.unit, list);
+    const NearTarget near = r.screen.targets().getNearTarget(*r.unit, list);
     if (aiming == Aiming::NearestOrHidden && !near.found()) shot->alpha = 0;
     const double a = near.angle * 180 / std::numbers::pi;
     shot->rotation = a + 90 * r.sign + (look.lead == Lead::Bottom ? 180 : 0);
     if (!look.trail.images.empty()) {
-        r.screen.setLocus(*r.unit, shot, weaponPaths(look.trail.images), 100, look.trail.tweens);
+        r.screen.shots().setLocus(*r.unit, shot, weaponPaths(look.trail.images), 100,
+                                  look.trail.tweens);
     }
-    r.screen.linearMovement(*r.unit, shot, look.pierce, near.distance, near.angle, look.step,
-                            "avoid",
-                            [then = std::move(then)](const platform::ObjectPtr&) { then(); });
+    r.screen.shots().linearMovement(
+        *r.unit, shot, look.pierce, near.distance, near.angle, look.step, "avoid",
+        [then = std::move(then)](const platform::ObjectPtr&) { then(); });
 }
 
 bool singleShot(BattleScreen& g, BattleUnit& u, ActionDone done, const SingleShot& look) {
@@ -265,17 +266,17 @@ void orb(const AttackRun& r, ActionDone done) {
         platform::Tweens& tweens = r.screen.game.platform.tweens();
         repeatMotion(tweens, inner, 1000, {{"rotation", 360}});
         repeatMotion(tweens, img, 1000, {{"rotation", -360}});
-        r.screen.linearMovement(*r.unit, shot, 1, near.distance, near.angle, 3, "avoid",
-                                [r, done](const platform::ObjectPtr& s) {
-                                    auto impact =
-                                        setImage(r.screen.game.drawEnv(),
-                                                 *r.screen.layers().effectGroup, weaponPath("5_2"));
-                                    impact->x = r.unit->x + s->x;
-                                    impact->y = r.unit->y + s->y;
-                                    r.to(impact, {{"alpha", 0}}, 300);
-                                    r.removeAt(300, impact);
-                                    done();
-                                });
+        r.screen.shots().linearMovement(*r.unit, shot, 1, near.distance, near.angle, 3, "avoid",
+                                        [r, done](const platform::ObjectPtr& s) {
+                                            auto impact = setImage(r.screen.game.drawEnv(),
+                                                                   *r.screen.layers().effectGroup,
+                                                                   weaponPath("5_2"));
+                                            impact->x = r.unit->x + s->x;
+                                            impact->y = r.unit->y + s->y;
+                                            r.to(impact, {{"alpha", 0}}, 300);
+                                            r.removeAt(300, impact);
+                                            done();
+                                        });
     });
 }
 
@@ -310,8 +311,8 @@ constexpr double kChargeMs = 1000;
 void flyCharged(const AttackRun& r, const platform::ObjectPtr& shot, const NearTarget& near,
                 double step, ActionDone done) {
     r.at(kChargeMs, [r, shot, near, step, done = std::move(done)] {
-        r.screen.linearMovement(*r.unit, shot, 1, near.distance, near.angle, step, "avoid",
-                                [done](const platform::ObjectPtr&) { done(); });
+        r.screen.shots().linearMovement(*r.unit, shot, 1, near.distance, near.angle, step, "avoid",
+                                        [done](const platform::ObjectPtr&) { done(); });
     });
 }
 
@@ -320,8 +321,8 @@ bool chargedSparkAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const NearTarget near = aimNow(r);
     const std::vector<std::string> frames{"82_1", "82_2"};
     auto shot = r.playing(frames, 4, 0.5);
-    g.setLocus(*r.unit, shot, weaponPaths(frames), 100,
-               {fadeTo(250, 1, 1), fadeTo(500, 0.75, 0.75)});
+    g.shots().setLocus(*r.unit, shot, weaponPaths(frames), 100,
+                       {fadeTo(250, 1, 1), fadeTo(500, 0.75, 0.75)});
     r.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, kChargeMs);
     flyCharged(r, shot, near, 5, std::move(done));
     return true;
@@ -331,8 +332,8 @@ bool chargedLeafAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const NearTarget near = aimNow(r);
     auto shot = r.playing({"79_1", "79_2"}, 2, 0.5);
-    g.setParticle(*r.unit, shot, weaponPaths({"leaf_1", "leaf_2", "leaf_3"}), 25, 500, {60}, 360,
-                  0.5);
+    g.shots().setParticle(*r.unit, shot, weaponPaths({"leaf_1", "leaf_2", "leaf_3"}), 25, 500, {60},
+                          360, 0.5);
     r.from(shot, {{"xScale", 2}, {"yScale", 2}, {"alpha", 0}}, kChargeMs);
     flyCharged(r, shot, near, 6, std::move(done));
     return true;
@@ -358,7 +359,8 @@ bool chargedFlareAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     auto shot = r.playing({"21_1", "21_2"}, 4, 0.65);
     shot->rotation = near.angle * 180 / std::numbers::pi + 270;
     shot->alpha = 0;
-    g.setParticle(*r.unit, shot, weaponPaths({"172_1", "172_2", "172_3"}), 50, 300, {30}, 0, 0.1);
+    g.shots().setParticle(*r.unit, shot, weaponPaths({"172_1", "172_2", "172_3"}), 50, 300, {30}, 0,
+                          0.1);
     auto glow = r.weapon(*r.unit, "21_3", 0, 0, 1);
     glow->xScale = glow->yScale = 0.1;
     glow->alpha = 0;

@@ -53,7 +53,7 @@ UnitPtr drawFrom(const AttackRun& r, const UnitList& list) {
 }
 
 UnitList rangeNow(const AttackRun& r) {
-    return r.screen.checkAttackRange(*r.unit);
+    return r.screen.targets().checkAttackRange(*r.unit);
 }
 
 platform::Point pointOf(const NearTarget& near) {
@@ -124,7 +124,7 @@ const Frames kSlash{"148_1", "148_2", "148_3"};
 
 bool quickSlashAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
-    const UnitPtr target = drawFrom(r, g.checkAttackRange(*r.unit));
+    const UnitPtr target = drawFrom(r, g.targets().checkAttackRange(*r.unit));
     if (!target) {
         done();
         return true;
@@ -148,7 +148,7 @@ void spinPass(const AttackRun& r, int pass, double k, std::shared_ptr<ActionDone
         r.at(400, next);  // done keeps its time
         return;
     }
-    const UnitPtr target = drawFrom(r, r.screen.checkAttackRange(*r.unit));
+    const UnitPtr target = drawFrom(r, r.screen.targets().checkAttackRange(*r.unit));
     if (!target) {
         next();
         return;
@@ -178,7 +178,8 @@ bool spinSlashAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // --- the leaf strike on the nearest target, with a dash toward it ---
 bool leafStrikeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
-    const NearTarget near = g.getNearTarget(*r.unit, g.checkAttackRange(*r.unit));
+    const NearTarget near =
+        g.targets().getNearTarget(*r.unit, g.targets().checkAttackRange(*r.unit));
     const platform::Point at = pointOf(near);
     auto img = setImage(g.game.drawEnv(), *g.layers().effectGroup, weaponPath("e_s_4"));
     img->x = at.x;
@@ -186,9 +187,9 @@ bool leafStrikeAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     img->xScale = img->yScale = 0.4;
     img->alpha = 0;
     img->rotation = near.angle * 180 / std::numbers::pi + 90;
-    g.setParticle(*g.layers().effectGroup, img,
-                  {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 200, 500,
-                  {60}, 360, 0.5);
+    g.shots().setParticle(*g.layers().effectGroup, img,
+                          {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 200,
+                          500, {60}, 360, 0.5);
     r.to(img, {{"alpha", 1}}, 100);
     r.to(img, {{"alpha", 0}}, 100, 300);
     r.removeAt(400, img);
@@ -247,7 +248,7 @@ void orbLater(const AttackRun& r, double ms, Orb kind, const CountPtr& count) {
 
 bool orbs(BattleScreen& g, BattleUnit& u, ActionDone done, Orb kind) {
     AttackRun r(g, u);
-    const UnitPtr target = drawFrom(r, g.checkAttackRange(*r.unit));
+    const UnitPtr target = drawFrom(r, g.targets().checkAttackRange(*r.unit));
     if (!target) {
         done();
         return true;
@@ -279,9 +280,9 @@ void flakeOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
     img->xScale = img->yScale = r.s(1.5);
     brighten(*img);
     spin(r, img, 1000);
-    r.screen.setParticle(*r.screen.layers().effectGroup, grp,
-                         {weaponPath("snow_1"), weaponPath("snow_2"), weaponPath("snow_3")}, 75,
-                         500, {60}, 45, 0.25);
+    r.screen.shots().setParticle(*r.screen.layers().effectGroup, grp,
+                                 {weaponPath("snow_1"), weaponPath("snow_2"), weaponPath("snow_3")},
+                                 75, 500, {60}, 45, 0.25);
     r.from(grp, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, 1000);
     r.at(1000, [r, grp, target, count] {
         grp->removeSelf();
@@ -292,7 +293,7 @@ void flakeOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
 
 bool snowAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
-    const UnitPtr target = drawFrom(r, g.checkAttackRange(*r.unit));
+    const UnitPtr target = drawFrom(r, g.targets().checkAttackRange(*r.unit));
     if (!target) {
         done();
         return true;
@@ -305,7 +306,7 @@ bool snowAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 bool twoSnowAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     AttackRun r(g, u);
     const CountPtr count = countdown(2, std::move(done));
-    const UnitList list = g.checkAttackRange(*r.unit);
+    const UnitList list = g.targets().checkAttackRange(*r.unit);
     for (const double ms : {100.0, 200.0}) {
         r.at(ms, [r, list, count] {
             if (const UnitPtr t = drawFrom(r, list))
@@ -324,8 +325,8 @@ void flareOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
     img->xScale = img->yScale = r.s(0.5);
     brighten(*img);
     spin(r, img, 1000);
-    r.screen.setParticle(*r.screen.layers().effectGroup, grp, {weaponPath("5_1")}, 75, 500, {60},
-                         45, 0.5);
+    r.screen.shots().setParticle(*r.screen.layers().effectGroup, grp, {weaponPath("5_1")}, 75, 500,
+                                 {60}, 45, 0.5);
     r.to(grp, {{"xScale", 0.3}, {"yScale", 0.3}, {"alpha", 0.5}}, 1000);
     r.at(1000, [r, grp, target, count] {
         hit(r, target);
@@ -342,7 +343,7 @@ void flareOn(const AttackRun& r, const UnitPtr& target, const CountPtr& count) {
 
 bool flares(BattleScreen& g, BattleUnit& u, ActionDone done, int n) {
     AttackRun r(g, u);
-    const UnitList list = g.checkAttackRange(*r.unit);
+    const UnitList list = g.targets().checkAttackRange(*r.unit);
     if (list.empty()) {
         done();
         return true;

@@ -108,7 +108,7 @@ void landingStrike(const BossRun& run, CellPos to) {
     for (const CellPos& p : cells) {
         const MapCell* m = screen.cell(p);
         if (!m) continue;
-        if (UnitPtr victim = screen.getPositionTarget(boss.get(), m->x, m->y))
+        if (UnitPtr victim = screen.targets().getPositionTarget(boss.get(), m->x, m->y))
             screen.damageSendFunc(boss, victim, "avoid");
         auto flash = setImage(screen.game.drawEnv(), *screen.layers().effectGroup,
                               "image/document/weapon/e1.png");
@@ -128,7 +128,7 @@ void takeBody(const BossRun& run, CellPos to) {
     for (int pass = 0; pass < kPushPasses; ++pass) {
         bool pushed = false;
         for (const CellPos& p : body) {
-            if (screen.pushing(boss->id(), p.col, p.row)) {
+            if (screen.displacement().pushing(boss->id(), p.col, p.row)) {
                 pushed = true;
                 break;
             }

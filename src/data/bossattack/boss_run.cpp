@@ -84,10 +84,10 @@ std::shared_ptr<FrameAnim> BossRun::shotAnim(const std::vector<std::string>& fra
 
 void BossRun::fly(const platform::ObjectPtr& shot, CellOffset at, ShotTurn turn, double step,
                   const ShotCountPtr& count) const {
-    const GridVector v = screen.getGridTarget(boss.get(), at.x, at.y);
+    const GridVector v = screen.targets().getGridTarget(boss.get(), at.x, at.y);
     shot->rotation = turn.aimed ? v.angle * 180 / std::numbers::pi + turn.degrees : turn.degrees;
-    screen.linearMovement(*boss, shot, 1, v.distance, v.angle, step, "avoid",
-                          [count](const platform::ObjectPtr&) { count->end(); });
+    screen.shots().linearMovement(*boss, shot, 1, v.distance, v.angle, step, "avoid",
+                                  [count](const platform::ObjectPtr&) { count->end(); });
 }
 
 const std::array<CellOffset, 20>& ringPoints() {

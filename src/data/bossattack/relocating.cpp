@@ -40,7 +40,7 @@ std::shared_ptr<platform::Image> cellImage(const BossRun& run, std::string_view 
 
 void strikeAt(const BossRun& run, double x, double y) {
     if (!run.standing()) return;
-    if (UnitPtr victim = run.screen.getPositionTarget(run.boss.get(), x, y))
+    if (UnitPtr victim = run.screen.targets().getPositionTarget(run.boss.get(), x, y))
         run.screen.damageSendFunc(run.boss, victim, "avoid");
 }
 
@@ -380,8 +380,8 @@ bool trailShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
         auto shot = run.shotAnim({"82_1", "82_2"}, 4, 0, 0.5);
         run.run.from(shot, {{"xScale", 0.1}, {"yScale", 0.1}, {"alpha", 0}}, 1000);
         run.next(1000, [run, shot, p, trail, count] {
-            run.screen.setLocus(*run.boss, shot, {weaponPath("82_1"), weaponPath("82_2")}, 100,
-                                trail);
+            run.screen.shots().setLocus(*run.boss, shot, {weaponPath("82_1"), weaponPath("82_2")},
+                                        100, trail);
             run.fly(shot, p, ShotTurn::fixed(0), 5, count);
         });
     }

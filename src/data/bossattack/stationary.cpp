@@ -35,7 +35,8 @@ bool trailedShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     auto count = shotCount(run.orFinish(nullptr));
     count->add(1);
     auto shot = run.shotAnim(frames, 4, 0, -0.5);
-    g.setLocus(*run.boss, shot, weaponPaths(frames), 100, {fadeTo(-1, 250), fadeTo(-0.75, 500)});
+    g.shots().setLocus(*run.boss, shot, weaponPaths(frames), 100,
+                       {fadeTo(-1, 250), fadeTo(-0.75, 500)});
     run.fly(shot, {run.odd() ? -0.5 : 0.5, 4}, ShotTurn::aimedPlus(90), 5, count);
     return true;
 }
@@ -83,8 +84,8 @@ bool scatterShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     std::vector<platform::ObjectPtr> shots;
     for (std::size_t i = 0; i < points.size(); ++i) {
         auto shot = run.shotAnim({"79_1", "79_2"}, 2, 0, 1);
-        g.setParticle(*run.boss, shot, weaponPaths({"leaf_1", "leaf_2", "leaf_3"}), 250, 500, {60},
-                      360, 0.5);
+        g.shots().setParticle(*run.boss, shot, weaponPaths({"leaf_1", "leaf_2", "leaf_3"}), 250,
+                              500, {60}, 360, 0.5);
         run.run.from(shot, {{"xScale", 2}, {"yScale", 2}, {"alpha", 0}}, 1000);
         shots.push_back(std::move(shot));
     }

@@ -198,8 +198,8 @@ std::shared_ptr<platform::Group> spinningBlade(const SpecialFiring& f, platform:
     auto holder = f.group(parent, x, y);
     auto blade = f.weapon(*holder, "34_1", 0, 0, 0.75 * f.d);
     f.spin(blade, 250);
-    f.screen.setParticle(*f.screen.layers().effectGroup, holder, {weaponPath("34_1")}, 10, 500,
-                         {50}, 90, 0.25);
+    f.screen.shots().setParticle(*f.screen.layers().effectGroup, holder, {weaponPath("34_1")}, 10,
+                                 500, {50}, 90, 0.25);
     holder->alpha = 0;
     return holder;
 }
@@ -275,10 +275,10 @@ bool waterRings(BattleScreen& g, BattleUnit& u, ActionDone done) {
             ring->xScale = ring->yScale = 0.5;
             ring->alpha = 0;
             f.play(f.anim(*ring, framesOf("water1", {1, 2, 3, 2}), 2, 0, 0, 0, 1, 1));
-            f.screen.setLocus(*f.screen.layers().effectGroup, ring, specialFrames("water1", 1, 3),
-                              100,
-                              {tween({{"xScale", 0.4}, {"yScale", 0.4}, {"alpha", 0}}, 250),
-                               tween({{"xScale", 0.25}, {"yScale", 0.25}, {"alpha", 0}}, 500)});
+            f.screen.shots().setLocus(
+                *f.screen.layers().effectGroup, ring, specialFrames("water1", 1, 3), 100,
+                {tween({{"xScale", 0.4}, {"yScale", 0.4}, {"alpha", 0}}, 250),
+                 tween({{"xScale", 0.25}, {"yScale", 0.25}, {"alpha", 0}}, 500)});
             f.to(ring, {{"alpha", 1}}, 300);
             f.to(ring, {{"alpha", 0}}, 400, 600);
             const platform::Point centre = f.stageCentre();
@@ -314,12 +314,13 @@ void wallArrow(const SpecialFiring& f, double x, bool rising) {
     const double toY = rising ? -50 : 530;
     arrow->x = x;
     arrow->y = stagePoint(f, x, fromY).y;
-    const GridVector aim = f.screen.getGridTarget(f.user.get(), 0, rising ? -11 : 11);
+    const GridVector aim = f.screen.targets().getGridTarget(f.user.get(), 0, rising ? -11 : 11);
     arrow->rotation = aim.angle * 180 / std::numbers::pi + 90 * f.d + 180;
     f.play(arrow);
-    f.screen.setLocus(*f.screen.layers().effectGroup, arrow, weaponFrames("172", 1, 3), 100,
-                      {tween({{"xScale", f.d}, {"yScale", f.d}, {"alpha", 0}}, 250),
-                       tween({{"xScale", 0.75 * f.d}, {"yScale", 0.75 * f.d}, {"alpha", 0}}, 500)});
+    f.screen.shots().setLocus(
+        *f.screen.layers().effectGroup, arrow, weaponFrames("172", 1, 3), 100,
+        {tween({{"xScale", f.d}, {"yScale", f.d}, {"alpha", 0}}, 250),
+         tween({{"xScale", 0.75 * f.d}, {"yScale", 0.75 * f.d}, {"alpha", 0}}, 500)});
     f.to(arrow, {{"y", stagePoint(f, x, toY).y}}, 3500);
     f.removeAt(3500, arrow);
 }

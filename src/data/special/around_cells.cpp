@@ -161,8 +161,8 @@ bool tornadoSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         a->frame = static_cast<int>(f.draw(0, 3));  // out of step with the others
         a->alpha = 0;
         f.play(a);
-        g.setParticle(*g.layers().effectGroup, a, weaponFrames("leaf", 1, 3), 25, 500, {60}, 360,
-                      0.5);
+        g.shots().setParticle(*g.layers().effectGroup, a, weaponFrames("leaf", 1, 3), 25, 500, {60},
+                              360, 0.5);
         f.to(a, {{"alpha", 1}}, 200);
         f.to(a, {{"alpha", 0}}, 500, 700);
         f.removeAt(1200, a);

@@ -35,7 +35,8 @@ std::shared_ptr<platform::Group> blade(const SpecialFiring& f) {
     BattleScreen& g = f.screen;
     auto grp = f.group(*g.layers().effectGroup, -100, ahead(f, 2 * g.grid));
     f.spin(f.weapon(*grp, "34_1", 0, 0, 0.75 * f.d), 250);
-    g.setParticle(*g.layers().effectGroup, grp, {weaponPath("34_1")}, 10, 500, {50}, 90, 0.25);
+    g.shots().setParticle(*g.layers().effectGroup, grp, {weaponPath("34_1")}, 10, 500, {50}, 90,
+                          0.25);
     f.to(grp, {{"x", 420}}, 1000);
     return grp;
 }
@@ -78,8 +79,8 @@ bool waveRideSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         std::vector<std::string> frames = specialFrames("water1", 1, 3);
         frames.push_back(frames[1]);
         f.play(f.anim(*wave, frames, 2, 0, 0, 0, 1, 1));
-        s.setLocus(*s.layers().effectGroup, wave, specialFrames("water1", 1, 3), 100,
-                   {fadeOut(250, 0.4), fadeOut(500, 0.25)});
+        s.shots().setLocus(*s.layers().effectGroup, wave, specialFrames("water1", 1, 3), 100,
+                           {fadeOut(250, 0.4), fadeOut(500, 0.25)});
         f.to(wave, {{"x", 420}}, 1000);
         f.removeAt(1000, wave);
         if (!f.user->exists()) return;
@@ -118,7 +119,8 @@ bool flameLineSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
             auto a = f.anim(*f.user, frames, 4, 0, t.x * grid, t.y * grid, 0.5, 0.2);
             a->alpha = 0;
             f.play(a);
-            f.screen.setLocus(*f.user, a, frames, 100, {fadeOut(250, 1), fadeOut(500, 0.75)});
+            f.screen.shots().setLocus(*f.user, a, frames, 100,
+                                      {fadeOut(250, 1), fadeOut(500, 0.75)});
             f.to(a, {{"yScale", 0.5}, {"alpha", 1}}, 500);
             f.to(a, {{"y", a->y - 25}, {"yScale", 0.1}, {"alpha", 0}}, 500, 500);
             f.removeAt(1000, a);
@@ -296,7 +298,7 @@ void rockStrikes(const SpecialFiring& f) {
             v->type == UnitType::boss)
             continue;
         const CellPos p = g.posXY(v->x, v->y);
-        g.pushing(f.user->id(), p.col, p.row);
+        g.displacement().pushing(f.user->id(), p.col, p.row);
     }
 }
 

@@ -56,7 +56,8 @@ void fly(const SpecialFiring& f, const ObjectPtr& shot, const Aimed& a, const Fl
          const ShotCounterPtr& count, const ShotBurst& burst) {
     shot->x = a.start.x;
     shot->y = a.start.y;
-    const GridVector v = f.screen.getGridTarget(f.user.get(), f.d * a.aim.x, f.d * a.aim.y);
+    const GridVector v =
+        f.screen.targets().getGridTarget(f.user.get(), f.d * a.aim.x, f.d * a.aim.y);
     const double deg = v.angle * 180 / std::numbers::pi;
     switch (how.facing) {
         case Facing::Ahead:
@@ -77,11 +78,11 @@ void fly(const SpecialFiring& f, const ObjectPtr& shot, const Aimed& a, const Fl
     };
     f.track(shot);
     if (how.specialAtb)
-        f.screen.linearMovementAtb(*f.user, shot, how.hits, v.distance, v.angle, how.step, "avoid",
-                                   f.record.atb, std::move(end));
+        f.screen.shots().linearMovementAtb(*f.user, shot, how.hits, v.distance, v.angle, how.step,
+                                           "avoid", f.record.atb, std::move(end));
     else
-        f.screen.linearMovement(*f.user, shot, how.hits, v.distance, v.angle, how.step, "avoid",
-                                std::move(end));
+        f.screen.shots().linearMovement(*f.user, shot, how.hits, v.distance, v.angle, how.step,
+                                        "avoid", std::move(end));
 }
 
 // Shot k (from 1) at k x gap ms, or every shot at `lead` ms when gap is 0. The counter holds
@@ -130,7 +131,7 @@ TweenParams fadeTo(double scale, double ms) {
 // After-images every 100 ms, each fading while it grows or shrinks to one of the scales.
 void trail(const SpecialFiring& f, const ObjectPtr& shot, std::vector<std::string> images,
            std::vector<TweenParams> looks) {
-    f.screen.setLocus(*f.user, shot, std::move(images), 100, std::move(looks));
+    f.screen.shots().setLocus(*f.user, shot, std::move(images), 100, std::move(looks));
 }
 
 // The flame trail of the ring and fireball volleys: 250 ms to 1 x d or 500 ms to 0.75 x d.
@@ -207,7 +208,8 @@ bool blizzardSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         auto img = s.weapon(*s.user, "116_1", 0, 0, s.d * 0.5, 0, 0.8);
         hueFilter(*img, 220);
         auto copy = s.weapon(*s.user, "116_1", 0, -25 * s.d, s.d * 0.5, 0, 0);
-        s.screen.setParticle(*s.user, copy, weaponFrames("snow", 1, 3), 100, 1000, {100}, 180, 0.5);
+        s.screen.shots().setParticle(*s.user, copy, weaponFrames("snow", 1, 3), 100, 1000, {100},
+                                     180, 0.5);
         s.removeAt(200, copy);
         return img;
     };
@@ -363,7 +365,7 @@ bool lightCrossSpecial(BattleScreen& g, BattleUnit& u, ActionDone done) {
         a->rotation = b.rotation;
         f.to(a, {{"x", b.x * f.d}, {"y", b.y * f.d}}, 240, 0, E::InQuad);
         f.to(a, {{"alpha", 0}}, 500, 240);
-        f.screen.setParticle(*f.user, a, {weaponPath("34_1")}, 50, 500, {60}, 360, 0.4);
+        f.screen.shots().setParticle(*f.user, a, {weaponPath("34_1")}, 50, 500, {60}, 360, 0.4);
         f.play(a);
     }
     static const std::vector<Offset> cross{{0, -1}, {0, -2}, {0, -3}, {0, 1}, {0, 2}, {0, 3},

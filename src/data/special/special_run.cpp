@@ -115,11 +115,11 @@ bool alive(const UnitPtr& u) {
 }  // namespace
 
 UnitList SpecialFiring::opponents() const {
-    return screen.enemyAll(*user);
+    return screen.targets().enemyAll(*user);
 }
 
 UnitList SpecialFiring::allies() const {
-    return screen.fellowAll(*user);
+    return screen.targets().fellowAll(*user);
 }
 
 UnitList SpecialFiring::livingOpponents() const {
@@ -131,11 +131,11 @@ UnitList SpecialFiring::livingAllies() const {
 }
 
 UnitPtr SpecialFiring::opponentAt(BattleScreen::Offset o) const {
-    return screen.getRelativeTarget(user.get(), o.x, o.y);
+    return screen.targets().getRelativeTarget(user.get(), o.x, o.y);
 }
 
 UnitPtr SpecialFiring::allyAt(BattleScreen::Offset o) const {
-    return screen.getRelativeFellow(user.get(), o.x, o.y);
+    return screen.targets().getRelativeFellow(user.get(), o.x, o.y);
 }
 
 void SpecialFiring::hit(const UnitPtr& target, double amount, int atb) const {
@@ -149,12 +149,13 @@ void SpecialFiring::strike(const UnitPtr& target) const {
 
 void SpecialFiring::cellsNormal(const CellOffsets& offsets) const {
     if (!standing() || finished()) return;
-    screen.listAttackFunc(user, offsets, "avoid");
+    screen.targets().listAttackFunc(user, offsets, "avoid");
 }
 
 void SpecialFiring::cellsScaled(const CellOffsets& offsets) const {
     if (!standing() || finished()) return;
-    screen.listAttackFuncB(user, offsets, "avoid", user->attack * record.power, record.atb);
+    screen.targets().listAttackFuncB(user, offsets, "avoid", user->attack * record.power,
+                                     record.atb);
 }
 
 void SpecialFiring::heal(const UnitPtr& ally, double amount) const {

@@ -369,8 +369,8 @@ bool darts(BattleScreen& g, BattleUnit& u, ActionDone done) {
         const double ty = o.y * g.grid;
         auto dart = f.weapon(*f.user, "4_1", 0, 0, 0.3, degrees(std::atan2(ty, tx)) + 90);
         hueFilter(*dart, 320);
-        g.setParticle(*f.user, dart, {weaponPath("82_1"), weaponPath("82_2")}, 100, 100, {0}, 180,
-                      0.3);
+        g.shots().setParticle(*f.user, dart, {weaponPath("82_1"), weaponPath("82_2")}, 100, 100,
+                              {0}, 180, 0.3);
         f.to(dart, {{"x", tx}, {"y", ty}}, 300);
         f.to(dart, {{"alpha", 0}}, 500, 300);
         f.removeAt(800, dart);

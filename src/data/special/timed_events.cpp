@@ -88,9 +88,10 @@ void whirlAndLeaves(const SpecialFiring& f) {
         f.to(leaves, {{"alpha", 0}}, 240, 60);
         f.to(leaves, {{"xScale", 3}, {"yScale", 3}}, 300);
         f.removeAt(300, leaves);
-        f.screen.setParticle(*f.screen.layers().effectGroup, leaves,
-                             {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 10,
-                             500, {200}, 360, 1);
+        f.screen.shots().setParticle(
+            *f.screen.layers().effectGroup, leaves,
+            {weaponPath("leaf_1"), weaponPath("leaf_2"), weaponPath("leaf_3")}, 10, 500, {200}, 360,
+            1);
     });
 }
 
@@ -105,8 +106,8 @@ void risingStars(const SpecialFiring& f) {
         auto star = f.group(*f.screen.layers().effectGroup, f.user->x, f.user->y);
         auto img = f.weapon(*star, "34_1", 0, 0, 0.75 * f.d);
         f.spin(img, 250);
-        f.screen.setParticle(*f.screen.layers().effectGroup, star, {weaponPath("34_1")}, 10, 500,
-                             {50}, 90, 0.25);
+        f.screen.shots().setParticle(*f.screen.layers().effectGroup, star, {weaponPath("34_1")}, 10,
+                                     500, {50}, 90, 0.25);
         star->alpha = 0;
         const double in = 100 + 200.0 * i;
         f.to(star, {{"alpha", 1}}, in);

@@ -125,7 +125,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
             const auto& range = u.skillRange[static_cast<std::size_t>(slot)];
             if (!range) return;
             UnitList targets;
-            v_.skillRangeFunc(u.type, a->start.col, a->start.row, &u, *range, targets);
+            v_.targets().skillRangeFunc(u.type, a->start.col, a->start.row, &u, *range, targets);
             for (const UnitPtr& t : targets) v_.skills().skillSendFunc(t, kind, a->actor, no);
         });
     }
@@ -154,10 +154,10 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
             if (found || !range) return;
             const CellPos c = a->start;
             if (u.isParty()) {
-                v_.skillRangeFunc(UnitType::enemy, c.col, c.row, &u, *range, targets);
-                v_.skillRangeFunc(UnitType::boss, c.col, c.row, &u, *range, targets);
+                v_.targets().skillRangeFunc(UnitType::enemy, c.col, c.row, &u, *range, targets);
+                v_.targets().skillRangeFunc(UnitType::boss, c.col, c.row, &u, *range, targets);
             } else {
-                v_.skillRangeFunc(UnitType::player, c.col, c.row, &u, *range, targets);
+                v_.targets().skillRangeFunc(UnitType::player, c.col, c.row, &u, *range, targets);
             }
             found = !targets.empty();
         });
@@ -204,9 +204,9 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
         const CellPos c = v_.planCell(u);
         UnitList opponents;
         if (u.isParty()) {
-            v_.playerRangeFunc(c.col, c.row, u, opponents);
+            v_.targets().playerRangeFunc(c.col, c.row, u, opponents);
         } else {
-            v_.enemyRangeFunc(c.col, c.row, u, opponents);
+            v_.targets().enemyRangeFunc(c.col, c.row, u, opponents);
         }
         if (opponents.empty()) {
             finishActor(a, 10);

@@ -4,7 +4,8 @@ namespace game {
 
 std::vector<BattlePart*> BattleParts::all() const {
     return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
-            outcome.get(), boss.get(),   specials.get(), panels.get()};
+            outcome.get(), boss.get(),   specials.get(), panels.get(), party.get(),
+            damage.get(),  cues.get(),   controls.get(), stage.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -18,6 +19,11 @@ BattleParts standardParts(ModeGame& screen) {
     p.boss = makeBossEntry(screen);
     p.specials = makeSpecialMoves(screen);
     p.panels = makeBattlePanels(screen);
+    p.party = makePartyMovement(screen);
+    p.damage = makeDamage(screen);
+    p.cues = makeEffectCues(screen);
+    p.controls = makeBattleControls(screen);
+    p.stage = makeStageLoading(screen);
     return p;
 }
 

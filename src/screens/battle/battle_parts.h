@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "screens/battle/attack_phase.h"
+#include "screens/battle/battle_controls.h"
 #include "screens/battle/battle_outcome.h"
 #include "screens/battle/battle_panels.h"
 #include "screens/battle/boss_entry.h"
+#include "screens/battle/damage.h"
+#include "screens/battle/effect_cues.h"
 #include "screens/battle/field_items.h"
+#include "screens/battle/party_movement.h"
 #include "screens/battle/skill_engine.h"
 #include "screens/battle/special_attack.h"
+#include "screens/battle/stage_loading.h"
 #include "screens/battle/status_effects.h"
 #include "screens/battle/suspend_resume.h"
 
@@ -31,6 +36,11 @@ struct BattleParts {
     std::unique_ptr<BossEntry> boss;
     std::unique_ptr<SpecialMoves> specials;
     std::unique_ptr<BattlePanels> panels;
+    std::unique_ptr<PartyMovement> party;
+    std::unique_ptr<Damage> damage;
+    std::unique_ptr<EffectCues> cues;
+    std::unique_ptr<BattleControls> controls;
+    std::unique_ptr<StageLoading> stage;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

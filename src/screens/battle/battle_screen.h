@@ -30,6 +30,9 @@
 #include "screens/battle/battle_grid.h"
 #include "screens/battle/battle_state.h"
 #include "screens/battle/battle_unit.h"
+#include "screens/battle/displacement.h"
+#include "screens/battle/projectiles.h"
+#include "screens/battle/targeting.h"
 
 namespace platform {
 class Random;
@@ -56,20 +59,6 @@ struct StrikeCall {
     std::optional<int> atb;
     std::string mode;
     bool operator==(const StrikeCall&) const = default;
-};
-
-// What getNearTarget answers: the nearest unit, or none and the acting unit's own point.
-struct NearTarget {
-    UnitPtr unit;  // empty: no element existed
-    platform::Point point;
-    double distance = 0;
-    double angle = 0;
-    bool found() const { return unit != nullptr; }
-};
-
-struct GridVector {
-    double distance = 0;
-    double angle = 0;
 };
 
 // The layers of the map, bottom to top, inside gameGroup.
@@ -139,36 +128,9 @@ class BattleScreen : public View {
     // boss entry: whether the map character of the row counts among the enemies to defeat
     bool countsAsEnemyAt(char c, int row) const { return countsAsEnemy(c, row); }
 
-    // --- range scans ---
-    UnitList& enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
-    UnitList& playerRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list);
-    UnitList& skillRangeFunc(UnitType type, int col, int row, const BattleUnit* unit,
-                             const RangeCells& rangeTable, UnitList& out);
-    UnitList& checkSkillRangeFunc(UnitType type, int col, int row, const BattleUnit& unit,
-                                  const RangeCells& rangeTable, UnitList& out);
-
-    // --- targeting ---
-    UnitList checkAttackRange(const BattleUnit& unit);
-    UnitPtr getPositionTarget(const BattleUnit* unit, double x, double y);
-    UnitPtr getRelativeTarget(const BattleUnit* unit, int dx, int dy);
-    UnitPtr getRelativeFellow(const BattleUnit* unit, int dx, int dy);
-    NearTarget getNearTarget(const BattleUnit& unit, const UnitList& list) const;
-    GridVector getGridTarget(const BattleUnit* unit, double dx, double dy) const;
-    UnitList enemyAll(const BattleUnit& unit);
-    UnitList fellowAll(const BattleUnit& unit);
-    void pointaDelete(const UnitId& unit);
-    void pointaAttackFunc(const UnitPtr& unit, const UnitList& list,
-                          std::string_view strikeMode = "avoid",
-                          std::optional<double> power = std::nullopt,
-                          std::optional<int> atb = std::nullopt);
-    struct Offset {
-        int x = 0;
-        int y = 0;
-    };
-    void listAttackFunc(const UnitPtr& unit, const std::vector<Offset>& offsets,
-                        std::string_view strikeMode);
-    void listAttackFuncB(const UnitPtr& unit, const std::vector<Offset>& offsets,
-                         std::string_view strikeMode, double power, int atb);
+    // --- range scans, targeting and the strikes on what they find ---
+    Targeting& targets() { return targets_; }
+    using Offset = TargetOffset;
 
     // --- damage entries (the battle screen resolves them; the bare field records them) ---
     // The units come by value: a caller may pass a cell's own pointer, which a dodge or a
@@ -178,46 +140,15 @@ class BattleScreen : public View {
     virtual void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode);
     std::vector<StrikeCall> recordedStrikes;
 
-    // --- displacement ---
-    // Moves the occupant of the cell (the unit's own cell when none is given) to the nearest
-    // allowed free cell; true when the cell held another unit and it was moved, or held a
-    // boss (never moved).
-    bool pushing(const UnitId& unit, int col, int row, std::optional<double> delay = std::nullopt);
-    bool pushing(const BattleUnit& unit, std::optional<double> delay = std::nullopt);
-    // Lower-left cell of the boss body covering the cell; {0, 0} when none does.
-    CellPos getBossMainObj(int col, int row) const;
-    // The order in which the four quarters of a ring are walked (0 front-right, 1 back-right,
-    // 2 back-left, 3 front-left); drawn from the game's random source unless a test scripts it.
-    std::function<std::array<int, 4>()> quarterOrder;
+    // --- moving a unit out of a cell another must take ---
+    Displacement& displacement() { return displacement_; }
 
     // --- music ---
     void bgmFunc();
 
-    // --- shots, trails and particles (projectiles.cpp) ---
-    // Flies the shot (a sprite inside the unit's group, placed as an offset from the unit) in
-    // steps of `step` px every 10 ms, checking the cell under it after each step: an opponent
-    // not struck yet by this shot is struck with the unit's attack and attribute and uses one
-    // of the `pierce` hits. onEnd(shot) comes once when the hits or the distance run out, or
-    // when the unit has fallen or left (its strikes are then dropped); then the shot goes.
-    using ShotEnd = std::function<void(const platform::ObjectPtr& shot)>;
-    void linearMovement(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
-                        double distance, double angle, double step, std::string_view strikeMode,
-                        ShotEnd onEnd);
-    // The same flight striking with the unit's attack and the given attribute.
-    void linearMovementAtb(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
-                           double distance, double angle, double step, std::string_view strikeMode,
-                           int atb, ShotEnd onEnd);
-    // After-images of the sprite in group every period ms while it exists, each playing one
-    // of the tween descriptions (chosen at random) and removed when it ends.
-    void setLocus(platform::Group& group, const platform::ObjectPtr& sprite,
-                  std::vector<std::string> images, double period,
-                  std::vector<platform::TweenParams> tweens);
-    // Particles from the sprite in group every period ms while it exists; each drifts by an
-    // offset drawn from spread ({spread} for -s..s on both axes, or {x from, x to, y from, y
-    // to}), turns and fades over life ms.
-    void setParticle(platform::Group& group, const platform::ObjectPtr& sprite,
-                     std::vector<std::string> images, double period, double life,
-                     std::vector<int> spread, int rotation, double scale);
+    // --- shots, trails and particles ---
+    Projectiles& shots() { return shots_; }
+    using ShotEnd = Projectiles::ShotEnd;
 
     // --- this visit's field: made by buildField, dropped by dropField ---
     bool hasField() const { return field_.has_value(); }
@@ -263,26 +194,8 @@ class BattleScreen : public View {
     DrawEnv env();
     // Runs fn after ms of virtual time; every step of the field that must happen waits here.
     void after(double ms, std::function<void()> fn);
-    // Whether the unit may be put on the cell by a displacement.
-    bool allowedCell(const BattleUnit& unit, int col, int row) const;
-    // Moves an occupant already taken off (col, row) to the nearest allowed free cell.
-    bool relocate(const UnitPtr& unit, int col, int row, std::optional<double> delay);
 
   private:
-    struct Flight;
-    void launchShot(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce, double distance,
-                    double angle, double step, std::string_view strikeMode, std::optional<int> atb,
-                    ShotEnd onEnd);
-    void flightStep(const std::shared_ptr<Flight>& f);
-    void shotStep(const std::weak_ptr<platform::DisplayObject>& sprite,
-                  const std::weak_ptr<platform::Group>& group,
-                  const std::function<void(const platform::DisplayObject&)>& emit, double period);
-
-    // The nearest allowed free cell around (col, row), by rings of growing distance.
-    std::optional<CellPos> searchFreeCell(const BattleUnit& unit, int col, int row);
-    // Gives the unit the cell and slides it there over 100 ms (after delay); its move flag is
-    // set until it arrives.
-    void slideTo(const UnitPtr& unit, CellPos to, std::optional<double> delay);
     void buildGrid(const std::vector<std::string>& rows);
     void logMapFix(MapTextFix fix);
     bool countsAsEnemy(char c, int row) const;
@@ -300,6 +213,9 @@ class BattleScreen : public View {
     const ScriptRegistry& scripts_;
     SkillRangeFiles& rangeFiles_;
     std::optional<BattleField> field_;
+    Targeting targets_{*this};
+    Projectiles shots_{*this};
+    Displacement displacement_{*this};
 };
 
 }  // namespace game

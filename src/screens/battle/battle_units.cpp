@@ -259,7 +259,8 @@ void BattleScreen::bossMapFunc(std::string_view how, int col, int row, const Uni
     }
     // Another boss is never moved; it and a unit with no free cell leave the field.
     for (const auto& [unit, from] : displaced) {
-        if (unit->type == UnitType::boss || !relocate(unit, from.col, from.row, std::nullopt))
+        if (unit->type == UnitType::boss ||
+            !displacement().relocate(unit, from.col, from.row, std::nullopt))
             removeFromField(unit, "no free cell around a landing boss");
     }
 }
@@ -272,7 +273,7 @@ std::optional<CellPos> BattleScreen::placeUnit(const UnitPtr& unit, int col, int
         return std::nullopt;
     }
     if (c->obj && !c->obj->isSame(*unit) && c->obj->type == UnitType::boss) {
-        const auto free = searchFreeCell(*unit, col, row);
+        const auto free = displacement().searchFreeCell(*unit, col, row);
         if (!free) {
             platform::logWarn("battle: no free cell next to the boss for a " +
                               std::string(to_string(unit->type)));
@@ -286,7 +287,7 @@ std::optional<CellPos> BattleScreen::placeUnit(const UnitPtr& unit, int col, int
     }
     if (c->obj && !c->obj->isSame(*unit)) {
         const UnitPtr occupant = c->obj;
-        if (!pushing(unit->id(), col, row) && c->obj == occupant)
+        if (!displacement().pushing(unit->id(), col, row) && c->obj == occupant)
             removeFromField(occupant, "pushed aside with no free cell");
     }
     c->obj = unit;

@@ -79,7 +79,7 @@ void collectGold(ModeGame& v) {
 }
 
 void lowerMoveBar(ModeGame& v) {
-    v.setCursor(0, 0);
+    v.party().setCursor(0, 0);
     if (v.ui().bottomButtonGroup) {
         v.visit().to(v.ui().bottomButtonGroup,
                      tween({{"y", ModeGame::kBarY + 50}}, 100, Easing::Linear,
@@ -96,10 +96,10 @@ void walkParty(ModeGame& v) {
         if (!unit || unit->hp <= 0) continue;
         const MapCell* target = v.cell(slot, kPartyRow);
         if (!target) continue;
-        v.setStep(unit);
+        v.party().setStep(unit);
         v.visit().to(unit, tween({{"x", target->x}, {"y", target->y}}, kEntryMs, Easing::Linear,
                                  [&v, w = std::weak_ptr<BattleUnit>(unit)] {
-                                     if (auto u = w.lock(); u && u->exists()) v.stopStep(u);
+                                     if (auto u = w.lock(); u && u->exists()) v.party().stopStep(u);
                                  }));
     }
 }
@@ -111,8 +111,8 @@ void startWords(ModeGame& v, const UnitPtr& boss) {
             const auto& list = *c.startWord;
             const auto pick =
                 static_cast<std::size_t>(v.rng().intIn(0, static_cast<long long>(list.size()) - 1));
-            v.wordViewFunc({list[pick]}, boss, kWordsHold, false,
-                           [&v] { v.changeTurn(BattlePhase::stay); });
+            v.damage().wordViewFunc({list[pick]}, boss, kWordsHold, false,
+                                    [&v] { v.changeTurn(BattlePhase::stay); });
             return;
         }
     }

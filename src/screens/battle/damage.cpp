@@ -1,5 +1,4 @@
-// Every loss of hp: evasion, the attribute relation, the spread, the skill hooks, the gauge
-// points, the number, and the kill with its last words, drops and counters.
+#include "screens/battle/damage.h"
 
 #include <array>
 #include <cmath>
@@ -55,15 +54,27 @@ std::string attributeKind(int strike, int victim) {
 
 }  // namespace
 
-struct ModeGame::Strike {
+std::unique_ptr<Damage> makeDamage(ModeGame& screen) {
+    return std::make_unique<Damage>(screen);
+}
+
+void Damage::leave() {
+    shake_ = {};
+}
+
+void Damage::after(double ms, std::function<void()> fn) {
+    v_.visit().delay(ms, std::move(fn));
+}
+
+struct Damage::Strike {
     UnitPtr victim;
     UnitPtr attacker;
     CellPos cell;
     int killGold = 50;
 };
 
-void ModeGame::eachHook(const char* trigger, const UnitPtr& unit,
-                        const std::function<void(const std::string&, int)>& fn) {
+void Damage::eachHook(const char* trigger, const UnitPtr& unit,
+                      const std::function<void(const std::string&, int)>& fn) {
     if (!unit) return;
     const SkillData kinds = getSkillData(trigger);
     const std::array<std::optional<int>, 4> slots = skillSlotsOf(*unit).inOrder();
@@ -73,17 +84,18 @@ void ModeGame::eachHook(const char* trigger, const UnitPtr& unit,
     });
 }
 
-void ModeGame::damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) {
+void Damage::damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) {
     // Only the victim is guarded: an attacker felled during its own attack still strikes.
     if (!attacker) return;
     // Kept for the driver's and the tests' view of what struck.
-    recordedStrikes.push_back(
+    v_.recordedStrikes.push_back(
         {target, attacker, std::ceil(attacker->attack), attacker->atb, std::string(strikeMode)});
-    damageFunc(target, attacker, std::ceil(attacker->attack), attacker->atb, strikeMode);
+    // Through the screen: a screen of a caller's making sees every strike.
+    v_.damageFunc(target, attacker, std::ceil(attacker->attack), attacker->atb, strikeMode);
 }
 
-void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int atb,
-                          std::string_view strikeMode) {
+void Damage::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int atb,
+                        std::string_view strikeMode) {
     if (!victim || !victim->exists() || victim->hp <= 0 || victim->move) return;
     if (!attacker) {
         platform::logWarn("battle: a strike without an attacker is ignored");
@@ -97,15 +109,15 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
         !active(*victim, "Confine") && !active(*victim, "Stranded")) {
         bool evaded = false;
         eachHook("HitAvoid", victim, [&](const std::string& kind, int no) {
-            if (skills().skillHitFunc(attacker, victim, kind, no)) evaded = true;
+            if (v_.skills().skillHitFunc(attacker, victim, kind, no)) evaded = true;
         });
         if (evaded) {
-            addSP(victim, 1);
+            v_.addSP(victim, 1);
             return;
         }
     }
 
-    Strike s{victim, attacker, cellOf(*victim), 50};
+    Strike s{victim, attacker, v_.cellOf(*victim), 50};
     std::string kind;
     bool critical = false;
     if (carriesStates(*attacker)) {
@@ -115,25 +127,25 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
             kind = attributeKind(atb, victim->atb);
             if (kind == "WEAK") damage = std::ceil(damage * 2);
             if (kind == "STRONG") damage = std::ceil(damage * 0.33);
-            const long long r = draw(90, 110);
+            const long long r = v_.draw(90, 110);
             damage = std::ceil(damage * (static_cast<double>(r) / 100));
             eachHook("HitFrontAttacker", attacker, [&](const std::string& k, int no) {
                 const SkillEngine::DamageCalc c =
-                    skills().damageCalcFunc(k, attacker, victim, damage, no, atb);
+                    v_.skills().damageCalcFunc(k, attacker, victim, damage, no, atb);
                 damage = c.damage;
                 critical = critical || c.critical;
             });
             eachHook("HitFrontVictim", victim, [&](const std::string& k, int no) {
-                damage = skills().damageCalcFunc(k, attacker, victim, damage, no, atb).damage;
+                damage = v_.skills().damageCalcFunc(k, attacker, victim, damage, no, atb).damage;
             });
             if (attacker->striker == BattleUnit::Striker::Unit) {
                 eachHook("HitAfterAttacker", attacker, [&](const std::string& k, int no) {
-                    skills().damagedFunc(k, attacker, victim, damage, no);
+                    v_.skills().damagedFunc(k, attacker, victim, damage, no);
                 });
                 eachHook("HitAfterVictim", victim, [&](const std::string& k, int no) {
-                    skills().damagedFunc(k, attacker, victim, damage, no);
+                    v_.skills().damagedFunc(k, attacker, victim, damage, no);
                 });
-                damage = skills().ReceiveFunc("Scapegoat", attacker, victim, damage);
+                damage = v_.skills().ReceiveFunc("Scapegoat", attacker, victim, damage);
             }
         }
     }
@@ -141,9 +153,9 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
     if (block) {
         damage = noavoid && checkSkillOfChara(*attacker, "BlockBreak") ? victim->hp : 1;
     } else {
-        addSP(victim, 2);
+        v_.addSP(victim, 2);
     }
-    addSP(attacker, 1);
+    v_.addSP(attacker, 1);
     victim->hp -= damage;
     numEffFunc(victim, damage, kind, critical);
     if (victim->hp <= 0) {
@@ -153,13 +165,13 @@ void ModeGame::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int at
     }
 }
 
-void ModeGame::hurt(const Strike& s) {
+void Damage::hurt(const Strike& s) {
     BattleUnit& v = *s.victim;
-    game.sound.play("sound/damage.wav");
+    v_.game.sound.play("sound/damage.wav");
     const bool block = v.type == UnitType::block;
     if (carriesStates(*s.attacker) && !block) {
         eachHook("Hit", s.attacker, [&](const std::string& kind, int no) {
-            skills().skillHitFunc(s.attacker, s.victim, kind, no);
+            v_.skills().skillHitFunc(s.attacker, s.victim, kind, no);
         });
     }
     std::weak_ptr<BattleUnit> weak = s.victim;
@@ -182,21 +194,21 @@ void ModeGame::hurt(const Strike& s) {
     if (v.hpGauge.fill) updateGauge(v.hp, v.maxhp, v.hpGauge);
 }
 
-void ModeGame::killed(const Strike& st) {
+void Damage::killed(const Strike& st) {
     Strike s = st;
     BattleUnit& v = *s.victim;
-    game.sound.play("sound/break.wav");
+    v_.game.sound.play("sound/break.wav");
     v.hp = 0;
     if (v.hpGauge.fill) updateGauge(v.hp, v.maxhp, v.hpGauge);
-    addSP(s.attacker, 3);
+    v_.addSP(s.attacker, 3);
     smokePuff(v);
     const bool block = v.type == UnitType::block;
     if (!block) {
         screenShake();
         if (checkSkillOfChara(v, "Sacrifice"))
-            skills().ReceiveFunc("Sacrifice", s.attacker, s.victim, std::nullopt);
+            v_.skills().ReceiveFunc("Sacrifice", s.attacker, s.victim, std::nullopt);
         eachHook("HitBreak", s.attacker, [&](const std::string& kind, int no) {
-            skills().breakFunc(kind, s.attacker, s.victim, no);
+            v_.skills().breakFunc(kind, s.attacker, s.victim, no);
         });
         if (checkSkillOfChara(*s.attacker, "GoldPlus")) s.killGold = 75;
         const CharaRecord chara = lookupCharaData(v.no);
@@ -210,7 +222,7 @@ void ModeGame::killed(const Strike& st) {
     removal(s);
 }
 
-void ModeGame::removal(const Strike& s) {
+void Damage::removal(const Strike& s) {
     if (!s.victim->exists()) return;
     const UnitType type = s.victim->type;
     if (type == UnitType::player) {
@@ -224,114 +236,116 @@ void ModeGame::removal(const Strike& s) {
     }
 }
 
-void ModeGame::endStates(BattleUnit& unit) {
+void Damage::endStates(BattleUnit& unit) {
     for (Abnormality& a : unit.abnormality) a = {};
     if (!unit.abtGroup) return;
     for (const platform::ObjectPtr& icon : unit.abtGroup->children()) {
-        visit().to(icon, tween({{"alpha", 0}}, 500, 0, Easing::Linear, remover(icon)));
+        v_.visit().to(icon, tween({{"alpha", 0}}, 500, 0, Easing::Linear, remover(icon)));
     }
 }
 
-void ModeGame::removeParty(const Strike& s) {
-    if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
+void Damage::removeParty(const Strike& s) {
+    if (const MapCell* c = v_.cell(s.cell)) shards({c->x, c->y}, false);
     endStates(*s.victim);
-    ++state().deadCount;
-    playerDeadFunc(s.victim);
-    for (const auto& [slot, unit] : state().playerData)
-        if (unit && unit->living()) addSP(unit, 3);
+    ++v_.state().deadCount;
+    v_.playerDeadFunc(s.victim);
+    for (const auto& [slot, unit] : v_.state().playerData)
+        if (unit && unit->living()) v_.addSP(unit, 3);
 }
 
-void ModeGame::removeEnemy(const Strike& s) {
+void Damage::removeEnemy(const Strike& s) {
     BattleUnit& v = *s.victim;
-    --state().enemyQty;
-    ++state().enemyBuster;
-    if (state().questtype != QuestType::battle) {
+    --v_.state().enemyQty;
+    ++v_.state().enemyBuster;
+    if (v_.state().questtype != QuestType::battle) {
         const long long portion = checkSkillOfChara(*s.attacker, "PortionPlus") ? 10 : 1;
-        if (draw(1, 50) <= portion) {
-            items().setItem("portion", UnitType::player, v.x, v.y, -1, 2000);
+        if (v_.draw(1, 50) <= portion) {
+            v_.items().setItem("portion", UnitType::player, v.x, v.y, -1, 2000);
         } else {
-            items().makeDropGold(s.cell.col, s.cell.row, s.killGold);
+            v_.items().makeDropGold(s.cell.col, s.cell.row, s.killGold);
         }
-        const auto chance = state().dropPar.find(v.dataNo);
-        const auto dropped = state().getUnit.size();
-        if (chance != state().dropPar.end() && dropped < 10) {
-            const long long roll = dropped < 5 ? draw(1, 100) : draw(1, 200);
+        const auto chance = v_.state().dropPar.find(v.dataNo);
+        const auto dropped = v_.state().getUnit.size();
+        if (chance != v_.state().dropPar.end() && dropped < 10) {
+            const long long roll = dropped < 5 ? v_.draw(1, 100) : v_.draw(1, 200);
             if (roll <= chance->second) {
-                state().getUnit.push_back(v.no);
+                v_.state().getUnit.push_back(v.no);
                 unitDrop(v);
             }
         }
     }
-    pointaDelete(v.id());
-    state().enemyKillList[state().enemyKillListIndex++] =
+    v_.targets().pointaDelete(v.id());
+    v_.state().enemyKillList[v_.state().enemyKillListIndex++] =
         KillEntry{s.cell.col, s.cell.row, v.dataNo};
-    const auto it = state().enemyData.find(v.index);
-    if (it != state().enemyData.end() && it->second == s.victim) state().enemyData.erase(it);
+    const auto it = v_.state().enemyData.find(v.index);
+    if (it != v_.state().enemyData.end() && it->second == s.victim) v_.state().enemyData.erase(it);
     v.removeSelf();
-    if (const MapCell* c = cell(s.cell)) shards({c->x, c->y}, false);
-    if (state().questtype == QuestType::battle) {
-        for (const auto& [i, unit] : state().enemyData)
-            if (unit && unit->type == UnitType::enemy && unit->living()) addSP(unit, 3);
+    if (const MapCell* c = v_.cell(s.cell)) shards({c->x, c->y}, false);
+    if (v_.state().questtype == QuestType::battle) {
+        for (const auto& [i, unit] : v_.state().enemyData)
+            if (unit && unit->type == UnitType::enemy && unit->living()) v_.addSP(unit, 3);
     }
-    if (state().area == 1 && state().stage == 1 && state().enemyQty == 0) story(7);
+    if (v_.state().area == 1 && v_.state().stage == 1 && v_.state().enemyQty == 0)
+        v_.stageLoading().story(7);
 }
 
-void ModeGame::removeBlock(const Strike& s) {
+void Damage::removeBlock(const Strike& s) {
     BattleUnit& v = *s.victim;
-    pointaDelete(v.id());
-    const auto it = state().blockData.find(v.index);
-    if (it != state().blockData.end() && it->second == s.victim) state().blockData.erase(it);
-    if (state().questtype != QuestType::battle && draw(1, 10LL * (state().getPiece + 1)) == 1) {
-        ++state().getPiece;
+    v_.targets().pointaDelete(v.id());
+    const auto it = v_.state().blockData.find(v.index);
+    if (it != v_.state().blockData.end() && it->second == s.victim) v_.state().blockData.erase(it);
+    if (v_.state().questtype != QuestType::battle &&
+        v_.draw(1, 10LL * (v_.state().getPiece + 1)) == 1) {
+        ++v_.state().getPiece;
         pieceFound(s.cell);
     }
     v.removeSelf();
 }
 
-void ModeGame::removeBoss(const Strike& s) {
+void Damage::removeBoss(const Strike& s) {
     const UnitPtr boss = s.victim;
-    pointaDelete(boss->id());
+    v_.targets().pointaDelete(boss->id());
     if (boss->hpGauge.fill) boss->hpGauge.fill->isVisible = false;
     if (boss->hpGauge.base) boss->hpGauge.base->isVisible = false;
     for (int col = 1; col <= kGridColumns; ++col) {
-        for (int row = 1; row <= rows(); ++row) {
-            MapCell* c = cell(col, row);
+        for (int row = 1; row <= v_.rows(); ++row) {
+            MapCell* c = v_.cell(col, row);
             if (c->obj && c->obj->hp == 0) c->obj = nullptr;
         }
     }
-    const auto it = state().enemyData.find(boss->index);
-    if (it != state().enemyData.end() && it->second == boss) state().enemyData.erase(it);
-    --state().enemyQty;
-    ++state().enemyBuster;
-    state().phase = BattlePhase::bossbrake;
+    const auto it = v_.state().enemyData.find(boss->index);
+    if (it != v_.state().enemyData.end() && it->second == boss) v_.state().enemyData.erase(it);
+    --v_.state().enemyQty;
+    ++v_.state().enemyBuster;
+    v_.state().phase = BattlePhase::bossbrake;
     boss->toFront();
-    visit().to(boss, tween({{"y", boss->y - 50}}, kBossBreakMs));
-    visit().to(boss, tween({{"xScale", boss->xScale * 3}, {"yScale", boss->yScale * 3}},
-                           kBossBreakMs, 0, Easing::ContinuousLoop));
+    v_.visit().to(boss, tween({{"y", boss->y - 50}}, kBossBreakMs));
+    v_.visit().to(boss, tween({{"xScale", boss->xScale * 3}, {"yScale", boss->yScale * 3}},
+                              kBossBreakMs, 0, Easing::ContinuousLoop));
     if (boss->img)
-        visit().to(boss->img, tween({{"rotation", boss->img->rotation + 720}}, kBossBreakMs));
+        v_.visit().to(boss->img, tween({{"rotation", boss->img->rotation + 720}}, kBossBreakMs));
     const CellPos at = s.cell;
     const int pile = s.killGold;
     after(kBossBreakMs, [this, boss, at, pile] {
         shards({boss->x, boss->y}, true);
         boss->removeSelf();
-        if (state().questtype != QuestType::raid) {
+        if (v_.state().questtype != QuestType::raid) {
             const std::array<CellPos, 6> piles{
                 CellPos{at.col, at.row},     CellPos{at.col + 1, at.row - 1},
                 CellPos{at.col, at.row - 1}, CellPos{at.col + 1, at.row},
                 CellPos{at.col - 1, at.row}, CellPos{at.col + 2, at.row}};
             for (const CellPos& p : piles)
-                if (cell(p)) items().makeDropGold(p.col, p.row, pile);
-            items().checkGetItem(false);
+                if (v_.cell(p)) v_.items().makeDropGold(p.col, p.row, pile);
+            v_.items().checkGetItem(false);
         }
-        outcome().clearCheck();
+        v_.outcome().clearCheck();
     });
 }
 
 // --- numbers and words ---
 
-void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical) {
-    if (!unit || !layers().effectGroup) return;
+void Damage::numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical) {
+    if (!unit || !v_.layers().effectGroup) return;
     platform::Color colour{255, 255, 255, 255};
     if (n < 0) {
         colour = {70, 255, 95, 255};
@@ -340,47 +354,48 @@ void ModeGame::numEffFunc(const UnitPtr& unit, double n, const std::string& kind
     } else if (kind == "STRONG") {
         colour = {170, 135, 255, 255};
     }
-    auto group = layers().effectGroup->newGroup();
+    auto group = v_.layers().effectGroup->newGroup();
     NumStyle style;
     style.prefix = "damage_";
     style.spacing = critical ? 39 : 26;
     style.scale = critical ? 1.5 : 1;
     style.rgba = colour;
-    drawNumOld(env(), *group, std::abs(n), 0, 0, NumAlign::Center, style);
-    const double y = unit->y - static_cast<double>(rng().intIn(5, 40));
+    drawNumOld(v_.game.drawEnv(), *group, std::abs(n), 0, 0, NumAlign::Center, style);
+    const double y = unit->y - static_cast<double>(v_.rng().intIn(5, 40));
     group->x = unit->x;
     group->y = y + 20;
     group->xScale = group->yScale = 0.5;
     group->alpha = 0;
     const double drift = unit->type == UnitType::enemy ? 10 : -10;
-    visit().to(group, tween({{"y", y}, {"alpha", 1}}, 200, 0, Easing::Linear,
-                            [this, w = platform::WeakObject(group), drift] {
-                                if (auto g = w.lock(); g && g->exists())
-                                    visit().to(g, tween({{"x", g->x + drift}, {"alpha", 0}}, 300,
-                                                        400, Easing::InExpo, remover(g)));
-                            }));
+    v_.visit().to(group, tween({{"y", y}, {"alpha", 1}}, 200, 0, Easing::Linear,
+                               [this, w = platform::WeakObject(group), drift] {
+                                   if (auto g = w.lock(); g && g->exists())
+                                       v_.visit().to(
+                                           g, tween({{"x", g->x + drift}, {"alpha", 0}}, 300, 400,
+                                                    Easing::InExpo, remover(g)));
+                               }));
 }
 
-void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit,
-                            double holdMs, bool lockUnit, std::function<void()> onDone) {
-    if (!unit || words.empty() || !ui().wordGroup) {
+void Damage::wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit, double holdMs,
+                          bool lockUnit, std::function<void()> onDone) {
+    if (!unit || words.empty() || !v_.ui().wordGroup) {
         if (onDone) onDone();
         return;
     }
     const std::string& text = words.size() == 1
                                   ? words.front()
-                                  : words[static_cast<std::size_t>(
-                                        rng().intIn(0, static_cast<long long>(words.size()) - 1))];
-    const double mapY = layers().mapBaseGroup ? layers().mapBaseGroup->y : 0;
-    auto plate = ui().wordGroup->newGroup();
-    auto label =
-        drawText(env(), text, 0, 0, 12, platform::Color{255, 255, 255, 255}, TextStyle::Full);
-    auto base = setImage(env(), *plate, "image/battle/word_base.png");
+                                  : words[static_cast<std::size_t>(v_.rng().intIn(
+                                        0, static_cast<long long>(words.size()) - 1))];
+    const double mapY = v_.layers().mapBaseGroup ? v_.layers().mapBaseGroup->y : 0;
+    auto plate = v_.ui().wordGroup->newGroup();
+    auto label = drawText(v_.game.drawEnv(), text, 0, 0, 12, platform::Color{255, 255, 255, 255},
+                          TextStyle::Full);
+    auto base = setImage(v_.game.drawEnv(), *plate, "image/battle/word_base.png");
     base->setSize(label->contentWidth() + 20, label->contentHeight() + 5);
     base->alpha = 0.75;
     plate->insert(label);
     double x = unit->x;
-    double y = unit->y + mapY + 15 + static_cast<double>(rng().intIn(-25, 25));
+    double y = unit->y + mapY + 15 + static_cast<double>(v_.rng().intIn(-25, 25));
     const double halfW = base->contentWidth() / 2;
     const double halfH = base->contentHeight() / 2;
     if (x + halfW >= 315) {
@@ -398,9 +413,10 @@ void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr
     plate->y = unit->y + mapY;
     plate->xScale = plate->yScale = 0.5;
     plate->alpha = 0;
-    visit().to(plate, tween({{"x", x}, {"y", y}, {"xScale", 1}, {"yScale", 1}, {"alpha", 1}}, 200));
-    visit().to(plate,
-               tween({{"alpha", 0}}, kLastWordsFadeMs, holdMs, Easing::Linear, remover(plate)));
+    v_.visit().to(plate,
+                  tween({{"x", x}, {"y", y}, {"xScale", 1}, {"yScale", 1}, {"alpha", 1}}, 200));
+    v_.visit().to(plate,
+                  tween({{"alpha", 0}}, kLastWordsFadeMs, holdMs, Easing::Linear, remover(plate)));
     // The flag and the caller's step hang on the clock: a plate removed early must not leave
     // the unit marked moving.
     std::weak_ptr<BattleUnit> weak = unit;
@@ -412,41 +428,41 @@ void ModeGame::wordViewFunc(const std::vector<std::string>& words, const UnitPtr
 
 // --- presentations ---
 
-void ModeGame::smokePuff(const BattleUnit& victim) {
-    if (!layers().effectGroup) return;
-    auto smoke = setImage(env(), *layers().effectGroup, "image/battle/smoke.png");
+void Damage::smokePuff(const BattleUnit& victim) {
+    if (!v_.layers().effectGroup) return;
+    auto smoke = setImage(v_.game.drawEnv(), *v_.layers().effectGroup, "image/battle/smoke.png");
     smoke->setSize(victim.img ? victim.img->contentWidth() : kGrid,
                    victim.img ? victim.img->contentHeight() : kGrid);
     smoke->x = victim.x;
     smoke->y = victim.y;
     smoke->alpha = 0.8;
-    visit().to(smoke, tween({{"xScale", 1.5}, {"yScale", 1.5}, {"alpha", 0}}, 600, 0,
-                            Easing::Linear, remover(smoke)));
+    v_.visit().to(smoke, tween({{"xScale", 1.5}, {"yScale", 1.5}, {"alpha", 0}}, 600, 0,
+                               Easing::Linear, remover(smoke)));
 }
 
-void ModeGame::screenShake() {
-    if (!layers().mapBaseGroup) return;
-    if (screen_->shake) game.platform.tweens().cancel(screen_->shake);
-    const double restY = mapScrollY(state().bottomLine);
-    layers().mapBaseGroup->x = 0;
-    layers().mapBaseGroup->y = restY;
-    screen_->shake =
-        visit().to(layers().mapBaseGroup,
-                   tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
-                       if (layers().mapBaseGroup)
-                           screen_->shake = visit().to(layers().mapBaseGroup,
-                                                       tween({{"x", 0}, {"y", restY}}, 50));
-                   }));
+void Damage::screenShake() {
+    if (!v_.layers().mapBaseGroup) return;
+    if (shake_) v_.game.platform.tweens().cancel(shake_);
+    const double restY = mapScrollY(v_.state().bottomLine);
+    v_.layers().mapBaseGroup->x = 0;
+    v_.layers().mapBaseGroup->y = restY;
+    shake_ =
+        v_.visit().to(v_.layers().mapBaseGroup,
+                      tween({{"x", 3}, {"y", restY + 3}}, 50, 0, Easing::Linear, [this, restY] {
+                          if (v_.layers().mapBaseGroup)
+                              shake_ = v_.visit().to(v_.layers().mapBaseGroup,
+                                                     tween({{"x", 0}, {"y", restY}}, 50));
+                      }));
 }
 
-void ModeGame::shards(platform::Point centre, bool large) {
-    if (!layers().effectGroup) return;
+void Damage::shards(platform::Point centre, bool large) {
+    if (!v_.layers().effectGroup) return;
     static constexpr std::array<int, 4> images{2, 3, 1, 4};
     static constexpr std::array<platform::Point, 4> offsets{
         platform::Point{-12.75, -12.75}, platform::Point{12.75, -12.75},
         platform::Point{-12.75, 12.75}, platform::Point{12.75, 12.75}};
     for (std::size_t i = 0; i < images.size(); ++i) {
-        auto shard = setImage(env(), *layers().effectGroup,
+        auto shard = setImage(v_.game.drawEnv(), *v_.layers().effectGroup,
                               "image/battle/piece_break_" + std::to_string(images[i]) + ".png");
         shard->toBack();
         const platform::Point d = offsets[i];
@@ -454,34 +470,35 @@ void ModeGame::shards(platform::Point centre, bool large) {
             // The boss's burst: from its point plus the offset, twice as far again.
             shard->x = centre.x + d.x;
             shard->y = centre.y + d.y;
-            visit().to(shard, tween({{"x", shard->x + 2 * d.x}, {"y", shard->y + 2 * d.y}}, 300, 0,
-                                    Easing::OutQuad, remover(shard)));
+            v_.visit().to(shard, tween({{"x", shard->x + 2 * d.x}, {"y", shard->y + 2 * d.y}}, 300,
+                                       0, Easing::OutQuad, remover(shard)));
             continue;
         }
         shard->xScale = shard->yScale = 0.5;
         shard->x = centre.x;
         shard->y = centre.y;
-        visit().to(
+        v_.visit().to(
             shard,
-            tween({{"x", centre.x + d.x / 2}, {"y", centre.y + d.y / 2}}, 300, 0, Easing::OutQuad,
-                  [this, shard = platform::WeakObject(shard)] {
-                      if (auto o = shard.lock(); o && o->exists())
-                          visit().to(o, tween({{"alpha", 0}}, 200, 0, Easing::Linear, remover(o)));
-                  }));
+            tween(
+                {{"x", centre.x + d.x / 2}, {"y", centre.y + d.y / 2}}, 300, 0, Easing::OutQuad,
+                [this, shard = platform::WeakObject(shard)] {
+                    if (auto o = shard.lock(); o && o->exists())
+                        v_.visit().to(o, tween({{"alpha", 0}}, 200, 0, Easing::Linear, remover(o)));
+                }));
     }
 }
 
-void ModeGame::unitDrop(const BattleUnit& enemy) {
-    if (!ui().screenGroup) return;
+void Damage::unitDrop(const BattleUnit& enemy) {
+    if (!v_.ui().screenGroup) return;
     const CharaRecord chara = lookupCharaData(enemy.no);
-    auto piece = makeDropPiece(env(), chara.atb, chara.rare);
-    ui().screenGroup->insert(piece);
-    const double y = enemy.y + (layers().mapBaseGroup ? layers().mapBaseGroup->y : 0);
+    auto piece = makeDropPiece(v_.game.drawEnv(), chara.atb, chara.rare);
+    v_.ui().screenGroup->insert(piece);
+    const double y = enemy.y + (v_.layers().mapBaseGroup ? v_.layers().mapBaseGroup->y : 0);
     piece->x = enemy.x;
     piece->y = y;
     piece->xScale = piece->yScale = 0.5;
     piece->alpha = 0;
-    visit().to(piece, tween({{"alpha", 1}, {"rotation", 720}}, 500));
+    v_.visit().to(piece, tween({{"alpha", 1}, {"rotation", 720}}, 500));
     // The hop, one leg after the other (each goes on only while the piece is there), then the
     // flight to the counter.
     struct Leg {
@@ -494,39 +511,40 @@ void ModeGame::unitDrop(const BattleUnit& enemy) {
                                   Leg{y, 250, Easing::Linear}};
     std::function<void()> next = [this, piece = platform::WeakObject(piece)] {
         if (auto o = piece.lock(); o && o->exists()) {
-            visit().to(o, tween({{"x", 40}, {"xScale", 0.15}, {"yScale", 0.15}}, 500));
-            visit().to(o, tween({{"y", 20}}, 500, 0, Easing::InCirc, remover(o)));
+            v_.visit().to(o, tween({{"x", 40}, {"xScale", 0.15}, {"yScale", 0.15}}, 500));
+            v_.visit().to(o, tween({{"y", 20}}, 500, 0, Easing::InCirc, remover(o)));
         }
     };
     for (auto leg = legs.rbegin(); leg != legs.rend(); ++leg) {
         next = [this, piece = platform::WeakObject(piece), leg = *leg, next] {
             if (auto o = piece.lock(); o && o->exists())
-                visit().to(o, tween({{"y", leg.y}}, leg.ms, 0, leg.easing, next));
+                v_.visit().to(o, tween({{"y", leg.y}}, leg.ms, 0, leg.easing, next));
         };
     }
     next();
 }
 
-void ModeGame::pieceFound(CellPos at) {
-    const MapCell* c = cell(at);
-    if (!c || !layers().effectGroup) return;
-    auto piece = setImage(env(), *layers().effectGroup, "image/battle/piece.png");
+void Damage::pieceFound(CellPos at) {
+    const MapCell* c = v_.cell(at);
+    if (!c || !v_.layers().effectGroup) return;
+    auto piece = setImage(v_.game.drawEnv(), *v_.layers().effectGroup, "image/battle/piece.png");
     piece->xScale = piece->yScale = 0.25;
     piece->x = c->x;
     piece->y = c->y;
     const platform::WeakObject weak = piece;
     const auto fade = [this, weak] {
         if (auto o = weak.lock(); o && o->exists())
-            visit().to(o, tween({{"alpha", 0}}, 300, 0, Easing::OutQuad, remover(o)));
+            v_.visit().to(o, tween({{"alpha", 0}}, 300, 0, Easing::OutQuad, remover(o)));
     };
     const auto spin = [this, weak, fade] {
         if (auto o = weak.lock(); o && o->exists()) {
-            game.sound.play("sound/piece.wav");
-            visit().to(o, tween({{"rotation", o->rotation + 720}}, 300, 0, Easing::Linear, fade));
+            v_.game.sound.play("sound/piece.wav");
+            v_.visit().to(o,
+                          tween({{"rotation", o->rotation + 720}}, 300, 0, Easing::Linear, fade));
         }
     };
-    visit().to(piece, tween({{"xScale", 0.5}, {"yScale", 0.5}, {"y", c->y - 30}}, 300, 0,
-                            Easing::OutQuad, spin));
+    v_.visit().to(piece, tween({{"xScale", 0.5}, {"yScale", 0.5}, {"y", c->y - 30}}, 300, 0,
+                               Easing::OutQuad, spin));
 }
 
 }  // namespace game

@@ -100,7 +100,7 @@ void ModeGame::openReviveWindow(const UnitPtr& unit) {
     if (state().gold >= cost) {
         Push(game, ok,
              [this, cost, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
-                 addGold(-cost);
+                 controls().addGold(-cost);
                  ui().popGroup->removeAll();
                  reviveFunc(w.lock(), 1, [this] {
                      if (ui().popGroup) ui().popGroup->alpha = 1;
@@ -164,31 +164,32 @@ void ModeGame::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void
         if (onDone) onDone();
         return;
     }
-    reviveEffFunc(unit->x, unit->y,
-                  [this, w = std::weak_ptr<BattleUnit>(unit), hpRate, onDone = std::move(onDone)] {
-                      auto u = w.lock();
-                      if (u && u->exists() && u->hp <= 0) {
-                          u->hp = u->maxhp * hpRate;
-                          if (u->deadImage) u->deadImage->removeSelf();
-                          u->deadImage = nullptr;
-                          showAgain(*u);
-                          // It always holds a cell again: its own when free and allowed, else the
-                          // nearest allowed one (a boss's entry empties the cells of downed units).
-                          const CellPos at = cellOf(*u);
-                          MapCell* c = cell(at);
-                          if (c && c->obj == u && at.row < state().bottomLine) {
-                              // still its own
-                          } else {
-                              pointaDelete(u->id());
-                              if (c && allowedCell(*u, at.col, at.row)) {
-                                  c->obj = u;
-                              } else if (!relocate(u, at.col, at.row, std::nullopt)) {
-                                  platform::logWarn("battle: a revived unit finds no free cell");
-                              }
-                          }
-                      }
-                      if (onDone) onDone();
-                  });
+    reviveEffFunc(
+        unit->x, unit->y,
+        [this, w = std::weak_ptr<BattleUnit>(unit), hpRate, onDone = std::move(onDone)] {
+            auto u = w.lock();
+            if (u && u->exists() && u->hp <= 0) {
+                u->hp = u->maxhp * hpRate;
+                if (u->deadImage) u->deadImage->removeSelf();
+                u->deadImage = nullptr;
+                showAgain(*u);
+                // It always holds a cell again: its own when free and allowed, else the
+                // nearest allowed one (a boss's entry empties the cells of downed units).
+                const CellPos at = cellOf(*u);
+                MapCell* c = cell(at);
+                if (c && c->obj == u && at.row < state().bottomLine) {
+                    // still its own
+                } else {
+                    targets().pointaDelete(u->id());
+                    if (c && displacement().allowedCell(*u, at.col, at.row)) {
+                        c->obj = u;
+                    } else if (!displacement().relocate(u, at.col, at.row, std::nullopt)) {
+                        platform::logWarn("battle: a revived unit finds no free cell");
+                    }
+                }
+            }
+            if (onDone) onDone();
+        });
 }
 
 bool ModeGame::enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone) {

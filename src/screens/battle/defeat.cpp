@@ -82,7 +82,7 @@ void drawContinueText(ModeGame& v) {
 }
 
 void sendBossHome(ModeGame& v, UnitPtr boss) {
-    const CellPos at = v.getBossMainObj(v.cellOf(*boss).col, v.cellOf(*boss).row);
+    const CellPos at = v.displacement().getBossMainObj(v.cellOf(*boss).col, v.cellOf(*boss).row);
     if (at.col == 0) return;
     v.bossMapFunc("del", at.col, at.row, boss);
     const MapCell* home = v.cell(boss->dx, boss->dy);
@@ -102,7 +102,7 @@ void sendBossHome(ModeGame& v, UnitPtr boss) {
             for (const CellPos& p : body) {
                 const MapCell* cell = v.cell(p);
                 if (cell && cell->obj && cell->obj != boss)
-                    pushed = v.pushing(boss->id(), p.col, p.row) || pushed;
+                    pushed = v.displacement().pushing(boss->id(), p.col, p.row) || pushed;
             }
             if (!pushed) break;
         }
@@ -118,9 +118,9 @@ void walkIn(ModeGame& v, const UnitPtr& u, int slot) {
     const double wait = slot * 200 + 50 * static_cast<double>(v.draw(1, 4));
     v.visit().delay(wait, [&v, u, restY] {
         if (!u->exists()) return;
-        v.setStep(u);
+        v.party().setStep(u);
         v.visit().to(u, tween({{"y", restY}}, 1000, 0, platform::Easing::Linear, [&v, u] {
-                         if (u->exists()) v.stopStep(u);
+                         if (u->exists()) v.party().stopStep(u);
                      }));
     });
 }

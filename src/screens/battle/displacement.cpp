@@ -1,4 +1,4 @@
-// Moving a unit out of a cell another must take, and finding a boss's body.
+#include "screens/battle/displacement.h"
 
 #include <utility>
 
@@ -28,21 +28,22 @@ CellPos quarterCell(int quarter, int n, int i) {
 
 }  // namespace
 
-bool BattleScreen::allowedCell(const BattleUnit& unit, int col, int row) const {
-    if (!gridCheck(col, row) || cell(col, row)->obj || row >= state().bottomLine) return false;
+bool Displacement::allowedCell(const BattleUnit& unit, int col, int row) const {
+    if (!v_.gridCheck(col, row) || v_.cell(col, row)->obj || row >= v_.state().bottomLine)
+        return false;
     if (unit.isParty() && !checkSkillOfChara(unit, "frontLine"))
-        return row > state().bottomLine - 5;
+        return row > v_.state().bottomLine - 5;
     return true;
 }
 
-std::optional<CellPos> BattleScreen::searchFreeCell(const BattleUnit& unit, int col, int row) {
-    const int lastRing = rows() + 4;
+std::optional<CellPos> Displacement::searchFreeCell(const BattleUnit& unit, int col, int row) {
+    const int lastRing = v_.rows() + 4;
     for (int n = 1; n <= lastRing; ++n) {
         std::array<int, 4> order{0, 1, 2, 3};
         if (quarterOrder) {
             order = quarterOrder();
         } else {
-            for (int i = 3; i > 0; --i) std::swap(order[i], order[rng().intIn(0, i)]);
+            for (int i = 3; i > 0; --i) std::swap(order[i], order[v_.rng().intIn(0, i)]);
         }
         for (int q : order) {
             for (int i = 0; i < n; ++i) {
@@ -55,31 +56,31 @@ std::optional<CellPos> BattleScreen::searchFreeCell(const BattleUnit& unit, int 
     return std::nullopt;
 }
 
-void BattleScreen::slideTo(const UnitPtr& unit, CellPos to, std::optional<double> delay) {
-    MapCell& c = *cell(to);
-    pointaDelete(unit->id());
+void Displacement::slideTo(const UnitPtr& unit, CellPos to, std::optional<double> delay) {
+    MapCell& c = *v_.cell(to);
+    v_.targets().pointaDelete(unit->id());
     c.obj = unit;
     unit->move = true;
     platform::TweenParams slide;
     slide.props = {{"x", c.x}, {"y", c.y}};
     slide.time = kSlideMs;
     slide.delay = delay.value_or(0);
-    game.platform.tweens().to(unit, slide);
+    v_.game.platform.tweens().to(unit, slide);
     std::weak_ptr<BattleUnit> weak = unit;
-    after(slide.delay + kSlideMs, [weak] {
+    v_.visit().delay(slide.delay + kSlideMs, [weak] {
         if (auto u = weak.lock(); u && u->exists()) u->move = false;
     });
 }
 
-bool BattleScreen::relocate(const UnitPtr& unit, int col, int row, std::optional<double> delay) {
+bool Displacement::relocate(const UnitPtr& unit, int col, int row, std::optional<double> delay) {
     const auto to = searchFreeCell(*unit, col, row);
     if (!to) return false;
     slideTo(unit, *to, delay);
     return true;
 }
 
-bool BattleScreen::pushing(const UnitId& unit, int col, int row, std::optional<double> delay) {
-    MapCell* c = cell(col, row);
+bool Displacement::pushing(const UnitId& unit, int col, int row, std::optional<double> delay) {
+    MapCell* c = v_.cell(col, row);
     if (!c || !c->obj || c->obj->id() == unit) return false;
     if (c->obj->type == UnitType::boss) return true;
     const UnitPtr occupant = std::move(c->obj);
@@ -89,14 +90,14 @@ bool BattleScreen::pushing(const UnitId& unit, int col, int row, std::optional<d
     return false;
 }
 
-bool BattleScreen::pushing(const BattleUnit& unit, std::optional<double> delay) {
-    const CellPos p = cellOf(unit);
+bool Displacement::pushing(const BattleUnit& unit, std::optional<double> delay) {
+    const CellPos p = v_.cellOf(unit);
     return pushing(unit.id(), p.col, p.row, delay);
 }
 
-CellPos BattleScreen::getBossMainObj(int col, int row) const {
+CellPos Displacement::getBossMainObj(int col, int row) const {
     const auto bossAt = [&](int c, int r) {
-        const MapCell* m = cell(c, r);
+        const MapCell* m = v_.cell(c, r);
         return m && m->obj && m->obj->type == UnitType::boss;
     };
     const auto bodyAt = [&](int c, int r) {

@@ -49,7 +49,7 @@ void ModeGame::enemyMove() {
     const auto shown = [](const UnitPtr& u) { return u && u->exists(); };
     const auto inRange = [this](int col, int row, const BattleUnit& u) {
         UnitList list;
-        return !enemyRangeFunc(col, row, u, list).empty();
+        return !targets().enemyRangeFunc(col, row, u, list).empty();
     };
     const auto targeted = [&plans](CellPos p) {
         for (const auto& [i, plan] : plans)
@@ -69,7 +69,7 @@ void ModeGame::enemyMove() {
     }
 
     const auto tryApproach = [&](const BattleUnit& unit, CellPos at) -> std::optional<CellPos> {
-        if (hasFrontLine(unit) && draw(1, 3) == 1) {
+        if (party().hasFrontLine(unit) && draw(1, 3) == 1) {
             const bool reverse = draw(1, 2) == 1;
             for (int ci = 0; ci < kGridColumns; ++ci) {
                 const int col = reverse ? kGridColumns - ci : ci + 1;
@@ -118,8 +118,8 @@ void ModeGame::enemyMove() {
                     if (!gridCheck(p.col, p.row) || p.row < state().bottomLine - 8) continue;
                     UnitList fellows;
                     if (unit.skillRange[s])
-                        checkSkillRangeFunc(UnitType::enemy, p.col, p.row, unit,
-                                            *unit.skillRange[s], fellows);
+                        targets().checkSkillRangeFunc(UnitType::enemy, p.col, p.row, unit,
+                                                      *unit.skillRange[s], fellows);
                     if (!fellows.empty() && !targeted(p) && emptyOrEnemy(p)) return p;
                     if (at.row == state().bottomLine && p.row < at.row && !targeted(p) &&
                         emptyOrEnemy(p))
@@ -151,7 +151,7 @@ void ModeGame::enemyMove() {
         for (const auto& [index, unit] : state().enemyData) {
             if (!shown(unit)) continue;
             const CellPos at = planCell(*unit);
-            if (!plans.count(index) && unit->hp > 0 && !ModeGame::immobile(*unit) &&
+            if (!plans.count(index) && unit->hp > 0 && !PartyMovement::immobile(*unit) &&
                 unit->type == UnitType::enemy) {
                 std::optional<CellPos> to = tryApproach(*unit, at);
                 if (!to) to = trySupport(*unit, at);
@@ -181,7 +181,7 @@ void ModeGame::enemyMove() {
     for (const auto& [i, p] : plans) allStop = allStop && p.kind == PlanCase::Stop;
     const double d = allStop ? 10 : 300;
     for (const auto& [index, unit] : state().enemyData) {
-        if (!shown(unit) || unit->hp <= 0 || ModeGame::immobile(*unit)) continue;
+        if (!shown(unit) || unit->hp <= 0 || PartyMovement::immobile(*unit)) continue;
         unit->toFront();
         const auto it = plans.find(index);
         if (it == plans.end() || it->second.kind != PlanCase::Move) continue;

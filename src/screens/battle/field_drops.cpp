@@ -96,7 +96,7 @@ bool getGold(ModeGame& v, const PilePtr& pile, TouchPhase phase) {
     }
     v.game.sound.play("sound/gold.wav");
     v.items().makeGetNumEff(pile->qty, obj->x, obj->y);
-    v.addGold(pile->qty);
+    v.controls().addGold(pile->qty);
     pile->qty = 0;
     if (v.layers().effectGroup) v.layers().effectGroup->insert(obj);
     v.visit().to(obj, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 0}}, 200));
@@ -118,7 +118,7 @@ bool getPortion(ModeGame& v, const UnitPtr& unit, const ItemPtr& item) {
         v.visit().to(item->obj, tween({{"xScale", 1}, {"yScale", 1}, {"alpha", 0}}, 200));
         removeAfter(v, item->obj, 200);
     }
-    v.healEffect(unit);
+    v.cues().healEffect(unit);
     return true;
 }
 

@@ -49,16 +49,7 @@ struct ScreenScratch {
 struct ModeGameVisit {
     ScreenLayers ui;
     ScreenScratch scratch;
-    platform::TweenHandle shake;
-    // The range overlays' cycle: the unit shown, its overlay (0 the attack's) and next step.
-    UnitPtr rangeUnit;
-    int rangePhase = 0;
-    platform::TimerHandle rangeTimer;
-    std::map<const BattleUnit*, platform::TweenHandle> hops;
-    std::map<const BattleUnit*, double> restY;
-    UnitPtr tapArmed;
     platform::TweenHandle bottomButtonDown;
-    std::vector<platform::ObjectPtr> spTexts;  // the special bar's name, description, close
 };
 
 // The skill range files, made before the field that reads them.
@@ -85,43 +76,11 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     bool hasOnSystem() const override { return true; }
     void onSystem(platform::SystemEventType type) override;
 
-    // --- set-up and controls ---
-    int addGold(int n);
-    void viewUpdate();
-    void buttonPushEff(const platform::ObjectPtr& at, std::string_view name);
-    void buttonEff();
-    void setSpButton(std::string_view kind);
-    void openPauseMenu();
-    void closePauseMenu();
-    // The special button: acts only when the selected unit's special can be fired.
-    void tapSpecial();
-
     // --- turn cycle ---
     void changeTurn(BattlePhase next, double delay = kDefaultTurnDelay);
     // True while a delayed changeTurn has not run yet.
     bool turnPending() const { return state().turnPending; }
     int turnLimit() const;
-
-    // --- stage ---
-    void loadStage();
-    void startStage();
-    void story(int n);
-    // Places the party; a post's "startGauge" (the test entry's) fills every gauge to it, its
-    // "startField" lays gold and items.
-    void placeParty();
-
-    // --- party ---
-    void allMove(const std::string& direction);
-    void setCursor(int col, int row);
-    void setStep(const UnitPtr& unit);
-    void stopStep(const UnitPtr& unit);
-    void charaStartMove();
-    bool hasFrontLine(const BattleUnit& unit) const;
-    // Confined or Stranded: it keeps its cell.
-    static bool immobile(const BattleUnit& unit);
-    // The first row a party unit may stand on when the field does not scroll.
-    int frontRow(const BattleUnit& unit) const;
-    void pickUp(const UnitPtr& unit, double time);
 
     // --- enemies ---
     void enemyMove();
@@ -131,14 +90,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     std::function<long long(long long, long long)> scriptedDraw;
     // The cell a unit plans from: the lower-left cell of the boss's body.
     CellPos planCell(const BattleUnit& unit) const;
-    void selectFoe(const UnitPtr& unit, double x, double y);
-    void setStatusViewEnemy(const UnitPtr& unit);
-    void armCardTap(const UnitPtr& unit);
-    void statusViewEnemy(const UnitPtr& unit);
-    void statusView(const UnitPtr& unit);
-    // Shows the range overlays of the unit in turn, 500 ms each; nothing stops the display.
-    void rangeImageView(const UnitPtr& unit);
-    bool attackOverlayShowing(const UnitPtr& unit) const;
 
     // --- the screen's collaborators ---
     FieldItems& items() { return *parts_.items; }
@@ -150,6 +101,12 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     BossEntry& bossEntry() { return *parts_.boss; }
     SpecialMoves& specials() { return *parts_.specials; }
     BattlePanels& panels() { return *parts_.panels; }
+    PartyMovement& party() { return *parts_.party; }
+    const PartyMovement& party() const { return *parts_.party; }
+    Damage& damage() { return *parts_.damage; }
+    EffectCues& cues() { return *parts_.cues; }
+    BattleControls& controls() { return *parts_.controls; }
+    StageLoading& stageLoading() { return *parts_.stage; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -159,13 +116,12 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
 
     // --- damage ---
     void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
-                    std::string_view strikeMode) override;
-    void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) override;
-    // A floating number over the unit; a negative n is healing.
-    void numEffFunc(const UnitPtr& unit, double n, const std::string& kind, bool critical);
-    // A speech plate with one of the words; lockUnit keeps the unit moving until it has gone.
-    void wordViewFunc(const std::vector<std::string>& words, const UnitPtr& unit, double holdMs,
-                      bool lockUnit, std::function<void()> onDone);
+                    std::string_view strikeMode) override {
+        damage().damageFunc(std::move(target), std::move(attacker), power, atb, strikeMode);
+    }
+    void damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_view strikeMode) override {
+        damage().damageSendFunc(std::move(attacker), std::move(target), strikeMode);
+    }
 
     // --- deaths, revive and the special gauge ---
     void addSP(const UnitPtr& unit, double n);
@@ -187,69 +143,15 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
                    std::optional<double> plus) override;
     void showCue(const std::string& cue, const UnitPtr& unit) override;
 
-    // --- effect cues ---
-    void healEffect(const UnitPtr& unit);
-    void supportEffect(const UnitPtr& unit);
-    void supportSkillEffect(const UnitPtr& unit);
-    void shieldSkillEffect(const UnitPtr& unit);
-    void skillEffect(const UnitPtr& unit);
-    void missEffect(const UnitPtr& unit);
-
     // The move bar's resting y.
     static constexpr double kBarY = 455;
 
   private:
-    void buildControls();
-    // A veil that takes every touch, over the layer's other children.
-    void veil(platform::Group& layer);
-    // A yes/no window in popBGroup; no closes it.
-    void confirm(const std::string& title, const std::string& body, std::function<void()> onYes);
-    // Fades the object in, holds it, then moves it to `out` while fading and removes it.
-    void fadeInOut(const platform::ObjectPtr& obj, double inMs, double holdMs, double outMs,
-                   std::map<std::string, double> out);
-    void buildCounters();
-    void drawCounter(const std::string& name, const std::string& text, double x);
     void turnStep(BattlePhase next);
     void cleanBottomRow();
     void openInput();
-    void onStageRow(const HttpResult& r);
-    // Why a quest or score-battle stage just built cannot be fought (its lists are not JSON,
-    // or it holds nothing to defeat); empty when it can.
-    std::string unreadableStage() const;
-    void dragTo(double x, double y);
-    void drop();
-    void releaseAt(const UnitPtr& unit, CellPos at, double ms, std::function<void()> then);
-    void walkTo(const UnitPtr& unit, CellPos to, double ms);
-    std::string areaLabel() const;
-    std::string stageLabel() const;
-    void storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
-                      bool upper);
 
-    // damage
-    struct Strike;
-    void hurt(const Strike& s);
-    void killed(const Strike& s);
-    void removal(const Strike& s);
-    void removeParty(const Strike& s);
-    void removeEnemy(const Strike& s);
-    void removeBlock(const Strike& s);
-    void removeBoss(const Strike& s);
-    // Walks the unit's skills of the trigger list's kinds: (kind, skill number).
-    void eachHook(const char* trigger, const UnitPtr& unit,
-                  const std::function<void(const std::string&, int)>& fn);
-    void smokePuff(const BattleUnit& victim);
-    void screenShake();
-    // Four shards burst from the point; large ones for the boss.
-    void shards(platform::Point centre, bool large);
-    void unitDrop(const BattleUnit& enemy);
-    void pieceFound(CellPos at);
-    void endStates(BattleUnit& unit);
     void openReviveWindow(const UnitPtr& unit);
-    // A cue group inside the unit in the given field, replacing the one still there.
-    std::shared_ptr<platform::Group> newCue(BattleUnit& unit,
-                                            std::shared_ptr<platform::Group> BattleUnit::*field);
-    std::shared_ptr<platform::Emitter> cueEmitter(platform::Group& group, const std::string& pex);
-    std::map<std::string, std::shared_ptr<const platform::EmitterParams>> emitters_;
 
     BattleParts parts_;
     std::optional<ModeGameVisit> screen_;

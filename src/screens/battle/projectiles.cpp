@@ -1,11 +1,11 @@
-// Shots that fly in a straight line and strike what they pass over, and the trails and
-// particle sprays that follow a moving sprite.
+#include "screens/battle/projectiles.h"
 
 #include <cmath>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/game.h"
 #include "core/image_load.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -19,7 +19,11 @@ constexpr double kStepMs = 10;
 
 }  // namespace
 
-struct BattleScreen::Flight {
+void Projectiles::after(double ms, std::function<void()> fn) {
+    v_.visit().delay(ms, std::move(fn));
+}
+
+struct Projectiles::Flight {
     std::weak_ptr<BattleUnit> unit;
     UnitType unitType = UnitType::player;
     platform::ObjectPtr shot;
@@ -30,22 +34,22 @@ struct BattleScreen::Flight {
     ShotEnd onEnd;
 };
 
-void BattleScreen::linearMovement(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
-                                  double distance, double angle, double step,
-                                  std::string_view strikeMode, ShotEnd onEnd) {
+void Projectiles::linearMovement(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
+                                 double distance, double angle, double step,
+                                 std::string_view strikeMode, ShotEnd onEnd) {
     launchShot(unit, shot, pierce, distance, angle, step, strikeMode, std::nullopt,
                std::move(onEnd));
 }
 
-void BattleScreen::linearMovementAtb(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
-                                     double distance, double angle, double step,
-                                     std::string_view strikeMode, int atb, ShotEnd onEnd) {
+void Projectiles::linearMovementAtb(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
+                                    double distance, double angle, double step,
+                                    std::string_view strikeMode, int atb, ShotEnd onEnd) {
     launchShot(unit, shot, pierce, distance, angle, step, strikeMode, atb, std::move(onEnd));
 }
 
-void BattleScreen::launchShot(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
-                              double distance, double angle, double step,
-                              std::string_view strikeMode, std::optional<int> atb, ShotEnd onEnd) {
+void Projectiles::launchShot(BattleUnit& unit, const platform::ObjectPtr& shot, int pierce,
+                             double distance, double angle, double step,
+                             std::string_view strikeMode, std::optional<int> atb, ShotEnd onEnd) {
     if (!shot) return;
     auto f = std::make_shared<Flight>();
     f->unit = std::static_pointer_cast<BattleUnit>(unit.shared_from_this());
@@ -66,7 +70,7 @@ void BattleScreen::launchShot(BattleUnit& unit, const platform::ObjectPtr& shot,
     after(kStepMs, [this, f] { flightStep(f); });
 }
 
-void BattleScreen::flightStep(const std::shared_ptr<Flight>& f) {
+void Projectiles::flightStep(const std::shared_ptr<Flight>& f) {
     platform::DisplayObject& shot = *f->shot;
     const UnitPtr unit = f->unit.lock();
     const auto end = [&] {
@@ -82,8 +86,8 @@ void BattleScreen::flightStep(const std::shared_ptr<Flight>& f) {
     shot.y += f->stepY;
     const double mx = shot.vars.value("masterX", 0.0) + shot.x;
     const double my = shot.vars.value("masterY", 0.0) + shot.y;
-    const CellPos at = calcXY(mx, my);
-    if (const MapCell* c = cell(at)) {
+    const CellPos at = v_.calcXY(mx, my);
+    if (const MapCell* c = v_.cell(at)) {
         const UnitPtr target = c->obj;
         if (target && target->type != f->unitType && target->hp > 0) {
             const std::string key =
@@ -93,9 +97,9 @@ void BattleScreen::flightStep(const std::shared_ptr<Flight>& f) {
                 hits[key] = true;
                 shot.vars["hp"] = shot.vars.value("hp", 0) - 1;
                 if (f->atb) {
-                    damageFunc(target, unit, std::ceil(unit->attack), *f->atb, f->mode);
+                    v_.damageFunc(target, unit, std::ceil(unit->attack), *f->atb, f->mode);
                 } else {
-                    damageSendFunc(unit, target, f->mode);
+                    v_.damageSendFunc(unit, target, f->mode);
                 }
             }
         }
@@ -108,10 +112,10 @@ void BattleScreen::flightStep(const std::shared_ptr<Flight>& f) {
     after(kStepMs, [this, f] { flightStep(f); });
 }
 
-void BattleScreen::shotStep(const std::weak_ptr<platform::DisplayObject>& sprite,
-                            const std::weak_ptr<platform::Group>& group,
-                            const std::function<void(const platform::DisplayObject&)>& emit,
-                            double period) {
+void Projectiles::shotStep(const std::weak_ptr<platform::DisplayObject>& sprite,
+                           const std::weak_ptr<platform::Group>& group,
+                           const std::function<void(const platform::DisplayObject&)>& emit,
+                           double period) {
     after(period, [this, sprite, group, emit, period] {
         const auto s = sprite.lock();
         const auto g = group.lock();
@@ -121,9 +125,9 @@ void BattleScreen::shotStep(const std::weak_ptr<platform::DisplayObject>& sprite
     });
 }
 
-void BattleScreen::setLocus(platform::Group& group, const platform::ObjectPtr& sprite,
-                            std::vector<std::string> images, double period,
-                            std::vector<platform::TweenParams> tweens) {
+void Projectiles::setLocus(platform::Group& group, const platform::ObjectPtr& sprite,
+                           std::vector<std::string> images, double period,
+                           std::vector<platform::TweenParams> tweens) {
     if (!sprite || images.empty() || tweens.empty()) return;
     sprite->vars["imageName"] = images;
     sprite->vars["trans"] = static_cast<int>(tweens.size());
@@ -131,9 +135,9 @@ void BattleScreen::setLocus(platform::Group& group, const platform::ObjectPtr& s
     const auto emit = [this, g, images = std::move(images),
                        tweens = std::move(tweens)](const platform::DisplayObject& s) {
         const auto pick = [this](std::size_t n) {
-            return static_cast<std::size_t>(rng().intIn(0, static_cast<long long>(n) - 1));
+            return static_cast<std::size_t>(v_.rng().intIn(0, static_cast<long long>(n) - 1));
         };
-        auto copy = setImage(env(), *g, images[pick(images.size())]);
+        auto copy = setImage(v_.game.drawEnv(), *g, images[pick(images.size())]);
         copy->x = s.x;
         copy->y = s.y;
         copy->xScale = s.xScale;
@@ -142,7 +146,7 @@ void BattleScreen::setLocus(platform::Group& group, const platform::ObjectPtr& s
         platform::TweenParams tp = tweens[pick(tweens.size())];
         tp.onComplete = nullptr;
         const double life = tp.delay + tp.time;
-        visit().to(copy, tp);
+        v_.visit().to(copy, tp);
         after(life, [w = std::weak_ptr<platform::Image>(copy)] {
             if (auto o = w.lock(); o && o->exists()) o->removeSelf();
         });
@@ -152,9 +156,9 @@ void BattleScreen::setLocus(platform::Group& group, const platform::ObjectPtr& s
     shotStep(sprite, g, emit, period);
 }
 
-void BattleScreen::setParticle(platform::Group& group, const platform::ObjectPtr& sprite,
-                               std::vector<std::string> images, double period, double life,
-                               std::vector<int> spread, int rotation, double scale) {
+void Projectiles::setParticle(platform::Group& group, const platform::ObjectPtr& sprite,
+                              std::vector<std::string> images, double period, double life,
+                              std::vector<int> spread, int rotation, double scale) {
     if (!sprite || images.empty()) return;
     sprite->vars["particleImageName"] = images;
     auto g = std::static_pointer_cast<platform::Group>(group.shared_from_this());
@@ -163,8 +167,8 @@ void BattleScreen::setParticle(platform::Group& group, const platform::ObjectPtr
                   -(spread.empty() ? 0 : spread[0]), spread.empty() ? 0 : spread[0]};
     const auto emit = [this, g, images = std::move(images), life, spread, rotation,
                        scale](const platform::DisplayObject& s) {
-        platform::Random& r = rng();
-        auto p = setImage(env(), *g,
+        platform::Random& r = v_.rng();
+        auto p = setImage(v_.game.drawEnv(), *g,
                           images[static_cast<std::size_t>(
                               r.intIn(0, static_cast<long long>(images.size()) - 1))]);
         p->x = s.x;
@@ -178,7 +182,7 @@ void BattleScreen::setParticle(platform::Group& group, const platform::ObjectPtr
                     {"rotation", static_cast<double>(r.intIn(-rotation, rotation))},
                     {"alpha", 0}};
         tp.time = life;
-        visit().to(p, tp);
+        v_.visit().to(p, tp);
         after(life, [w = std::weak_ptr<platform::Image>(p)] {
             if (auto o = w.lock(); o && o->exists()) o->removeSelf();
         });

@@ -64,10 +64,10 @@ std::unique_ptr<SkillEngine> makeSkillEngine(ModeGame& screen) {
 void skillHeal(ModeGame& view, const UnitPtr& unit, double amount) {
     if (!unit) return;
     unit->hp += amount;
-    view.numEffFunc(unit, -amount, "", false);
+    view.damage().numEffFunc(unit, -amount, "", false);
     unit->hp = std::min(unit->hp, unit->maxhp);
     if (unit->hpGauge.fill) updateGauge(unit->hp, unit->maxhp, unit->hpGauge);
-    view.healEffect(unit);
+    view.cues().healEffect(unit);
 }
 
 bool stateActive(const BattleUnit& unit, const char* state) {

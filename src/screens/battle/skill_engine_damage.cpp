@@ -51,7 +51,7 @@ std::vector<double> slotFactors(ModeGame& v, const BattleUnit& holder, const std
         const auto& range = holder.skillRange[s + 1];
         if (!range) continue;
         UnitList found;
-        v.skillRangeFunc(type, at.col, at.row, &holder, *range, found);
+        v.targets().skillRangeFunc(type, at.col, at.row, &holder, *range, found);
         int n = 0;
         for (const UnitPtr& u : found)
             if (counts(*u)) ++n;
@@ -94,7 +94,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
             out.damage = std::ceil(out.damage * (0.8 + 0.2 * n));
             shown = true;
         }
-        if (shown) v.skillEffect(attacker);
+        if (shown) v.cues().skillEffect(attacker);
     } else if (kind == "Adversity") {
         if (attacker->hp < attacker->maxhp && attacker->maxhp > 0)
             out.damage = d + std::ceil(d * (attacker->maxhp - attacker->hp) / attacker->maxhp);
@@ -103,7 +103,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
         if ((c == "under" && attacker->speed > victim->speed) ||
             (c == "over" && attacker->speed < victim->speed)) {
             out.damage = std::ceil(d * r.attack.value_or(1));
-            v.skillEffect(attacker);
+            v.cues().skillEffect(attacker);
         }
     } else if (kind == "FollowAttack") {
         if (victim->hp < victim->maxhp && victim->maxhp > 0)
@@ -111,7 +111,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
     } else if (kind == "Killer") {
         if (r.atb && victim->atb == *r.atb) {
             out.damage = std::ceil(d * r.power);
-            v.skillEffect(attacker);
+            v.cues().skillEffect(attacker);
         }
     } else if (kind == "Impregnable") {
         if (!r.chara) return out;
@@ -126,18 +126,18 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
             shown = true;
         }
         if (shown) {
-            v.shieldSkillEffect(victim);
-            v.skillEffect(victim);
+            v.cues().shieldSkillEffect(victim);
+            v.cues().skillEffect(victim);
         }
     } else if (kind == "DamageReduction") {
         if (v.draw(1, 100) <= r.par.value_or(0)) {
             out.damage = d - std::ceil(d * r.power);
-            v.shieldSkillEffect(victim);
+            v.cues().shieldSkillEffect(victim);
         }
     } else if (kind == "AttributeHalf") {
         if (r.atb && atb == *r.atb) {
             out.damage = std::ceil(d * r.power);
-            v.shieldSkillEffect(victim);
+            v.cues().shieldSkillEffect(victim);
         }
     } else if (kind == "Absorption") {
         if (r.atb && atb == *r.atb) {
@@ -155,7 +155,7 @@ namespace {
 // The living ally below its maximum with the lowest hp, the first among equals.
 UnitPtr weakestAlly(ModeGame& v, const BattleUnit& unit) {
     UnitPtr best;
-    for (const UnitPtr& u : v.fellowAll(unit)) {
+    for (const UnitPtr& u : v.targets().fellowAll(unit)) {
         if (!u || !u->living() || u->hp >= u->maxhp) continue;
         if (!best || u->hp < best->hp) best = u;
     }
@@ -234,7 +234,7 @@ void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, cons
             v.damageFunc(struck, bare, power, atb, "avoid");
             if (push && struck->type != UnitType::block && struck->living()) {
                 const CellPos p = v.cellOf(*struck);
-                v.pushing(attacker->id(), p.col, p.row);
+                v.displacement().pushing(attacker->id(), p.col, p.row);
             }
         }
         attacker->move = false;
@@ -253,7 +253,7 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
                 spore->alpha = 0;
                 spore->x = victim->x;
                 spore->y = victim->y;
-                spore->rotation = v.getGridTarget(victim.get(), s.dx, s.dy).angle + 90;
+                spore->rotation = v.targets().getGridTarget(victim.get(), s.dx, s.dy).angle + 90;
                 v.visit().to(spore, tween({{"x", victim->x + s.dx * kGrid},
                                            {"y", victim->y + s.dy * kGrid},
                                            {"xScale", 0.75},
@@ -262,11 +262,11 @@ void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
                 v.visit().to(spore, tween({{"alpha", 1}}, 150));
                 v.visit().to(spore, tween({{"alpha", 0}}, 150, 350));
             }
-            const UnitPtr near = v.getRelativeTarget(victim.get(), s.dx, s.dy);
-            if (near && v.states().setPoison(near, 3, r.power)) v.skillEffect(near);
+            const UnitPtr near = v.targets().getRelativeTarget(victim.get(), s.dx, s.dy);
+            if (near && v.states().setPoison(near, 3, r.power)) v.cues().skillEffect(near);
         }
     }
-    v.skillEffect(victim);
+    v.cues().skillEffect(victim);
 }
 
 }  // namespace
@@ -282,7 +282,7 @@ void damaged(ModeGame& v, const std::string& kind, const UnitPtr& attacker, cons
         explosion(v, attacker, victim, r);
     } else if (kind == "DamageReflection") {
         v.damageSendFunc(attackRecord(std::ceil(d * 0.5)), attacker, "noavoid");
-        v.skillEffect(victim);
+        v.cues().skillEffect(victim);
     } else if (kind == "CounterRelease") {
         counterRelease(v, victim, r);
     }
@@ -301,14 +301,14 @@ double receive(ModeGame& v, const std::string& kind, const UnitPtr& victim,
             left = std::ceil(left * 0.5);
             if (near->living() && !near->move) {
                 v.damageSendFunc(attackRecord(left), near, "noavoid");
-                v.skillEffect(near);
+                v.cues().skillEffect(near);
             }
         } else if (kind == "Sacrifice") {
             if (!near->living() || !near->hpGauge.fill) continue;
             near->hp = near->maxhp;
-            v.numEffFunc(near, -near->maxhp, "", false);
+            v.damage().numEffFunc(near, -near->maxhp, "", false);
             updateGauge(near->hp, near->maxhp, near->hpGauge);
-            v.healEffect(near);
+            v.cues().healEffect(near);
         }
     }
     return kind == "Sacrifice" ? damage.value_or(0) : left;

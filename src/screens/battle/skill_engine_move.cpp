@@ -37,11 +37,11 @@ struct Step {
 };
 
 bool partyMayStand(const ModeGame& v, const BattleUnit& unit, int row) {
-    return !unit.isParty() || row > v.state().bottomLine - 5 || v.hasFrontLine(unit);
+    return !unit.isParty() || row > v.state().bottomLine - 5 || v.party().hasFrontLine(unit);
 }
 
 void emptyCell(ModeGame& v, const UnitPtr& unit) {
-    v.pointaDelete(unit->id());
+    v.targets().pointaDelete(unit->id());
 }
 
 // The destination filled at the end by the place rule: a cell taken meanwhile never holds two.
@@ -83,7 +83,7 @@ void rush(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const Done&
         if (!candidate || !partyMayStand(v, *unit, *candidate)) continue;
         const CellPos to{from.col, *candidate};
         emptyCell(v, unit);
-        v.skillEffect(unit);
+        v.cues().skillEffect(unit);
         if (unit->img) {
             const double y0 = unit->img->y, s0 = unit->img->xScale;
             v.visit().to(unit->img, tween({{"y", y0 + 15}, {"xScale", 0.6}, {"yScale", 0.6}}, 300));
@@ -92,12 +92,12 @@ void rush(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const Done&
         const double travel = 300.0 * (d - 1);
         v.visit().delay(600, [&v, unit, to, travel] {
             if (!unit->exists()) return;
-            v.setStep(unit);
+            v.party().setStep(unit);
             const MapCell* c = v.cell(to);
             v.visit().to(unit, tween({{"x", c->x}, {"y", c->y}}, travel));
         });
         v.visit().delay(600 + travel, [&v, unit, to, done] {
-            v.stopStep(unit);
+            v.party().stopStep(unit);
             land(v, unit, to);
             done();
         });
@@ -130,7 +130,7 @@ void warp(ModeGame& v, const UnitPtr& unit, const UnitList& targets, bool back, 
         if (dest->row >= v.state().bottomLine) continue;
         const CellPos to = *dest;
         emptyCell(v, unit);
-        v.skillEffect(unit);
+        v.cues().skillEffect(unit);
         const double s0 = unit->xScale;
         v.visit().to(unit, tween({{"xScale", s0 * 1.2}, {"yScale", s0 * 1.2}, {"alpha", 0}}, 300));
         v.visit().delay(300, [&v, unit, to, s0] {
@@ -151,7 +151,7 @@ void warp(ModeGame& v, const UnitPtr& unit, const UnitList& targets, bool back, 
 
 void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
     while (!list.empty()) {
-        const NearTarget near = v.getNearTarget(*unit, list);
+        const NearTarget near = v.targets().getNearTarget(*unit, list);
         if (!near.found()) break;
         const UnitPtr target = near.unit;
         const CellPos t = v.cellOf(*target);
@@ -159,9 +159,9 @@ void jump(ModeGame& v, const UnitPtr& unit, UnitList list, const Done& done) {
         if (eligible && unit->isParty())
             eligible = partyMayStand(v, *unit, t.row) && t.row > v.state().bottomLine - 9 &&
                        t.row < v.state().bottomLine;
-        if (eligible && v.pushing(unit->id(), t.col, t.row, 500)) {
+        if (eligible && v.displacement().pushing(unit->id(), t.col, t.row, 500)) {
             emptyCell(v, unit);
-            v.skillEffect(unit);
+            v.cues().skillEffect(unit);
             const MapCell* c = v.cell(t);
             const double s0 = unit->xScale;
             v.visit().to(unit, tween({{"x", c->x}, {"y", c->y}}, 500));
@@ -185,7 +185,7 @@ void blockBreak(ModeGame& v, const UnitPtr& unit, const Done& done) {
     const MapCell* c = v.cell(at.col, at.row + ahead);
     if (!c || !c->obj || c->obj->type != UnitType::block) return done();
     const UnitPtr block = c->obj;
-    v.skillEffect(unit);
+    v.cues().skillEffect(unit);
     if (unit->img) {
         const double y0 = unit->img->y;
         v.visit().to(unit->img, tween({{"y", y0 - ahead * 15}}, 400));
@@ -226,7 +226,7 @@ void heartSteal(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const
         });
     }
     if (!drained) return done();
-    v.skillEffect(unit);
+    v.cues().skillEffect(unit);
     v.visit().delay(1500, done);
 }
 
@@ -244,7 +244,7 @@ void attracted(ModeGame& v, const UnitPtr& unit, const UnitList& targets, const 
         if (target->isParty() && !partyMayStand(v, *target, *candidate)) continue;
         const CellPos to{at.col, *candidate};
         emptyCell(v, target);
-        v.skillEffect(unit);
+        v.cues().skillEffect(unit);
         const double ms = 300.0 * (d - 1);
         v.visit().to(target, tween({{"y", v.cell(to)->y}}, ms));
         v.visit().to(target, tween({{"rotation", 720}}, ms, 0, Easing::InOutQuad));
@@ -277,12 +277,12 @@ void shockWave(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Don
                                                    Step{1, -1}, Step{1, 0},   Step{1, 1},
                                                    Step{0, 1},  Step{-1, 1}};
         for (const Step& s : order) {
-            const UnitPtr struck = v.getRelativeTarget(unit.get(), s.dx, s.dy);
+            const UnitPtr struck = v.targets().getRelativeTarget(unit.get(), s.dx, s.dy);
             if (!struck) continue;
             v.damageFunc(struck, unit, power, unit->atb, "avoid");
             if (push && struck->type != UnitType::block && struck->living()) {
                 const CellPos p = v.cellOf(*struck);
-                v.pushing(unit->id(), p.col, p.row);
+                v.displacement().pushing(unit->id(), p.col, p.row);
             }
         }
     });
@@ -300,7 +300,7 @@ void withdrawal(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Do
     if (y == 0 || !c || c->obj || to.row <= v.state().bottomLine - 9 ||
         to.row >= v.state().bottomLine || !partyMayStand(v, *unit, to.row))
         return done();
-    v.skillEffect(unit);
+    v.cues().skillEffect(unit);
     emptyCell(v, unit);
     unit->move = true;
     c->obj = unit;
@@ -315,7 +315,7 @@ void wait(ModeGame& v, const UnitPtr& unit, const SkillRecord& r, const Done& do
     const int period = r.turn.value_or(0);
     if (unit->living() && !stateActive(*unit, "Confine") && period > 0 &&
         v.state().turn % period != 0) {
-        v.missEffect(unit);
+        v.cues().missEffect(unit);
         unit->abnormalityOf("Confine")->turn = 1;
     }
     done();

@@ -42,7 +42,7 @@ void stepSkill(ModeGame& v, UnitType side) {
         const auto inRange = [&](int slot) {
             UnitList found;
             const auto& range = unit->skillRange[static_cast<std::size_t>(slot)];
-            if (range) v.skillRangeFunc(type, at.col, at.row, unit.get(), *range, found);
+            if (range) v.targets().skillRangeFunc(type, at.col, at.row, unit.get(), *range, found);
             return found;
         };
         skillAdjFunc(getSkillData("StepSkill"), *unit, [&](int slot, const std::string& kind) {
@@ -70,19 +70,19 @@ void skillSend(ModeGame& v, const UnitPtr& target, const std::string& kind, cons
     } else if (kind == "Relative") {
         if (!r.chara || target->no != *r.chara) return;
         v.skills().skillPostFunc("AttackSupport", source, std::floor(source->attack * r.power), 1);
-        v.skillEffect(source);
+        v.cues().skillEffect(source);
         return;
     } else if (kind == "HealAbn") {
         const std::string state = r.caseName.value_or("");
         const Abnormality* a = target->abnormalityOf(state);
         if (!a || a->turn <= 0) return;
         v.states().endAbnormality(*target, state);
-        v.healEffect(target);
+        v.cues().healEffect(target);
     } else {
         return;
     }
-    v.supportSkillEffect(source);
-    v.skillEffect(source);
+    v.cues().supportSkillEffect(source);
+    v.cues().skillEffect(source);
 }
 
 void skillPost(ModeGame& v, const std::string& kind, const UnitPtr& unit, double amount,
@@ -92,7 +92,7 @@ void skillPost(ModeGame& v, const std::string& kind, const UnitPtr& unit, double
         skillHeal(v, unit, amount);
     } else if (kind == "AttackSupport") {
         v.states().setAttackSupport(unit, turns, amount);
-        v.supportEffect(unit);
+        v.cues().supportEffect(unit);
     } else if (kind == "AllRecover") {
         bool cleared = false;
         for (std::string_view name : kAbnormalityList) {
@@ -100,7 +100,7 @@ void skillPost(ModeGame& v, const std::string& kind, const UnitPtr& unit, double
             v.states().endAbnormality(*unit, name);
             cleared = true;
         }
-        if (cleared) v.healEffect(unit);
+        if (cleared) v.cues().healEffect(unit);
     }
 }
 
@@ -133,7 +133,7 @@ namespace {
 void shiftTo(ModeGame& v, const UnitPtr& unit, CellPos from, CellPos to, double ms, Easing ease) {
     unit->move = true;
     if (MapCell* old = v.cell(from); old && old->obj == unit) old->obj = nullptr;
-    v.pointaDelete(unit->id());
+    v.targets().pointaDelete(unit->id());
     MapCell* dest = v.cell(to);
     dest->obj = unit;
     v.visit().to(unit, tween({{"x", dest->x}, {"y", dest->y}}, ms, 0, ease));
@@ -207,7 +207,7 @@ void blowStep(ModeGame& v, const std::shared_ptr<Blow>& b) {
     if (atEdge(v, *b) || !next) return blowSettle(v, b);
     if (ahead != b->held && victim->living()) {
         if (MapCell* old = v.cell(b->held); old && old->obj == victim) old->obj = nullptr;
-        v.pointaDelete(victim->id());
+        v.targets().pointaDelete(victim->id());
         next->obj = victim;
         b->held = ahead;
     }
@@ -236,9 +236,9 @@ bool avoid(ModeGame& v, const UnitPtr& victim) {
     const CellPos to{from.col + side, from.row};
     const MapCell* dest = v.cell(to);
     if (!dest || dest->obj) return false;
-    v.missEffect(victim);
+    v.cues().missEffect(victim);
     shiftTo(v, victim, from, to, 200, Easing::OutExpo);
-    v.skillEffect(victim);
+    v.cues().skillEffect(victim);
     return true;
 }
 
@@ -258,16 +258,16 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
     // The boss's body moves only whole, through its own placement.
     const bool boss = victim->type == UnitType::boss;
     if (kind == "Confine" || kind == "Paralysis" || kind == "Stranded") {
-        if (v.states().setAbnormality(kind, victim, turns)) v.skillEffect(victim);
+        if (v.states().setAbnormality(kind, victim, turns)) v.cues().skillEffect(victim);
     } else if (kind == "Poison") {
-        if (v.states().setPoison(victim, 3, r.power)) v.skillEffect(victim);
+        if (v.states().setPoison(victim, 3, r.power)) v.cues().skillEffect(victim);
     } else if (kind == "Pilfer") {
         const long long n = v.draw(static_cast<long long>(std::ceil(r.power * 0.5)),
                                    static_cast<long long>(std::ceil(r.power * 1.5)));
         const double shown = victim->isParty() ? -static_cast<double>(n) : static_cast<double>(n);
-        v.addGold(static_cast<int>(shown));
+        v.controls().addGold(static_cast<int>(shown));
         v.items().makeGetNumEff(shown, victim->x, victim->y);
-        v.skillEffect(victim);
+        v.cues().skillEffect(victim);
         v.game.sound.play("sound/gold.wav");
     } else if (kind == "Knockback") {
         if (!boss && !checkSkillOfChara(*victim, "KnockbackGard") && !victim->move &&

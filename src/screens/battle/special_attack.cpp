@@ -313,8 +313,8 @@ void showSpecial(ModeGame& v, const UnitPtr& unit, std::function<void()> continu
         unit->spImage->removeSelf();
         unit->spImage = nullptr;
     }
-    v.rangeImageView(nullptr);
-    v.setCursor(0, 0);
+    v.party().rangeImageView(nullptr);
+    v.party().setCursor(0, 0);
     for (const auto& g : {v.ui().bottomSpButtonGroup, v.ui().bottomButtonGroup, v.ui().screenGroup})
         if (g) g->alpha = 0;
     if (v.layers().tileBlackGroup) {

@@ -40,9 +40,9 @@ bool ModeGame::setStatus(const std::string& name, const UnitPtr& unit, int turns
 
 void ModeGame::showCue(const std::string& cue, const UnitPtr& unit) {
     if (cue == "support")
-        supportEffect(unit);
+        cues().supportEffect(unit);
     else if (cue == "skill")
-        skillEffect(unit);
+        cues().skillEffect(unit);
     else
         platform::logWarn("battle: no cue named " + cue);
 }

@@ -1,4 +1,4 @@
-// Where the stage comes from, its enemy kinds, the start, and the tutorial's guide messages.
+#include "screens/battle/stage_loading.h"
 
 #include <string>
 
@@ -22,74 +22,78 @@ constexpr double kPointerRise = 45;
 
 }  // namespace
 
-void ModeGame::loadStage() {
-    if (state().questtype == QuestType::battle) {
+std::unique_ptr<StageLoading> makeStageLoading(ModeGame& screen) {
+    return std::make_unique<StageLoading>(screen);
+}
+
+void StageLoading::loadStage() {
+    if (v_.state().questtype == QuestType::battle) {
         const auto text =
-            game.files.dataLoadSys("data/map/battle.txt", platform::BaseDir::Resource);
+            v_.game.files.dataLoadSys("data/map/battle.txt", platform::BaseDir::Resource);
         if (!text) platform::logWarn("battle: the arena map data/map/battle.txt is missing");
-        state().stageParams.map = text.value_or("");
+        v_.state().stageParams.map = text.value_or("");
         platform::Json enemy = platform::Json::object();
-        for (const auto& [index, unit] : state().enemyUnits.items()) {
+        for (const auto& [index, unit] : v_.state().enemyUnits.items()) {
             if (!unit.is_object() || !unit.contains("key")) continue;
             enemy[fieldText(unit, "key")] = {{"no", numberOf(unit.value("no", platform::Json(0)))},
                                              {"lv", numberOf(unit.value("lv", platform::Json(1)))}};
         }
-        state().stageParams.enemy = enemy.dump();
-        state().stageParams.img = "battle";
-        state().stageParams.block = "2";
+        v_.state().stageParams.enemy = enemy.dump();
+        v_.state().stageParams.img = "battle";
+        v_.state().stageParams.block = "2";
         startStage();
         return;
     }
-    if (state().questtype == QuestType::raid) {
-        state().stageParams.map = fieldText(state().raidData, "map");
-        state().stageParams.img = fieldText(state().raidData, "img");
-        state().stageParams.block = fieldText(state().raidData, "block");
-        state().stageParams.boss = fieldText(state().raidData, "bossData");
+    if (v_.state().questtype == QuestType::raid) {
+        v_.state().stageParams.map = fieldText(v_.state().raidData, "map");
+        v_.state().stageParams.img = fieldText(v_.state().raidData, "img");
+        v_.state().stageParams.block = fieldText(v_.state().raidData, "block");
+        v_.state().stageParams.boss = fieldText(v_.state().raidData, "bossData");
         startStage();
         return;
     }
     LoadParams params;
-    params.condition = {{"area", FieldValue(std::to_string(state().area))},
-                        {"stage", FieldValue(std::to_string(state().stage))}};
-    game.remote.loadDB("stageDatas", "first", params,
-                       visit().guard([this](const HttpResult& r) { onStageRow(r); }));
+    params.condition = {{"area", FieldValue(std::to_string(v_.state().area))},
+                        {"stage", FieldValue(std::to_string(v_.state().stage))}};
+    v_.game.remote.loadDB("stageDatas", "first", params,
+                          v_.visit().guard([this](const HttpResult& r) { onStageRow(r); }));
 }
 
-void ModeGame::onStageRow(const HttpResult& r) {
+void StageLoading::onStageRow(const HttpResult& r) {
     // A transport failure leaves the overlay up; its own time-out offers the way out.
     if (r.isError) return;
     if (r.response == "NoData") {
-        NetworkErrorMessage(*this);
+        NetworkErrorMessage(v_);
         return;
     }
     const platform::Json row = platform::parseJsonValue(r.response);
     if (row.is_discarded() || !row.is_object()) {
         platform::logWarn("battle: the stage row is not a JSON object");
-        NetworkErrorMessage(*this);
+        NetworkErrorMessage(v_);
         return;
     }
-    state().stageParams.map = fieldText(row, "map");
-    state().stageParams.enemy = fieldText(row, "enemy");
-    state().stageParams.boss = fieldText(row, "boss");
-    state().stageExtras.adv = fieldText(row, "adv");
-    state().stageExtras.advend = fieldText(row, "advend");
-    const PlayState& st = game.state;
+    v_.state().stageParams.map = fieldText(row, "map");
+    v_.state().stageParams.enemy = fieldText(row, "enemy");
+    v_.state().stageParams.boss = fieldText(row, "boss");
+    v_.state().stageExtras.adv = fieldText(row, "adv");
+    v_.state().stageExtras.advend = fieldText(row, "advend");
+    const PlayState& st = v_.game.state;
     if (st.STAGE_MASTERS) {
-        const auto k = st.STAGE_MASTERS->find(state().stageType);
+        const auto k = st.STAGE_MASTERS->find(v_.state().stageType);
         if (k != st.STAGE_MASTERS->end()) {
-            const auto a = k->second.find(state().area);
+            const auto a = k->second.find(v_.state().area);
             if (a != k->second.end()) {
-                state().stageParams.img = a->second.img;
-                state().stageParams.block = a->second.block;
+                v_.state().stageParams.img = a->second.img;
+                v_.state().stageParams.block = a->second.block;
                 const platform::Json& list = a->second.stage;
-                if (list.is_array() && state().stage >= 1 &&
-                    state().stage <= static_cast<int>(list.size())) {
-                    const platform::Json& entry = list[state().stage - 1];
+                if (list.is_array() && v_.state().stage >= 1 &&
+                    v_.state().stage <= static_cast<int>(list.size())) {
+                    const platform::Json& entry = list[v_.state().stage - 1];
                     if (entry.is_object() && entry.contains("map") && entry["map"].is_object()) {
                         const std::string img = fieldText(entry["map"], "img");
                         const std::string block = fieldText(entry["map"], "block");
-                        if (!img.empty()) state().stageParams.img = img;
-                        if (!block.empty()) state().stageParams.block = block;
+                        if (!img.empty()) v_.state().stageParams.img = img;
+                        if (!block.empty()) v_.state().stageParams.block = block;
                     }
                 }
             }
@@ -98,42 +102,44 @@ void ModeGame::onStageRow(const HttpResult& r) {
     startStage();
 }
 
-void ModeGame::placeParty() {
-    startCharaSetting();
-    if (state().post.contains("startGauge") && state().post["startGauge"].is_number()) {
-        const double sp = state().post["startGauge"].get<double>();
-        for (const auto& [slot, unit] : state().playerData)
+void StageLoading::placeParty() {
+    v_.startCharaSetting();
+    if (v_.state().post.contains("startGauge") && v_.state().post["startGauge"].is_number()) {
+        const double sp = v_.state().post["startGauge"].get<double>();
+        for (const auto& [slot, unit] : v_.state().playerData)
             if (unit) unit->sp = sp;
         // The enemies of the first window too, so a test can see theirs fire at once.
-        for (const auto& [index, unit] : state().enemyData)
+        for (const auto& [index, unit] : v_.state().enemyData)
             if (unit) unit->sp = sp;
     }
-    if (state().post.contains("startField")) items().layStartField(state().post["startField"]);
+    if (v_.state().post.contains("startField"))
+        v_.items().layStartField(v_.state().post["startField"]);
 }
 
-std::string ModeGame::unreadableStage() const {
+std::string StageLoading::unreadableStage() const {
     // The arena's map is the game's own and its kinds are the opponent's units.
-    if (state().questtype == QuestType::battle) return {};
-    if (!state().stageParams.enemy.empty()) {
+    if (v_.state().questtype == QuestType::battle) return {};
+    if (!v_.state().stageParams.enemy.empty()) {
         const platform::Json list =
-            platform::Json::parse(state().stageParams.enemy, nullptr, false);
+            platform::Json::parse(v_.state().stageParams.enemy, nullptr, false);
         if (!list.is_object()) return "the enemy list is not a JSON object";
     }
-    if (!state().stageParams.boss.empty()) {
-        const platform::Json list = platform::Json::parse(state().stageParams.boss, nullptr, false);
+    if (!v_.state().stageParams.boss.empty()) {
+        const platform::Json list =
+            platform::Json::parse(v_.state().stageParams.boss, nullptr, false);
         if (!list.is_array()) return "the boss list is not a JSON list";
     }
-    if (state().enemyMax <= 0)
-        return state().questtype == QuestType::raid ? "the score battle's map holds no boss"
-                                                    : "the stage holds nothing to defeat";
+    if (v_.state().enemyMax <= 0)
+        return v_.state().questtype == QuestType::raid ? "the score battle's map holds no boss"
+                                                       : "the stage holds nothing to defeat";
     return {};
 }
 
-void ModeGame::startStage() {
-    state().enemyChara.clear();
-    state().dropPar.clear();
-    if (!state().stageParams.enemy.empty()) {
-        const platform::Json list = platform::parseJsonValue(state().stageParams.enemy);
+void StageLoading::startStage() {
+    v_.state().enemyChara.clear();
+    v_.state().dropPar.clear();
+    if (!v_.state().stageParams.enemy.empty()) {
+        const platform::Json list = platform::parseJsonValue(v_.state().stageParams.enemy);
         if (list.is_object()) {
             for (const auto& [key, entry] : list.items()) {
                 if (!entry.is_object()) continue;
@@ -146,62 +152,62 @@ void ModeGame::startStage() {
                 const std::vector<UnitEntry> one{{numberOf(entry.value("no", platform::Json(0))),
                                                   numberOf(entry.value("lv", platform::Json(1))),
                                                   std::nullopt}};
-                auto p = makeParams(rng(), UnitType::enemy, one, 1);
+                auto p = makeParams(v_.rng(), UnitType::enemy, one, 1);
                 if (!p) continue;
                 p->index = key;
-                state().enemyChara[kind] = *p;
-                if (entry.contains("par")) state().dropPar[kind] = numberOf(entry["par"]);
+                v_.state().enemyChara[kind] = *p;
+                if (entry.contains("par")) v_.state().dropPar[kind] = numberOf(entry["par"]);
             }
         } else {
             platform::logWarn("battle: the enemy list is not a JSON object");
         }
     }
-    if (!state().breaksData) {
-        stageSetting();
+    if (!v_.state().breaksData) {
+        v_.stageSetting();
         // A stage that cannot be read is a broken stage row, never a clear without a fight.
         if (const std::string why = unreadableStage(); !why.empty()) {
-            platform::logWarn("battle: area " + std::to_string(state().area) + " stage " +
-                              std::to_string(state().stage) + " (" + to_string(state().questtype) +
-                              ") cannot be fought: " + why);
-            NetworkErrorMessage(*this);
+            platform::logWarn("battle: area " + std::to_string(v_.state().area) + " stage " +
+                              std::to_string(v_.state().stage) + " (" +
+                              to_string(v_.state().questtype) + ") cannot be fought: " + why);
+            NetworkErrorMessage(v_);
             return;
         }
-        const bool scene = !state().stageExtras.adv.empty();
+        const bool scene = !v_.state().stageExtras.adv.empty();
         if (scene) {
-            platform::Json steps = platform::parseJsonValue(state().stageExtras.adv);
-            makeADV(*this, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
+            platform::Json steps = platform::parseJsonValue(v_.state().stageExtras.adv);
+            makeADV(v_, steps.is_discarded() ? platform::Json::array() : steps, nullptr, [this] {
                 placeParty();
-                charaStartMove();
+                v_.party().charaStartMove();
             });
-        } else if (state().questtype == QuestType::raid) {
+        } else if (v_.state().questtype == QuestType::raid) {
             placeParty();
-            bossEntry().bossInitFnc();
-            visit().delay(2000, [this] {
+            v_.bossEntry().bossInitFnc();
+            v_.visit().delay(2000, [this] {
                 platform::TweenParams in;
                 in.props = {{"alpha", 1}};
                 in.time = 200;
-                if (ui().screenGroup) visit().to(ui().screenGroup, in);
+                if (v_.ui().screenGroup) v_.visit().to(v_.ui().screenGroup, in);
             });
         } else {
             placeParty();
-            charaStartMove();
+            v_.party().charaStartMove();
         }
-        bgmFunc();
+        v_.bgmFunc();
     } else {
-        suspendRecord().breaksRestore();
+        v_.suspendRecord().breaksRestore();
     }
-    gm.nowLoadingGroup().stopFunc();
+    v_.gm.nowLoadingGroup().stopFunc();
 }
 
-void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<std::string> navi,
-                            bool upper) {
+void StageLoading::storyMessage(int n, std::vector<std::string> pages,
+                                std::vector<std::string> navi, bool upper) {
     // A guide asked for while another window is open is not shown, then or later.
-    if (game.ui.Message) return;
+    if (v_.game.ui.Message) return;
     MessageContent m;
     m.souce = std::move(pages);
     m.navi = std::move(navi);
     if (upper) m.position.assign(m.souce.size(), DisplayProps{{"x", 160}, {"y", 100}});
-    platform::Tweens& tweens = game.platform.tweens();
+    platform::Tweens& tweens = v_.game.platform.tweens();
     const auto pointer = [&](double x, double y,
                              std::function<void(const std::shared_ptr<platform::Image>&)> f) {
         MessageImage img;
@@ -214,13 +220,13 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
         repeatMotionB(tweens, i, 200, {{"xScale", 0.6}, {"yScale", 0.6}});
     };
     std::vector<MessageImage> images;
-    const double barY = kBarY - kPointerRise;
+    const double barY = ModeGame::kBarY - kPointerRise;
     // The unit pointed at: the first party unit, 25 points above its centre on the screen.
     double ux = 160, uy = 240;
-    if (!state().playerData.empty() && state().playerData.begin()->second) {
-        const auto& u = *state().playerData.begin()->second;
+    if (!v_.state().playerData.empty() && v_.state().playerData.begin()->second) {
+        const auto& u = *v_.state().playerData.begin()->second;
         ux = u.x;
-        uy = u.y + (layers().mapBaseGroup ? layers().mapBaseGroup->y : 0) - 25;
+        uy = u.y + (v_.layers().mapBaseGroup ? v_.layers().mapBaseGroup->y : 0) - 25;
     }
     switch (n) {
         case 1:
@@ -252,13 +258,13 @@ void ModeGame::storyMessage(int n, std::vector<std::string> pages, std::vector<s
             break;
     }
     if (!images.empty()) m.souceImage.assign(m.souce.size(), images);
-    makeMessage(*this, std::move(m));
+    makeMessage(v_, std::move(m));
 }
 
-void ModeGame::story(int n) {
+void StageLoading::story(int n) {
     const std::string key = "story" + std::to_string(n);
-    if (scratch().storyShown.count(key)) return;
-    scratch().storyShown.insert(key);
+    if (v_.scratch().storyShown.count(key)) return;
+    v_.scratch().storyShown.insert(key);
     switch (n) {
         case 1:
             storyMessage(n, {getText("battle.guide.1")}, {"1"}, false);

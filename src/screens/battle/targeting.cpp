@@ -1,4 +1,4 @@
-// Who stands where: the range scans and the targeting operations of the field.
+#include "screens/battle/targeting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,43 +14,43 @@ bool isFoeType(UnitType type) {
 
 }  // namespace
 
-UnitList& BattleScreen::enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list) {
+UnitList& Targeting::enemyRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list) {
     for (int dy = RangeCells::kMaxY; dy >= RangeCells::kMinY; --dy) {
         for (int dx = RangeCells::kMaxX; dx >= RangeCells::kMinX; --dx) {
-            if (!unit.range.at(dx, dy) || !gridCheck(col + dx, row + dy)) continue;
-            const UnitPtr& o = cell(col + dx, row + dy)->obj;
+            if (!unit.range.at(dx, dy) || !v_.gridCheck(col + dx, row + dy)) continue;
+            const UnitPtr& o = v_.cell(col + dx, row + dy)->obj;
             if (o && o->living() && o->isParty()) list.push_back(o);
         }
     }
     return list;
 }
 
-UnitList& BattleScreen::playerRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list) {
+UnitList& Targeting::playerRangeFunc(int col, int row, const BattleUnit& unit, UnitList& list) {
     for (int dy = RangeCells::kMinY; dy <= RangeCells::kMaxY; ++dy) {
         for (int dx = RangeCells::kMinX; dx <= RangeCells::kMaxX; ++dx) {
-            if (!unit.range.at(dx, dy) || !gridCheck(col + dx, row + dy)) continue;
-            const UnitPtr& o = cell(col + dx, row + dy)->obj;
+            if (!unit.range.at(dx, dy) || !v_.gridCheck(col + dx, row + dy)) continue;
+            const UnitPtr& o = v_.cell(col + dx, row + dy)->obj;
             if (o && o->living() && o->isFoe()) list.push_back(o);
         }
     }
     return list;
 }
 
-UnitList& BattleScreen::skillRangeFunc(UnitType type, int col, int row, const BattleUnit* unit,
-                                       const RangeCells& rangeTable, UnitList& out) {
+UnitList& Targeting::skillRangeFunc(UnitType type, int col, int row, const BattleUnit* unit,
+                                    const RangeCells& rangeTable, UnitList& out) {
     (void)unit;
     for (int dy = RangeCells::kMinY; dy <= RangeCells::kMaxY; ++dy) {
         for (int dx = RangeCells::kMinX; dx <= RangeCells::kMaxX; ++dx) {
-            if (!rangeTable.at(dx, dy) || !gridCheck(col + dx, row + dy)) continue;
-            const UnitPtr& o = cell(col + dx, row + dy)->obj;
+            if (!rangeTable.at(dx, dy) || !v_.gridCheck(col + dx, row + dy)) continue;
+            const UnitPtr& o = v_.cell(col + dx, row + dy)->obj;
             if (o && o->living() && o->type == type) out.push_back(o);
         }
     }
     return out;
 }
 
-UnitList& BattleScreen::checkSkillRangeFunc(UnitType type, int col, int row, const BattleUnit& unit,
-                                            const RangeCells& rangeTable, UnitList& out) {
+UnitList& Targeting::checkSkillRangeFunc(UnitType type, int col, int row, const BattleUnit& unit,
+                                         const RangeCells& rangeTable, UnitList& out) {
     UnitList found;
     skillRangeFunc(type, col, row, &unit, rangeTable, found);
     for (const UnitPtr& o : found)
@@ -58,11 +58,11 @@ UnitList& BattleScreen::checkSkillRangeFunc(UnitType type, int col, int row, con
     return out;
 }
 
-UnitList BattleScreen::checkAttackRange(const BattleUnit& unit) {
+UnitList Targeting::checkAttackRange(const BattleUnit& unit) {
     UnitList list;
     // A unit that has left the field (an enemy felled mid-attack) reaches nobody any more.
     if (!unit.exists()) return list;
-    const CellPos c = cellOf(unit);
+    const CellPos c = v_.cellOf(unit);
     if (unit.isParty())
         playerRangeFunc(c.col, c.row, unit, list);
     else if (unit.type == UnitType::enemy)
@@ -70,33 +70,33 @@ UnitList BattleScreen::checkAttackRange(const BattleUnit& unit) {
     return list;
 }
 
-UnitPtr BattleScreen::getPositionTarget(const BattleUnit* unit, double x, double y) {
+UnitPtr Targeting::getPositionTarget(const BattleUnit* unit, double x, double y) {
     if (!unit || !unit->exists()) return nullptr;
-    const CellPos p = calcXY(x, y);
-    const MapCell* c = cell(p);
+    const CellPos p = v_.calcXY(x, y);
+    const MapCell* c = v_.cell(p);
     if (!c || !c->obj || !c->obj->living()) return nullptr;
     const bool party = c->obj->isParty();
     return unit->isParty() != party ? c->obj : nullptr;
 }
 
-UnitPtr BattleScreen::getRelativeTarget(const BattleUnit* unit, int dx, int dy) {
+UnitPtr Targeting::getRelativeTarget(const BattleUnit* unit, int dx, int dy) {
     if (!unit || !unit->exists()) return nullptr;
-    const CellPos p = calcXY(unit->x, unit->y);
-    const MapCell* c = cell(p.col + dx, p.row + dy);
+    const CellPos p = v_.calcXY(unit->x, unit->y);
+    const MapCell* c = v_.cell(p.col + dx, p.row + dy);
     if (!c || !c->obj || !c->obj->living() || c->obj->type == unit->type) return nullptr;
     return c->obj;
 }
 
-UnitPtr BattleScreen::getRelativeFellow(const BattleUnit* unit, int dx, int dy) {
+UnitPtr Targeting::getRelativeFellow(const BattleUnit* unit, int dx, int dy) {
     if (!unit || !unit->exists()) return nullptr;
     if (unit->type != UnitType::player && unit->type != UnitType::enemy) return nullptr;
-    const CellPos p = calcXY(unit->x, unit->y);
-    const MapCell* c = cell(p.col + dx, p.row + dy);
+    const CellPos p = v_.calcXY(unit->x, unit->y);
+    const MapCell* c = v_.cell(p.col + dx, p.row + dy);
     if (!c || !c->obj || !c->obj->living() || c->obj->type == UnitType::block) return nullptr;
     return c->obj->isParty() == unit->isParty() ? c->obj : nullptr;
 }
 
-NearTarget BattleScreen::getNearTarget(const BattleUnit& unit, const UnitList& list) const {
+NearTarget Targeting::getNearTarget(const BattleUnit& unit, const UnitList& list) const {
     NearTarget best;
     best.point = {unit.x, unit.y};
     const platform::Point from = unit.imageCentre();
@@ -115,7 +115,7 @@ NearTarget BattleScreen::getNearTarget(const BattleUnit& unit, const UnitList& l
     return best;
 }
 
-GridVector BattleScreen::getGridTarget(const BattleUnit* unit, double dx, double dy) const {
+GridVector Targeting::getGridTarget(const BattleUnit* unit, double dx, double dy) const {
     if (!unit || !unit->exists()) return {};
     const double px = dx * kGrid, py = dy * kGrid;
     return {std::sqrt(px * px + py * py), std::atan2(py, px)};
@@ -138,53 +138,52 @@ UnitList walkWindow(BattleScreen& view, Pick pick) {
 
 }  // namespace
 
-UnitList BattleScreen::enemyAll(const BattleUnit& unit) {
-    if (unit.isParty()) return walkWindow(*this, [](const BattleUnit& o) { return o.isFoe(); });
+UnitList Targeting::enemyAll(const BattleUnit& unit) {
+    if (unit.isParty()) return walkWindow(v_, [](const BattleUnit& o) { return o.isFoe(); });
     if (isFoeType(unit.type))
-        return walkWindow(*this, [](const BattleUnit& o) { return o.isParty(); });
+        return walkWindow(v_, [](const BattleUnit& o) { return o.isParty(); });
     return {};
 }
 
-UnitList BattleScreen::fellowAll(const BattleUnit& unit) {
-    if (unit.isParty()) return walkWindow(*this, [](const BattleUnit& o) { return o.isParty(); });
-    if (isFoeType(unit.type))
-        return walkWindow(*this, [](const BattleUnit& o) { return o.isFoe(); });
+UnitList Targeting::fellowAll(const BattleUnit& unit) {
+    if (unit.isParty()) return walkWindow(v_, [](const BattleUnit& o) { return o.isParty(); });
+    if (isFoeType(unit.type)) return walkWindow(v_, [](const BattleUnit& o) { return o.isFoe(); });
     return {};
 }
 
-void BattleScreen::pointaDelete(const UnitId& unit) {
+void Targeting::pointaDelete(const UnitId& unit) {
     for (int col = 1; col <= kGridColumns; ++col) {
-        for (int row = std::max(1, state().bottomLine - kWindowDepth); row <= state().bottomLine;
-             ++row) {
-            MapCell* c = cell(col, row);
+        for (int row = std::max(1, v_.state().bottomLine - kWindowDepth);
+             row <= v_.state().bottomLine; ++row) {
+            MapCell* c = v_.cell(col, row);
             if (c && c->obj && c->obj->id() == unit) c->obj = nullptr;
         }
     }
 }
 
-void BattleScreen::pointaAttackFunc(const UnitPtr& unit, const UnitList& list,
-                                    std::string_view strikeMode, std::optional<double> power,
-                                    std::optional<int> atb) {
+void Targeting::pointaAttackFunc(const UnitPtr& unit, const UnitList& list,
+                                 std::string_view strikeMode, std::optional<double> power,
+                                 std::optional<int> atb) {
     if (!unit) return;
     const double p = std::ceil(power.value_or(unit->attack));
     const int a = atb.value_or(unit->atb);
     for (const UnitPtr& e : list)
-        if (e && e->exists()) damageFunc(e, unit, p, a, strikeMode);
+        if (e && e->exists()) v_.damageFunc(e, unit, p, a, strikeMode);
 }
 
-void BattleScreen::listAttackFunc(const UnitPtr& unit, const std::vector<Offset>& offsets,
-                                  std::string_view strikeMode) {
-    for (const Offset& o : offsets) {
+void Targeting::listAttackFunc(const UnitPtr& unit, const std::vector<TargetOffset>& offsets,
+                               std::string_view strikeMode) {
+    for (const TargetOffset& o : offsets) {
         UnitPtr t = getRelativeTarget(unit.get(), o.x, o.y);
-        if (t && t->living() && !t->move) damageSendFunc(unit, t, strikeMode);
+        if (t && t->living() && !t->move) v_.damageSendFunc(unit, t, strikeMode);
     }
 }
 
-void BattleScreen::listAttackFuncB(const UnitPtr& unit, const std::vector<Offset>& offsets,
-                                   std::string_view strikeMode, double power, int atb) {
-    for (const Offset& o : offsets) {
+void Targeting::listAttackFuncB(const UnitPtr& unit, const std::vector<TargetOffset>& offsets,
+                                std::string_view strikeMode, double power, int atb) {
+    for (const TargetOffset& o : offsets) {
         UnitPtr t = getRelativeTarget(unit.get(), o.x, o.y);
-        if (t && t->living() && !t->move) damageFunc(t, unit, std::ceil(power), atb, strikeMode);
+        if (t && t->living() && !t->move) v_.damageFunc(t, unit, std::ceil(power), atb, strikeMode);
     }
 }
 

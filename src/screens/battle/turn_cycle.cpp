@@ -34,11 +34,11 @@ void ModeGame::changeTurn(BattlePhase next, double delay) {
         assert(!"changeTurn while another is pending");
     }
     if (state().selectObj) {
-        rangeImageView(nullptr);
-        setCursor(0, 0);
+        party().rangeImageView(nullptr);
+        party().setCursor(0, 0);
     }
     state().selectObj = nullptr;
-    setSpButton("del");
+    controls().setSpButton("del");
     state().phase = BattlePhase::event;
     if (next == BattlePhase::enemyMove && ui().bottomButtonGroup) {
         platform::TweenParams down;
