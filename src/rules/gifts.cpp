@@ -1,8 +1,8 @@
 #include "rules/gifts.h"
 
-#include <array>
 #include <utility>
 
+#include "core/enum_names.h"
 #include "core/game.h"
 #include "core/loading_overlay.h"
 #include "core/scene_manager.h"
@@ -25,6 +25,14 @@ std::int64_t wholeOf(const platform::Json& entry, const char* field) {
     return rowWhole(*it).value_or(0);
 }
 
+constexpr EnumNames<GiftType, 5> kGiftNames = {{
+    {GiftType::diamond, "diamond"},
+    {GiftType::pt, "pt"},
+    {GiftType::gold, "gold"},
+    {GiftType::unit, "unit"},
+    {GiftType::other, "other"},
+}};
+
 std::string qtyText(std::int64_t qty) {
     return std::to_string(qty);
 }
@@ -32,15 +40,11 @@ std::string qtyText(std::int64_t qty) {
 }  // namespace
 
 GiftType giftTypeOf(std::string_view name) {
-    for (const GiftType type : {GiftType::diamond, GiftType::pt, GiftType::gold, GiftType::unit})
-        if (name == to_string(type)) return type;
-    return GiftType::other;
+    return enumOfName(kGiftNames, name).value_or(GiftType::other);
 }
 
 std::string_view to_string(GiftType type) {
-    // In the order of the enumerators.
-    constexpr std::array<std::string_view, 5> kNames{"diamond", "pt", "gold", "unit", "other"};
-    return kNames[static_cast<std::size_t>(type)];
+    return enumName(kGiftNames, type, "other");
 }
 
 std::optional<std::vector<GiftItem>> parseGiftList(const std::string& giftJson) {

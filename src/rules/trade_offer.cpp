@@ -1,15 +1,24 @@
 #include "rules/trade_offer.h"
 
+#include "core/enum_names.h"
+
 namespace game {
 
+namespace {
+
+constexpr EnumNames<TradeType, 2> kTradeNames = {{
+    {TradeType::units, "units"},
+    {TradeType::gold, "gold"},
+}};
+
+}  // namespace
+
 std::string_view to_string(TradeType type) {
-    return type == TradeType::gold ? "gold" : "units";
+    return enumName(kTradeNames, type, "units");
 }
 
 std::optional<TradeType> tradeTypeOf(std::string_view name) {
-    if (name == "units") return TradeType::units;
-    if (name == "gold") return TradeType::gold;
-    return std::nullopt;
+    return enumOfName(kTradeNames, name);
 }
 
 platform::Json toJson(const TradeOffer& offer) {
