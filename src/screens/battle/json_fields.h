@@ -2,10 +2,10 @@
 
 // Reading posts and server rows whose values come as numbers or as texts.
 
-#include <cmath>
 #include <limits>
 #include <string>
 
+#include "core/rows/row_descriptor.h"
 #include "platform/json.h"
 
 namespace game {
@@ -16,22 +16,23 @@ inline std::string fieldText(const platform::Json& j, const char* key) {
     const auto& v = j.at(key);
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return std::to_string(v.get<long long>());
-    // Past 64 bits the cast would be undefined: such a number reads as absent.
-    if (v.is_number() && std::abs(v.get<double>()) <= 9.0e18)
-        return std::to_string(static_cast<long long>(v.get<double>()));
+    // A number past 64 bits reads as absent.
+    if (v.is_number()) {
+        const auto whole = rowWhole(v);
+        return whole ? std::to_string(*whole) : std::string();
+    }
     return "";
 }
 
 // A number or a numeric text as a whole number; fallback otherwise.
 inline int numberOf(const platform::Json& v, int fallback = 0) {
     if (v.is_number()) {
-        // Past an int the cast would be undefined; such a number reads as the fallback, as a
-        // text past an int does.
-        const double n = v.get<double>();
-        if (!(n > std::numeric_limits<int>::min() - 1.0 &&
-              n < std::numeric_limits<int>::max() + 1.0))
+        // A number past an int reads as the fallback, as a text past an int does.
+        const auto whole = rowWhole(v);
+        if (!whole || *whole < std::numeric_limits<int>::min() ||
+            *whole > std::numeric_limits<int>::max())
             return fallback;
-        return static_cast<int>(n);
+        return static_cast<int>(*whole);
     }
     if (v.is_string()) {
         try {
