@@ -35,7 +35,7 @@ struct Defeated {
         base = f.fixture.http().sent().size();
     }
     void lose() {
-        f.view->changeTurn(BattlePhase::stay, 10);
+        f.view->turns().changeTurn(BattlePhase::stay, 10);
         f.ms(900);
     }
     std::size_t sentTo(const std::string& table) {

@@ -103,7 +103,7 @@ TEST(FieldGold, APileBehindTheBottomLineGoesWithTheTurnUncollected) {
     f.put(UnitType::player, 1, 1, 11);
     f.view->items().makeDropGold(4, 13, 50);
     f.ms(350);
-    f.view->changeTurn(BattlePhase::stay, 10);
+    f.view->turns().changeTurn(BattlePhase::stay, 10);
     f.ms(300);
     EXPECT_EQ(f.view->state().gold, 0);
     EXPECT_TRUE(f.view->state().goldData.empty());

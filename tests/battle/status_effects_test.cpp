@@ -195,7 +195,7 @@ TEST(StatusEffects, TheAttackPhaseCountsStatesDown) {
     f.openMap(14);
     auto unit = f.put(UnitType::player, 1, 2, 12);
     f.view->states().setConfine(unit, 2, std::nullopt);
-    f.view->changeTurn(BattlePhase::attackplayer, 10);
+    f.view->turns().changeTurn(BattlePhase::attackplayer, 10);
     f.ms(100);
     EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_EQ(unit->abnormalityOf("Confine")->turn, 1);

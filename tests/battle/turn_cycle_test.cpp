@@ -29,7 +29,7 @@ TEST(ChangeTurn, EveryCallerWaitsItsDelayThenEntersItsPhase) {
         ModeGameFixture f;
         f.openMap(14);
         f.put(UnitType::player, 1, 1, 12);
-        f.view->changeTurn(c.next, c.delay);
+        f.view->turns().changeTurn(c.next, c.delay);
         EXPECT_EQ(f.view->state().phase, BattlePhase::event) << c.next;
         if (c.delay > 50) {
             f.ms(c.delay - 40);
@@ -44,7 +44,7 @@ TEST(ChangeTurn, TheMoveBarSlidesDownOnlyForTheEnemiesMove) {
     ModeGameFixture f;
     f.openMap(14);
     f.put(UnitType::player, 1, 1, 12);
-    f.view->changeTurn(BattlePhase::enemyMove, 60);
+    f.view->turns().changeTurn(BattlePhase::enemyMove, 60);
     EXPECT_FALSE(f.fixture.game().ui.TOUCH_EFF);
     EXPECT_FALSE(f.view->ui().buttons["button_pause"]->isVisible);
     // The attack phase of a field without enemies ends in a new input phase: the bar is back.
@@ -62,7 +62,7 @@ TEST(ChangeTurn, EndPhasesIgnoreItEvenTheBar) {
         f.put(UnitType::player, 1, 1, 12);
         f.view->state().phase = end;
         const double y = f.view->ui().bottomButtonGroup->y;
-        f.view->changeTurn(BattlePhase::enemyMove);
+        f.view->turns().changeTurn(BattlePhase::enemyMove);
         f.ms(400);
         EXPECT_EQ(f.view->state().phase, end);
         EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, y);
@@ -79,7 +79,7 @@ TEST(ChangeTurn, TheRowBelowTheWindowIsCleared) {
     f.put(UnitType::enemy, 1, 2, 13);
     f.put(UnitType::player, 2, 3, 13, 0);
     f.put(UnitType::block, 1, 4, 13);
-    f.view->changeTurn(BattlePhase::stay, 10);
+    f.view->turns().changeTurn(BattlePhase::stay, 10);
     f.ms(50);
     EXPECT_EQ(f.at(2, 13), nullptr);
     EXPECT_EQ(f.at(3, 13), nullptr);
@@ -124,7 +124,7 @@ TEST(ChangeTurn, TheInputPhaseTestsTheEndsThenWarnsAndSaves) {
         f.put(UnitType::player, 1, 1, 12, c.partyUp ? 10 : 0);
         f.view->state().turn = c.turn;
         f.view->state().breaksFlag = c.resumed;
-        f.view->changeTurn(BattlePhase::stay, 10);
+        f.view->turns().changeTurn(BattlePhase::stay, 10);
         f.ms(50);
         EXPECT_TRUE(called(f, c.expect)) << c.what;
         EXPECT_FALSE(called(f, c.forbidden)) << c.what;
@@ -145,7 +145,7 @@ TEST(ChangeTurn, AClearCheckThatStartsTheClearKeepsTheBarDown) {
     };
     // Below its place, as the enemies' move left it.
     f.view->ui().bottomButtonGroup->y = ModeGame::kBarY + 55;
-    f.view->changeTurn(BattlePhase::stay, 10);
+    f.view->turns().changeTurn(BattlePhase::stay, 10);
     f.ms(200);
     EXPECT_EQ(f.view->state().phase, BattlePhase::clear);
     EXPECT_DOUBLE_EQ(f.view->ui().bottomButtonGroup->y, ModeGame::kBarY + 55);

@@ -307,9 +307,9 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
         whenSettled([self = shared_from_this()] {
             self->v_.states().tickAbnormalities();
             if (self->attacked_) {
-                self->v_.changeTurn(BattlePhase::stay);
+                self->v_.turns().changeTurn(BattlePhase::stay);
             } else {
-                self->v_.changeTurn(BattlePhase::stay, 10);
+                self->v_.turns().changeTurn(BattlePhase::stay, 10);
             }
         });
     }

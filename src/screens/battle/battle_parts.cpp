@@ -5,7 +5,7 @@ namespace game {
 std::vector<BattlePart*> BattleParts::all() const {
     return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
             outcome.get(), boss.get(),   specials.get(), panels.get(), party.get(),
-            damage.get(),  cues.get(),   controls.get(), stage.get()};
+            damage.get(),  cues.get(),   controls.get(), stage.get(),  turns.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -24,6 +24,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.cues = makeEffectCues(screen);
     p.controls = makeBattleControls(screen);
     p.stage = makeStageLoading(screen);
+    p.turns = makeTurnCycle(screen);
     return p;
 }
 

@@ -21,6 +21,7 @@
 #include "screens/battle/stage_loading.h"
 #include "screens/battle/status_effects.h"
 #include "screens/battle/suspend_resume.h"
+#include "screens/battle/turn_cycle.h"
 
 namespace game {
 
@@ -41,6 +42,7 @@ struct BattleParts {
     std::unique_ptr<EffectCues> cues;
     std::unique_ptr<BattleControls> controls;
     std::unique_ptr<StageLoading> stage;
+    std::unique_ptr<TurnCycle> turns;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

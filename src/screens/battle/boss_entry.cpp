@@ -112,11 +112,11 @@ void startWords(ModeGame& v, const UnitPtr& boss) {
             const auto pick =
                 static_cast<std::size_t>(v.rng().intIn(0, static_cast<long long>(list.size()) - 1));
             v.damage().wordViewFunc({list[pick]}, boss, kWordsHold, false,
-                                    [&v] { v.changeTurn(BattlePhase::stay); });
+                                    [&v] { v.turns().changeTurn(BattlePhase::stay); });
             return;
         }
     }
-    v.changeTurn(BattlePhase::stay);
+    v.turns().changeTurn(BattlePhase::stay);
 }
 
 // The party's final cells: every cell of a party unit given up, then row 7 by slot.

@@ -153,7 +153,7 @@ void redeploy(ModeGame& v) {
     diamondLog(v.game, DiamondLogCase::Revive, -kContinuePrice);
     v.visit().delay(2200, [&v] {
         v.state().phase = BattlePhase::event;
-        v.changeTurn(BattlePhase::stay);
+        v.turns().changeTurn(BattlePhase::stay);
         v.suspendRecord().breaksFunc(nullptr);
     });
 }

@@ -203,7 +203,7 @@ void ModeGame::enemyMove() {
         visit().to(unit, tp);
     }
     state().lastEnemyPlanStop = allStop;
-    changeTurn(BattlePhase::attackplayer, allStop ? 10 : kDefaultTurnDelay);
+    turns().changeTurn(BattlePhase::attackplayer, allStop ? 10 : TurnCycle::kDefaultTurnDelay);
 }
 
 }  // namespace game

@@ -49,7 +49,6 @@ struct ScreenScratch {
 struct ModeGameVisit {
     ScreenLayers ui;
     ScreenScratch scratch;
-    platform::TweenHandle bottomButtonDown;
 };
 
 // The skill range files, made before the field that reads them.
@@ -61,7 +60,6 @@ struct ModeGameFiles {
 class ModeGame : private ModeGameFiles, public BattleScreen {
   public:
     static constexpr const char* kName = views::mode_game;
-    static constexpr double kDefaultTurnDelay = 350;
     static constexpr int kGoldMax = 9999999;
 
     explicit ModeGame(Game& g);
@@ -75,12 +73,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     void final() override;
     bool hasOnSystem() const override { return true; }
     void onSystem(platform::SystemEventType type) override;
-
-    // --- turn cycle ---
-    void changeTurn(BattlePhase next, double delay = kDefaultTurnDelay);
-    // True while a delayed changeTurn has not run yet.
-    bool turnPending() const { return state().turnPending; }
-    int turnLimit() const;
 
     // --- enemies ---
     void enemyMove();
@@ -107,6 +99,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     EffectCues& cues() { return *parts_.cues; }
     BattleControls& controls() { return *parts_.controls; }
     StageLoading& stageLoading() { return *parts_.stage; }
+    TurnCycle& turns() { return *parts_.turns; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -147,10 +140,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     static constexpr double kBarY = 455;
 
   private:
-    void turnStep(BattlePhase next);
-    void cleanBottomRow();
-    void openInput();
-
     void openReviveWindow(const UnitPtr& unit);
 
     BattleParts parts_;

@@ -294,7 +294,7 @@ void PartyMovement::allMove(const std::string& direction) {
     if (v_.state().bossSetFlag && v_.state().bottomLine > 9) {
         v_.bossEntry().bossInitFnc();
     } else {
-        v_.changeTurn(BattlePhase::enemyMove);
+        v_.turns().changeTurn(BattlePhase::enemyMove);
     }
     ++v_.state().turn;
     tutorialStep();
@@ -355,7 +355,7 @@ void PartyMovement::charaStartMove() {
         in.props = {{"alpha", 1}};
         in.time = 200;
         if (v_.ui().screenGroup) v_.visit().to(v_.ui().screenGroup, in);
-        v_.changeTurn(BattlePhase::stay);
+        v_.turns().changeTurn(BattlePhase::stay);
         v_.suspendRecord().breaksFunc(nullptr);
         if (v_.state().area == 1 && v_.state().stage == 1) v_.stageLoading().story(1);
     });
@@ -594,7 +594,7 @@ void PartyMovement::drop() {
             release();
             v_.controls().setSpButton("del");
         });
-        v_.changeTurn(BattlePhase::enemyMove, 60);
+        v_.turns().changeTurn(BattlePhase::enemyMove, 60);
         ++v_.state().turn;
     } else if (other->isParty() && other->hp > 0 && !immobile(*other) &&
                (home.row > v_.state().bottomLine - 5 || hasFrontLine(*other))) {
@@ -609,7 +609,7 @@ void PartyMovement::drop() {
             v_.controls().setSpButton("del");
         };
         v_.visit().to(other, tp);
-        v_.changeTurn(BattlePhase::enemyMove, 110);
+        v_.turns().changeTurn(BattlePhase::enemyMove, 110);
         ++v_.state().turn;
     } else {
         releaseAt(held, home, 50, release);

@@ -84,7 +84,7 @@ void finishSpecial(const RunPtr& r) {
         ModeGame& mv = r->v;
         if (mv.ui().catinNameGroup) mv.ui().catinNameGroup->removeAll();
         if (r->party) {
-            mv.changeTurn(BattlePhase::stay);
+            mv.turns().changeTurn(BattlePhase::stay);
         } else if (r->continuation) {
             r->continuation();
         }
@@ -299,7 +299,7 @@ void showSpecial(ModeGame& v, const UnitPtr& unit, std::function<void()> continu
         // Nothing to show: the turn or the action goes on as if the move had ended.
         r->finished = true;
         if (r->party) {
-            v.changeTurn(BattlePhase::stay);
+            v.turns().changeTurn(BattlePhase::stay);
         } else if (r->continuation) {
             r->continuation();
         }

@@ -357,7 +357,7 @@ void restoreSuspended(ModeGame& v) {
     // This input phase was saved already.
     if (v.state().turn > 0 && v.state().turn % 5 == 0) v.state().breaksFlag = true;
     v.state().phase = BattlePhase::event;
-    v.changeTurn(BattlePhase::stay);
+    v.turns().changeTurn(BattlePhase::stay);
 }
 
 namespace {

@@ -1,6 +1,9 @@
 // The one switch between the battle's phases.
 
+#include "screens/battle/turn_cycle.h"
+
 #include <cassert>
+#include <memory>
 #include <string>
 
 #include "core/game.h"
@@ -21,137 +24,155 @@ bool endPhase(BattlePhase phase) {
 
 }  // namespace
 
-int ModeGame::turnLimit() const {
-    return fieldInt(state().raidData, "turn");
+std::unique_ptr<TurnCycle> makeTurnCycle(ModeGame& screen) {
+    return std::make_unique<TurnCycle>(screen);
 }
 
-void ModeGame::changeTurn(BattlePhase next, double delay) {
-    if (endPhase(state().phase)) return;
-    if (state().turnPending) {
+void TurnCycle::enter() {
+    visit_.emplace();
+}
+
+void TurnCycle::leave() {
+    visit_.reset();
+}
+
+bool TurnCycle::turnPending() const {
+    return v_.state().turnPending;
+}
+
+int TurnCycle::turnLimit() const {
+    return fieldInt(v_.state().raidData, "turn");
+}
+
+void TurnCycle::changeTurn(BattlePhase next, double delay) {
+    if (endPhase(v_.state().phase)) return;
+    if (v_.state().turnPending) {
         // Two advances in flight would both run their delayed part.
         platform::logWarn("battle: changeTurn(" + std::string(to_string(next)) +
                           ") while another is pending");
         assert(!"changeTurn while another is pending");
     }
-    if (state().selectObj) {
-        party().rangeImageView(nullptr);
-        party().setCursor(0, 0);
+    if (v_.state().selectObj) {
+        v_.party().rangeImageView(nullptr);
+        v_.party().setCursor(0, 0);
     }
-    state().selectObj = nullptr;
-    controls().setSpButton("del");
-    state().phase = BattlePhase::event;
-    if (next == BattlePhase::enemyMove && ui().bottomButtonGroup) {
+    v_.state().selectObj = nullptr;
+    v_.controls().setSpButton("del");
+    v_.state().phase = BattlePhase::event;
+    if (next == BattlePhase::enemyMove && v_.ui().bottomButtonGroup) {
         platform::TweenParams down;
-        down.props = {{"y", kBarY + 55}};
+        down.props = {{"y", ModeGame::kBarY + 55}};
         down.time = 100;
         down.onComplete = [this] {
-            if (ui().bottomButtonGroup) ui().bottomButtonGroup->alpha = 0;
+            if (v_.ui().bottomButtonGroup) v_.ui().bottomButtonGroup->alpha = 0;
         };
-        screen_->bottomButtonDown = visit().to(ui().bottomButtonGroup, down);
-        if (auto p = ui().buttons["button_pause"]) p->isVisible = false;
-        game.ui.TOUCH_EFF = false;
+        visit_->barDown = v_.visit().to(v_.ui().bottomButtonGroup, down);
+        if (auto p = v_.ui().buttons["button_pause"]) p->isVisible = false;
+        v_.game.ui.TOUCH_EFF = false;
     }
-    state().turnPending = true;
-    visit().delay(delay, [this, next] {
-        state().turnPending = false;
+    v_.state().turnPending = true;
+    v_.visit().delay(delay, [this, next] {
+        v_.state().turnPending = false;
         turnStep(next);
     });
 }
 
-void ModeGame::cleanBottomRow() {
-    const int row = state().bottomLine + 1;
+void TurnCycle::cleanBottomRow() {
+    const int row = v_.state().bottomLine + 1;
     for (int col = 1; col <= kGridColumns; ++col) {
-        MapCell* c = cell(col, row);
+        MapCell* c = v_.cell(col, row);
         if (!c || !c->obj || c->obj->type == UnitType::block) continue;
         UnitPtr unit = c->obj;
         c->obj = nullptr;
         if (unit->isParty()) {
-            const auto it = state().playerData.find(unit->index);
-            if (it != state().playerData.end() && it->second == unit) state().playerData.erase(it);
+            const auto it = v_.state().playerData.find(unit->index);
+            if (it != v_.state().playerData.end() && it->second == unit)
+                v_.state().playerData.erase(it);
         } else if (unit->isFoe()) {
-            const auto it = state().enemyData.find(unit->index);
-            if (it != state().enemyData.end() && it->second == unit) state().enemyData.erase(it);
-            if (unit->type == UnitType::enemy) --state().enemyQty;
+            const auto it = v_.state().enemyData.find(unit->index);
+            if (it != v_.state().enemyData.end() && it->second == unit)
+                v_.state().enemyData.erase(it);
+            if (unit->type == UnitType::enemy) --v_.state().enemyQty;
         }
         unit->removeSelf();
     }
     const auto belowWindow = [&](const platform::DisplayObject& o) {
-        return posXY(o.x, o.y).row >= row;
+        return v_.posXY(o.x, o.y).row >= row;
     };
-    for (auto it = state().goldData.begin(); it != state().goldData.end();) {
+    for (auto it = v_.state().goldData.begin(); it != v_.state().goldData.end();) {
         auto obj = it->second ? it->second->obj : nullptr;
         if (obj && obj->exists() && belowWindow(*obj)) obj->removeSelf();
         if (!obj || !obj->exists()) {
-            it = state().goldData.erase(it);
+            it = v_.state().goldData.erase(it);
         } else {
             ++it;
         }
     }
-    for (auto it = state().itemData.begin(); it != state().itemData.end();) {
+    for (auto it = v_.state().itemData.begin(); it != v_.state().itemData.end();) {
         auto obj = it->second ? it->second->obj : nullptr;
         if (obj && obj->exists() && belowWindow(*obj)) obj->removeSelf();
         if (!obj || !obj->exists()) {
-            it = state().itemData.erase(it);
+            it = v_.state().itemData.erase(it);
         } else {
             ++it;
         }
     }
 }
 
-void ModeGame::turnStep(BattlePhase next) {
-    if (!layers().gameGroup) return;
+void TurnCycle::turnStep(BattlePhase next) {
+    if (!v_.layers().gameGroup) return;
     cleanBottomRow();
-    if (!endPhase(state().phase)) state().phase = next;
+    if (!endPhase(v_.state().phase)) v_.state().phase = next;
     if (next == BattlePhase::enemyMove) {
-        items().checkGetItem(false);
-        enemyMove();
+        v_.items().checkGetItem(false);
+        v_.enemyMove();
     } else if (next == BattlePhase::attackplayer) {
-        items().checkGetItem(false);
-        attackPhase().attackFunc(UnitType::player);
+        v_.items().checkGetItem(false);
+        v_.attackPhase().attackFunc(UnitType::player);
     } else if (next == BattlePhase::stay) {
-        game.ui.TOUCH_EFF = true;
+        v_.game.ui.TOUCH_EFF = true;
         openInput();
     }
 }
 
-void ModeGame::openInput() {
+void TurnCycle::openInput() {
     bool anyUp = false;
-    for (const auto& [slot, unit] : state().playerData) anyUp = anyUp || (unit && unit->hp > 0);
-    const bool raid = state().questtype == QuestType::raid;
+    for (const auto& [slot, unit] : v_.state().playerData) anyUp = anyUp || (unit && unit->hp > 0);
+    const bool raid = v_.state().questtype == QuestType::raid;
     if (!anyUp) {
-        if (raid && state().turn >= turnLimit()) {
-            outcome().timeUp();
+        if (raid && v_.state().turn >= turnLimit()) {
+            v_.outcome().timeUp();
         } else {
-            outcome().gameoverFunc();
+            v_.outcome().gameoverFunc();
         }
         return;
     }
-    if (outcome().clearCheck()) return;
-    if (raid && state().turn >= turnLimit()) {
-        outcome().timeUp();
+    if (v_.outcome().clearCheck()) return;
+    if (raid && v_.state().turn >= turnLimit()) {
+        v_.outcome().timeUp();
         return;
     }
-    if (raid && state().turn == turnLimit() - 5) {
+    if (raid && v_.state().turn == turnLimit() - 5) {
         MessageContent m;
         m.souce = {getText("battle.fiveTurnsLeft")};
         m.navi = {"5"};
-        makeMessage(*this, m);
+        makeMessage(v_, m);
     }
-    items().checkGetItem(true);
-    if (ui().bottomButtonGroup) {
-        ui().bottomButtonGroup->alpha = 1;
-        if (screen_->bottomButtonDown) game.platform.tweens().cancel(screen_->bottomButtonDown);
+    v_.items().checkGetItem(true);
+    if (v_.ui().bottomButtonGroup) {
+        v_.ui().bottomButtonGroup->alpha = 1;
+        if (visit_->barDown) v_.game.platform.tweens().cancel(visit_->barDown);
         platform::TweenParams up;
-        up.props = {{"y", kBarY}};
+        up.props = {{"y", ModeGame::kBarY}};
         up.time = 100;
-        visit().to(ui().bottomButtonGroup, up);
+        v_.visit().to(v_.ui().bottomButtonGroup, up);
     }
-    if (auto p = ui().buttons["button_pause"]) p->isVisible = true;
-    if (state().turn > 0 && state().turn % 5 == 0) {
-        if (state().breaksFlag) {
-            state().breaksFlag = false;
+    if (auto p = v_.ui().buttons["button_pause"]) p->isVisible = true;
+    if (v_.state().turn > 0 && v_.state().turn % 5 == 0) {
+        if (v_.state().breaksFlag) {
+            v_.state().breaksFlag = false;
         } else {
-            suspendRecord().breaksFunc(nullptr);
+            v_.suspendRecord().breaksFunc(nullptr);
         }
     }
 }
