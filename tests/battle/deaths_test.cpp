@@ -38,7 +38,7 @@ TEST(AddSP, PointsUntilTheGaugeIsFullAndNoFurther) {
             u->sp = c.sp;
             if (who != "unit") u->special = 0;
         }
-        f.view->addSP(u, c.n);
+        f.view->deaths().addSP(u, c.n);
         EXPECT_DOUBLE_EQ(u->sp, c.after) << c.name;
         EXPECT_EQ(u->spImage != nullptr, c.aura) << c.name;
     }
@@ -156,7 +156,7 @@ TEST(Revive, ARevivedUnitAlwaysHoldsACell) {
         if (c.cellEmptied) f.view->cell(3, c.row)->obj = nullptr;
         UnitPtr other = c.cellTaken ? f.unit(UnitType::enemy, 1, 3, c.row) : nullptr;
         bool done = false;
-        f.view->reviveFunc(u, 0.5, [&] { done = true; });
+        f.view->deaths().reviveFunc(u, 0.5, [&] { done = true; });
         f.ms(800);
         EXPECT_TRUE(done) << c.name;
         EXPECT_DOUBLE_EQ(u->hp, u->maxhp * 0.5) << c.name;
@@ -182,7 +182,7 @@ TEST(Revive, ALivingUnitIsLeftAsItIsAndTheCallerStillHearsBack) {
     UnitPtr u = f.unit(UnitType::player, 1, 3, 10, 80);
     u->hp = 40;
     bool done = false;
-    f.view->reviveFunc(u, 0.25, [&] { done = true; });
+    f.view->deaths().reviveFunc(u, 0.25, [&] { done = true; });
     f.ms(800);
     EXPECT_TRUE(done);
     EXPECT_DOUBLE_EQ(u->hp, 40);
@@ -223,7 +223,7 @@ TEST(EnemyRevive, KilledEnemiesComeBackWhereTheyFell) {
             f.unit(UnitType::player, 3, 4, 7);
         }
         int done = 0;
-        const bool result = f.view->enemyRevive(c.mode, 0.5, [&] { ++done; });
+        const bool result = f.view->deaths().enemyRevive(c.mode, 0.5, [&] { ++done; });
         if (c.takeDuring) f.unit(UnitType::player, 4, 2, 6);
         f.ms(800);
         EXPECT_EQ(result, c.result) << c.name;

@@ -13,6 +13,7 @@
 #include "screens/battle/battle_panels.h"
 #include "screens/battle/boss_entry.h"
 #include "screens/battle/damage.h"
+#include "screens/battle/deaths.h"
 #include "screens/battle/effect_cues.h"
 #include "screens/battle/field_items.h"
 #include "screens/battle/party_movement.h"
@@ -43,6 +44,7 @@ struct BattleParts {
     std::unique_ptr<BattleControls> controls;
     std::unique_ptr<StageLoading> stage;
     std::unique_ptr<TurnCycle> turns;
+    std::unique_ptr<Deaths> deaths;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

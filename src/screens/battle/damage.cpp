@@ -112,7 +112,7 @@ void Damage::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int atb,
             if (v_.skills().skillHitFunc(attacker, victim, kind, no)) evaded = true;
         });
         if (evaded) {
-            v_.addSP(victim, 1);
+            v_.deaths().addSP(victim, 1);
             return;
         }
     }
@@ -153,9 +153,9 @@ void Damage::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int atb,
     if (block) {
         damage = noavoid && checkSkillOfChara(*attacker, "BlockBreak") ? victim->hp : 1;
     } else {
-        v_.addSP(victim, 2);
+        v_.deaths().addSP(victim, 2);
     }
-    v_.addSP(attacker, 1);
+    v_.deaths().addSP(attacker, 1);
     victim->hp -= damage;
     numEffFunc(victim, damage, kind, critical);
     if (victim->hp <= 0) {
@@ -200,7 +200,7 @@ void Damage::killed(const Strike& st) {
     v_.game.sound.play("sound/break.wav");
     v.hp = 0;
     if (v.hpGauge.fill) updateGauge(v.hp, v.maxhp, v.hpGauge);
-    v_.addSP(s.attacker, 3);
+    v_.deaths().addSP(s.attacker, 3);
     smokePuff(v);
     const bool block = v.type == UnitType::block;
     if (!block) {
@@ -248,9 +248,9 @@ void Damage::removeParty(const Strike& s) {
     if (const MapCell* c = v_.cell(s.cell)) shards({c->x, c->y}, false);
     endStates(*s.victim);
     ++v_.state().deadCount;
-    v_.playerDeadFunc(s.victim);
+    v_.deaths().playerDeadFunc(s.victim);
     for (const auto& [slot, unit] : v_.state().playerData)
-        if (unit && unit->living()) v_.addSP(unit, 3);
+        if (unit && unit->living()) v_.deaths().addSP(unit, 3);
 }
 
 void Damage::removeEnemy(const Strike& s) {
@@ -283,7 +283,7 @@ void Damage::removeEnemy(const Strike& s) {
     if (const MapCell* c = v_.cell(s.cell)) shards({c->x, c->y}, false);
     if (v_.state().questtype == QuestType::battle) {
         for (const auto& [i, unit] : v_.state().enemyData)
-            if (unit && unit->type == UnitType::enemy && unit->living()) v_.addSP(unit, 3);
+            if (unit && unit->type == UnitType::enemy && unit->living()) v_.deaths().addSP(unit, 3);
     }
     if (v_.state().area == 1 && v_.state().stage == 1 && v_.state().enemyQty == 0)
         v_.stageLoading().story(7);

@@ -1,4 +1,4 @@
-// Downed party units and their revive, killed enemies brought back, and the special gauge.
+#include "screens/battle/deaths.h"
 
 #include <memory>
 #include <string>
@@ -32,7 +32,11 @@ void showAgain(BattleUnit& unit) {
 
 }  // namespace
 
-void ModeGame::addSP(const UnitPtr& unit, double n) {
+std::unique_ptr<Deaths> makeDeaths(ModeGame& screen) {
+    return std::make_unique<Deaths>(screen);
+}
+
+void Deaths::addSP(const UnitPtr& unit, double n) {
     if (!unit || !unit->exists() || unit->special <= 0 || unit->sp >= unit->spMax) return;
     unit->sp += n;  // the gain that fills the gauge may carry it past the top
     if (unit->sp >= unit->spMax) {
@@ -41,12 +45,12 @@ void ModeGame::addSP(const UnitPtr& unit, double n) {
     }
 }
 
-void ModeGame::spAuraFunc(const UnitPtr& unit) {
+void Deaths::spAuraFunc(const UnitPtr& unit) {
     if (!unit || !unit->exists() || !unit->auraGroup) return;
     std::vector<std::string> frames;
     for (int i = 1; i <= 10; ++i)
         frames.push_back("image/battle/aura/" + std::to_string(i) + ".png");
-    auto aura = framereel::newAnim(env(), frames);
+    auto aura = framereel::newAnim(v_.game.drawEnv(), frames);
     unit->auraGroup->insert(aura);
     const double shown = unit->img ? unit->img->contentWidth() : kGrid;
     const double own = aura->contentWidth();
@@ -54,11 +58,11 @@ void ModeGame::spAuraFunc(const UnitPtr& unit) {
     aura->fps = 3;
     aura->maxFrame = 10;
     aura->loop = 0;
-    transSimpleAnimationFunc(game.platform.tweens(), aura);
+    transSimpleAnimationFunc(v_.game.platform.tweens(), aura);
     unit->spImage = aura;
 }
 
-void ModeGame::playerDeadFunc(const UnitPtr& unit) {
+void Deaths::playerDeadFunc(const UnitPtr& unit) {
     if (!unit || !unit->exists()) return;
     auto marker = unit->newImage("image/battle/dead.png");
     if (marker->width() > 0) marker->xScale = kGrid / marker->width();
@@ -70,59 +74,60 @@ void ModeGame::playerDeadFunc(const UnitPtr& unit) {
     if (unit->hpGauge.base) unit->hpGauge.base->alpha = 0;
     marker->addTapListener([this, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
         auto u = w.lock();
-        if (u && u->exists() && state().phase == BattlePhase::stay) openReviveWindow(u);
+        if (u && u->exists() && v_.state().phase == BattlePhase::stay) openReviveWindow(u);
         return true;
     });
 }
 
-void ModeGame::openReviveWindow(const UnitPtr& unit) {
-    if (!ui().popGroup) return;
-    state().phase = BattlePhase::pause;
-    const DrawEnv e = env();
-    auto veil = ui().popGroup->newRect(160, 240, 420, 580);
+void Deaths::openReviveWindow(const UnitPtr& unit) {
+    if (!v_.ui().popGroup) return;
+    v_.state().phase = BattlePhase::pause;
+    const DrawEnv e = v_.game.drawEnv();
+    auto veil = v_.ui().popGroup->newRect(160, 240, 420, 580);
     veil->setFillColor(0, 0, 0, 150);
     swallowTouches(*veil);
-    halfImage(e, *ui().popGroup, "image/ui/window_s.png", 160, 240);
-    halfImage(e, *ui().popGroup, "image/battle/revive/revive.png", 160, 185);
+    halfImage(e, *v_.ui().popGroup, "image/ui/window_s.png", 160, 240);
+    halfImage(e, *v_.ui().popGroup, "image/battle/revive/revive.png", 160, 185);
     const CharaRecord chara = lookupCharaData(unit->no);
     const int cost = chara.rare * 100;
     auto text = drawText(e, getText("battle.revive.cost", cost), 0, 0, 12,
                          platform::Color{80, 0, 0, 255}, TextStyle::Plain);
-    ui().popGroup->insert(text);
+    v_.ui().popGroup->insert(text);
     text->x = 200;
     text->y = 230;
     auto token = makeCharaPiece(e, UnitType::player, {unit->no, chara.atb});
-    ui().popGroup->insert(token);
+    v_.ui().popGroup->insert(token);
     token->x = 90;
     token->y = 230;
-    auto ok = halfImage(e, *ui().popGroup, "image/ui/ok.png", 160, 300);
+    auto ok = halfImage(e, *v_.ui().popGroup, "image/ui/ok.png", 160, 300);
     ok->name = "revive_ok";
-    if (state().gold >= cost) {
-        Push(game, ok,
+    if (v_.state().gold >= cost) {
+        Push(v_.game, ok,
              [this, cost, w = std::weak_ptr<BattleUnit>(unit)](const platform::TapEvent&) {
-                 controls().addGold(-cost);
-                 ui().popGroup->removeAll();
+                 v_.controls().addGold(-cost);
+                 v_.ui().popGroup->removeAll();
                  reviveFunc(w.lock(), 1, [this] {
-                     if (ui().popGroup) ui().popGroup->alpha = 1;
-                     state().phase = BattlePhase::stay;
+                     if (v_.ui().popGroup) v_.ui().popGroup->alpha = 1;
+                     v_.state().phase = BattlePhase::stay;
                  });
              });
     } else {
         ok->setFillColor(150, 150, 150, 255);
         ok->addTapListener([](const platform::TapEvent&) { return true; });
     }
-    auto close = halfImage(e, *ui().popGroup, "image/ui/batsu.png", 295, 160);
+    auto close = halfImage(e, *v_.ui().popGroup, "image/ui/batsu.png", 295, 160);
     close->name = "revive_close";
-    Push(game, close, [this](const platform::TapEvent&) {
-        ui().popGroup->removeAll();
-        state().phase = BattlePhase::stay;
+    Push(v_.game, close, [this](const platform::TapEvent&) {
+        v_.ui().popGroup->removeAll();
+        v_.state().phase = BattlePhase::stay;
     });
 }
 
-void ModeGame::reviveEffFunc(double x, double y, std::function<void()> onDone) {
-    game.sound.play("sound/revive.wav");
-    if (layers().effectGroup) {
-        auto ring = setImage(env(), *layers().effectGroup, "image/battle/revive/1.png");
+void Deaths::reviveEffFunc(double x, double y, std::function<void()> onDone) {
+    v_.game.sound.play("sound/revive.wav");
+    if (v_.layers().effectGroup) {
+        auto ring =
+            setImage(v_.game.drawEnv(), *v_.layers().effectGroup, "image/battle/revive/1.png");
         ring->xScale = ring->yScale = 0.1;
         ring->alpha = 0;
         ring->x = x;
@@ -130,7 +135,7 @@ void ModeGame::reviveEffFunc(double x, double y, std::function<void()> onDone) {
         platform::TweenParams spin;
         spin.props = {{"rotation", 360}};
         spin.time = 900;
-        visit().to(ring, spin);
+        v_.visit().to(ring, spin);
         platform::TweenParams drop;
         drop.props = {{"y", y}, {"alpha", 1}};
         drop.time = 300;
@@ -140,7 +145,7 @@ void ModeGame::reviveEffFunc(double x, double y, std::function<void()> onDone) {
             platform::TweenParams grow;
             grow.props = {{"xScale", 1}, {"yScale", 1}};
             grow.time = 600;
-            visit().to(o, grow);
+            v_.visit().to(o, grow);
             platform::TweenParams fade;
             fade.props = {{"alpha", 0}};
             fade.time = 200;
@@ -148,17 +153,17 @@ void ModeGame::reviveEffFunc(double x, double y, std::function<void()> onDone) {
             fade.onComplete = [w] {
                 if (auto p = w.lock()) p->removeSelf();
             };
-            visit().to(o, fade);
+            v_.visit().to(o, fade);
         };
-        visit().to(ring, drop);
+        v_.visit().to(ring, drop);
     }
     // The caller's step keeps its time whatever becomes of the picture.
-    after(kReviveMs, [onDone = std::move(onDone)] {
+    v_.visit().delay(kReviveMs, [onDone = std::move(onDone)] {
         if (onDone) onDone();
     });
 }
 
-void ModeGame::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void()> onDone) {
+void Deaths::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void()> onDone) {
     // Only a downed unit comes back; a living one would lose hp.
     if (!unit || !unit->exists() || unit->hp > 0) {
         if (onDone) onDone();
@@ -175,15 +180,15 @@ void ModeGame::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void
                 showAgain(*u);
                 // It always holds a cell again: its own when free and allowed, else the
                 // nearest allowed one (a boss's entry empties the cells of downed units).
-                const CellPos at = cellOf(*u);
-                MapCell* c = cell(at);
-                if (c && c->obj == u && at.row < state().bottomLine) {
+                const CellPos at = v_.cellOf(*u);
+                MapCell* c = v_.cell(at);
+                if (c && c->obj == u && at.row < v_.state().bottomLine) {
                     // still its own
                 } else {
-                    targets().pointaDelete(u->id());
-                    if (c && displacement().allowedCell(*u, at.col, at.row)) {
+                    v_.targets().pointaDelete(u->id());
+                    if (c && v_.displacement().allowedCell(*u, at.col, at.row)) {
                         c->obj = u;
-                    } else if (!displacement().relocate(u, at.col, at.row, std::nullopt)) {
+                    } else if (!v_.displacement().relocate(u, at.col, at.row, std::nullopt)) {
                         platform::logWarn("battle: a revived unit finds no free cell");
                     }
                 }
@@ -192,12 +197,12 @@ void ModeGame::reviveFunc(const UnitPtr& unit, double hpRate, std::function<void
         });
 }
 
-bool ModeGame::enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone) {
+bool Deaths::enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone) {
     std::vector<int> chosen;
-    for (const auto& [key, entry] : state().enemyKillList) {
-        if (entry.y < state().bottomLine - kWindowDepth || entry.y > state().bottomLine - 1)
+    for (const auto& [key, entry] : v_.state().enemyKillList) {
+        if (entry.y < v_.state().bottomLine - kWindowDepth || entry.y > v_.state().bottomLine - 1)
             continue;
-        const MapCell* c = cell(entry.x, entry.y);
+        const MapCell* c = v_.cell(entry.x, entry.y);
         if (!c || c->obj) continue;
         chosen.push_back(key);
         if (which != "all") break;
@@ -206,19 +211,19 @@ bool ModeGame::enemyRevive(const std::string& which, double hpRate, std::functio
     auto left = std::make_shared<std::size_t>(chosen.size());
     auto done = std::make_shared<std::function<void()>>(std::move(onDone));
     for (int key : chosen) {
-        const KillEntry entry = state().enemyKillList[key];
-        const MapCell* c = cell(entry.x, entry.y);
+        const KillEntry entry = v_.state().enemyKillList[key];
+        const MapCell* c = v_.cell(entry.x, entry.y);
         reviveEffFunc(c->x, c->y, [this, key, entry, hpRate, left, done] {
-            MapCell* at = cell(entry.x, entry.y);
+            MapCell* at = v_.cell(entry.x, entry.y);
             // Another unit may have entered the cell meanwhile: the entry then stays.
-            if (at && !at->obj && state().enemyKillList.count(key)) {
-                if (UnitPtr u =
-                        enemyCharaSet(entry.dataNo, entry.x, entry.y, state().enemyDataIndex)) {
-                    ++state().enemyDataIndex;
+            if (at && !at->obj && v_.state().enemyKillList.count(key)) {
+                if (UnitPtr u = v_.enemyCharaSet(entry.dataNo, entry.x, entry.y,
+                                                 v_.state().enemyDataIndex)) {
+                    ++v_.state().enemyDataIndex;
                     u->hp = u->maxhp * hpRate;
                     showAgain(*u);
-                    ++state().enemyQty;
-                    state().enemyKillList.erase(key);
+                    ++v_.state().enemyQty;
+                    v_.state().enemyKillList.erase(key);
                 }
             }
             if (--*left == 0 && *done) (*done)();

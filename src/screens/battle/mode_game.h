@@ -100,6 +100,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     BattleControls& controls() { return *parts_.controls; }
     StageLoading& stageLoading() { return *parts_.stage; }
     TurnCycle& turns() { return *parts_.turns; }
+    Deaths& deaths() { return *parts_.deaths; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }
@@ -116,15 +117,15 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
         damage().damageSendFunc(std::move(attacker), std::move(target), strikeMode);
     }
 
-    // --- deaths, revive and the special gauge ---
-    void addSP(const UnitPtr& unit, double n);
-    void spAuraFunc(const UnitPtr& unit);
-    void playerDeadFunc(const UnitPtr& unit);
-    void reviveEffFunc(double x, double y, std::function<void()> onDone);
+    // --- revive ---
     void reviveFunc(const UnitPtr& unit, double hpRate,
-                    std::function<void()> onDone = nullptr) override;
+                    std::function<void()> onDone = nullptr) override {
+        deaths().reviveFunc(unit, hpRate, std::move(onDone));
+    }
     bool enemyRevive(const std::string& which, double hpRate,
-                     std::function<void()> onDone) override;
+                     std::function<void()> onDone) override {
+        return deaths().enemyRevive(which, hpRate, std::move(onDone));
+    }
     // --- what boss scripts and specials call on their BattleScreen (boss_run.cpp) ---
     int turnCount() const override { return state().turn; }
     void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
@@ -140,8 +141,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     static constexpr double kBarY = 455;
 
   private:
-    void openReviveWindow(const UnitPtr& unit);
-
     BattleParts parts_;
     std::optional<ModeGameVisit> screen_;
 };

@@ -276,7 +276,7 @@ void PartyMovement::allMove(const std::string& direction) {
         --v_.state().bottomLine;
         v_.laodObject(v_.state().bottomLine - kWindowDepth);
         for (const auto& [slot, unit] : v_.state().playerData)
-            if (unit && unit->hp > 0) v_.addSP(unit, 1);
+            if (unit && unit->hp > 0) v_.deaths().addSP(unit, 1);
     }
     if (v_.layers().mapBaseGroup)
         v_.visit().to(v_.layers().mapBaseGroup, [&] {

@@ -25,7 +25,7 @@ void ModeGame::skillPost(const std::string& kind, const UnitPtr& unit, double am
 }
 
 void ModeGame::giveSP(const UnitPtr& unit, double n) {
-    addSP(unit, n);
+    deaths().addSP(unit, n);
 }
 
 bool ModeGame::setStatus(const std::string& name, const UnitPtr& unit, int turns,

@@ -186,10 +186,10 @@ void restoreUnit(ModeGame& v, const SuspendedUnit& e) {
     }
     u->hp = e.hp;
     if (u->hpGauge.fill) updateGauge(u->hp, u->maxhp, u->hpGauge);
-    if (u->isParty() && u->hp <= 0) v.playerDeadFunc(u);
+    if (u->isParty() && u->hp <= 0) v.deaths().playerDeadFunc(u);
     if (type != UnitType::block) {
         u->sp = e.sp;
-        if (u->spMax > 0 && u->sp >= u->spMax) v.spAuraFunc(u);
+        if (u->spMax > 0 && u->sp >= u->spMax) v.deaths().spAuraFunc(u);
     }
 }
 
