@@ -15,7 +15,8 @@ constexpr int kFrontLineSkill = 1;
 constexpr int kHealSkill = 2;
 
 struct Field : bench::BattleBenchField {
-    Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 30) {
+    Field()
+        : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 30) {
         const int bottom = view->state().bottomLine;
         for (int i = 0; i < 15; ++i) {
             const int col = i % kGridColumns + 1;
@@ -46,7 +47,7 @@ void BM_EnemyMoveFullWindow(benchmark::State& state) {
         f.reset();
         f.view->state().phase = BattlePhase::enemyMove;
         state.ResumeTiming();
-        f.view->enemyMove();
+        f.view->enemies().enemyMove();
     }
 }
 BENCHMARK(BM_EnemyMoveFullWindow)->Unit(benchmark::kMicrosecond);

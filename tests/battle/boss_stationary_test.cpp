@@ -81,7 +81,7 @@ TEST(BossRun, TheSharedRangeReachesFourRowsFromTheAnchorInEveryColumn) {
         b.boss->range = makeRange(b.f.fixture.game().scripts, UnitType::boss, 1).cells;
         const UnitPtr p = b.victim(c.col, c.row);
         // The attack phase's test: from the lower-left cell of the body.
-        const CellPos from = b.f.view->planCell(*b.boss);
+        const CellPos from = b.f.view->enemies().planCell(*b.boss);
         UnitList list;
         b.f.view->targets().enemyRangeFunc(from.col, from.row, *b.boss, list);
         const bool found = std::find(list.begin(), list.end(), p) != list.end();

@@ -320,7 +320,7 @@ TEST(Kill, UnitDropChancesFallWithTheUnitsDropped) {
         f.view->state().getUnit.assign(static_cast<std::size_t>(c.dropped), 1);
         long long hi = 0;
         int n = 0;
-        f.view->scriptedDraw = [&](long long, long long top) {
+        f.view->enemies().scriptedDraw = [&](long long, long long top) {
             ++n;
             if (n == 3) hi = top;
             return n == 1 ? 100 : n == 2 ? 50 : c.draw;
@@ -348,7 +348,7 @@ TEST(Kill, PiecesFromBlocksGrowRarer) {
             UnitPtr block = f.put(UnitType::block, 1, 3, 6);
             f.view->state().getPiece = c.found;
             long long seenHi = 0;
-            f.view->scriptedDraw = [&](long long, long long top) {
+            f.view->enemies().scriptedDraw = [&](long long, long long top) {
                 seenHi = top;
                 return d;
             };

@@ -129,7 +129,7 @@ TEST(EnemyMove, PlansFollowTheirOrderAndConflictsYield) {
         if (c.setUp) c.setUp(f, foes);
         f.scriptDraws(c.draws);
         f.view->state().phase = BattlePhase::enemyMove;
-        f.view->enemyMove();
+        f.view->enemies().enemyMove();
         EXPECT_EQ(f.view->state().lastEnemyPlanStop, c.allStop) << c.what;
         f.ms(400);
         for (std::size_t i = 0; i < foes.size(); ++i) {
@@ -152,7 +152,7 @@ TEST(EnemyMove, TheTutorialStageNeverWanders) {
     auto e = f.put(UnitType::enemy, 1, 3, 5);
     f.scriptDraws({2});  // only the support draw
     f.view->state().phase = BattlePhase::enemyMove;
-    f.view->enemyMove();
+    f.view->enemies().enemyMove();
     f.ms(100);
     EXPECT_EQ(f.where(e), (CellPos{3, 5}));
     EXPECT_EQ(f.overdrawn, 0);
@@ -175,7 +175,7 @@ TEST(EnemyMove, TheBossNeverMovesAndAStillFieldAttacksAfterTenMs) {
     f.view->bossMapFunc("set", 3, 5, boss);
     f.scriptDraws({});
     f.view->state().phase = BattlePhase::enemyMove;
-    f.view->enemyMove();
+    f.view->enemies().enemyMove();
     EXPECT_TRUE(f.view->state().lastEnemyPlanStop);
     f.ms(30);
     // The attack phase ran: the 10 ms wait is over.
@@ -189,7 +189,7 @@ TEST(EnemyMove, DoesNothingOutsideItsPhase) {
     f.openMap(14);
     f.put(UnitType::player, 1, 1, 12);
     f.view->state().phase = BattlePhase::stay;
-    f.view->enemyMove();
+    f.view->enemies().enemyMove();
     EXPECT_EQ(f.view->state().phase, BattlePhase::stay);
     EXPECT_TRUE(f.calls().lines.empty());
 }

@@ -81,7 +81,7 @@ class ModeGameFixture {
     // Draws answered from the list in order; a draw beyond it fails the test loudly.
     void scriptDraws(std::vector<long long> draws) {
         script = std::deque<long long>(draws.begin(), draws.end());
-        view->scriptedDraw = [this](long long lo, long long hi) {
+        view->enemies().scriptedDraw = [this](long long lo, long long hi) {
             if (script.empty()) {
                 ++overdrawn;
                 return lo;

@@ -78,7 +78,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
         }
         auto a = std::make_shared<Action>();
         a->actor = actors_[cursor_].obj;
-        a->start = v_.planCell(*a->actor);
+        a->start = v_.enemies().planCell(*a->actor);
         current_ = a;
         // A faulty script or skill must not freeze the battle.
         v_.visit().delay(kActionLimitMs, [self = shared_from_this(), a] {
@@ -103,7 +103,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
         if (u.living() && !confined(u)) support(a, "AttackAttackSupport");
         if (!confined(u) && u.living()) {
             const Abnormality* par = u.abnormalityOf("Paralysis");
-            if (par && par->turn > 0 && v_.draw(0, 1) == 0) {
+            if (par && par->turn > 0 && v_.enemies().draw(0, 1) == 0) {
                 u.abnormalityOf("Confine")->turn = 1;
                 v_.states().paralysisAction(a->actor, guarded(a, [this, a] { moveStage(a, 0); }));
                 return;
@@ -201,7 +201,7 @@ class PhaseRun : public std::enable_shared_from_this<PhaseRun> {
             finishActor(a, 10);
             return;
         }
-        const CellPos c = v_.planCell(u);
+        const CellPos c = v_.enemies().planCell(u);
         UnitList opponents;
         if (u.isParty()) {
             v_.targets().playerRangeFunc(c.col, c.row, u, opponents);

@@ -3,10 +3,10 @@
 namespace game {
 
 std::vector<BattlePart*> BattleParts::all() const {
-    return {items.get(),    states.get(),  skills.get(), attack.get(),
-            suspend.get(),  outcome.get(), boss.get(),   specials.get(),
-            panels.get(),   party.get(),   damage.get(), cues.get(),
-            controls.get(), stage.get(),   turns.get(),  deaths.get()};
+    return {items.get(),   states.get(), skills.get(),   attack.get(), suspend.get(),
+            outcome.get(), boss.get(),   specials.get(), panels.get(), party.get(),
+            damage.get(),  cues.get(),   controls.get(), stage.get(),  turns.get(),
+            deaths.get(),  enemies.get()};
 }
 
 BattleParts standardParts(ModeGame& screen) {
@@ -27,6 +27,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.stage = makeStageLoading(screen);
     p.turns = makeTurnCycle(screen);
     p.deaths = makeDeaths(screen);
+    p.enemies = makeEnemyMoves(screen);
     return p;
 }
 

@@ -15,6 +15,7 @@
 #include "screens/battle/damage.h"
 #include "screens/battle/deaths.h"
 #include "screens/battle/effect_cues.h"
+#include "screens/battle/enemy_move.h"
 #include "screens/battle/field_items.h"
 #include "screens/battle/party_movement.h"
 #include "screens/battle/skill_engine.h"
@@ -45,6 +46,7 @@ struct BattleParts {
     std::unique_ptr<StageLoading> stage;
     std::unique_ptr<TurnCycle> turns;
     std::unique_ptr<Deaths> deaths;
+    std::unique_ptr<EnemyMoves> enemies;
 
     // Every part, in the order above.
     std::vector<BattlePart*> all() const;

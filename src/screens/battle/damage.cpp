@@ -127,7 +127,7 @@ void Damage::damageFunc(UnitPtr victim, UnitPtr attacker, double power, int atb,
             kind = attributeKind(atb, victim->atb);
             if (kind == "WEAK") damage = std::ceil(damage * 2);
             if (kind == "STRONG") damage = std::ceil(damage * 0.33);
-            const long long r = v_.draw(90, 110);
+            const long long r = v_.enemies().draw(90, 110);
             damage = std::ceil(damage * (static_cast<double>(r) / 100));
             eachHook("HitFrontAttacker", attacker, [&](const std::string& k, int no) {
                 const SkillEngine::DamageCalc c =
@@ -259,7 +259,7 @@ void Damage::removeEnemy(const Strike& s) {
     ++v_.state().enemyBuster;
     if (v_.state().questtype != QuestType::battle) {
         const long long portion = checkSkillOfChara(*s.attacker, "PortionPlus") ? 10 : 1;
-        if (v_.draw(1, 50) <= portion) {
+        if (v_.enemies().draw(1, 50) <= portion) {
             v_.items().setItem("portion", UnitType::player, v.x, v.y, -1, 2000);
         } else {
             v_.items().makeDropGold(s.cell.col, s.cell.row, s.killGold);
@@ -267,7 +267,8 @@ void Damage::removeEnemy(const Strike& s) {
         const auto chance = v_.state().dropPar.find(v.dataNo);
         const auto dropped = v_.state().getUnit.size();
         if (chance != v_.state().dropPar.end() && dropped < 10) {
-            const long long roll = dropped < 5 ? v_.draw(1, 100) : v_.draw(1, 200);
+            const long long roll =
+                dropped < 5 ? v_.enemies().draw(1, 100) : v_.enemies().draw(1, 200);
             if (roll <= chance->second) {
                 v_.state().getUnit.push_back(v.no);
                 unitDrop(v);
@@ -295,7 +296,7 @@ void Damage::removeBlock(const Strike& s) {
     const auto it = v_.state().blockData.find(v.index);
     if (it != v_.state().blockData.end() && it->second == s.victim) v_.state().blockData.erase(it);
     if (v_.state().questtype != QuestType::battle &&
-        v_.draw(1, 10LL * (v_.state().getPiece + 1)) == 1) {
+        v_.enemies().draw(1, 10LL * (v_.state().getPiece + 1)) == 1) {
         ++v_.state().getPiece;
         pieceFound(s.cell);
     }

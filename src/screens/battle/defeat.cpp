@@ -115,7 +115,7 @@ void sendBossHome(ModeGame& v, UnitPtr boss) {
 void walkIn(ModeGame& v, const UnitPtr& u, int slot) {
     const double restY = u->y;
     u->y = restY + kWalkRows * kGrid;
-    const double wait = slot * 200 + 50 * static_cast<double>(v.draw(1, 4));
+    const double wait = slot * 200 + 50 * static_cast<double>(v.enemies().draw(1, 4));
     v.visit().delay(wait, [&v, u, restY] {
         if (!u->exists()) return;
         v.party().setStep(u);

@@ -1,9 +1,9 @@
-// The enemies' move: each enemy holds, approaches, moves toward its fellows or wanders; the
-// plans are made conflict-free and then slid together.
+#include "screens/battle/enemy_move.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,27 +29,31 @@ constexpr std::array<const char*, 5> kSupportKinds{"heal", "HealAbn", "Relative"
 
 }  // namespace
 
-long long ModeGame::draw(long long lo, long long hi) {
-    if (scriptedDraw) return scriptedDraw(lo, hi);
-    return rng().intIn(lo, hi);
+std::unique_ptr<EnemyMoves> makeEnemyMoves(ModeGame& screen) {
+    return std::make_unique<EnemyMoves>(screen);
 }
 
-CellPos ModeGame::planCell(const BattleUnit& unit) const {
-    CellPos c = cellOf(unit);
+long long EnemyMoves::draw(long long lo, long long hi) {
+    if (scriptedDraw) return scriptedDraw(lo, hi);
+    return v_.rng().intIn(lo, hi);
+}
+
+CellPos EnemyMoves::planCell(const BattleUnit& unit) const {
+    CellPos c = v_.cellOf(unit);
     if (unit.type == UnitType::boss) c.row += 1;  // the lower-left cell of its body
     return c;
 }
 
-void ModeGame::enemyMove() {
-    if (state().phase != BattlePhase::enemyMove) return;
-    skills().stepSkillFunc(UnitType::player);
-    state().phase = BattlePhase::event;
+void EnemyMoves::enemyMove() {
+    if (v_.state().phase != BattlePhase::enemyMove) return;
+    v_.skills().stepSkillFunc(UnitType::player);
+    v_.state().phase = BattlePhase::event;
 
     std::map<int, EnemyPlan> plans;
     const auto shown = [](const UnitPtr& u) { return u && u->exists(); };
     const auto inRange = [this](int col, int row, const BattleUnit& u) {
         UnitList list;
-        return !targets().enemyRangeFunc(col, row, u, list).empty();
+        return !v_.targets().enemyRangeFunc(col, row, u, list).empty();
     };
     const auto targeted = [&plans](CellPos p) {
         for (const auto& [i, plan] : plans)
@@ -58,26 +62,26 @@ void ModeGame::enemyMove() {
     };
     // A cell of a boss's body never counts: its plan names only the anchor.
     const auto emptyOrEnemy = [this](CellPos p) {
-        const MapCell* c = cell(p);
+        const MapCell* c = v_.cell(p);
         return c && (!c->obj || c->obj->type == UnitType::enemy);
     };
 
-    for (const auto& [index, unit] : state().enemyData) {
+    for (const auto& [index, unit] : v_.state().enemyData) {
         if (!shown(unit) || unit->hp <= 0) continue;
         const CellPos at = planCell(*unit);
         if (inRange(at.col, at.row, *unit)) plans[index] = {at, PlanCase::Attack};
     }
 
     const auto tryApproach = [&](const BattleUnit& unit, CellPos at) -> std::optional<CellPos> {
-        if (party().hasFrontLine(unit) && draw(1, 3) == 1) {
+        if (v_.party().hasFrontLine(unit) && draw(1, 3) == 1) {
             const bool reverse = draw(1, 2) == 1;
             for (int ci = 0; ci < kGridColumns; ++ci) {
                 const int col = reverse ? kGridColumns - ci : ci + 1;
                 for (int ri = 0; ri < kWindowDepth; ++ri) {
-                    const int row = reverse ? state().bottomLine - 1 - ri
-                                            : state().bottomLine - kWindowDepth + ri;
+                    const int row = reverse ? v_.state().bottomLine - 1 - ri
+                                            : v_.state().bottomLine - kWindowDepth + ri;
                     const CellPos p{col, row};
-                    if (!gridCheck(col, row)) continue;
+                    if (!v_.gridCheck(col, row)) continue;
                     if (inRange(col, row, unit) && !targeted(p) && emptyOrEnemy(p)) return p;
                 }
             }
@@ -85,9 +89,10 @@ void ModeGame::enemyMove() {
         }
         for (const CellPos& d : kStepOrder) {
             const CellPos p{at.col + d.col, at.row + d.row};
-            if (!gridCheck(p.col, p.row) || p.row > state().bottomLine - 1) continue;
+            if (!v_.gridCheck(p.col, p.row) || p.row > v_.state().bottomLine - 1) continue;
             if (inRange(p.col, p.row, unit) && !targeted(p) && emptyOrEnemy(p)) return p;
-            if (at.row == state().bottomLine && p.row < at.row && !targeted(p) && emptyOrEnemy(p))
+            if (at.row == v_.state().bottomLine && p.row < at.row && !targeted(p) &&
+                emptyOrEnemy(p))
                 return p;
         }
         return std::nullopt;
@@ -115,13 +120,13 @@ void ModeGame::enemyMove() {
                 const CellPos p{at.col + d.col, at.row + d.row};
                 for (int s = 1; s <= 4; ++s) {
                     if (!slots[s - 1] || *slots[s - 1] == 0) break;
-                    if (!gridCheck(p.col, p.row) || p.row < state().bottomLine - 8) continue;
+                    if (!v_.gridCheck(p.col, p.row) || p.row < v_.state().bottomLine - 8) continue;
                     UnitList fellows;
                     if (unit.skillRange[s])
-                        targets().checkSkillRangeFunc(UnitType::enemy, p.col, p.row, unit,
-                                                      *unit.skillRange[s], fellows);
+                        v_.targets().checkSkillRangeFunc(UnitType::enemy, p.col, p.row, unit,
+                                                         *unit.skillRange[s], fellows);
                     if (!fellows.empty() && !targeted(p) && emptyOrEnemy(p)) return p;
-                    if (at.row == state().bottomLine && p.row < at.row && !targeted(p) &&
+                    if (at.row == v_.state().bottomLine && p.row < at.row && !targeted(p) &&
                         emptyOrEnemy(p))
                         return p;
                 }
@@ -131,10 +136,10 @@ void ModeGame::enemyMove() {
     };
 
     const auto tryWander = [&](CellPos at) -> std::optional<CellPos> {
-        if (state().area == 1 && state().stage == 1) return std::nullopt;
+        if (v_.state().area == 1 && v_.state().stage == 1) return std::nullopt;
         if (draw(1, 3) != 1) return std::nullopt;
         std::vector<CellPos> list{{0, 1}, {1, 1}, {-1, 1}, {1, 0}, {-1, 0}};
-        if (at.row >= state().bottomLine - 3) {
+        if (at.row >= v_.state().bottomLine - 3) {
             list.push_back({0, -1});
             list.push_back({-1, -1});
             list.push_back({1, -1});
@@ -142,13 +147,13 @@ void ModeGame::enemyMove() {
         const CellPos d =
             list[static_cast<std::size_t>(draw(0, static_cast<long long>(list.size()) - 1))];
         const CellPos p{at.col + d.col, at.row + d.row};
-        if (!gridCheck(p.col, p.row) || p.row > state().bottomLine - 1 || cell(p)->obj)
+        if (!v_.gridCheck(p.col, p.row) || p.row > v_.state().bottomLine - 1 || v_.cell(p)->obj)
             return std::nullopt;
         return p;
     };
 
     const auto planningPass = [&] {
-        for (const auto& [index, unit] : state().enemyData) {
+        for (const auto& [index, unit] : v_.state().enemyData) {
             if (!shown(unit)) continue;
             const CellPos at = planCell(*unit);
             if (!plans.count(index) && unit->hp > 0 && !PartyMovement::immobile(*unit) &&
@@ -169,7 +174,7 @@ void ModeGame::enemyMove() {
             if (p.kind != PlanCase::Move) continue;
             for (const auto& [j, q] : plans) {
                 if (i == j || p.target != q.target) continue;
-                p = {planCell(*state().enemyData[i]), PlanCase::Stop};
+                p = {planCell(*v_.state().enemyData[i]), PlanCase::Stop};
                 changed = true;
                 break;
             }
@@ -180,30 +185,30 @@ void ModeGame::enemyMove() {
     bool allStop = true;
     for (const auto& [i, p] : plans) allStop = allStop && p.kind == PlanCase::Stop;
     const double d = allStop ? 10 : 300;
-    for (const auto& [index, unit] : state().enemyData) {
+    for (const auto& [index, unit] : v_.state().enemyData) {
         if (!shown(unit) || unit->hp <= 0 || PartyMovement::immobile(*unit)) continue;
         unit->toFront();
         const auto it = plans.find(index);
         if (it == plans.end() || it->second.kind != PlanCase::Move) continue;
         const CellPos to = it->second.target;
-        if (MapCell* c = cell(planCell(*unit)); c && c->obj == unit) c->obj = nullptr;
+        if (MapCell* c = v_.cell(planCell(*unit)); c && c->obj == unit) c->obj = nullptr;
         unit->nextX = to.col;
         unit->nextY = to.row;
-        const MapCell* t = cell(to);
+        const MapCell* t = v_.cell(to);
         platform::TweenParams tp;
         tp.props = {{"x", t->x}, {"y", t->y}};
         tp.time = d;
         tp.onComplete = [this, w = std::weak_ptr<BattleUnit>(unit), to] {
             auto u = w.lock();
             if (!u || !u->exists() || u->hp <= 0) return;
-            if (MapCell* c = cell(to)) c->obj = u;
+            if (MapCell* c = v_.cell(to)) c->obj = u;
             u->nextX.reset();
             u->nextY.reset();
         };
-        visit().to(unit, tp);
+        v_.visit().to(unit, tp);
     }
-    state().lastEnemyPlanStop = allStop;
-    turns().changeTurn(BattlePhase::attackplayer, allStop ? 10 : TurnCycle::kDefaultTurnDelay);
+    v_.state().lastEnemyPlanStop = allStop;
+    v_.turns().changeTurn(BattlePhase::attackplayer, allStop ? 10 : TurnCycle::kDefaultTurnDelay);
 }
 
 }  // namespace game

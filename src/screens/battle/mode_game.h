@@ -74,15 +74,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     bool hasOnSystem() const override { return true; }
     void onSystem(platform::SystemEventType type) override;
 
-    // --- enemies ---
-    void enemyMove();
-    // Every draw of the enemies' planning: uniform from lo to hi, both included.
-    long long draw(long long lo, long long hi);
-    // Replaces the game's random source in the planning (tests script their draws).
-    std::function<long long(long long, long long)> scriptedDraw;
-    // The cell a unit plans from: the lower-left cell of the boss's body.
-    CellPos planCell(const BattleUnit& unit) const;
-
     // --- the screen's collaborators ---
     FieldItems& items() { return *parts_.items; }
     StatusEffects& states() { return *parts_.states; }
@@ -101,6 +92,7 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
     StageLoading& stageLoading() { return *parts_.stage; }
     TurnCycle& turns() { return *parts_.turns; }
     Deaths& deaths() { return *parts_.deaths; }
+    EnemyMoves& enemies() { return *parts_.enemies; }
 
     // --- this visit's layers above the map and what they show: made by init, dropped by final ---
     ScreenLayers& ui() { return screen_.value().ui; }

@@ -67,8 +67,8 @@ void raidWon(ModeGame& v) {
     const std::int64_t totalBefore = rec.score;
     rec.score += sc.s;
     const long long bossCount = bosses.is_array() ? std::max<long long>(1, bosses.size()) : 1;
-    rec.next = v.draw(1, bossCount);
-    rec.nextLv = v.draw(1, rec.win + 1);
+    rec.next = v.enemies().draw(1, bossCount);
+    rec.nextLv = v.enemies().draw(1, rec.win + 1);
     const TiersReached tiers =
         scoreTiers(jsonText(v.state().raidData, "scoregift"), rec.score, rec.gift);
     rec.gift = tiers.position;

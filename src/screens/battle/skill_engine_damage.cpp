@@ -79,7 +79,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
     const SkillRecord r = recordOf(skillNo);
     SkillEngine::DamageCalc out{d, false};
     if (kind == "Critical") {
-        if (v.draw(1, 100) <= r.par.value_or(0)) {
+        if (v.enemies().draw(1, 100) <= r.par.value_or(0)) {
             out.damage = std::ceil(d * r.power);
             out.critical = true;
             criticalMark(v, *victim);
@@ -130,7 +130,7 @@ SkillEngine::DamageCalc damageCalc(ModeGame& v, const std::string& kind, const U
             v.cues().skillEffect(victim);
         }
     } else if (kind == "DamageReduction") {
-        if (v.draw(1, 100) <= r.par.value_or(0)) {
+        if (v.enemies().draw(1, 100) <= r.par.value_or(0)) {
             out.damage = d - std::ceil(d * r.power);
             v.cues().shieldSkillEffect(victim);
         }
@@ -180,7 +180,7 @@ void suck(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, double d,
     v.visit().to(orb, tween({{"rotation", 360}}, 300));
     v.visit().to(orb, tween({{"alpha", 1}}, 30));
     const double tx = target->x, ty = target->y;
-    const double off = static_cast<double>(v.draw(-2, 2)) * 10;
+    const double off = static_cast<double>(v.enemies().draw(-2, 2)) * 10;
     const bool across = std::abs(tx - victim->x) > std::abs(ty - victim->y);
     // The bent path: the long axis eases in then out, the other goes straight.
     const std::string bent = across ? "x" : "y";
@@ -242,7 +242,7 @@ void explosion(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, cons
 }
 
 void counterRelease(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
-    if (r.per && v.draw(1, 100) > *r.per) return;
+    if (r.per && v.enemies().draw(1, 100) > *r.per) return;
     if (r.caseName.value_or("") == "Poison") {
         for (const Step& s : kFromLeft) {
             if (v.layers().effectGroup) {

@@ -142,7 +142,7 @@ void shiftTo(ModeGame& v, const UnitPtr& unit, CellPos from, CellPos to, double 
 
 void knockback(ModeGame& v, const UnitPtr& victim, const SkillRecord& r) {
     int rowStep = victim->isParty() ? 1 : -1;
-    int colStep = v.draw(0, 1) == 0 ? -1 : 1;
+    int colStep = v.enemies().draw(0, 1) == 0 ? -1 : 1;
     if (r.angle.value_or("") == "front") {
         colStep = 0;
     } else {
@@ -219,7 +219,7 @@ void blow(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const Ski
     b->victim = victim;
     b->attacker = attacker;
     b->rowStep = victim->isParty() ? 1 : -1;
-    b->colStep = v.draw(0, 1) == 0 ? -1 : 1;
+    b->colStep = v.enemies().draw(0, 1) == 0 ? -1 : 1;
     if (r.angle.value_or("") == "front") {
         b->colStep = 0;
     } else {
@@ -231,7 +231,7 @@ void blow(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const Ski
 }
 
 bool avoid(ModeGame& v, const UnitPtr& victim) {
-    const int side = v.draw(0, 1) == 0 ? -1 : 1;
+    const int side = v.enemies().draw(0, 1) == 0 ? -1 : 1;
     const CellPos from = v.cellOf(*victim);
     const CellPos to{from.col + side, from.row};
     const MapCell* dest = v.cell(to);
@@ -253,7 +253,7 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
                                                  "Pilfer",  "Knockback", "Blow",      "Avoid"};
     if (std::find(served.begin(), served.end(), kind) == served.end()) return false;
     const SkillRecord r = getSkillData(skillNo).record;
-    if (v.draw(1, 100) > r.par.value_or(0)) return false;
+    if (v.enemies().draw(1, 100) > r.par.value_or(0)) return false;
     const int turns = static_cast<int>(r.power);
     // The boss's body moves only whole, through its own placement.
     const bool boss = victim->type == UnitType::boss;
@@ -262,8 +262,8 @@ bool skillHit(ModeGame& v, const UnitPtr& attacker, const UnitPtr& victim, const
     } else if (kind == "Poison") {
         if (v.states().setPoison(victim, 3, r.power)) v.cues().skillEffect(victim);
     } else if (kind == "Pilfer") {
-        const long long n = v.draw(static_cast<long long>(std::ceil(r.power * 0.5)),
-                                   static_cast<long long>(std::ceil(r.power * 1.5)));
+        const long long n = v.enemies().draw(static_cast<long long>(std::ceil(r.power * 0.5)),
+                                             static_cast<long long>(std::ceil(r.power * 1.5)));
         const double shown = victim->isParty() ? -static_cast<double>(n) : static_cast<double>(n);
         v.controls().addGold(static_cast<int>(shown));
         v.items().makeGetNumEff(shown, victim->x, victim->y);

@@ -125,7 +125,7 @@ void TurnCycle::turnStep(BattlePhase next) {
     if (!endPhase(v_.state().phase)) v_.state().phase = next;
     if (next == BattlePhase::enemyMove) {
         v_.items().checkGetItem(false);
-        v_.enemyMove();
+        v_.enemies().enemyMove();
     } else if (next == BattlePhase::attackplayer) {
         v_.items().checkGetItem(false);
         v_.attackPhase().attackFunc(UnitType::player);
