@@ -20,13 +20,15 @@ constexpr int kFlashChara = 9;  // rarity 4: below level 50 its cut-in is the fl
 constexpr int kReviveOne = 6;   // a special whose script has its body
 
 struct Field : bench::BattleBenchField {
-    Field() : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
+    Field()
+        : BattleBenchField(platform::Json{{"questtype", "battle"}, {"area", 1}, {"stage", 0}}, 14) {
         // Entered without a scene change: the change's white is cleared so the field is drawn.
         game->gm().fade().setFade(0, 0, 1);
         installActionScripts(game->scripts);
         outcome->noVictory = true;
         const int bottom = view->state().bottomLine;
-        for (int slot = 1; slot <= 5; ++slot) put(game::UnitType::player, slot, slot, bottom - 1, 1e12);
+        for (int slot = 1; slot <= 5; ++slot)
+            put(game::UnitType::player, slot, slot, bottom - 1, 1e12);
     }
 };
 
@@ -76,7 +78,7 @@ BENCHMARK(BM_FrameDuringFlashCutIn)->Unit(benchmark::kMillisecond);
 // attack gives its lowest value (for a ring: every point fires).
 void timeBossAttackFrame(benchmark::State& state, int module, double atMs) {
     Field f;
-    f.view->scriptDraw = [](long long lo, long long) { return lo; };
+    f.view->services().scriptDraw = [](long long lo, long long) { return lo; };
     const ActionScript* script = f.game->scripts.find(bossAttackModuleName(module));
     if (!script || !script->func) {
         state.SkipWithError("the boss attack has no body in this build");

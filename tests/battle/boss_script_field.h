@@ -34,7 +34,7 @@ struct BossScriptField {
     BossScriptField(int rows, CellPos anchor, Boss b) {
         installActionScripts(f.fixture.game().scripts);
         f.openMap(rows);
-        f.view->scriptDraw = [this](long long lo, long long hi) {
+        f.view->services().scriptDraw = [this](long long lo, long long hi) {
             asked.emplace_back(lo, hi);
             auto it = answers.find({lo, hi});
             std::deque<long long>* list = it != answers.end() && !it->second.empty() ? &it->second

@@ -208,7 +208,7 @@ TEST(CellSpecials, EachMemberStrikesItsCellsWithItsKindAtItsTimesForEverySide) {
             const std::string what = std::to_string(m.file) + " " + to_string(side.type);
             const int atb = ownAtbFor(sp);
             CellField f(side, atb);
-            f.h.view->scriptDraw = [](long long lo, long long) { return lo; };
+            f.h.view->services().scriptDraw = [](long long lo, long long) { return lo; };
             const SpecialRunRecord r = f.h.run(special, *f.user, 7000, 300);
             ASSERT_TRUE(r.found) << what;
             EXPECT_EQ(r.doneCalls, 1) << what;
@@ -245,7 +245,7 @@ TEST(CellSpecials, AnEnemyTurnsThePatternAndTheSymmetricOnesStrikeTheSameCells) 
     // Member 11 from an enemy, the cells below it; 14, 19 and 21 alike for both sides.
     const auto cellsOf = [](int file, const Side& side) {
         CellField f(side, 0);
-        f.h.view->scriptDraw = [](long long lo, long long) { return lo; };
+        f.h.view->services().scriptDraw = [](long long lo, long long) { return lo; };
         std::vector<std::pair<int, int>> out;
         for (const Seen& s : f.strikes(f.h.run(specialWithFile(file), *f.user, 7000, 300)))
             out.push_back({s.dx, s.dy});

@@ -54,54 +54,14 @@ struct SpecialOp {
     double atMs = 0;  // from the call of func
 };
 
-// The battle screen with every operation a special reaches recorded before it runs.
-class RecordingBattle : public ModeGame {
-  public:
-    RecordingBattle(Game& g, const PartsMaker& parts) : ModeGame(g, parts) {}
+// The operations a special reached, with the time each came; made before the screen, so that
+// the screen's services log into it from the start.
+struct SpecialOpLog {
+    explicit SpecialOpLog(Game& g) : clockOf(g) {}
 
     std::vector<SpecialOp> ops;
     double startMs = 0;
 
-    void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
-                    std::string_view strikeMode) override {
-        log("damage", target, power, atb, 0, std::string(strikeMode));
-        ModeGame::damageFunc(std::move(target), std::move(attacker), power, atb, strikeMode);
-    }
-    void skillPost(const std::string& kind, const UnitPtr& unit, double amount,
-                   int turns) override {
-        log(kind, unit, amount, 0, turns);
-        ModeGame::skillPost(kind, unit, amount, turns);
-    }
-    void giveSP(const UnitPtr& unit, double n) override {
-        log("sp", unit, n);
-        ModeGame::giveSP(unit, n);
-    }
-    bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
-                   std::optional<double> plus) override {
-        const std::size_t at = ops.size();
-        log(name, unit, plus.value_or(0), 0, turns);
-        const bool took = ModeGame::setStatus(name, unit, turns, plus);
-        ops[at].applied = took;
-        return took;
-    }
-    void showCue(const std::string& cue, const UnitPtr& unit) override {
-        log("cue " + cue, unit);
-        ModeGame::showCue(cue, unit);
-    }
-    void reviveFunc(const UnitPtr& unit, double hpRate, std::function<void()> onDone) override {
-        log("revive", unit, hpRate);
-        ModeGame::reviveFunc(unit, hpRate, std::move(onDone));
-    }
-    bool enemyRevive(const std::string& which, double hpRate,
-                     std::function<void()> onDone) override {
-        const std::size_t at = ops.size();
-        log("enemyRevive", nullptr, hpRate, 0, 0, which);
-        const bool started = ModeGame::enemyRevive(which, hpRate, std::move(onDone));
-        ops[at].applied = started;
-        return started;
-    }
-
-  private:
     void log(std::string kind, UnitPtr target, double amount = 0, int atb = 0, int turns = 0,
              std::string how = "") {
         SpecialOp op;
@@ -111,8 +71,82 @@ class RecordingBattle : public ModeGame {
         op.atb = atb;
         op.turns = turns;
         op.mode = std::move(how);
-        op.atMs = game.platform.clock().nowMs() - startMs;
+        op.atMs = clockOf.platform.clock().nowMs() - startMs;
         ops.push_back(std::move(op));
+    }
+
+  private:
+    Game& clockOf;
+};
+
+// The game's script services, each call logged before it runs.
+class LoggedServices : public ScriptServices {
+  public:
+    LoggedServices(std::unique_ptr<ScriptServices> inner, platform::Random& random,
+                   SpecialOpLog& log)
+        : ScriptServices(random), inner_(std::move(inner)), log_(log) {}
+
+    int turnCount() const override { return inner_->turnCount(); }
+    void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
+                   int skillNo) override {
+        inner_->sendSkill(target, kind, source, skillNo);
+    }
+    void skillPost(const std::string& kind, const UnitPtr& unit, double amount,
+                   int turns) override {
+        log_.log(kind, unit, amount, 0, turns);
+        inner_->skillPost(kind, unit, amount, turns);
+    }
+    void giveSP(const UnitPtr& unit, double n) override {
+        log_.log("sp", unit, n);
+        inner_->giveSP(unit, n);
+    }
+    bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
+                   std::optional<double> plus) override {
+        const std::size_t at = log_.ops.size();
+        log_.log(name, unit, plus.value_or(0), 0, turns);
+        const bool took = inner_->setStatus(name, unit, turns, plus);
+        log_.ops[at].applied = took;
+        return took;
+    }
+    void showCue(const std::string& cue, const UnitPtr& unit) override {
+        log_.log("cue " + cue, unit);
+        inner_->showCue(cue, unit);
+    }
+    void reviveFunc(const UnitPtr& unit, double hpRate, std::function<void()> onDone) override {
+        log_.log("revive", unit, hpRate);
+        inner_->reviveFunc(unit, hpRate, std::move(onDone));
+    }
+    bool enemyRevive(const std::string& which, double hpRate,
+                     std::function<void()> onDone) override {
+        const std::size_t at = log_.ops.size();
+        log_.log("enemyRevive", nullptr, hpRate, 0, 0, which);
+        const bool started = inner_->enemyRevive(which, hpRate, std::move(onDone));
+        log_.ops[at].applied = started;
+        return started;
+    }
+
+  private:
+    std::unique_ptr<ScriptServices> inner_;
+    SpecialOpLog& log_;
+};
+
+// The battle screen with every operation a special reaches recorded before it runs: its
+// strikes here, the rest through its services.
+class RecordingBattle : public SpecialOpLog, public ModeGame {
+  public:
+    RecordingBattle(Game& g, const PartsMaker& parts)
+        : SpecialOpLog(g),
+          ModeGame(g, [log = static_cast<SpecialOpLog*>(this), &parts](ModeGame& screen) {
+              BattleParts p = parts(screen);
+              p.services =
+                  std::make_unique<LoggedServices>(std::move(p.services), screen.rng(), *log);
+              return p;
+          }) {}
+
+    void damageFunc(UnitPtr target, UnitPtr attacker, double power, int atb,
+                    std::string_view strikeMode) override {
+        log("damage", target, power, atb, 0, std::string(strikeMode));
+        ModeGame::damageFunc(std::move(target), std::move(attacker), power, atb, strikeMode);
     }
 };
 
@@ -146,13 +180,13 @@ class SpecialHarness : public ModeGameFixture {
 
     RecordingBattle& battle() { return static_cast<RecordingBattle&>(*view); }
     void seed(std::uint64_t s) {
-        view->scriptDraw = nullptr;
+        view->services().scriptDraw = nullptr;
         view->rng().seed(s);
     }
     // The script's draws answered from the list (clamped to the asked range); then the seed.
     void scriptDraws(std::vector<long long> draws) {
         auto list = std::make_shared<std::deque<long long>>(draws.begin(), draws.end());
-        view->scriptDraw = [list, v = view](long long lo, long long hi) {
+        view->services().scriptDraw = [list, v = view](long long lo, long long hi) {
             if (list->empty()) return v->rng().intIn(lo, hi);
             const long long x = list->front();
             list->pop_front();

@@ -31,7 +31,7 @@ struct ReviveField {
     ReviveField() {
         installActionScripts(f.fixture.game().scripts);
         f.openMap(10);
-        f.view->scriptDraw = [this](long long lo, long long) {
+        f.view->services().scriptDraw = [this](long long lo, long long) {
             if (draws.empty()) return lo;
             const long long v = draws.front();
             draws.pop_front();

@@ -237,7 +237,7 @@ TEST(StrikeOnAllSpecials, TheSameSeedDrawsTheSameDelays) {
     for (const Case& c : {Case{24, 2, 10, 1100, 1500}, Case{44, 5, 1, 1810, 1410}}) {
         Field f(UnitType::player, c.special);
         std::vector<long long> draws = {c.k1, c.k2};
-        f.h.view.scriptDraw = [&](long long lo, long long) {
+        f.h.view.services().scriptDraw = [&](long long lo, long long) {
             if (draws.empty()) return lo;
             const long long v = draws.front();
             draws.erase(draws.begin());

@@ -19,7 +19,7 @@ platform::Point screenOffset(const BattleScreen& screen, CellOffset at) {
 }
 
 bool oddTurn(const BattleScreen& screen) {
-    return screen.turnCount() % 2 == 1;
+    return screen.services().turnCount() % 2 == 1;
 }
 
 void ShotCount::end() {
@@ -67,7 +67,7 @@ void BossRun::next(double ms, std::function<void()> fn) const {
 }
 
 long long BossRun::draw(long long lo, long long hi) const {
-    return screen.scriptDrawIn(lo, hi);
+    return screen.services().scriptDrawIn(lo, hi);
 }
 
 std::shared_ptr<platform::Image> BossRun::shotImage(std::string_view name, double scale) const {

@@ -149,7 +149,7 @@ bool boltAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
                 if (auto img = w.lock()) img->rotation = 0;
             });
         }
-        const int turn = run.screen.turnCount() % 3;
+        const int turn = run.screen.services().turnCount() % 3;
         const int first = turn == 1 ? 1 : (turn == 2 ? 2 : 3);
         const std::array<int, 2> cols{first, 7 - first};
         const ShotCountPtr count = shotCount(run.orFinish(nullptr));

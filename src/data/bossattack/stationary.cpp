@@ -64,7 +64,7 @@ bool fanShotAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
 // Heals itself by skill 19, then fires the ring, 1 in 2 for each point.
 bool healRingAttack(BattleScreen& g, BattleUnit& u, ActionDone done) {
     const BossRun run(g, u, std::move(done));
-    g.sendSkill(run.boss, "heal", run.boss, 19);
+    g.services().sendSkill(run.boss, "heal", run.boss, 19);
     ringVolley(
         run, 2, 8, [](const BossRun& r) { return r.shotImage("112_1", 0.75); },
         run.orFinish(nullptr));

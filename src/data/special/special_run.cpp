@@ -160,28 +160,28 @@ void SpecialFiring::cellsScaled(const CellOffsets& offsets) const {
 
 void SpecialFiring::heal(const UnitPtr& ally, double amount) const {
     if (!standing() || finished() || !alive(ally)) return;
-    screen.skillPost("heal", ally, std::floor(amount), 2);
+    screen.services().skillPost("heal", ally, std::floor(amount), 2);
 }
 
 void SpecialFiring::support(const UnitPtr& ally, double amount, int turns) const {
     if (!standing() || finished() || !alive(ally)) return;
-    screen.skillPost("AttackSupport", ally, std::floor(amount), turns);
+    screen.services().skillPost("AttackSupport", ally, std::floor(amount), turns);
 }
 
 void SpecialFiring::cure(const UnitPtr& ally) const {
     if (!standing() || finished() || !alive(ally)) return;
-    screen.skillPost("AllRecover", ally, 0, 2);
+    screen.services().skillPost("AllRecover", ally, 0, 2);
 }
 
 void SpecialFiring::addSP(const UnitPtr& ally, double n) const {
     if (!standing() || finished() || !alive(ally)) return;
-    screen.giveSP(ally, n);
+    screen.services().giveSP(ally, n);
 }
 
 bool SpecialFiring::status(std::string_view name, const UnitPtr& target, int turns,
                            double plus) const {
     if (!standing() || finished() || !alive(target)) return false;
-    return screen.setStatus(std::string(name), target, turns, plus);
+    return screen.services().setStatus(std::string(name), target, turns, plus);
 }
 
 bool SpecialFiring::recordStatus(const UnitPtr& target) const {
@@ -189,22 +189,22 @@ bool SpecialFiring::recordStatus(const UnitPtr& target) const {
 }
 
 void SpecialFiring::supportEffect(const UnitPtr& unit) const {
-    if (unit && unit->exists()) screen.showCue("support", unit);
+    if (unit && unit->exists()) screen.services().showCue("support", unit);
 }
 
 void SpecialFiring::skillEffect(const UnitPtr& unit) const {
-    if (unit && unit->exists()) screen.showCue("skill", unit);
+    if (unit && unit->exists()) screen.services().showCue("skill", unit);
 }
 
 void SpecialFiring::revive(const UnitPtr& fallen, double rate, std::function<void()> then) const {
     if (!standing() || finished() || !fallen || !fallen->exists()) return;
-    screen.reviveFunc(fallen, rate, std::move(then));
+    screen.services().reviveFunc(fallen, rate, std::move(then));
 }
 
 bool SpecialFiring::reviveEnemies(std::string_view which, double rate,
                                   std::function<void()> then) const {
     if (!standing() || finished()) return false;
-    return screen.enemyRevive(std::string(which), rate, std::move(then));
+    return screen.services().enemyRevive(std::string(which), rate, std::move(then));
 }
 
 void SpecialFiring::finish() const {
@@ -357,7 +357,7 @@ void SpecialFiring::spin(const platform::ObjectPtr& obj, double ms) const {
 }
 
 long long SpecialFiring::draw(long long lo, long long hi) const {
-    return screen.scriptDrawIn(lo, hi);
+    return screen.services().scriptDrawIn(lo, hi);
 }
 
 }  // namespace game

@@ -28,6 +28,7 @@ BattleParts standardParts(ModeGame& screen) {
     p.turns = makeTurnCycle(screen);
     p.deaths = makeDeaths(screen);
     p.enemies = makeEnemyMoves(screen);
+    p.services = makeScriptServices(screen);
     return p;
 }
 

@@ -18,6 +18,7 @@
 #include "screens/battle/enemy_move.h"
 #include "screens/battle/field_items.h"
 #include "screens/battle/party_movement.h"
+#include "screens/battle/script_services.h"
 #include "screens/battle/skill_engine.h"
 #include "screens/battle/special_attack.h"
 #include "screens/battle/stage_loading.h"
@@ -47,8 +48,10 @@ struct BattleParts {
     std::unique_ptr<TurnCycle> turns;
     std::unique_ptr<Deaths> deaths;
     std::unique_ptr<EnemyMoves> enemies;
+    // What the scripts call on the screen; it keeps nothing for a visit.
+    std::unique_ptr<ScriptServices> services;
 
-    // Every part, in the order above.
+    // Every part with a visit, in the order above.
     std::vector<BattlePart*> all() const;
 };
 

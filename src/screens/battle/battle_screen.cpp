@@ -254,20 +254,4 @@ void BattleScreen::damageSendFunc(UnitPtr attacker, UnitPtr target, std::string_
                                std::string(strikeMode)});
 }
 
-// --- what boss scripts and specials call: the bare field's answers ---
-
-long long BattleScreen::scriptDrawIn(long long lo, long long hi) {
-    return scriptDraw ? scriptDraw(lo, hi) : rng().intIn(lo, hi);
-}
-
-void BattleScreen::sendSkill(const UnitPtr&, const std::string&, const UnitPtr&, int) {}
-
-void BattleScreen::reviveFunc(const UnitPtr&, double, std::function<void()> onDone) {
-    if (onDone) onDone();
-}
-
-bool BattleScreen::enemyRevive(const std::string&, double, std::function<void()>) {
-    return false;
-}
-
 }  // namespace game

@@ -32,6 +32,7 @@
 #include "screens/battle/battle_unit.h"
 #include "screens/battle/displacement.h"
 #include "screens/battle/projectiles.h"
+#include "screens/battle/script_services.h"
 #include "screens/battle/targeting.h"
 
 namespace platform {
@@ -163,35 +164,15 @@ class BattleScreen : public View {
 
     platform::Random& rng();
 
-    // --- what boss scripts and specials read or call on the screen they are given ---
-    // Every draw of a boss script or special: the game's random source unless a test scripts
-    // it, uniform from lo to hi with both ends.
-    std::function<long long(long long lo, long long hi)> scriptDraw;
-    long long scriptDrawIn(long long lo, long long hi);
-    // The count of the player's moves; the bare field has made none.
-    virtual int turnCount() const { return 0; }
-    // A skill of the engine sent from a script (a boss's self-heal); the bare field has none.
-    virtual void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
-                           int skillNo);
-    // Brings a downed unit back at the rate of its hit points; onDone follows (at once here).
-    virtual void reviveFunc(const UnitPtr& unit, double hpRate,
-                            std::function<void()> onDone = nullptr);
-    // Brings back the first or all killed enemies; false (and onDone never) when none can.
-    virtual bool enemyRevive(const std::string& which, double hpRate, std::function<void()> onDone);
-
-    // --- what special scripts call on their BattleScreen (special_operations.cpp) ---
-    // The skill engine's "heal", "AttackSupport" and "AllRecover"; the bare field does nothing.
-    virtual void skillPost(const std::string& kind, const UnitPtr& unit, double amount, int turns);
-    // addSP; the bare field keeps no gauges.
-    virtual void giveSP(const UnitPtr& unit, double n);
-    // The status operation "set" + name: true when it took; the bare field refuses.
-    virtual bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
-                           std::optional<double> plus);
-    // The cue "support" or "skill" on the unit, no change of state; none on the bare field.
-    virtual void showCue(const std::string& cue, const UnitPtr& unit);
+    // --- what boss scripts and specials call on the screen they are given: the bare field's
+    // answers unless the screen was given others ---
+    ScriptServices& services() { return *services_; }
+    const ScriptServices& services() const { return *services_; }
 
   protected:
     DrawEnv env();
+    // Puts the screen's own services in place of the bare field's; they outlive its calls.
+    void useServices(ScriptServices& services) { services_ = &services; }
     // Runs fn after ms of virtual time; every step of the field that must happen waits here.
     void after(double ms, std::function<void()> fn);
 
@@ -216,6 +197,8 @@ class BattleScreen : public View {
     Targeting targets_{*this};
     Projectiles shots_{*this};
     Displacement displacement_{*this};
+    BareScriptServices bareServices_{rng()};
+    ScriptServices* services_ = &bareServices_;
 };
 
 }  // namespace game

@@ -28,6 +28,7 @@ ModeGame::ModeGame(Game& g) : ModeGame(g, standardParts) {}
 ModeGame::ModeGame(Game& g, const PartsMaker& makeParts)
     : ModeGameFiles(g.files), BattleScreen(g, g.scripts, rangeFiles) {
     parts_ = makeParts(*this);
+    useServices(*parts_.services);
 }
 
 ModeGame::~ModeGame() = default;

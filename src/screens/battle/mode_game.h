@@ -109,26 +109,6 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
         damage().damageSendFunc(std::move(attacker), std::move(target), strikeMode);
     }
 
-    // --- revive ---
-    void reviveFunc(const UnitPtr& unit, double hpRate,
-                    std::function<void()> onDone = nullptr) override {
-        deaths().reviveFunc(unit, hpRate, std::move(onDone));
-    }
-    bool enemyRevive(const std::string& which, double hpRate,
-                     std::function<void()> onDone) override {
-        return deaths().enemyRevive(which, hpRate, std::move(onDone));
-    }
-    // --- what boss scripts and specials call on their BattleScreen (boss_run.cpp) ---
-    int turnCount() const override { return state().turn; }
-    void sendSkill(const UnitPtr& target, const std::string& kind, const UnitPtr& source,
-                   int skillNo) override;
-    // --- what special scripts call on their BattleScreen (special_operations.cpp) ---
-    void skillPost(const std::string& kind, const UnitPtr& unit, double amount, int turns) override;
-    void giveSP(const UnitPtr& unit, double n) override;
-    bool setStatus(const std::string& name, const UnitPtr& unit, int turns,
-                   std::optional<double> plus) override;
-    void showCue(const std::string& cue, const UnitPtr& unit) override;
-
     // The move bar's resting y.
     static constexpr double kBarY = 455;
 
