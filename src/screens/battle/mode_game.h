@@ -1,7 +1,7 @@
 #pragma once
 
-// The battle screen as a view: its set-up, the turn cycle, the stage loading, the party's moves
-// and the enemies' move. The rest of the battle is its parts (battle_parts.h).
+// The battle screen as a view: its set-up and this visit's layers above the map. The rest of the
+// battle is its parts (battle_parts.h).
 
 #include <functional>
 #include <map>

@@ -28,12 +28,8 @@ std::unique_ptr<TurnCycle> makeTurnCycle(ModeGame& screen) {
     return std::make_unique<TurnCycle>(screen);
 }
 
-void TurnCycle::enter() {
-    visit_.emplace();
-}
-
 void TurnCycle::leave() {
-    visit_.reset();
+    barDown_ = {};
 }
 
 bool TurnCycle::turnPending() const {
@@ -66,7 +62,7 @@ void TurnCycle::changeTurn(BattlePhase next, double delay) {
         down.onComplete = [this] {
             if (v_.ui().bottomButtonGroup) v_.ui().bottomButtonGroup->alpha = 0;
         };
-        visit_->barDown = v_.visit().to(v_.ui().bottomButtonGroup, down);
+        barDown_ = v_.visit().to(v_.ui().bottomButtonGroup, down);
         if (auto p = v_.ui().buttons["button_pause"]) p->isVisible = false;
         v_.game.ui.TOUCH_EFF = false;
     }
@@ -161,7 +157,7 @@ void TurnCycle::openInput() {
     v_.items().checkGetItem(true);
     if (v_.ui().bottomButtonGroup) {
         v_.ui().bottomButtonGroup->alpha = 1;
-        if (visit_->barDown) v_.game.platform.tweens().cancel(visit_->barDown);
+        if (barDown_) v_.game.platform.tweens().cancel(barDown_);
         platform::TweenParams up;
         up.props = {{"y", ModeGame::kBarY}};
         up.time = 100;

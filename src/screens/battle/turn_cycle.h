@@ -4,7 +4,6 @@
 // left the window, and the opening of the player's input with its end checks.
 
 #include <memory>
-#include <optional>
 
 #include "platform/tween.h"
 #include "screens/battle/battle_part.h"
@@ -14,18 +13,12 @@ namespace game {
 
 class ModeGame;
 
-// What one visit keeps: the move bar's slide down while the enemies move.
-struct TurnCycleVisit {
-    platform::TweenHandle barDown;
-};
-
 class TurnCycle : public BattlePart {
   public:
     static constexpr double kDefaultTurnDelay = 350;
 
     explicit TurnCycle(ModeGame& v) : v_(v) {}
 
-    void enter() override;
     void leave() override;
 
     void changeTurn(BattlePhase next, double delay = kDefaultTurnDelay);
@@ -39,7 +32,8 @@ class TurnCycle : public BattlePart {
     void openInput();
 
     ModeGame& v_;
-    std::optional<TurnCycleVisit> visit_;
+    // This visit's slide of the move bar down while the enemies move.
+    platform::TweenHandle barDown_;
 };
 
 std::unique_ptr<TurnCycle> makeTurnCycle(ModeGame& screen);
