@@ -51,7 +51,7 @@ struct BattleParts {
     // What the scripts call on the screen; it keeps nothing for a visit.
     std::unique_ptr<ScriptServices> services;
 
-    // Every part with a visit, in the order above.
+    // Every part told of the visits (all but the services), in the order above.
     std::vector<BattlePart*> all() const;
 };
 
