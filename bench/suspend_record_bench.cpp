@@ -42,7 +42,7 @@ struct Field : bench::BattleBenchField {
     }
     void fill() {
         view->state().stageParams.map = map();
-        view->stageSetting();
+        view->map().stageSetting();
         int index = 1;
         for (int row = 1; row < kRows - 2; ++row)
             for (int col = 1; col <= 6; ++col)

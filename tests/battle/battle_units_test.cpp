@@ -152,7 +152,7 @@ TEST(BossHome, IsTheMapsBossMark) {
     f.view.state().stageParams.boss = R"([{"no":251,"hp":10,"range":1}])";
     f.loadMap("000000\n000000\n00B000\n000000\n000000");
     f.view.state().bottomLine = 5;
-    f.view.laodObject(3);
+    f.view.map().laodObject(3);
     ASSERT_EQ(f.view.state().enemyData.size(), 1u);
     const UnitPtr b = f.view.state().enemyData.begin()->second;
     EXPECT_EQ(b->dx, 3);

@@ -90,7 +90,7 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
     v.state().enemyData.clear();
     v.state().blockData.clear();
     v.state().stageParams.map = map;
-    v.stageSetting();
+    v.map().stageSetting();
     int index = 1;
     for (int row = 1; row <= 30; ++row)
         for (int col = 1; col <= 6; ++col)

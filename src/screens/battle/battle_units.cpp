@@ -136,9 +136,9 @@ UnitPtr BattleScreen::enemyCharaSet(int kind, int col, int row, int index) {
 }
 
 UnitPtr BattleScreen::bossCharaSet(int entry, int col, int row, int index) {
-    decodeBossList();
+    map().decodeBossList();
     const MapCell* anchor = cell(col, row);
-    if (!hasBossEntry(entry) || !anchor || !cell(col + 1, row - 1)) {
+    if (!map().hasBossEntry(entry) || !anchor || !cell(col + 1, row - 1)) {
         platform::logWarn("battle: boss entry " + std::to_string(entry) + " cannot be placed");
         return nullptr;
     }
@@ -228,7 +228,7 @@ void BattleScreen::startCharaSetting() {
         if (unit) unit->y = cellCentreY(rows()) + kGrid;
     }
     for (int row = state().bottomLine; row >= state().bottomLine - kWindowDepth; --row)
-        laodObject(row);
+        map().laodObject(row);
 }
 
 void BattleScreen::bossMapFunc(std::string_view how, int col, int row, const UnitPtr& boss) {

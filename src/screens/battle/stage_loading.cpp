@@ -163,7 +163,7 @@ void StageLoading::startStage() {
         }
     }
     if (!v_.state().breaksData) {
-        v_.stageSetting();
+        v_.map().stageSetting();
         // A stage that cannot be read is a broken stage row, never a clear without a fight.
         if (const std::string why = unreadableStage(); !why.empty()) {
             platform::logWarn("battle: area " + std::to_string(v_.state().area) + " stage " +

@@ -318,7 +318,7 @@ SuspendedBattle readSuspendRecord(const Json& data) {
 void restoreSuspended(ModeGame& v) {
     // The saved map wins over the stage's own text: a random map comes back as drawn.
     if (v.state().breaksMap) v.state().stageParams.map = mapFromRecord(*v.state().breaksMap);
-    v.stageSetting();
+    v.map().stageSetting();
     const SuspendedBattle d =
         readSuspendRecord(v.state().breaksData ? *v.state().breaksData : Json::object());
     // The window.
