@@ -157,7 +157,7 @@ class LoadObjectTest : public ::testing::Test {
 
 TEST_F(LoadObjectTest, SpawnsTheTenRowsAboveTheBottomAndNeverTheLast) {
     EXPECT_EQ(f.view.state().enemyQty, 24);
-    f.view.startCharaSetting();
+    f.view.units().startCharaSetting();
     EXPECT_EQ(f.view.state().loadedLine, 15);
     ASSERT_EQ(f.view.state().enemyData.size(), 10u);
     int index = 1;
@@ -177,7 +177,7 @@ TEST_F(LoadObjectTest, SpawnsTheTenRowsAboveTheBottomAndNeverTheLast) {
 
 TEST_F(LoadObjectTest, AnOccupiedCellDropsTheMapsObjectAndItsCount) {
     const UnitPtr walker = f.put(UnitType::enemy, 99, 1, 20);
-    f.view.startCharaSetting();
+    f.view.units().startCharaSetting();
     EXPECT_EQ(f.at(1, 20), walker);
     EXPECT_EQ(f.view.state().enemyData.size(), 9u);
     EXPECT_EQ(f.view.state().enemyQty, 23);

@@ -12,7 +12,7 @@
 namespace game {
 
 BattleScreen::BattleScreen(Game& g, const ScriptRegistry& scripts, SkillRangeFiles& rangeFiles)
-    : View(g), scripts_(scripts), rangeFiles_(rangeFiles) {}
+    : View(g), units_(*this, scripts, rangeFiles) {}
 
 BattleScreen::~BattleScreen() = default;
 

@@ -30,6 +30,7 @@
 #include "screens/battle/battle_unit.h"
 #include "screens/battle/displacement.h"
 #include "screens/battle/field_map.h"
+#include "screens/battle/field_units.h"
 #include "screens/battle/projectiles.h"
 #include "screens/battle/targeting.h"
 
@@ -107,12 +108,8 @@ class BattleScreen : public View {
     // --- the map: the grid built from the stage, and its lines spawned as they come into view ---
     FieldMap& map() { return map_; }
 
-    // --- units ---
-    void startCharaSetting();
-    UnitPtr playerCharaSet(int slot, int col, int row);
-    UnitPtr enemyCharaSet(int kind, int col, int row, int index);
-    UnitPtr bossCharaSet(int entry, int col, int row, int index);
-    UnitPtr blockCharaSet(int col, int row, int index);
+    // --- units: built by units(), put on and taken off their cells here ---
+    FieldUnits& units() { return units_; }
     // "set" fills the four body cells of the boss whose lower-left cell is (col, row),
     // moving every other occupant out first; any other mode empties them.
     void bossMapFunc(std::string_view how, int col, int row, const UnitPtr& boss);
@@ -193,18 +190,8 @@ class BattleScreen : public View {
     void after(double ms, std::function<void()> fn);
 
   private:
-    std::shared_ptr<platform::Group> makeOverlay(
-        BattleUnit& unit, const std::optional<std::vector<RangeSquare>>& squares, double shiftX = 0,
-        double shiftY = 0);
-    void finishUnit(BattleUnit& unit);
-    // A party unit or an enemy made from its parameters at the cell's centre (not yet placed).
-    UnitPtr unitFromParams(const UnitParams& p, UnitType type, int index, int dataNo,
-                           const MapCell& at);
-    UnitPtr newUnit(double x, double y);
-
-    const ScriptRegistry& scripts_;
-    SkillRangeFiles& rangeFiles_;
     std::optional<BattleField> field_;
+    FieldUnits units_;
     Targeting targets_{*this};
     Projectiles shots_{*this};
     Displacement displacement_{*this};

@@ -212,8 +212,8 @@ bool ModeGame::enemyRevive(const std::string& which, double hpRate, std::functio
             MapCell* at = cell(entry.x, entry.y);
             // Another unit may have entered the cell meanwhile: the entry then stays.
             if (at && !at->obj && state().enemyKillList.count(key)) {
-                if (UnitPtr u =
-                        enemyCharaSet(entry.dataNo, entry.x, entry.y, state().enemyDataIndex)) {
+                if (UnitPtr u = units().enemyCharaSet(entry.dataNo, entry.x, entry.y,
+                                                      state().enemyDataIndex)) {
                     ++state().enemyDataIndex;
                     u->hp = u->maxhp * hpRate;
                     showAgain(*u);

@@ -127,7 +127,7 @@ void FieldMap::laodObject(int row) {
         const char ch = c->dataNo;
         if (ch == 'B') {
             if (!hasBossEntry(1)) continue;
-            if (v_.bossCharaSet(1, col, row, s.enemyDataIndex)) {
+            if (v_.units().bossCharaSet(1, col, row, s.enemyDataIndex)) {
                 ++s.enemyDataIndex;
             } else {
                 --s.enemyQty;
@@ -144,12 +144,12 @@ void FieldMap::laodObject(int row) {
             continue;
         }
         if (ch == 'b') {
-            if (v_.blockCharaSet(col, row, s.blockDataIndex)) ++s.blockDataIndex;
+            if (v_.units().blockCharaSet(col, row, s.blockDataIndex)) ++s.blockDataIndex;
             continue;
         }
         const int kind = enemyKindOf(ch);
         if (kind > 0 && s.enemyChara.count(kind) > 0) {
-            if (v_.enemyCharaSet(kind, col, row, s.enemyDataIndex)) ++s.enemyDataIndex;
+            if (v_.units().enemyCharaSet(kind, col, row, s.enemyDataIndex)) ++s.enemyDataIndex;
         }
     }
 }

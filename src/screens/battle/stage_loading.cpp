@@ -103,7 +103,7 @@ void StageLoading::onStageRow(const HttpResult& r) {
 }
 
 void StageLoading::placeParty() {
-    v_.startCharaSetting();
+    v_.units().startCharaSetting();
     if (v_.state().post.contains("startGauge") && v_.state().post["startGauge"].is_number()) {
         const double sp = v_.state().post["startGauge"].get<double>();
         for (const auto& [slot, unit] : v_.state().playerData)

@@ -168,13 +168,13 @@ void restoreUnit(ModeGame& v, const SuspendedUnit& e) {
     }
     UnitPtr u;
     if (type == UnitType::player) {
-        u = v.playerCharaSet(dataNo, col, row);
+        u = v.units().playerCharaSet(dataNo, col, row);
     } else if (type == UnitType::enemy) {
-        u = v.enemyCharaSet(dataNo, col, row, index);
+        u = v.units().enemyCharaSet(dataNo, col, row, index);
     } else if (type == UnitType::boss) {
-        u = v.bossCharaSet(dataNo, col, row, index);
+        u = v.units().bossCharaSet(dataNo, col, row, index);
     } else if (type == UnitType::block) {
-        u = v.blockCharaSet(col, row, index);
+        u = v.units().blockCharaSet(col, row, index);
     } else {
         platform::logWarn("battle resume: a cell entry of unknown type \"" + text + "\"");
     }
