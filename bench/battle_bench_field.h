@@ -73,7 +73,7 @@ struct BattleBenchField : BenchGame {
         view->state().itemData.clear();
         placed.clear();
         view->state().stageParams.map = map;
-        view->stageSetting();
+        view->map().stageSetting();
     }
     game::UnitPtr put(game::UnitType type, int index, int col, int row, double hp = 100) {
         auto u = std::make_shared<game::BattleUnit>(&p.stage());

@@ -36,7 +36,7 @@ struct Field {
         view->state().playerData.clear();
         view->state().enemyData.clear();
         view->state().stageParams.map = map;
-        view->stageSetting();
+        view->map().stageSetting();
         view->state().questtype = game::QuestType::normal;
         attacker = put(game::UnitType::player, 1, 3, 13, 19);
         view->state().dropPar[1] = 100;

@@ -33,7 +33,7 @@ struct Field {
         std::string map;
         for (int r = 0; r < 30; ++r) map += "000000\n";
         view->state().stageParams.map = map;
-        view->stageSetting();
+        view->map().stageSetting();
         int index = 0;
         for (int row = view->state().bottomLine - kWindowDepth; row <= view->state().bottomLine; ++row) {
             for (int col = 1; col <= kGridColumns; ++col) {

@@ -42,13 +42,13 @@ struct Field : bench::BattleBenchField {
     }
     void fill() {
         view->state().stageParams.map = map();
-        view->stageSetting();
+        view->map().stageSetting();
         int index = 1;
         for (int row = 1; row < kRows - 2; ++row)
             for (int col = 1; col <= 6; ++col)
-                if (!view->cell(col, row)->obj) view->enemyCharaSet(1, col, row, index++);
-        view->playerCharaSet(1, 1, kRows - 1);
-        view->playerCharaSet(2, 2, kRows - 1);
+                if (!view->cell(col, row)->obj) view->units().enemyCharaSet(1, col, row, index++);
+        view->units().playerCharaSet(1, 1, kRows - 1);
+        view->units().playerCharaSet(2, 2, kRows - 1);
     }
 };
 

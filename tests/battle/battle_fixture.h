@@ -28,7 +28,7 @@ class BattleFixture {
     }
     void loadMap(const std::string& text) {
         view.state().stageParams.map = text;
-        view.stageSetting();
+        view.map().stageSetting();
     }
 
     // A unit with nothing but its identity and hit points, standing on the cell.

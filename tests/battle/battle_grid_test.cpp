@@ -157,7 +157,7 @@ class LoadObjectTest : public ::testing::Test {
 
 TEST_F(LoadObjectTest, SpawnsTheTenRowsAboveTheBottomAndNeverTheLast) {
     EXPECT_EQ(f.view.state().enemyQty, 24);
-    f.view.startCharaSetting();
+    f.view.units().startCharaSetting();
     EXPECT_EQ(f.view.state().loadedLine, 15);
     ASSERT_EQ(f.view.state().enemyData.size(), 10u);
     int index = 1;
@@ -169,15 +169,15 @@ TEST_F(LoadObjectTest, SpawnsTheTenRowsAboveTheBottomAndNeverTheLast) {
     EXPECT_FALSE(f.at(1, 14));
     EXPECT_EQ(f.view.state().enemyDataIndex, 11);
     // Rows are spawned once, in falling order.
-    f.view.laodObject(20);
+    f.view.map().laodObject(20);
     EXPECT_EQ(f.view.state().enemyData.size(), 10u);
-    f.view.laodObject(14);
+    f.view.map().laodObject(14);
     EXPECT_TRUE(f.at(1, 14));
 }
 
 TEST_F(LoadObjectTest, AnOccupiedCellDropsTheMapsObjectAndItsCount) {
     const UnitPtr walker = f.put(UnitType::enemy, 99, 1, 20);
-    f.view.startCharaSetting();
+    f.view.units().startCharaSetting();
     EXPECT_EQ(f.at(1, 20), walker);
     EXPECT_EQ(f.view.state().enemyData.size(), 9u);
     EXPECT_EQ(f.view.state().enemyQty, 23);
@@ -242,7 +242,7 @@ TEST(RandomMap, TheStageSettingWritesItOutAndRepeatsWithTheSeed) {
         f.fixture.p().random().seed(77);
         f.view.state().enemyChara[1] = BattleFixture::params(15, 40);
         f.view.state().stageParams.enemy = R"({"1":{"par":20}})";
-        f.view.stageSetting();
+        f.view.map().stageSetting();
         const std::string& text = f.view.state().mapMasterData;
         EXPECT_NE(text.back(), '\n');
         EXPECT_EQ(text.size(), static_cast<std::size_t>(f.view.rows() * 7 - 1));
@@ -268,7 +268,7 @@ TEST(LoadObjectBoss, TheBossLandsOnItsRowAndTakesItsBodysObjects) {
     f.loadMap("000000\n000000\n001000\n00B100\n000000\n000000\n000000\n000000");
     EXPECT_EQ(f.view.state().enemyQty, 3);
     const UnitPtr party = f.put(UnitType::player, 1, 3, 4);
-    f.view.laodObject(4);
+    f.view.map().laodObject(4);
     ASSERT_EQ(f.view.state().enemyData.size(), 1u);
     const UnitPtr boss = f.view.state().enemyData.at(1);
     EXPECT_EQ(boss->type, UnitType::boss);
@@ -281,7 +281,7 @@ TEST(LoadObjectBoss, TheBossLandsOnItsRowAndTakesItsBodysObjects) {
     EXPECT_NE(f.view.displacement().getBossMainObj(now.col, now.row), (CellPos{3, 4}));
     // The enemy under the body's right half can never appear, nor the one above it.
     EXPECT_EQ(f.view.state().enemyQty, 2);
-    f.view.laodObject(3);
+    f.view.map().laodObject(3);
     EXPECT_EQ(f.view.state().enemyData.size(), 1u);
     EXPECT_EQ(f.view.state().enemyQty, 1);
     EXPECT_EQ(f.view.state().enemyMax, 1);

@@ -33,7 +33,7 @@ class BuilderTest : public ::testing::Test {
 };
 
 TEST_F(BuilderTest, PartyUnitFieldsAndChildren) {
-    const UnitPtr u = f.view.playerCharaSet(1, 3, 12);
+    const UnitPtr u = f.view.units().playerCharaSet(1, 3, 12);
     ASSERT_TRUE(u);
     EXPECT_EQ(f.at(3, 12), u);
     EXPECT_EQ(f.view.state().playerData.at(1), u);
@@ -78,7 +78,7 @@ TEST_F(BuilderTest, PartyUnitFieldsAndChildren) {
 }
 
 TEST_F(BuilderTest, EnemyFieldsAndChildren) {
-    const UnitPtr u = f.view.enemyCharaSet(3, 2, 8, 5);
+    const UnitPtr u = f.view.units().enemyCharaSet(3, 2, 8, 5);
     ASSERT_TRUE(u);
     EXPECT_EQ(f.at(2, 8), u);
     EXPECT_EQ(f.view.state().enemyData.at(5), u);
@@ -99,7 +99,7 @@ TEST_F(BuilderTest, EnemyFieldsAndChildren) {
     EXPECT_EQ(u->hpGauge.fill->fill, (platform::Color{235, 145, 0, 255}));
 
     // Two of one kind share the parameters, not their state.
-    const UnitPtr other = f.view.enemyCharaSet(3, 4, 8, 6);
+    const UnitPtr other = f.view.units().enemyCharaSet(3, 4, 8, 6);
     other->hp = 1;
     other->abnormalityOf("Poison")->turn = 2;
     EXPECT_DOUBLE_EQ(u->hp, 80);
@@ -107,7 +107,7 @@ TEST_F(BuilderTest, EnemyFieldsAndChildren) {
 }
 
 TEST_F(BuilderTest, BossBodyHomeOverlaysAndSkillsPresent) {
-    const UnitPtr b = f.view.bossCharaSet(1, 3, 6, 4);
+    const UnitPtr b = f.view.units().bossCharaSet(1, 3, 6, 4);
     ASSERT_TRUE(b);
     EXPECT_TRUE(f.view.state().bossSetFlag);
     EXPECT_EQ(f.fixture.game().bgm.filename, "sound/bgm_boss.wav");
@@ -152,7 +152,7 @@ TEST(BossHome, IsTheMapsBossMark) {
     f.view.state().stageParams.boss = R"([{"no":251,"hp":10,"range":1}])";
     f.loadMap("000000\n000000\n00B000\n000000\n000000");
     f.view.state().bottomLine = 5;
-    f.view.laodObject(3);
+    f.view.map().laodObject(3);
     ASSERT_EQ(f.view.state().enemyData.size(), 1u);
     const UnitPtr b = f.view.state().enemyData.begin()->second;
     EXPECT_EQ(b->dx, 3);
@@ -161,7 +161,7 @@ TEST(BossHome, IsTheMapsBossMark) {
 }
 
 TEST_F(BuilderTest, BlockHasTenHitPointsAndNothingElse) {
-    const UnitPtr b = f.view.blockCharaSet(5, 9, 2);
+    const UnitPtr b = f.view.units().blockCharaSet(5, 9, 2);
     ASSERT_TRUE(b);
     EXPECT_EQ(f.view.state().blockData.at(2), b);
     EXPECT_EQ(f.at(5, 9), b);
@@ -182,7 +182,7 @@ TEST(StartCharaSetting, SlotsAreColumnsTwoRowsAboveTheBottom) {
         BattleFixture f;
         for (int s : c.slots) f.view.state().playerChara[s] = BattleFixture::params(15, 50);
         f.openMap(25);
-        f.view.startCharaSetting();
+        f.view.units().startCharaSetting();
         ASSERT_EQ(f.view.state().playerData.size(), c.slots.size());
         for (int s : c.slots) {
             const UnitPtr u = f.view.state().playerData.at(s);

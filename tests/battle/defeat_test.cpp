@@ -26,7 +26,7 @@ struct Defeated {
         st.MASTERS.emplace();
         st.MASTERS->lv = 20;
         f.openMap(rows);
-        f.view->playerCharaSet(1, 1, rows - 2)->hp = 0;
+        f.view->units().playerCharaSet(1, 1, rows - 2)->hp = 0;
         // The opening march's save is answered.
         while (f.fixture.http().pending() > 0) {
             f.fixture.http().queueReply("UPDATE");
@@ -128,7 +128,7 @@ TEST(Defeat, ABossInAScannedRowGoesHome) {
     std::string text;
     for (int r = 1; r <= 14; ++r) text += r == 5 ? "00B000\n" : "000000\n";
     f.loadMap(text);
-    const UnitPtr boss = f.view->bossCharaSet(1, 2, 13, 9);
+    const UnitPtr boss = f.view->units().bossCharaSet(1, 2, 13, 9);
     ASSERT_TRUE(boss);
     f.put(UnitType::enemy, 3, 3, 5);  // stands on the boss's home
     f.view->state().bottomLine = 14;

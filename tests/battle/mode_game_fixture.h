@@ -49,7 +49,7 @@ class ModeGameFixture {
         view->state().enemyData.clear();
         view->state().blockData.clear();
         view->state().stageParams.map = text;
-        view->stageSetting();
+        view->map().stageSetting();
         view->state().phase = BattlePhase::stay;
         view->state().turn = 0;
         parts.calls.clear();

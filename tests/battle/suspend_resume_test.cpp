@@ -59,29 +59,29 @@ struct Case {
 
 TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
     const auto party = [](ModeGameFixture& f) {
-        f.view->playerCharaSet(1, 1, 12);
-        f.view->playerCharaSet(2, 2, 12);
+        f.view->units().playerCharaSet(1, 1, 12);
+        f.view->units().playerCharaSet(2, 2, 12);
     };
     const Case cases[] = {
         {"turn 0 after the march", "", 0, party},
         {"turn 5 with an enemy and a block", "", 5,
          [&](ModeGameFixture& f) {
              party(f);
-             f.view->enemyCharaSet(1, 3, 6, 4)->hp = 17;
-             f.view->blockCharaSet(5, 8, 2);
+             f.view->units().enemyCharaSet(1, 3, 6, 4)->hp = 17;
+             f.view->units().blockCharaSet(5, 8, 2);
          }},
         {"turn 10, a downed party unit and a dead enemy in the kill list", "", 10,
          [&](ModeGameFixture& f) {
              party(f);
              f.view->state().playerData[2]->hp = 0;
-             f.view->enemyCharaSet(1, 4, 7, 3)->hp = 0;
+             f.view->units().enemyCharaSet(1, 4, 7, 3)->hp = 0;
              f.view->state().enemyKillList[1] = {4, 7, 1};
              f.view->state().enemyKillListIndex = 2;
          }},
         {"poison for 2 turns at 0.2 and a full gauge", "", 3,
          [&](ModeGameFixture& f) {
              party(f);
-             const UnitPtr e = f.view->enemyCharaSet(1, 3, 6, 4);
+             const UnitPtr e = f.view->units().enemyCharaSet(1, 3, 6, 4);
              ASSERT_TRUE(f.view->states().setPoison(e, 2, 0.2));
              f.view->state().playerData[1]->sp = f.view->state().playerData[1]->spMax;
          }},
@@ -99,7 +99,7 @@ TEST(SuspendRecord, RestoreGivesBackWhatWasSaved) {
         {"a boss written once", "", 7,
          [&](ModeGameFixture& f) {
              party(f);
-             f.view->bossCharaSet(1, 3, 6, 5);
+             f.view->units().bossCharaSet(1, 3, 6, 5);
          }},
         {"a random map", nullptr, 2, party},
     };
@@ -181,7 +181,7 @@ TEST(SuspendRecord, TheSavedRowAndItsReplies) {
         ModeGameFixture f;
         prepare(f);
         f.openMap(5);
-        f.view->playerCharaSet(1, 1, 4);
+        f.view->units().playerCharaSet(1, 1, 4);
         f.view->state().helper = Json{{"leaderno", 15}, {"party", {1, 2}}};
         f.fixture.game().state.AID = 77;
         settle(f);

@@ -90,13 +90,13 @@ TEST_F(SuspendServer, AFullFieldIsSavedAndRebuiltEqual) {
     v.state().enemyData.clear();
     v.state().blockData.clear();
     v.state().stageParams.map = map;
-    v.stageSetting();
+    v.map().stageSetting();
     int index = 1;
     for (int row = 1; row <= 30; ++row)
         for (int col = 1; col <= 6; ++col)
-            if (!v.cell(col, row)->obj && row < 28) v.enemyCharaSet(1, col, row, index++);
-    v.playerCharaSet(1, 1, 29);
-    v.playerCharaSet(2, 2, 29);
+            if (!v.cell(col, row)->obj && row < 28) v.units().enemyCharaSet(1, col, row, index++);
+    v.units().playerCharaSet(1, 1, 29);
+    v.units().playerCharaSet(2, 2, 29);
     v.state().enemyUnits = Json{{"11", {{"mid", 7}, {"no", 5}, {"lv", 10}, {"key", 1}}}};
     v.state().turn = 5;
     const Json saved = suspendData(v);
@@ -142,7 +142,7 @@ TEST_F(SuspendServer, ABrokenContinueIsPaidOnceByTheNextStart) {
     testing::BreakingTransport* transport = t.get();
     testing::LiveGame g = testing::startLiveGame(*live, docs.path(), std::move(t));
     ModeGame& v = battle(g);
-    v.playerCharaSet(1, 1, v.state().bottomLine - 2);
+    v.units().playerCharaSet(1, 1, v.state().bottomLine - 2);
     v.state().playerData.at(1)->hp = 0;
     v.outcome().gameoverFunc();
     // The diamonds' save never reaches the server.
@@ -172,7 +172,7 @@ TEST_F(SuspendServer, AContinueSavesTheDiamondsLogsThemAndSetsThePartyUp) {
     testing::LiveGame g =
         testing::startLiveGame(*live, docs.path(), std::make_unique<testing::BreakingTransport>());
     ModeGame& v = battle(g);
-    v.playerCharaSet(1, 1, v.state().bottomLine - 2);
+    v.units().playerCharaSet(1, 1, v.state().bottomLine - 2);
     v.state().playerData.at(1)->hp = 0;
     v.outcome().gameoverFunc();
     continueTapped(v);

@@ -4,9 +4,7 @@
 // keeps, and the operations that the turn cycle, the skill engine and the action scripts use
 // to find, strike and move units.
 //
-// Names kept from the game's own terms, though they read oddly:
-//   laodObject        "load object": spawns the enemies, boss and blocks of a map line as it
-//                     scrolls into view
+// Names kept from the game's own terms, though they read oddly (laodObject: field_map.h):
 //   pointa...         "pointer": works on the units a cell points at (pointaDelete clears a
 //                     unit's cells, pointaAttackFunc strikes every unit of a list)
 //   phase "bossbrake" "boss break": the boss is downed and flies off before the field goes on
@@ -31,6 +29,8 @@
 #include "screens/battle/battle_state.h"
 #include "screens/battle/battle_unit.h"
 #include "screens/battle/displacement.h"
+#include "screens/battle/field_map.h"
+#include "screens/battle/field_units.h"
 #include "screens/battle/projectiles.h"
 #include "screens/battle/script_services.h"
 #include "screens/battle/targeting.h"
@@ -105,16 +105,12 @@ class BattleScreen : public View {
     bool gridCheck(int col, int row) const;
     // The cell of a unit's point; for the boss the upper-left cell of its body.
     CellPos cellOf(const BattleUnit& unit) const;
-    void drawGridLine(int col, int row);
-    void stageSetting();
-    void laodObject(int row);
 
-    // --- units ---
-    void startCharaSetting();
-    UnitPtr playerCharaSet(int slot, int col, int row);
-    UnitPtr enemyCharaSet(int kind, int col, int row, int index);
-    UnitPtr bossCharaSet(int entry, int col, int row, int index);
-    UnitPtr blockCharaSet(int col, int row, int index);
+    // --- the map: the grid built from the stage, and its lines spawned as they come into view ---
+    FieldMap& map() { return map_; }
+
+    // --- units: built by units(), put on and taken off their cells here ---
+    FieldUnits& units() { return units_; }
     // "set" fills the four body cells of the boss whose lower-left cell is (col, row),
     // moving every other occupant out first; any other mode empties them.
     void bossMapFunc(std::string_view how, int col, int row, const UnitPtr& boss);
@@ -126,8 +122,6 @@ class BattleScreen : public View {
     // Takes the unit off the field: its cells emptied, its entry dropped, its display removed;
     // an enemy or boss no longer counts as one to defeat.
     void removeFromField(const UnitPtr& unit, std::string_view why);
-    // boss entry: whether the map character of the row counts among the enemies to defeat
-    bool countsAsEnemyAt(char c, int row) const { return countsAsEnemy(c, row); }
 
     // --- range scans, targeting and the strikes on what they find ---
     Targeting& targets() { return targets_; }
@@ -177,26 +171,14 @@ class BattleScreen : public View {
     void after(double ms, std::function<void()> fn);
 
   private:
-    void buildGrid(const std::vector<std::string>& rows);
-    void logMapFix(MapTextFix fix);
-    bool countsAsEnemy(char c, int row) const;
-    bool hasBossEntry(int entry) const;
-    void decodeBossList();
-    std::shared_ptr<platform::Group> makeOverlay(
-        BattleUnit& unit, const std::optional<std::vector<RangeSquare>>& squares, double shiftX = 0,
-        double shiftY = 0);
-    void finishUnit(BattleUnit& unit);
-    // A party unit or an enemy made from its parameters at the cell's centre (not yet placed).
-    UnitPtr unitFromParams(const UnitParams& p, UnitType type, int index, int dataNo,
-                           const MapCell& at);
-    UnitPtr newUnit(double x, double y);
-
-    const ScriptRegistry& scripts_;
-    SkillRangeFiles& rangeFiles_;
     std::optional<BattleField> field_;
+    FieldUnits units_;
     Targeting targets_{*this};
     Projectiles shots_{*this};
     Displacement displacement_{*this};
+    // The map builds the grid and its cells.
+    friend class FieldMap;
+    FieldMap map_{*this};
     BareScriptServices bareServices_{rng()};
     ScriptServices* services_ = &bareServices_;
 };

@@ -61,7 +61,7 @@ UnitPtr clearField(ModeGame& v) {
     // have brought no longer counts, or the stage could never be cleared.
     for (int row = 1; row < v.state().loadedLine && row <= v.rows(); ++row)
         for (int col = 1; col <= kGridColumns; ++col)
-            if (const MapCell* c = v.cell(col, row); c && v.countsAsEnemyAt(c->dataNo, row)) {
+            if (const MapCell* c = v.cell(col, row); c && v.map().countsAsEnemyAt(c->dataNo, row)) {
                 --v.state().enemyQty;
                 --v.state().enemyMax;
             }

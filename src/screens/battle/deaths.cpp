@@ -217,8 +217,8 @@ bool Deaths::enemyRevive(const std::string& which, double hpRate, std::function<
             MapCell* at = v_.cell(entry.x, entry.y);
             // Another unit may have entered the cell meanwhile: the entry then stays.
             if (at && !at->obj && v_.state().enemyKillList.count(key)) {
-                if (UnitPtr u = v_.enemyCharaSet(entry.dataNo, entry.x, entry.y,
-                                                 v_.state().enemyDataIndex)) {
+                if (UnitPtr u = v_.units().enemyCharaSet(entry.dataNo, entry.x, entry.y,
+                                                         v_.state().enemyDataIndex)) {
                     ++v_.state().enemyDataIndex;
                     u->hp = u->maxhp * hpRate;
                     showAgain(*u);

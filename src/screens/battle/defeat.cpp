@@ -148,7 +148,7 @@ void redeploy(ModeGame& v) {
                      tween({{"y", mapScrollY(v.state().bottomLine)}}, 300));
     for (int slot = 1; slot <= 6; ++slot) {
         if (!v.state().playerChara[slot]) continue;
-        if (UnitPtr u = v.playerCharaSet(slot, slot, row)) walkIn(v, u, slot);
+        if (UnitPtr u = v.units().playerCharaSet(slot, slot, row)) walkIn(v, u, slot);
     }
     diamondLog(v.game, DiamondLogCase::Revive, -kContinuePrice);
     v.visit().delay(2200, [&v] {

@@ -274,7 +274,7 @@ void PartyMovement::allMove(const std::string& direction) {
     v_.game.sound.play("sound/step.wav");
     if (scroll) {
         --v_.state().bottomLine;
-        v_.laodObject(v_.state().bottomLine - kWindowDepth);
+        v_.map().laodObject(v_.state().bottomLine - kWindowDepth);
         for (const auto& [slot, unit] : v_.state().playerData)
             if (unit && unit->hp > 0) v_.deaths().addSP(unit, 1);
     }

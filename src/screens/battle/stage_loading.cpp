@@ -103,7 +103,7 @@ void StageLoading::onStageRow(const HttpResult& r) {
 }
 
 void StageLoading::placeParty() {
-    v_.startCharaSetting();
+    v_.units().startCharaSetting();
     if (v_.state().post.contains("startGauge") && v_.state().post["startGauge"].is_number()) {
         const double sp = v_.state().post["startGauge"].get<double>();
         for (const auto& [slot, unit] : v_.state().playerData)
@@ -163,7 +163,7 @@ void StageLoading::startStage() {
         }
     }
     if (!v_.state().breaksData) {
-        v_.stageSetting();
+        v_.map().stageSetting();
         // A stage that cannot be read is a broken stage row, never a clear without a fight.
         if (const std::string why = unreadableStage(); !why.empty()) {
             platform::logWarn("battle: area " + std::to_string(v_.state().area) + " stage " +

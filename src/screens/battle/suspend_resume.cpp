@@ -168,13 +168,13 @@ void restoreUnit(ModeGame& v, const SuspendedUnit& e) {
     }
     UnitPtr u;
     if (type == UnitType::player) {
-        u = v.playerCharaSet(dataNo, col, row);
+        u = v.units().playerCharaSet(dataNo, col, row);
     } else if (type == UnitType::enemy) {
-        u = v.enemyCharaSet(dataNo, col, row, index);
+        u = v.units().enemyCharaSet(dataNo, col, row, index);
     } else if (type == UnitType::boss) {
-        u = v.bossCharaSet(dataNo, col, row, index);
+        u = v.units().bossCharaSet(dataNo, col, row, index);
     } else if (type == UnitType::block) {
-        u = v.blockCharaSet(col, row, index);
+        u = v.units().blockCharaSet(col, row, index);
     } else {
         platform::logWarn("battle resume: a cell entry of unknown type \"" + text + "\"");
     }
@@ -318,7 +318,7 @@ SuspendedBattle readSuspendRecord(const Json& data) {
 void restoreSuspended(ModeGame& v) {
     // The saved map wins over the stage's own text: a random map comes back as drawn.
     if (v.state().breaksMap) v.state().stageParams.map = mapFromRecord(*v.state().breaksMap);
-    v.stageSetting();
+    v.map().stageSetting();
     const SuspendedBattle d =
         readSuspendRecord(v.state().breaksData ? *v.state().breaksData : Json::object());
     // The window.
