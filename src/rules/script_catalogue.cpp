@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "core/enum_names.h"
 #include "rules/special_data.h"
 #include "rules/table_text.h"
 
@@ -16,12 +17,12 @@ constexpr std::array<std::string_view, 4> kAttackColumns{"no", "reach", "family"
 constexpr std::size_t kReachLines = 9;
 constexpr std::size_t kReachCells = 11;
 
-constexpr std::array<std::pair<std::string_view, ScriptFamily>, 5> kAttackFamilies{{
-    {"CellStrikes", ScriptFamily::CellStrikes},
-    {"NearestShots", ScriptFamily::NearestShots},
-    {"FixedDirectionShots", ScriptFamily::FixedDirectionShots},
-    {"AttackerStrikes", ScriptFamily::AttackerStrikes},
-    {"TargetEffects", ScriptFamily::TargetEffects},
+constexpr EnumNames<ScriptFamily, 5> kAttackFamilies{{
+    {ScriptFamily::CellStrikes, "CellStrikes"},
+    {ScriptFamily::NearestShots, "NearestShots"},
+    {ScriptFamily::FixedDirectionShots, "FixedDirectionShots"},
+    {ScriptFamily::AttackerStrikes, "AttackerStrikes"},
+    {ScriptFamily::TargetEffects, "TargetEffects"},
 }};
 
 // The fault of a reach field ("/" between its lines), empty when it is sound. A line may fall
@@ -46,13 +47,10 @@ std::string reachFault(std::string_view field) {
 }
 
 std::string familyFault(std::string_view field, ScriptFamily& out) {
-    for (const auto& [name, family] : kAttackFamilies) {
-        if (name == field) {
-            out = family;
-            return {};
-        }
-    }
-    return "family is no attack family: " + std::string(field);
+    const std::optional<ScriptFamily> family = enumOfName(kAttackFamilies, field);
+    if (!family) return "family is no attack family: " + std::string(field);
+    out = *family;
+    return {};
 }
 
 std::string sameFuncFault(std::string_view field, std::vector<int>& out) {

@@ -6,33 +6,18 @@
 
 namespace game {
 
-const char* to_string(BattlePhase phase) {
-    switch (phase) {
-        case BattlePhase::event:
-            return "event";
-        case BattlePhase::stay:
-            return "stay";
-        case BattlePhase::attackplayer:
-            return "attackplayer";
-        case BattlePhase::enemyMove:
-            return "enemyMove";
-        case BattlePhase::pause:
-            return "pause";
-        case BattlePhase::gameover:
-            return "gameover";
-        case BattlePhase::clear:
-            return "clear";
-        case BattlePhase::bossbrake:
-            return "bossbrake";
-    }
-    return "event";
-}
-
-std::ostream& operator<<(std::ostream& out, BattlePhase phase) {
-    return out << to_string(phase);
-}
-
 namespace {
+
+constexpr EnumNames<BattlePhase, 8> kPhaseNames = {{
+    {BattlePhase::event, "event"},
+    {BattlePhase::stay, "stay"},
+    {BattlePhase::attackplayer, "attackplayer"},
+    {BattlePhase::enemyMove, "enemyMove"},
+    {BattlePhase::pause, "pause"},
+    {BattlePhase::gameover, "gameover"},
+    {BattlePhase::clear, "clear"},
+    {BattlePhase::bossbrake, "bossbrake"},
+}};
 
 constexpr EnumNames<QuestType, 3> kQuestTypeNames = {{
     {QuestType::normal, "normal"},
@@ -42,6 +27,7 @@ constexpr EnumNames<QuestType, 3> kQuestTypeNames = {{
 
 }  // namespace
 
+GAME_ENUM_NAME_FUNCTIONS(BattlePhase, parseBattlePhase, kPhaseNames, "event")
 GAME_ENUM_NAME_FUNCTIONS(QuestType, parseQuestType, kQuestTypeNames, "normal")
 
 }  // namespace game

@@ -30,7 +30,9 @@ struct FieldItem;
 enum class BattlePhase { event, stay, attackplayer, enemyMove, pause, gameover, clear, bossbrake };
 // The phase's name as the driver's dump shows it.
 const char* to_string(BattlePhase phase);
+std::optional<BattlePhase> parseBattlePhase(std::string_view text);
 std::ostream& operator<<(std::ostream& out, BattlePhase phase);
+void to_json(platform::Json& out, BattlePhase phase);
 
 // What kind of battle it is: a quest stage (normal), an arena match (battle) or the score
 // battle (raid). The post, the suspend record and the driver's dump carry it as its name.
