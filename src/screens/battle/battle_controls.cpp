@@ -26,7 +26,6 @@
 namespace game {
 namespace {
 
-constexpr double kBarDrop = 55;
 const platform::Color kDarkRed{80, 0, 0};
 
 }  // namespace
@@ -84,7 +83,7 @@ void BattleControls::buildControls() {
         });
         x += 80;
     }
-    v_.ui().bottomButtonGroup->y = ModeGame::kBarY + kBarDrop;
+    v_.ui().bottomButtonGroup->y = ModeGame::kBarY + ModeGame::kBarDrop;
     v_.ui().bottomButtonGroup->alpha = 0;
 
     // The special bar in the same place.

@@ -163,12 +163,13 @@ class BattleScreen : public View {
     ScriptServices& services() { return *services_; }
     const ScriptServices& services() const { return *services_; }
 
+    // Runs fn after ms of virtual time; every step of the field that must happen waits here.
+    void after(double ms, std::function<void()> fn);
+
   protected:
     DrawEnv env();
     // Puts the screen's own services in place of the bare field's; they outlive its calls.
     void useServices(ScriptServices& services) { services_ = &services; }
-    // Runs fn after ms of virtual time; every step of the field that must happen waits here.
-    void after(double ms, std::function<void()> fn);
 
   private:
     std::optional<BattleField> field_;

@@ -62,10 +62,6 @@ void Damage::leave() {
     shake_ = {};
 }
 
-void Damage::after(double ms, std::function<void()> fn) {
-    v_.visit().delay(ms, std::move(fn));
-}
-
 struct Damage::Strike {
     UnitPtr victim;
     UnitPtr attacker;
@@ -177,7 +173,7 @@ void Damage::hurt(const Strike& s) {
     std::weak_ptr<BattleUnit> weak = s.victim;
     if (block) {
         if (v.img) v.img->setFillColor(255, 255, 100, 150);
-        after(100, [weak] {
+        v_.after(100, [weak] {
             if (auto u = weak.lock(); u && u->exists() && u->img)
                 u->img->setFillColor(255, 255, 255, 255);
         });
@@ -185,7 +181,7 @@ void Damage::hurt(const Strike& s) {
     }
     if (v.white) {
         v.white->isVisible = true;
-        after(100, [weak] {
+        v_.after(100, [weak] {
             if (auto u = weak.lock(); u && u->exists() && u->white) u->white->isVisible = false;
         });
     }
@@ -215,7 +211,7 @@ void Damage::killed(const Strike& st) {
         if (chara.deadWord && !chara.deadWord->empty()) {
             // The removal waits on the clock, not on the plate, which may go first.
             wordViewFunc({*chara.deadWord}, s.victim, kLastWordsMs, true, nullptr);
-            after(kLastWordsMs + kLastWordsFadeMs, [this, s] { removal(s); });
+            v_.after(kLastWordsMs + kLastWordsFadeMs, [this, s] { removal(s); });
             return;
         }
     }
@@ -327,7 +323,7 @@ void Damage::removeBoss(const Strike& s) {
         v_.visit().to(boss->img, tween({{"rotation", boss->img->rotation + 720}}, kBossBreakMs));
     const CellPos at = s.cell;
     const int pile = s.killGold;
-    after(kBossBreakMs, [this, boss, at, pile] {
+    v_.after(kBossBreakMs, [this, boss, at, pile] {
         shards({boss->x, boss->y}, true);
         boss->removeSelf();
         if (v_.state().questtype != QuestType::raid) {
@@ -421,7 +417,7 @@ void Damage::wordViewFunc(const std::vector<std::string>& words, const UnitPtr& 
     // The flag and the caller's step hang on the clock: a plate removed early must not leave
     // the unit marked moving.
     std::weak_ptr<BattleUnit> weak = unit;
-    after(holdMs + kLastWordsFadeMs, [weak, lockUnit, onDone = std::move(onDone)] {
+    v_.after(holdMs + kLastWordsFadeMs, [weak, lockUnit, onDone = std::move(onDone)] {
         if (auto u = weak.lock(); u && lockUnit) u->move = false;
         if (onDone) onDone();
     });

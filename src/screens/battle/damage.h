@@ -52,8 +52,6 @@ class Damage : public BattlePart {
     void unitDrop(const BattleUnit& enemy);
     void pieceFound(CellPos at);
     void endStates(BattleUnit& unit);
-    // Runs fn after ms of virtual time.
-    void after(double ms, std::function<void()> fn);
 
     ModeGame& v_;
     platform::TweenHandle shake_;

@@ -109,8 +109,9 @@ class ModeGame : private ModeGameFiles, public BattleScreen {
         damage().damageSendFunc(std::move(attacker), std::move(target), strikeMode);
     }
 
-    // The move bar's resting y.
+    // The move bar's resting y, and how far below it the bar waits while it is hidden.
     static constexpr double kBarY = 455;
+    static constexpr double kBarDrop = 55;
 
   private:
     BattleParts parts_;

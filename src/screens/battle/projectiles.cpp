@@ -19,10 +19,6 @@ constexpr double kStepMs = 10;
 
 }  // namespace
 
-void Projectiles::after(double ms, std::function<void()> fn) {
-    v_.visit().delay(ms, std::move(fn));
-}
-
 struct Projectiles::Flight {
     std::weak_ptr<BattleUnit> unit;
     UnitType unitType = UnitType::player;
@@ -67,7 +63,7 @@ void Projectiles::launchShot(BattleUnit& unit, const platform::ObjectPtr& shot, 
     shot->vars["hitIndex"] = platform::Json::object();
     shot->vars["masterX"] = unit.x;
     shot->vars["masterY"] = unit.y;
-    after(kStepMs, [this, f] { flightStep(f); });
+    v_.after(kStepMs, [this, f] { flightStep(f); });
 }
 
 void Projectiles::flightStep(const std::shared_ptr<Flight>& f) {
@@ -109,14 +105,14 @@ void Projectiles::flightStep(const std::shared_ptr<Flight>& f) {
         end();
         return;
     }
-    after(kStepMs, [this, f] { flightStep(f); });
+    v_.after(kStepMs, [this, f] { flightStep(f); });
 }
 
 void Projectiles::shotStep(const std::weak_ptr<platform::DisplayObject>& sprite,
                            const std::weak_ptr<platform::Group>& group,
                            const std::function<void(const platform::DisplayObject&)>& emit,
                            double period) {
-    after(period, [this, sprite, group, emit, period] {
+    v_.after(period, [this, sprite, group, emit, period] {
         const auto s = sprite.lock();
         const auto g = group.lock();
         if (!s || !s->exists() || !g || !g->exists()) return;
@@ -147,7 +143,7 @@ void Projectiles::setLocus(platform::Group& group, const platform::ObjectPtr& sp
         tp.onComplete = nullptr;
         const double life = tp.delay + tp.time;
         v_.visit().to(copy, tp);
-        after(life, [w = std::weak_ptr<platform::Image>(copy)] {
+        v_.after(life, [w = std::weak_ptr<platform::Image>(copy)] {
             if (auto o = w.lock(); o && o->exists()) o->removeSelf();
         });
     };
@@ -183,7 +179,7 @@ void Projectiles::setParticle(platform::Group& group, const platform::ObjectPtr&
                     {"alpha", 0}};
         tp.time = life;
         v_.visit().to(p, tp);
-        after(life, [w = std::weak_ptr<platform::Image>(p)] {
+        v_.after(life, [w = std::weak_ptr<platform::Image>(p)] {
             if (auto o = w.lock(); o && o->exists()) o->removeSelf();
         });
     };

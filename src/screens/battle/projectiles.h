@@ -56,8 +56,6 @@ class Projectiles {
     void shotStep(const std::weak_ptr<platform::DisplayObject>& sprite,
                   const std::weak_ptr<platform::Group>& group,
                   const std::function<void(const platform::DisplayObject&)>& emit, double period);
-    // Runs fn after ms of virtual time.
-    void after(double ms, std::function<void()> fn);
 
     BattleScreen& v_;
 };

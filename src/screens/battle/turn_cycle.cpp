@@ -57,7 +57,7 @@ void TurnCycle::changeTurn(BattlePhase next, double delay) {
     v_.state().phase = BattlePhase::event;
     if (next == BattlePhase::enemyMove && v_.ui().bottomButtonGroup) {
         platform::TweenParams down;
-        down.props = {{"y", ModeGame::kBarY + 55}};
+        down.props = {{"y", ModeGame::kBarY + ModeGame::kBarDrop}};
         down.time = 100;
         down.onComplete = [this] {
             if (v_.ui().bottomButtonGroup) v_.ui().bottomButtonGroup->alpha = 0;
