@@ -18,13 +18,18 @@ constexpr int kStrikeAll = 1;  // strikes every opponent in range at 100 ms, don
 constexpr int kLate = 2;       // strikes at 100 and 300 ms, done at 400 ms
 constexpr int kSilent = 3;     // never calls done
 
+// "player2", "enemy1": the unit as the tests' lists name it.
+std::string nameOf(const BattleUnit& u) {
+    return std::string(to_string(u.type)) + std::to_string(u.index);
+}
+
 class PhaseFixture : public ModeGameFixture {
   public:
     PhaseFixture() {
         openMap(14);
         view->state().phase = BattlePhase::attackplayer;
         script(kStrikeAll, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
-            ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
+            ran.push_back(nameOf(u));
             v.visit().delay(100, [&v, &u] {
                 for (const UnitPtr& t : v.targets().checkAttackRange(u))
                     v.damageSendFunc(std::static_pointer_cast<BattleUnit>(u.shared_from_this()), t,
@@ -34,7 +39,7 @@ class PhaseFixture : public ModeGameFixture {
             return true;
         });
         script(kLate, [this](BattleScreen& v, BattleUnit& u, ActionDone done) {
-            ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
+            ran.push_back(nameOf(u));
             auto self = std::static_pointer_cast<BattleUnit>(u.shared_from_this());
             for (double at : {100.0, 300.0}) {
                 v.visit().delay(at, [&v, self] {
@@ -49,7 +54,7 @@ class PhaseFixture : public ModeGameFixture {
             return true;
         });
         script(kSilent, [this](BattleScreen&, BattleUnit& u, ActionDone) {
-            ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
+            ran.push_back(nameOf(u));
             return true;
         });
     }
@@ -115,8 +120,7 @@ TEST(AttackPhase, ActorsGoFastestFirstThePartyFirstAtEqualSpeedThenListOrder) {
     f.fighter(UnitType::enemy, 2, 2, 9, 5);
     f.fighter(UnitType::enemy, 3, 3, 9, 12);
     std::vector<std::string> order;
-    for (const Actor& a : actorList(*f.view))
-        order.push_back(std::string(to_string(a.obj->type)) + std::to_string(a.obj->index));
+    for (const Actor& a : actorList(*f.view)) order.push_back(nameOf(*a.obj));
     EXPECT_EQ(order, (std::vector<std::string>{"enemy3", "player2", "player1", "player3", "enemy1",
                                                "enemy2"}));
     // Every one of them had an opponent in front; the first strikes killed nobody.
@@ -190,7 +194,7 @@ TEST(AttackPhase, AnEnemyRevivedDuringThePhaseDoesNotActInIt) {
     f.fighter(UnitType::player, 1, 2, 10, 9);
     f.fighter(UnitType::enemy, 1, 2, 9, 5, kStrikeAll, 10000);
     f.script(kStrikeAll, [&f](BattleScreen&, BattleUnit& u, ActionDone done) {
-        f.ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
+        f.ran.push_back(nameOf(u));
         if (u.isParty()) f.fighter(UnitType::enemy, 2, 3, 9, 20)->range = {};
         done();
         return true;
@@ -290,7 +294,7 @@ TEST(AttackPhase, ThePhaseRunsOnWhenTheBattleIsWonMeanwhile) {
         f.fighter(UnitType::player, 2, 3, 10, 1);
         f.fighter(UnitType::enemy, 2, 3, 9, 0, kStrikeAll, 1e9)->range = {};
         f.script(kStrikeAll, [&f, end](BattleScreen& v, BattleUnit& u, ActionDone done) {
-            f.ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
+            f.ran.push_back(nameOf(u));
             static_cast<ModeGame&>(v).state().phase = end;
             done();
             return true;
@@ -391,7 +395,7 @@ TEST(AttackPhase, ASecondDoneOfAScriptIsIgnored) {
     PhaseFixture f;
     LogCapture log;
     f.script(7, [&f](BattleScreen&, BattleUnit& u, ActionDone done) {
-        f.ran.push_back(std::string(to_string(u.type)) + std::to_string(u.index));
+        f.ran.push_back(nameOf(u));
         done();
         done();
         return true;
@@ -467,8 +471,7 @@ TEST(AttackPhase, SupportReachesTheLivingAlliesInTheSkillsRange) {
                                      const UnitPtr& giver, int no) {
         EXPECT_EQ(giver, actor);
         EXPECT_EQ(no, skillOf("AttackSupport"));
-        sent.push_back(kind + " " + std::string(to_string(target->type)) +
-                       std::to_string(target->index));
+        sent.push_back(kind + " " + nameOf(*target));
     };
     f.phase();
     EXPECT_EQ(sent, (std::vector<std::string>{"AttackSupport enemy2"}));
